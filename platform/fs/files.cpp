@@ -1,0 +1,74 @@
+#include "platform/fs/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace platform {
+
+std::string selfExecutable() {
+    char buffer[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
+std::string currentDirectory() {
+    char buffer[PATH_MAX];
+    if (!getcwd(buffer, sizeof buffer)) return {};
+    return buffer;
+}
+
+bool setCurrentDirectory(std::string_view path) {
+    return chdir(nativePath(path).c_str()) == 0;
+}
+
+std::string nativePath(std::string_view path) {
+    std::string out(path);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+std::string_view lastComponent(std::string_view path) {
+    size_t cut = path.find_last_of("\\/");
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::string parentFolder(std::string_view path) {
+    size_t cut = path.find_last_of("\\/");
+    if (cut == std::string_view::npos) return {};
+    if (cut == 0) return "/";
+    return nativePath(path.substr(0, cut));
+}
+
+static bool statIs(std::string_view path, mode_t kind) {
+    struct stat st;
+    return stat(nativePath(path).c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+bool isDirectory(std::string_view path) { return statIs(path, S_IFDIR); }
+bool isRegularFile(std::string_view path) { return statIs(path, S_IFREG); }
+
+std::vector<FolderEntry> listFolder(std::string_view path, bool* ok) {
+    std::vector<FolderEntry> entries;
+    std::string folder = nativePath(path.empty() ? std::string_view(".") : path);
+    DIR* dir = opendir(folder.c_str());
+    if (ok) *ok = dir != nullptr;
+    if (!dir) return entries;
+    while (dirent* e = readdir(dir)) {
+        std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        bool directory = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) directory = isDirectory(folder + "/" + e->d_name);
+        entries.push_back({std::string(name), directory});
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// Files and folders as the suite sees them.
+//
+// Paths read from stored files may use either separator; these helpers accept "\" and "/"
+// alike and always produce "/". Folder listings come back sorted by name in byte order, so
+// everything built from them (packs, play lists, logs) is the same on every machine.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct FolderEntry {
+    std::string name;
+    bool isDirectory = false;
+};
+
+// Absolute path of the running program's own file; empty if it cannot be read.
+std::string selfExecutable();
+
+// Empty when the current directory cannot be read (removed under us).
+std::string currentDirectory();
+bool setCurrentDirectory(std::string_view path);
+
+// Turns every "\" into "/".
+std::string nativePath(std::string_view path);
+
+// The part after the last "\" or "/", the whole text when there is none.
+std::string_view lastComponent(std::string_view path);
+
+// Folder part of a path (without the final separator); "" when there is none.
+std::string parentFolder(std::string_view path);
+
+// Entries of a folder except "." and "..", sorted by name (byte order). Links are reported
+// as what they point at. An unreadable folder gives an empty list and sets ok to false.
+std::vector<FolderEntry> listFolder(std::string_view path, bool* ok = nullptr);
+
+bool isDirectory(std::string_view path);
+bool isRegularFile(std::string_view path);
+
+}  // namespace platform
