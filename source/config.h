@@ -8,6 +8,7 @@
 // only the sections it damages: they keep their defaults.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <span>
 #include <string>
@@ -62,6 +63,10 @@ public:
     void setDisplaySettingsWriter(std::function<void()> writer) { displaySettingsWriter_ = std::move(writer); }
 
 private:
+    // The sections in the order the settings file holds them.
+    std::array<coms::configbase*, 4> fileOrder();
+    std::array<const coms::configbase*, 4> fileOrder() const;
+
     configwater water_;
     configfilelist pictures_;
     configfilelist music_;
