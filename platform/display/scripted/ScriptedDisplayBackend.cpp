@@ -1,6 +1,8 @@
 #include "platform/display/scripted/ScriptedDisplayBackend.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace platform {
 
@@ -110,8 +112,10 @@ bool ScriptedDisplayBackend::pollEvent(InputEvent& event) {
     return false;
 }
 
-// Nothing arrives by waiting: the script is keyed to frames.
-void ScriptedDisplayBackend::waitEvent(int) {}
+// Nothing arrives by waiting (the script is keyed to frames), but the time does pass.
+void ScriptedDisplayBackend::waitEvent(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 void ScriptedDisplayBackend::showMessage(const std::string& caption, const std::string& text) {
     messages_.push_back(caption + ": " + text);
