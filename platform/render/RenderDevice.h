@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/maths/Matrix.h"
+#include "platform/render/Vertex.h"
 
 namespace platform::render {
 
@@ -27,15 +28,6 @@ using Status = int32_t;
 inline constexpr Status kOk = 0;
 inline constexpr Status kFail = -1;
 inline bool failed(Status s) { return s < 0; }
-
-// Position (3 floats), normal (3 floats), diffuse colour (ARGB), texture coordinate: 36 bytes.
-struct Vertex {
-    float x, y, z;
-    float nx, ny, nz;
-    uint32_t diffuse;
-    float u, v;
-};
-static_assert(sizeof(Vertex) == 36);
 
 enum class VertexFormat { Position, PositionNormalDiffuseTex1 };
 enum class Compare { Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };

@@ -8,6 +8,12 @@ namespace screensaver {
 
 // Larger pictures are refused before anything of their size is allocated.
 inline constexpr uint32_t kMaxPictureSide = 16384;
+inline constexpr uint64_t kMaxPicturePixels = 64ull * 1024 * 1024;
+
+inline bool pictureSizeAllowed(uint64_t width, uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
 
 struct Picture {
     std::vector<uint8_t> rgb;

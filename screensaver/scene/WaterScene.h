@@ -8,7 +8,9 @@
 // The show starts with the desktop captured at the first restore (none in the preview,
 // which shows the built-in "image1.jpg" and "image2.jpg"), then wipes through the play
 // list. The next picture is decoded, padded and cut into tiles by a worker thread ahead of
-// its change and uploaded a few tiles per frame, so a change never stalls a frame.
+// its change and uploaded a few tiles per frame, so a change never stalls a frame. The
+// index of each change is therefore chosen one change early (with randomizeOrder, the
+// random draw for a change happens at the change before it, or at restore).
 #pragma once
 
 #include <cstdint>
@@ -16,11 +18,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/maths/Matrix.h"
 #include "platform/render/RenderDevice.h"
 #include "screensaver/loaders/Picture.h"
 #include "screensaver/water/WaterClock.h"
+#include "source/configwater.h"
 
 namespace screensaver {
 
@@ -36,6 +40,8 @@ struct WaterSettings {
     int32_t waterSize = 120;
 };
 
+WaterSettings waterSettingsOf(const source::configwater& water);
+
 // Reads the screen as it is now into a picture; false when it cannot.
 using ScreenCaptureFn = std::function<bool(Picture&)>;
 
@@ -49,6 +55,9 @@ public:
 
     // playList: a play list block, or empty for none (the list is then kept as it was).
     // Seeds the process-wide generator with the time.
+    void init(std::string playList, bool randomizeOrder, const source::configwater& water) {
+        init(std::move(playList), randomizeOrder, waterSettingsOf(water));
+    }
     void init(std::string playList, bool randomizeOrder, const WaterSettings& water);
 
     platform::render::Status restore(platform::render::RenderDevice* device, bool preview);
@@ -65,10 +74,21 @@ public:
     bool nextPictureReady() const;
 
 private:
-    void loadFirstPictures(bool preview);
-    void prepareNextPicture();
-    void takePreparedPicture();
-    void uploadSomeTiles();
+    // The change ahead: the index it shows and its tiles on their way to the device.
+    struct Prefetch {
+        enum class Stage { Decoding, Uploading, Ready, Failed };
+        uint64_t ticket = 0;
+        Stage stage = Stage::Decoding;
+        std::unique_ptr<PictureTiles> tiles;
+        bool installWhenReady = false;  // its change came before it was ready
+    };
+
+    void loadFirstPictures();
+    bool loadInto(PictureTiles& slot, uint32_t index);
+    uint32_t randomIndex(uint32_t range) const;
+    void prepare(uint32_t index);
+    void advancePrefetch(uint32_t tileBudget);
+    void installPrefetch();
     void setTransforms();
 
     ScreenCaptureFn capture_;
@@ -78,15 +98,16 @@ private:
     platform::maths::Matrix world_, view_, projection_;
     uint32_t pictureCounter_ = 0;
     platform::render::RenderDevice* device_ = nullptr;
+    bool preview_ = false;
     std::unique_ptr<PictureTiles> backSlot_, frontSlot_;
     std::unique_ptr<WaterSurface> surface_;
-    std::optional<Picture> desktopImage_;
-    bool attached_ = false;
+    std::shared_ptr<const Picture> desktopImage_;  // shared with the worker, never changed
 
-    // The change ahead: which index it shows (or none) and its tiles as they upload.
     std::unique_ptr<PicturePreparer> preparer_;
-    std::unique_ptr<PictureTiles> nextSlot_;
-    std::optional<uint32_t> nextIndex_;
+    uint64_t lastTicket_ = 0;
+    std::optional<Prefetch> next_;
+    std::string nextSource_;
+    std::optional<uint32_t> queuedIndex_;  // for the change after next_, once next_ resolves
 };
 
 }  // namespace screensaver
