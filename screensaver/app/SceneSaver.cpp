@@ -15,15 +15,6 @@ using namespace platform::render;
 
 namespace {
 
-WaterSettings waterSettingsOf(const source::configwater& water) {
-    WaterSettings settings;
-    settings.randomColor = water.randomColor;
-    settings.waterRipple = water.waterRipple;
-    settings.animSpeed = water.animSpeed;
-    settings.waterSize = water.waterSize;
-    return settings;
-}
-
 void prepareStage(RenderDevice& device, uint32_t stage, TextureFilter mip) {
     device.setColorOp(stage, TextureOp::Disable, TextureArg::Texture, TextureArg::Current);
     device.setAlphaOp(stage, TextureOp::Disable, TextureArg::Texture, TextureArg::Current);
@@ -115,7 +106,7 @@ void SceneSaver::onUnitCreated(int index) {
     if (!options_.captureDesktop)
         capture = [](Picture&) { return false; };
     auto scene = std::make_unique<WaterScene>(std::move(capture));
-    scene->init(std::move(playList), pictures.randomizeOrder != 0, waterSettingsOf(settings_.water()));
+    scene->init(std::move(playList), pictures.randomizeOrder != 0, settings_.water());
     if (options_.seed) {
         // In place of the time the scene seeded with, and its discarded first value.
         coms::seedRandom(*options_.seed);

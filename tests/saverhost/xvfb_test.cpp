@@ -58,6 +58,9 @@ TEST(SaverOnXvfb, EndsOnAKey) {
 
         bool shown = server.waitForWindow("Rillmere Screensaver", 60);
         EXPECT_TRUE(shown) << "the saver's window never appeared";
+        // It is the key that ends it: the saver is still running with its window up.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);
         EXPECT_TRUE(shown && server.typeInto("Rillmere Screensaver", c.key));
         EXPECT_EQ(waitForExit(pid, 60), 0);
     }
