@@ -68,6 +68,8 @@ XServer::XServer() {
 }
 
 XServer::~XServer() {
+    if (display_)
+        XCloseDisplay(static_cast<Display*>(display_));
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
@@ -113,6 +115,41 @@ bool XServer::typeInto(const std::string& title, const std::string& keysym) {
     }
     XCloseDisplay(display);
     return ok;
+}
+
+unsigned long XServer::createWindow(int width, int height) {
+    if (!display_)
+        display_ = XOpenDisplay(name_.c_str());
+    auto* display = static_cast<Display*>(display_);
+    if (!display)
+        return 0;
+    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
+void XServer::destroyWindow(unsigned long window) {
+    if (auto* display = static_cast<Display*>(display_)) {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+    }
+}
+
+long XServer::litPixels(unsigned long window) {
+    auto* display = static_cast<Display*>(display_);
+    XWindowAttributes attributes;
+    if (!display || !XGetWindowAttributes(display, window, &attributes))
+        return -1;
+    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    long lit = 0;
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x)
+            lit += (XGetPixel(image, x, y) & 0xffffff) != 0;
+    XDestroyImage(image);
+    return lit;
 }
 
 }  // namespace saverhost_test

@@ -19,7 +19,15 @@ public:
     // Moves the pointer into that window and presses and releases the key (an X keysym name).
     bool typeInto(const std::string& title, const std::string& keysym);
 
+    // A mapped top-level window of our own (as a settings panel's preview area would be);
+    // 0 on failure. It lives until destroyWindow or the server's end.
+    unsigned long createWindow(int width, int height);
+    void destroyWindow(unsigned long window);
+    // Bytes of the window's contents that are not black.
+    long litPixels(unsigned long window);
+
 private:
+    void* display_ = nullptr;  // the connection that owns our windows
     pid_t pid_ = -1;
     std::string name_;
 };

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,61 +9,88 @@
 #include <filesystem>
 #include <thread>
 
+#include "SaverFixture.h"
 #include "XServer.h"
 
-extern char** environ;
+using namespace saverhost_test;
 
 namespace {
 
-// Waits for the child to end, killing it when it outlives the wait. -1 when it had to be killed.
-int waitForExit(pid_t pid, int seconds) {
+constexpr const char* kTitle = "Rillmere Screensaver";
+
+bool stillRunning(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+// Waits until the window shows something other than black.
+bool waitUntilLit(XServer& server, unsigned long window, int seconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
     while (std::chrono::steady_clock::now() < until) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (server.litPixels(window) > 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
+    return false;
 }
 
-struct KeyCase {
-    const char* mode;
-    const char* key;
+// The saver on a real X server with GLX: its own windows, and windows that others own.
+class SaverOnXvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.ok()) << "Xvfb did not start";
+        char pattern[] = "/tmp/saverhost-xvfb.XXXXXX";
+        folder_ = mkdtemp(pattern);
+        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+        setenv("DISPLAY", server_.name().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        writePatternBmp(folder_ + "/picture.bmp", 160, 120);
+        writeSettings(folder_, folder_ + "/picture.bmp", false);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    XServer server_;
+    std::string folder_;
 };
 
-// The saver really runs on an X server with GLX, in its test window and full screen, and ends
-// on a key typed into it.
-TEST(SaverOnXvfb, EndsOnAKey) {
-    saverhost_test::XServer server;
-    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-    char pattern[] = "/tmp/saverhost-xvfb.XXXXXX";
-    std::string folder = mkdtemp(pattern);
-    setenv("DISPLAY", server.name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    std::string program = std::string(TESSALY_BINARY_DIR) + "/dist/rillmere";
-
+TEST_F(SaverOnXvfb, TestWindowAndFullScreenEndOnAKey) {
+    struct KeyCase {
+        const char* mode;
+        const char* key;
+    };
     for (KeyCase c : {KeyCase{"/t", "Escape"}, KeyCase{"/s", "space"}}) {
         SCOPED_TRACE(c.mode);
-        const char* argv[] = {program.c_str(), c.mode, nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        pid_t pid = -1;
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-
-        bool shown = server.waitForWindow("Rillmere Screensaver", 60);
+        pid_t pid = startRillmere(folder_, {c.mode});
+        ASSERT_GT(pid, 0);
+        bool shown = server_.waitForWindow(kTitle, 60);
         EXPECT_TRUE(shown) << "the saver's window never appeared";
         // It is the key that ends it: the saver is still running with its window up.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);
-        EXPECT_TRUE(shown && server.typeInto("Rillmere Screensaver", c.key));
+        EXPECT_TRUE(stillRunning(pid));
+        EXPECT_TRUE(shown && server_.typeInto(kTitle, c.key));
         EXPECT_EQ(waitForExit(pid, 60), 0);
     }
-    std::filesystem::remove_all(folder);
+}
+
+// A daemon's window: the scene is drawn there, input does not end it, the daemon's signal does.
+TEST_F(SaverOnXvfb, DaemonWindowShowsTheSceneUntilTheDaemonEndsIt) {
+    unsigned long window = server_.createWindow(320, 240);
+    ASSERT_NE(window, 0u);
+    pid_t pid = startRillmere(folder_, {"-window-id", std::to_string(window)});
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(waitUntilLit(server_, window, 60)) << "nothing was drawn into the window";
+    EXPECT_TRUE(stillRunning(pid));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitForExit(pid, 60), 0);
+}
+
+// The settings panel's preview area: the saver draws there and ends when the panel closes it.
+TEST_F(SaverOnXvfb, PreviewEndsWhenItsWindowCloses) {
+    unsigned long window = server_.createWindow(200, 150);
+    ASSERT_NE(window, 0u);
+    pid_t pid = startRillmere(folder_, {"/p", std::to_string(window)});
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(stillRunning(pid));
+    server_.destroyWindow(window);
+    EXPECT_EQ(waitForExit(pid, 60), 0);
 }
 
 }  // namespace

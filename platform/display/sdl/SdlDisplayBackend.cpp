@@ -184,6 +184,7 @@ SDL_Window* createWindow(const SurfaceRequest& request, bool gl, std::string& er
             return nullptr;
         }
         uint64_t id = request.foreignWindow ? request.foreignWindow : x11RootWindow();
+        watchForeignWindows();
         SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
         window = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
     } else {
@@ -295,6 +296,14 @@ void SdlDisplayBackend::destroySurface(int surface) {
 }
 
 bool SdlDisplayBackend::pollEvent(InputEvent& event) {
+    if (foreignWindowLost()) {
+        event = InputEvent{};
+        event.kind = InputKind::Close;
+        for (size_t i = 0; i < state_->windows.size(); ++i)
+            if (state_->windows[i].foreign)
+                event.surface = static_cast<int>(i);
+        return true;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         event = InputEvent{};

@@ -41,5 +41,9 @@ private:
 
 // The X11 root window of the default display, 0 when there is no X display.
 uint64_t x11RootWindow();
+// From now on a window that vanishes under us (its owner closed it) is reported by
+// foreignWindowLost instead of ending the process.
+void watchForeignWindows();
+bool foreignWindowLost();
 
 }  // namespace platform
