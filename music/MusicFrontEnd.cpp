@@ -97,7 +97,9 @@ int32_t MusicFrontEnd::AcceptEvent(const Event& event) {
             info_.totalSecs = info_.totalSeconds % 60;
             info_.itemCount = media.itemCount;
             info_.itemNumber = media.itemNumber;
-            snprintf(info_.title, sizeof info_.title, "%s", media.title);
+            // The title keeps what fits of the location.
+            strncpy(info_.title, media.title, sizeof info_.title - 1);
+            info_.title[sizeof info_.title - 1] = 0;
             break;
         }
         case kEvent_TimeInfo: {

@@ -32,7 +32,8 @@ int MpegDecoder::Init(const MpegHeader& header, int32_t frameBytes, int, int, in
     frameBytes_ = frameBytes;
     const long rate = SamplesPerSecond(header);
     if (mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0) != MPG123_OK ||
-        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0) != MPG123_OK ||
+        // Whole frames are fed one at a time: each gives its PCM at once, none waits for the next.
+        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_READAHEAD, 0) != MPG123_OK ||
         mpg123_format_none(handle_) != MPG123_OK ||
         mpg123_format(handle_, rate, Channels(header) == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16) !=
             MPG123_OK ||

@@ -69,8 +69,7 @@ Error LocalFileInput::Open() {
 void LocalFileInput::SkipId3v2Tag() {
     if (fseek(file_, 0, SEEK_SET) != 0) return;
     unsigned char header[kId3v2HeaderBytes];
-    if (fread(header, 1, kId3v2HeaderBytes, file_) < kId3v2HeaderBytes) return;
-    if (memcmp(header, "ID3", 3) != 0) {
+    if (fread(header, 1, kId3v2HeaderBytes, file_) < kId3v2HeaderBytes || memcmp(header, "ID3", 3) != 0) {
         fseek(file_, 0, SEEK_SET);
         return;
     }

@@ -210,6 +210,7 @@ int32_t SoundCardOutput::GetStatus() {
             if (queued < lowMark_) {
                 WriteSilence();
                 state = 3;
+                ++underruns_;
             } else {
                 state = queued < highMark_ ? 1 : 2;
             }

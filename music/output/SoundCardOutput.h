@@ -51,6 +51,8 @@ public:
     // The buffer state machine's step: returns the new state, -1 without a buffer.
     int32_t GetStatus();
     int32_t BufferState() const { return state_; }
+    // How often the buffer ran dry (entered state 3).
+    uint32_t Underruns() const { return underruns_; }
     uint64_t PlayedBytes() const { return playedBytes_; }
 
     static constexpr uint32_t kBufferBlocks = 32, kHighBlocks = 31, kLowBlocks = 1, kStartBlocks = 3,
@@ -102,6 +104,7 @@ private:
     bool noDevice_ = false;
     std::unique_ptr<Mixer> mixer_;
     std::atomic<bool> draining_{false};
+    std::atomic<uint32_t> underruns_{0};
 };
 
 }  // namespace music

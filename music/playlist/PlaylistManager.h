@@ -15,6 +15,7 @@
 
 #include "music/core/EngineContext.h"
 #include "music/core/Errors.h"
+#include "music/core/Event.h"
 #include "music/core/Mutex.h"
 
 namespace music {
