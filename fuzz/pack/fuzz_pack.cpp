@@ -14,13 +14,14 @@
 
 namespace {
 
+// Never destroyed, so that the exit handler below can still use it.
 const std::string& workFolder() {
-    static const std::string folder = [] {
+    static const std::string* folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_pack.XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        return pattern;
+        return new std::string(pattern);
     }();
-    return folder;
+    return *folder;
 }
 
 void removeWorkFolder() {
