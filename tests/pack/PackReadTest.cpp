@@ -79,8 +79,11 @@ TEST_F(PackRead, NoPackInFilesThatHoldNone) {
         EXPECT_FALSE(pack.isOpen());
         EXPECT_FALSE(pack.lastError().empty());
     }
-    EXPECT_EQ(pack.open((dir / "missing").c_str()), 0u);
-    EXPECT_EQ(pack.open(dir.path().c_str()), 0u);
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const std::string& path : {dir / "missing", dir.path().string(), dir / "fifo"}) {
+        EXPECT_EQ(pack.open(path.c_str()), 0u) << path;
+        EXPECT_FALSE(pack.lastError().empty());
+    }
 }
 
 TEST_F(PackRead, DamagedFirstSignatureDoesNotHideALaterPack) {
