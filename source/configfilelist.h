@@ -9,6 +9,8 @@
 //
 // Play lists are multi-strings: each path followed by a zero byte, the whole ended by one more
 // zero byte ("\0" alone is the empty play list); an empty std::string means "no play list".
+// Folder files come out as folder + "/" + name; every path is given with "/" separators
+// ("images\sample.jpg" becomes "images/sample.jpg", relative to the data folder).
 #pragma once
 
 #include <array>
