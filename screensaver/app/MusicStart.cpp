@@ -1,9 +1,10 @@
 #include "screensaver/app/MusicStart.h"
 
+#include "music/MusicFrontEnd.h"
+
 namespace screensaver {
 
-// The music engine is not part of this build yet: the list is dropped and the saver runs
-// silent, as it does with an empty music list.
-void startMusic(std::string playList) { playList.clear(); }
+// The front end is neither kept nor released: the music plays until the process ends.
+void startMusic(std::string playList) { music::CreateMusicFrontEnd(std::move(playList)); }
 
 }  // namespace screensaver

@@ -40,21 +40,31 @@ protected:
     std::string folder_;
 };
 
-// A calm, unlit start shows the picture texel for pixel.
-TEST_F(SnapshotTest, FirstFrameOfCalmWaterIsThePicture) {
-    writeSettings(false);
-    ASSERT_EQ(rillmere({"--snapshot", "first.png", "--time", "0", "--size", "128x96"}), 0);
-    platform::RgbaImage image = read("first.png");
-    ASSERT_EQ(image.width, kWidth);
-    ASSERT_EQ(image.height, kHeight);
-    int worst = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
-            worst = std::max({worst, std::abs(p[0] - patternRed(x, y)),
-                              std::abs(p[1] - patternGreen(x, y)), std::abs(p[2] - patternBlue(x, y))});
-        }
-    EXPECT_LE(worst, 1);
+// A calm, unlit start shows the picture, padded to the screen's shape, texel for pixel.
+TEST_F(SnapshotTest, FirstFrameOfCalmWaterIsThePaddedPicture) {
+    struct Case {
+        int width, left;  // the picture's width; black columns left of it
+    };
+    for (Case c : {Case{kWidth, 0}, Case{64, 32}}) {
+        SCOPED_TRACE(c.width);
+        writePatternBmp(folder_ + "/picture.bmp", c.width, kHeight);
+        writeSettings(false);
+        ASSERT_EQ(rillmere({"--snapshot", "first.png", "--time", "0", "--size", "128x96"}), 0);
+        platform::RgbaImage image = read("first.png");
+        ASSERT_EQ(image.width, kWidth);
+        ASSERT_EQ(image.height, kHeight);
+        int worst = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+                int px = x - c.left;
+                bool inside = px >= 0 && px < c.width;
+                worst = std::max({worst, std::abs(p[0] - (inside ? patternRed(px, y) : 0)),
+                                  std::abs(p[1] - (inside ? patternGreen(px, y) : 0)),
+                                  std::abs(p[2] - (inside ? patternBlue(px, y) : 0))});
+            }
+        EXPECT_LE(worst, 1);
+    }
 }
 
 TEST_F(SnapshotTest, ASeededRunRepeats) {
