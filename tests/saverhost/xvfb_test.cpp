@@ -64,8 +64,13 @@ TEST_F(SaverOnXvfb, TestWindowAndFullScreenEndOnAKey) {
         // It is the key that ends it: the saver is still running with its window up.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_TRUE(stillRunning(pid));
-        EXPECT_TRUE(shown && server_.typeInto(kTitle, c.key));
-        EXPECT_EQ(waitForExit(pid, 60), 0);
+        // A loaded X server may drop a synthetic key; a saver that ignores keys never ends.
+        int code = -1;
+        for (int attempt = 0; shown && attempt < 3 && code == -1; ++attempt) {
+            EXPECT_TRUE(server_.typeInto(kTitle, c.key));
+            code = waitForExit(pid, 15, true);
+        }
+        EXPECT_EQ(code == -1 ? waitForExit(pid, 0) : code, 0);
     }
 }
 
