@@ -15,6 +15,7 @@ struct Window {
     SDL_GLContext context = nullptr;
     bool foreign = false;
     bool gles = false;
+    bool fullScreen = false;
 };
 
 ModeFormat modeFormat(Uint32 sdlFormat) {
@@ -242,6 +243,7 @@ int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string&
         state_->vsyncTaken = state_->vsyncTaken || vsync;
     }
     win.foreign = request.kind == SurfaceKind::Foreign;
+    win.fullScreen = request.kind == SurfaceKind::FullScreen;
     if (request.kind == SurfaceKind::FullScreen || request.kind == SurfaceKind::Black)
         SDL_ShowCursor(SDL_DISABLE);
     state_->windows.push_back(win);
@@ -277,8 +279,14 @@ void SdlDisplayBackend::present(int surface) {
 void SdlDisplayBackend::show(int surface) {
     if (surface >= 0 && surface < static_cast<int>(state_->windows.size()) && state_->windows[surface].window &&
         !state_->windows[surface].foreign) {
-        SDL_ShowWindow(state_->windows[surface].window);
-        SDL_RaiseWindow(state_->windows[surface].window);
+        SDL_Window* window = state_->windows[surface].window;
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+        // A full-screen saver takes the keyboard, so that any key reaches it and ends it.
+        if (state_->windows[surface].fullScreen) {
+            SDL_SetWindowInputFocus(window);
+            SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
+        }
     }
 }
 
