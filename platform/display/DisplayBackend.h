@@ -110,7 +110,7 @@ public:
     // Sleeps until input arrives or the time passes.
     virtual void waitEvent(int milliseconds) = 0;
 
-    // A message to the user: a box when the display can show one, the error output otherwise.
+    // A message to the user: on the error output, and in a box when the display can show one.
     virtual void showMessage(const std::string& caption, const std::string& text) = 0;
 };
 

@@ -4,19 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "TestFolders.h"
 #include "platform/display/scripted/ScriptedDisplayBackend.h"
 #include "screensaver/host/ScreenSaverHost.h"
 
 namespace saverhost_test {
-
-inline platform::DisplayInfo display(std::string name, int x, int width = 640, int height = 480) {
-    platform::DisplayInfo info;
-    info.name = std::move(name);
-    info.x = x;
-    info.width = width;
-    info.height = height;
-    return info;
-}
 
 class RecordingHost : public screensaver::ScreenSaverHost {
 public:

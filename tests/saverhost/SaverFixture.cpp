@@ -87,7 +87,7 @@ pid_t startRillmere(const std::string& folder, std::vector<std::string> args) {
     return pid;
 }
 
-int waitForExit(pid_t pid, int seconds, bool keepRunning) {
+int waitForExit(pid_t pid, int seconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int status = 0;
     while (std::chrono::steady_clock::now() < until) {
@@ -95,8 +95,6 @@ int waitForExit(pid_t pid, int seconds, bool keepRunning) {
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (keepRunning)
-        return -1;
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -1;

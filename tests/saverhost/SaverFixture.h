@@ -23,8 +23,8 @@ void writeSettings(const std::string& folder, const std::string& picture, bool r
 
 // Starts build/dist/rillmere in folder with args (its output to /dev/null); -1 on failure.
 pid_t startRillmere(const std::string& folder, std::vector<std::string> args);
-// Waits for the program to end: its exit code, 128 + signal, or -1 when it was still running
-// after the seconds given (it is then killed, unless keepRunning).
-int waitForExit(pid_t pid, int seconds, bool keepRunning = false);
+// Waits for the program to end: its exit code, 128 + signal, or -1 when it had to be killed
+// after the seconds given.
+int waitForExit(pid_t pid, int seconds);
 
 }  // namespace saverhost_test

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 extern char** environ;
@@ -49,7 +48,8 @@ XServer::XServer() {
     if (pipe(pipeFds) != 0)
         return;
     std::string fd = std::to_string(pipeFds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+    // -noreset: a server that resets when its last client leaves refuses the next one a moment.
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                           nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -58,13 +58,14 @@ XServer::XServer() {
         pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
-    char buffer[32] = {};
-    ssize_t n = pid_ > 0 ? read(pipeFds[0], buffer, sizeof buffer - 1) : -1;
+    // The server writes its number and then a line end; closing early would make it fail.
+    std::string number;
+    char c = 0;
+    while (pid_ > 0 && number.size() < 16 && read(pipeFds[0], &c, 1) == 1 && c != '\n')
+        number += c;
     close(pipeFds[0]);
-    if (n > 0) {
-        buffer[strcspn(buffer, "\n")] = '\0';
-        name_ = std::string(":") + buffer;
-    }
+    if (c == '\n' && !number.empty())
+        name_ = ":" + number;
 }
 
 XServer::~XServer() {

@@ -1,41 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
+#include "TestFolders.h"
 #include "screensaver/host/DisplaySettings.h"
 
 using namespace screensaver;
 using platform::Hive;
 using platform::RegistryKey;
 using platform::RegStatus;
+using saverhost_test::display;
 
 namespace {
 
 constexpr const char* kKey = "Software\\Tessaly\\Rillmere";
 
-platform::DisplayInfo display(std::string name, int x, int width, int height) {
-    platform::DisplayInfo info;
-    info.name = std::move(name);
-    info.x = x;
-    info.width = width;
-    info.height = height;
-    return info;
-}
-
 class DisplaySettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/saverhost-settings.XXXXXX";
-        root_ = mkdtemp(pattern);
-        setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
         ASSERT_EQ(RegistryKey::create(Hive::CurrentUser, kKey, key_), RegStatus::Ok);
         displays_ = {display("DP-1", 0, 1920, 1080), display("HDMI-1", 1920, 1280, 1024)};
     }
-    void TearDown() override {
-        key_.reset();
-        std::filesystem::remove_all(root_);
-    }
+    void TearDown() override { key_.reset(); }
 
     std::unique_ptr<RegistryKey> screenKey(int number) {
         std::unique_ptr<RegistryKey> sub;
@@ -54,7 +38,7 @@ protected:
         return settings;
     }
 
-    std::string root_;
+    saverhost_test::TempConfigHome home_;
     std::unique_ptr<RegistryKey> key_;
     std::vector<platform::DisplayInfo> displays_;
 };

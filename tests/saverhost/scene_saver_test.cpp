@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "RecordingHost.h"
 #include "screensaver/app/FrameTimer.h"
 #include "screensaver/app/SceneSaver.h"
@@ -44,17 +42,10 @@ public:
 
 class SceneSaverTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/saverhost-scene.XXXXXX";
-        root_ = mkdtemp(pattern);
-        setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
+    saverhost_test::TempConfigHome home_;
     source::config settings_;
     FrameTimer timer_;
     SceneSaverOptions quiet_{false, false, false, {}};
-    std::string root_;
 };
 
 TEST_F(SceneSaverTest, EachUnitGetsItsSceneForTheRunAndTheWindowShowsAfterTheFirstFrame) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "SaverFixture.h"
+#include "TestFolders.h"
 #include "platform/png/PngFile.h"
 
 using namespace saverhost_test;
@@ -16,13 +17,7 @@ constexpr int kHeight = 96;
 
 class SnapshotTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/saverhost-snapshot.XXXXXX";
-        folder_ = mkdtemp(pattern);
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-        writePatternBmp(folder_ + "/picture.bmp", kWidth, kHeight);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void SetUp() override { writePatternBmp(folder_ + "/picture.bmp", kWidth, kHeight); }
 
     void writeSettings(bool ripples) { saverhost_test::writeSettings(folder_, folder_ + "/picture.bmp", ripples); }
 
@@ -37,7 +32,8 @@ protected:
         return image;
     }
 
-    std::string folder_;
+    TempConfigHome home_;
+    const std::string& folder_ = home_.path();
 };
 
 // A calm, unlit start shows the picture, padded to the screen's shape, texel for pixel.

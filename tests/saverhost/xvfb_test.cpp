@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "SaverFixture.h"
+#include "TestFolders.h"
 #include "XServer.h"
 
 using namespace saverhost_test;
@@ -36,18 +37,14 @@ class SaverOnXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server_.ok()) << "Xvfb did not start";
-        char pattern[] = "/tmp/saverhost-xvfb.XXXXXX";
-        folder_ = mkdtemp(pattern);
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         setenv("DISPLAY", server_.name().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         writePatternBmp(folder_ + "/picture.bmp", 160, 120);
         writeSettings(folder_, folder_ + "/picture.bmp", false);
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     XServer server_;
-    std::string folder_;
+    TempConfigHome home_;
+    const std::string& folder_ = home_.path();
 };
 
 TEST_F(SaverOnXvfb, TestWindowAndFullScreenEndOnAKey) {
@@ -64,13 +61,8 @@ TEST_F(SaverOnXvfb, TestWindowAndFullScreenEndOnAKey) {
         // It is the key that ends it: the saver is still running with its window up.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_TRUE(stillRunning(pid));
-        // A loaded X server may drop a synthetic key; a saver that ignores keys never ends.
-        int code = -1;
-        for (int attempt = 0; shown && attempt < 3 && code == -1; ++attempt) {
-            EXPECT_TRUE(server_.typeInto(kTitle, c.key));
-            code = waitForExit(pid, 15, true);
-        }
-        EXPECT_EQ(code == -1 ? waitForExit(pid, 0) : code, 0);
+        EXPECT_TRUE(shown && server_.typeInto(kTitle, c.key));
+        EXPECT_EQ(waitForExit(pid, 60), 0);
     }
 }
 

@@ -375,9 +375,10 @@ bool SdlDisplayBackend::pollEvent(InputEvent& event) {
 
 void SdlDisplayBackend::waitEvent(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
 
+// The error output keeps a record even when the box is shown (daemons log it).
 void SdlDisplayBackend::showMessage(const std::string& caption, const std::string& text) {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) != 0)
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
 }
 
 }  // namespace platform
