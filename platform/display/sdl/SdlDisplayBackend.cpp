@@ -99,8 +99,8 @@ bool SdlDisplayBackend::open(std::string& error) {
         return true;
     if (state_->options.offscreen)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    // The saver must keep the screen on while it runs.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    // A screen saver leaves the system's display power saving (and a daemon's timers) alone.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("No display is available (") + SDL_GetError() + ").";
