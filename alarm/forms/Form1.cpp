@@ -109,6 +109,7 @@ void Form1::buildControls() {
     line(this, 3195, 0, 15, 1305);
     line(this, 0, 1305, kClientWidthTwips, 15);
 
+    MMPlayer.setAutoStart(false);  // opening a file never starts the alarm sound by itself
     MMPlayerBar = new platform::MediaControlBar(MMPlayer, this);
     MMPlayerBar->setObjectName("MMPlayer");
     placeTwips(MMPlayerBar, 0, 1320, 6420, 645);

@@ -125,6 +125,7 @@ private:
     bool ended_ = false;
     int lastTrayCode_ = 0;
     bool trayBusy_ = false;
+    bool soundingAlarm_ = false;
     QPointer<Form2> form2_;
     QPointer<Form3> form3_;
     QPointer<Form4> form4_;

@@ -52,6 +52,10 @@ void Form1::FadeVolume(int16_t speed) {
 void Form1::SoundAlarm() {
     AlarmState& s = state();
     if (!s.AlarmArmed) return;
+    // The slide and the to-do box keep delivering timer ticks; a tick that finds the alarm
+    // minute again while this one is still starting must not start it a second time.
+    if (soundingAlarm_) return;
+    soundingAlarm_ = true;
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     MMPlayer.setMute(false);
     SetVolume(s.Volume);
@@ -61,6 +65,7 @@ void Form1::SoundAlarm() {
         services_.prompter.ask(this, "Dawnbell Message", QString::fromStdString(s.ToDoText), Buttons::Ok,
                                Icon::Exclamation);
     s.AlarmRinging = true;
+    soundingAlarm_ = false;
     if (!s.MainViewShown) {
         unloadForm3();
         show();

@@ -9,7 +9,7 @@
 class TempHome {
 public:
     TempHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dawnbell-test.XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "dawnbell-test-XXXXXX").string();
         root_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
         std::filesystem::create_directories(root_ + "/config");
         ::setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
