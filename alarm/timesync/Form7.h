@@ -16,7 +16,7 @@ public:
     QTimer* Timer1;
     int DotCount = 0;
 
-private:
+    // One step of the animation; Timer1 calls it every 200 ms.
     void Timer1_Timer();
 };
 
