@@ -56,6 +56,7 @@ public:
 
 private:
     struct Hive_;
+    RegStatus writeTyped(std::string_view name, RegType type, const void* data, size_t size);
     RegistryKey(std::shared_ptr<Hive_> db, int64_t id, std::string path, bool writable);
     std::shared_ptr<Hive_> db_;
     int64_t id_;
