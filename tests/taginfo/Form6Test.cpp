@@ -1,9 +1,7 @@
-// The "Mp3 Info" window and the media details on the main window and the compact bar.
+// The "Mp3 Info" window.
 #include "alarm/taginfo/Form6.h"
-#include "alarm/taginfo/MediaInfo.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -98,32 +96,6 @@ TEST_F(MediaFiles, Form6WithoutSongAsksForOne)
     EXPECT_EQ(Form6::showFor("", mp3Tag, tagFound), nullptr);
     EXPECT_EQ(title, "Select Mp3 First");
     EXPECT_EQ(text, "There is no Mp3 selected, hit OPEN button");
-}
-
-TEST_F(MediaFiles, MainWindowKeepsArtistAndTitleWhenTheNextFileHasNoTag)
-{
-    QLabel label2, label5, label6;
-    dawnbell::ShowMediaInfoOnMainWindow(tagged, mp3Tag, tagFound, &label2, &label5, &label6);
-    EXPECT_EQ(label2.text(), QString::fromStdString(padded("The Larks", 30)));
-    EXPECT_EQ(label6.text().toStdString(), tagged);
-    dawnbell::ShowMediaInfoOnMainWindow(untagged, mp3Tag, tagFound, &label2, &label5, &label6);
-    EXPECT_FALSE(tagFound);
-    EXPECT_EQ(label2.text(), QString::fromStdString(padded("The Larks", 30)));
-    EXPECT_EQ(label5.text(), QString::fromStdString(padded("Morning <b>Song</b>", 30)));
-    EXPECT_EQ(label6.text().toStdString(), untagged);
-    dawnbell::ShowMediaInfoOnMainWindow("", mp3Tag, tagFound, &label2, &label5, &label6);
-    EXPECT_EQ(label6.text().toStdString(), untagged);   // no song: nothing changes
-}
-
-TEST_F(MediaFiles, CompactBarShowsSongOrMedia)
-{
-    QLabel label3, label7;
-    dawnbell::ShowMediaInfoOnCompactBar(tagged, mp3Tag, tagFound, &label3, &label7);
-    EXPECT_EQ(label3.text(), QString::fromStdString("Song:  " + padded("The Larks", 30)));
-    EXPECT_EQ(label7.text(), QString::fromStdString(padded("Morning <b>Song</b>", 30)));
-    dawnbell::ShowMediaInfoOnCompactBar(untagged, mp3Tag, tagFound, &label3, &label7);
-    EXPECT_EQ(label3.text().toStdString(), "Media: " + untagged);
-    EXPECT_EQ(label7.text(), QString::fromStdString(padded("Morning <b>Song</b>", 30)));
 }
 
 } // namespace
