@@ -1,0 +1,132 @@
+#include "alarm/timesync/ClockCheck.h"
+
+#include "alarm/timesync/AtomicTime.h"
+#include "alarm/timesync/Form7.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <memory>
+#include <thread>
+
+namespace dawnbell {
+namespace {
+
+const QString kTitle = QStringLiteral("Quillon Dawnbell and the US Naval Atomic Clock");
+
+struct Fetched {
+    TimeFetch status = TimeFetch::NoAnswer;
+    int time = 0;
+    std::string text;
+};
+
+// The fetch runs on a worker while this thread keeps delivering events, so Form7 animates.
+// The fetch's own time-outs bound the wait.
+Fetched fetchWhileAnimating(const std::string& timeService, int lastTime,
+                            const platform::FetchLimits& limits)
+{
+    Fetched result;
+    result.time = lastTime;
+    QEventLoop loop;
+    std::thread worker([&] {
+        result.status = GetAtomicTime(timeService, result.time, result.text, limits);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    return result;
+}
+
+void tellNoTimeService(QWidget* parent, const std::string& timeService)
+{
+    const QString text = timeService.empty()
+        ? QStringLiteral("No time service is set, so the clock was not checked. Name one (a web host, or "
+                         "ntp://HOST for a time server) as %1 in the [Quillon Dawnbell] section of win.ini.")
+              .arg(QString::fromLatin1(kTimeServiceKey))
+        : QStringLiteral("The time service \"%1\" is not a host name. Use HOST, HOST:PORT or ntp://HOST.")
+              .arg(QString::fromStdString(timeService));
+    QMessageBox::information(parent, kTitle, text, QMessageBox::Ok);
+}
+
+bool askToSet(QWidget* parent, const std::string& timeText)
+{
+    const QString question =
+        QStringLiteral("According to your system time zone and daylight savings settings, the US Naval Atomic "
+                       "Clock determines the time to be ")
+        + QString::fromStdString(timeText) + QStringLiteral(". Do you wish to set system time to this?");
+    return QMessageBox::question(parent, kTitle, question, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+void focus(QWidget* window)
+{
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+ClockCheckResult RunClockCheck(QWidget* caller, ClockCheckFrom from, const std::string& timeService,
+                               int& atomicTime, std::string& atomicTimeText, const ClockCheckOptions& options)
+{
+    const bool tellFailures = from == ClockCheckFrom::SettingsWindow;
+    TimeService service;
+    if (parseTimeService(timeService, service) != TimeServiceParse::Ok) {
+        atomicTimeText.clear();
+        if (tellFailures)
+            tellNoTimeService(caller, timeService);
+        return ClockCheckResult::NoTimeService;
+    }
+
+    auto form7 = std::make_unique<Form7>();
+    form7->show();
+    QPointer<QWidget> owner(caller);
+    if (owner)
+        owner->hide();
+    QApplication::processEvents();
+
+    ClockCheckResult result = ClockCheckResult::FetchFailed;
+    Fetched first = fetchWhileAnimating(timeService, atomicTime, options.limits);
+    atomicTime = first.time;
+    atomicTimeText = first.text;
+    if (first.status == TimeFetch::Ok) {
+        if (tellFailures)
+            focus(form7.get());
+        result = ClockCheckResult::Declined;
+        if (askToSet(form7.get(), atomicTimeText)) {
+            Fetched second = fetchWhileAnimating(timeService, atomicTime, options.limits);
+            atomicTime = second.time;
+            atomicTimeText = second.text;
+            result = ClockCheckResult::SecondFetchFailed;
+            if (second.status == TimeFetch::Ok) {
+                platform::SystemClock& clock = options.clock ? *options.clock : platform::systemClock();
+                std::string reason;
+                if (clock.setTimeOfDay(atomicTime, reason)) {
+                    result = ClockCheckResult::ClockSet;
+                } else {
+                    result = ClockCheckResult::ClockRefused;
+                    QMessageBox::critical(form7.get(), kTitle,
+                                          QStringLiteral("The system clock could not be set: ")
+                                              + QString::fromStdString(reason),
+                                          QMessageBox::Ok);
+                }
+            }
+        }
+    } else if (tellFailures) {
+        focus(form7.get());
+        QMessageBox::critical(form7.get(), kTitle,
+                              QStringLiteral("There was an error connecting to the US Naval Atomic Clock, make "
+                                             "sure your internet connection is working"),
+                              QMessageBox::Ok);
+    }
+
+    if (owner) {
+        owner->show();
+        focus(owner);
+    }
+    return result;
+}
+
+} // namespace dawnbell
