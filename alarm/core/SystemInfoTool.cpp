@@ -3,9 +3,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#if DAWNBELL_HAVE_REGISTRY
 #include "platform/registry/registry.h"
-#endif
 
 namespace dawnbell {
 namespace {
@@ -44,7 +42,6 @@ std::string findSystemInfoTool(const SystemInfoLookup& lookup) {
 SystemInfoLookup systemInfoLookupHere() {
     SystemInfoLookup lookup;
     lookup.machineValue = [](std::string_view key, std::string_view name) -> std::optional<std::string> {
-#if DAWNBELL_HAVE_REGISTRY
         std::unique_ptr<platform::RegistryKey> opened;
         if (platform::RegistryKey::open(platform::Hive::LocalMachine, key, platform::RegAccess::Read, opened) !=
             platform::RegStatus::Ok)
@@ -52,10 +49,6 @@ SystemInfoLookup systemInfoLookupHere() {
         std::string value;
         if (opened->readString(name, value) != platform::RegStatus::Ok) return std::nullopt;
         return value;
-#else
-        (void)key, (void)name;
-        return std::nullopt;
-#endif
     };
     const char* path = std::getenv("PATH");
     lookup.searchPath = path ? path : "";

@@ -14,6 +14,7 @@
 
 #include "TempHome.h"
 #include "alarm/forms/Form1.h"
+#include "alarm/forms/ProgramHooks.h"
 
 namespace dawnbell::test {
 
@@ -86,7 +87,8 @@ protected:
         if (!songPath.empty()) store.WriteSetting("SongPath", songPath);
     }
 
-    Form1& start() {
+    // Starts the main window; withTagReader wires the program's own tag reader and tag window.
+    Form1& start(bool withTagReader = false) {
         form.reset();
         state = AlarmState{};
         AlarmServices services{state,
@@ -98,6 +100,12 @@ protected:
                                [this](QWidget* standIn, bool report) { clockChecks.push_back({standIn, report}); },
                                {},
                                {}};
+        if (withTagReader) {
+            AlarmServices program = services;
+            wireProgramHooks(program);
+            services.readTag = program.readTag;
+            services.showFileInfo = program.showFileInfo;
+        }
         form = std::make_unique<Form1>(services);
         form->Form_Load();
         form->show();

@@ -137,5 +137,30 @@ TEST_F(MainWindow, OpeningMediaOffersTagInfoOnlyForMp3AtTheFirstDot) {
     EXPECT_FALSE(main.Command3->isEnabled());
 }
 
+TEST_F(MainWindow, MediaDetailsComeFromTheTagOrThePath) {
+    storeLaterRun();
+    std::string tagged = makeTone("tagged", 0.5);
+    std::string command = "lame --quiet -b 64 --id3v1-only --ta Dawnchorus --tt Lark '" + home.root() +
+                          "/tagged.wav' '" + tagged + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string plain = home.root() + "/plain.wav";
+    ASSERT_EQ(std::system(("sox -q -n -r 22050 -c 1 '" + plain + "' synth 0.2 sine 440").c_str()), 0);
+
+    Form1& main = start(true);
+    main.openMedia(tagged);
+    EXPECT_EQ(main.Label2->text(), "Dawnchorus" + QString(20, ' '));  // fields keep their padding
+    EXPECT_EQ(main.Label5->text(), "Lark" + QString(26, ' '));
+    main.Command4->click();
+    EXPECT_EQ(main.form3()->Label3->text(), "Song:  Dawnchorus" + QString(20, ' '));
+    main.form3()->Label5_Click();
+
+    main.openMedia(plain);  // no tag: the path changes, artist and title stay
+    EXPECT_EQ(main.Label6->text().toStdString(), plain);
+    EXPECT_TRUE(main.Label2->text().startsWith("Dawnchorus"));
+    EXPECT_FALSE(main.Command3->isEnabled());
+    main.Command4->click();
+    EXPECT_EQ(main.form3()->Label3->text().toStdString(), "Media: " + plain);
+}
+
 }  // namespace
 }  // namespace dawnbell::test
