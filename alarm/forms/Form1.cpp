@@ -70,6 +70,7 @@ Form1::~Form1() {
 void Form1::buildControls() {
     setWindowTitle("Quillon Dawnbell v" + kVersion);
     setWindowIcon(dawnbellIcon());
+    setFont(designFont(10));  // the labels' designed widths leave no room for a wider face
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Highlight));
@@ -101,9 +102,7 @@ void Form1::buildControls() {
     todo.setColor(QPalette::WindowText, Qt::red);
     todo.setColor(QPalette::Window, Qt::black);
     ToDoLabel->setPalette(todo);
-    QFont big = AlarmTimeLabel->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
-    AlarmTimeLabel->setFont(big);
+    AlarmTimeLabel->setFont(designFont(14));
 
     line(this, 1140, 0, 15, 1305);
     line(this, 3195, 0, 15, 1305);

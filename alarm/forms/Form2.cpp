@@ -10,6 +10,7 @@ namespace dawnbell {
 
 Form2::Form2(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), main_(main) {
     setObjectName("Form2");
+    setFont(designFont());
     setWindowTitle("Alarm Setting");
     setFixedSize(px(3900), px(1335));
 

@@ -22,6 +22,7 @@ QLabel* barLabel(QWidget* parent, const char* name, const QString& text, const Q
     palette.setColor(QPalette::WindowText, kRed);
     label->setPalette(palette);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
     placeTwips(label, l, t, w, h);
     return label;
 }
@@ -57,8 +58,9 @@ Form3::Form3(Form1& main) : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
     setPalette(palette);
     move(px(6000), 0);
 
-    QFont serif = sized("MS Serif", 6.75);
+    QFont serif("MS Serif");
     serif.setStyleHint(QFont::Serif);
+    serif.setPixelSize(9);  // 6.75 points on a 96-dpi screen
     Label1 = barLabel(this, "Label1", "Alarm Time:", serif, 120, 0, 975, 375);
     Label2 = barLabel(this, "Label2", "Count Down:    ", serif, 1200, 0, 1095, 375);
     Label3 = barLabel(this, "Label3", "Song: ", serif, 2520, 0, 3135, 200);

@@ -32,6 +32,7 @@ W* named(W* widget, const char* name) {
 
 Form4::Form4(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), main_(main) {
     setObjectName("Form4");
+    setFont(designFont());
     setWindowTitle("Settings");
     Label1 = named(new QLabel("Preset Volume", this), "Label1");
     Slider1 = slider(this, "Slider1", 10);

@@ -9,6 +9,7 @@ namespace dawnbell {
 
 Form5::Form5(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), main_(main) {
     setObjectName("Form5");
+    setFont(designFont());
     setWindowTitle("To Do Message Editor");
     setFixedSize(px(4335), px(2415));
     Text1 = new QPlainTextEdit(this);

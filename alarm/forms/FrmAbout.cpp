@@ -12,12 +12,12 @@ namespace dawnbell {
 
 FrmAbout::FrmAbout(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), main_(main) {
     setObjectName("frmAbout");
+    setFont(designFont());
     setWindowTitle("About " + kAppTitle);
     auto* picture = new QLabel(this);
     picture->setPixmap(dawnbellIcon().pixmap(32, 32));
     lblTitle = new QLabel(kAppTitle, this);
-    QFont big = lblTitle->font();
-    big.setPointSizeF(big.pointSizeF() * 1.5);
+    QFont big = designFont(17);
     big.setBold(true);
     lblTitle->setFont(big);
     lblVersion = new QLabel("Version 2.0.0", this);
