@@ -115,6 +115,9 @@ void Form1::MMPlayer_PlayStateChange(int, int newState) {
     state().Snoozing = false;
     setHeightTwips(kCollapsedHeightTwips);
     SetVolume(state().Volume);
+    // The minute watch switches a ringing alarm off once it sees the player stopped; make sure
+    // it is watching even when the alarm minute has passed before the media ended.
+    if (state().AlarmRinging) Timer2.start();
 }
 
 bool Form1::RunFailSafe() {

@@ -6,6 +6,8 @@
 
 #include <gst/gst.h>
 
+#include "platform/media/M3uList.h"
+
 namespace platform {
 namespace {
 
@@ -51,18 +53,22 @@ bool MediaPlayer::open(const std::string& path) {
     openState_ = Closed;
     playState_ = Stopped;
     if (old != Stopped) emit playStateChanged(old, Stopped);
-    if (path.empty() || ::access(path.c_str(), R_OK) != 0) return false;
+
+    entries_.clear();
+    entry_ = 0;
+    std::vector<std::string> candidates = isM3uFile(path) ? readM3uFile(path) : std::vector<std::string>{path};
+    for (std::string& candidate : candidates)
+        if (!candidate.empty() && ::access(candidate.c_str(), R_OK) == 0) entries_.push_back(std::move(candidate));
+    if (entries_.empty()) return false;
 
     pipeline_ = gst_element_factory_make("playbin", nullptr);
     if (!pipeline_) return false;
     gst_object_ref_sink(pipeline_);
-    gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
-    g_object_set(pipeline_, "uri", uri, "flags", kPlayFlagAudio | kPlayFlagSoftVolume, nullptr);
-    g_free(uri);
+    g_object_set(pipeline_, "flags", kPlayFlagAudio | kPlayFlagSoftVolume, nullptr);
     if (GstElement* sink = makeAudioSink()) g_object_set(pipeline_, "audio-sink", sink, nullptr);
     applyVolume();
     g_object_set(pipeline_, "mute", mute_ ? TRUE : FALSE, nullptr);
-    if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+    if (!startEntry(0, false)) {
         gst_object_unref(pipeline_);
         pipeline_ = nullptr;
         return false;
@@ -72,6 +78,16 @@ bool MediaPlayer::open(const std::string& path) {
     emit fileOpened();
     if (autoStart_) play();
     return true;
+}
+
+bool MediaPlayer::startEntry(size_t index, bool playing) {
+    entry_ = index;
+    gst_element_set_state(pipeline_, GST_STATE_READY);
+    gchar* uri = gst_filename_to_uri(entries_[index].c_str(), nullptr);
+    if (!uri) return false;
+    g_object_set(pipeline_, "uri", uri, nullptr);
+    g_free(uri);
+    return gst_element_set_state(pipeline_, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
 }
 
 void MediaPlayer::play() {
@@ -154,6 +170,8 @@ void MediaPlayer::pollBus() {
 void MediaPlayer::handleMessage(GstMessage* message) {
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
+        if (entry_ + 1 < entries_.size() && startEntry(entry_ + 1, true)) break;
+        if (entry_ != 0) startEntry(0, false);
         rewindPaused();
         setPlayState(Stopped);
         break;

@@ -9,12 +9,16 @@
 // All calls and signals happen on the thread that owns the object; the bus is polled by a
 // timer of that thread.
 //
+// A play list (".m3u") plays its entries one after another as one piece of media: the state
+// stays Playing between entries, and the end of the last one rewinds to the first entry.
+//
 // The audio output is GStreamer's automatic choice unless TESSALY_AUDIO_SINK names a sink
 // description (tests use "fakesink sync=true": time runs as in life, pause holds).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QObject>
 #include <QTimer>
@@ -66,10 +70,13 @@ private:
     void setPlayState(int state);
     void rewindPaused();
     void applyVolume();
+    bool startEntry(size_t index, bool playing);
 
     GstElement* pipeline_ = nullptr;
     QTimer busTimer_;
     std::string fileName_;
+    std::vector<std::string> entries_;  // the file itself, or a play list's readable entries
+    size_t entry_ = 0;
     bool autoStart_ = true;
     bool mute_ = false;
     int32_t volume_ = 0;

@@ -43,8 +43,8 @@ TEST_F(AlarmPlayback, AnAlarmPlaysItsMediaToTheEndAndSwitchesItselfOff) {
     EXPECT_EQ(prompter.asked.back().title, "Dawnbell Message");
     EXPECT_FALSE(main.Timer2.isActive());
 
-    // The media ends; the next countdown tick, still in the alarm minute, turns the watch back on
-    // and the watch switches the alarm off.
+    // The alarm minute is over before the media ends: the watch still switches the alarm off.
+    clock.set(7, 1, 30);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state.AlarmArmed; }, 15000));
     EXPECT_FALSE(state.AlarmRinging);
     EXPECT_FALSE(state.ToDoSet);

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <QApplication>
@@ -93,6 +94,27 @@ TEST_F(MediaPlayerTest, PauseHoldsThePositionAndResumes) {
         EXPECT_EQ(changes.at(i).at(0).toInt(), expected[i][0]) << i;
         EXPECT_EQ(changes.at(i).at(1).toInt(), expected[i][1]) << i;
     }
+}
+
+TEST_F(MediaPlayerTest, PlayListPlaysItsEntriesAsOnePiece) {
+    {
+        std::ofstream list(folder_ + "/wake.m3u");
+        list << "#EXTM3U\ntone.mp3\nmissing.mp3\n" << folder_ << "/tone.wav\n";
+    }
+    MediaPlayer player;
+    player.setAutoStart(false);
+    ASSERT_TRUE(player.open(folder_ + "/wake.m3u"));
+    QSignalSpy changes(&player, &MediaPlayer::playStateChanged);
+    auto started = std::chrono::steady_clock::now();
+    player.play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playState() == MediaPlayer::Stopped; }, 30000));
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(took, 2.9);  // both 1.5 s entries, the missing one left out
+    EXPECT_EQ(changes.count(), 2);  // Playing, then Stopped once at the very end
+
+    std::ofstream(folder_ + "/empty.m3u") << "#EXTM3U\nmissing.mp3\n";
+    EXPECT_FALSE(player.open(folder_ + "/empty.m3u"));
+    EXPECT_EQ(player.openState(), MediaPlayer::Closed);
 }
 
 TEST_F(MediaPlayerTest, VolumeIsKeptInHundredthsOfADecibel) {
