@@ -87,8 +87,9 @@ protected:
         if (!songPath.empty()) store.WriteSetting("SongPath", songPath);
     }
 
-    // Starts the main window; withTagReader wires the program's own tag reader and tag window.
-    Form1& start(bool withTagReader = false) {
+    // Starts the main window; withTagReader wires the program's own tag reader and tag window,
+    // withNetwork its own usage pings.
+    Form1& start(bool withTagReader = false, bool withNetwork = false) {
         form.reset();
         state = AlarmState{};
         AlarmServices services{state,
@@ -100,12 +101,13 @@ protected:
                                [this](QWidget* standIn, bool report) { clockChecks.push_back({standIn, report}); },
                                {},
                                {}};
+        AlarmServices program = services;
+        wireProgramHooks(program);
         if (withTagReader) {
-            AlarmServices program = services;
-            wireProgramHooks(program);
             services.readTag = program.readTag;
             services.showFileInfo = program.showFileInfo;
         }
+        if (withNetwork) services.sendPing = program.sendPing;
         form = std::make_unique<Form1>(services);
         form->Form_Load();
         form->show();

@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include <QTest>
 
 #include "AlarmFixture.h"
@@ -5,6 +8,7 @@
 #include "alarm/forms/Form3.h"
 #include "alarm/forms/Form4.h"
 #include "alarm/forms/Form5.h"
+#include "alarm/forms/FrmAbout.h"
 
 namespace dawnbell::test {
 namespace {
@@ -140,6 +144,36 @@ TEST_F(Dialogs, CompactBarShowsTheCountdownAndReturnsToItsPlace) {
     main.form3()->Label4_Click();  // close: stores the place and ends like a confirmed exit
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(store.ReadSetting("Snoozelength"), "5");
+}
+
+TEST_F(Dialogs, AboutBoxStartsTheSystemInformationToolFoundOnPath) {
+    storeLaterRun();
+    Form1& main = start();
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    std::string tools = home.root() + "/bin";
+    std::filesystem::create_directories(tools);
+    ::setenv("PATH", tools.c_str(), 1);
+
+    FrmAbout* about = main.showAbout();
+    EXPECT_EQ(about->windowTitle(), "About Quillon Dawnbell");
+    EXPECT_EQ(about->lblVersion->text(), "Version 2.0.0");
+    about->cmdSysInfo->click();
+    EXPECT_TRUE(prompter.wasAsked("System Information Is Unavailable At This Time"));
+
+    std::string marker = home.root() + "/started";
+    std::string tool = tools + "/hardinfo";
+    std::ofstream(tool) << "#!/bin/sh\necho \"$#\" > '" << marker << "'\n";
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    prompter.asked.clear();
+    about->cmdSysInfo->click();
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_TRUE(prompter.asked.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(marker); }, 10000));
+    QTest::qWait(100);
+    std::ifstream started(marker);
+    std::string arguments;
+    std::getline(started, arguments);
+    EXPECT_EQ(arguments, "0");  // started bare, with no command line of text around it
 }
 
 }  // namespace
