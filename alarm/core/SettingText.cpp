@@ -1,19 +1,13 @@
 #include "alarm/core/SettingText.h"
+#include "platform/text/Blanks.h"
 
 #include <cmath>
 #include <limits>
-#include <strings.h>
 
 namespace dawnbell {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 // Reads [sign] digits [. digits] from the front of s; false when no digit was read.
 bool leadingNumber(std::string_view& s, double& value) {
@@ -53,7 +47,7 @@ int16_t saturate(double value) {
 }  // namespace
 
 int16_t lenientNumber(std::string_view text) {
-    text = trimmed(text);
+    text = platform::trimBlanks(text);
     double sign = 1;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         if (text.front() == '-') sign = -1;
@@ -69,13 +63,13 @@ int16_t lenientNumber(std::string_view text) {
 }
 
 double lenientDecimal(std::string_view text) {
-    text = trimmed(text);
+    text = platform::trimBlanks(text);
     double value = 0;
     return leadingNumber(text, value) ? value : 0;
 }
 
 std::optional<int16_t> strictInteger(std::string_view text) {
-    text = trimmed(text);
+    text = platform::trimBlanks(text);
     double value = 0;
     if (!leadingNumber(text, value) || !text.empty()) return std::nullopt;
     value = std::nearbyint(value);
@@ -85,9 +79,9 @@ std::optional<int16_t> strictInteger(std::string_view text) {
 }
 
 std::optional<bool> strictBoolean(std::string_view text) {
-    std::string_view word = trimmed(text);
-    if (word.size() == 4 && strncasecmp(word.data(), "true", 4) == 0) return true;
-    if (word.size() == 5 && strncasecmp(word.data(), "false", 5) == 0) return false;
+    std::string_view word = platform::trimBlanks(text);
+    if (platform::equalNoCase(word, "true")) return true;
+    if (platform::equalNoCase(word, "false")) return false;
     double value = 0;
     if (!leadingNumber(word, value) || !word.empty()) return std::nullopt;
     return value != 0;

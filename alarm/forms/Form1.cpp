@@ -26,21 +26,16 @@ constexpr int kSlideSteps = 94;
 constexpr int kSlideStepTwips = 5;
 
 QLabel* greenLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
+    auto* label = placed<QLabel>(parent, name, {l, t, w, h}, text);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, kLabelGreen);
     label->setPalette(palette);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    placeTwips(label, l, t, w, h);
     return label;
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    placeTwips(b, l, t, w, h);
-    return b;
+    return placed<QPushButton>(parent, name, {l, t, w, h}, text);
 }
 
 void line(QWidget* parent, int l, int t, int w, int h) {

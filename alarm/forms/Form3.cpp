@@ -15,15 +15,13 @@ namespace {
 const QColor kRed(255, 0, 0);
 
 QLabel* barLabel(QWidget* parent, const char* name, const QString& text, const QFont& font, int l, int t, int w, int h) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
+    auto* label = placed<QLabel>(parent, name, {l, t, w, h}, text);
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, kRed);
     label->setPalette(palette);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setWordWrap(true);
-    placeTwips(label, l, t, w, h);
     return label;
 }
 

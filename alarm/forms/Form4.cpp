@@ -12,8 +12,7 @@ namespace dawnbell {
 namespace {
 
 QSlider* slider(QWidget* parent, const char* name, int maximum) {
-    auto* s = new QSlider(Qt::Horizontal, parent);
-    s->setObjectName(name);
+    auto* s = named<QSlider>(parent, name, Qt::Horizontal);
     s->setRange(0, maximum);
     s->setSingleStep(1);
     s->setPageStep(5);
@@ -22,30 +21,24 @@ QSlider* slider(QWidget* parent, const char* name, int maximum) {
     return s;
 }
 
-template <typename W>
-W* named(W* widget, const char* name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
 }  // namespace
 
 Form4::Form4(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), main_(main) {
     setObjectName("Form4");
     setFont(designFont());
     setWindowTitle("Settings");
-    Label1 = named(new QLabel("Preset Volume", this), "Label1");
+    Label1 = named<QLabel>(this, "Label1", "Preset Volume");
     Slider1 = slider(this, "Slider1", 10);
-    Label2 = named(new QLabel("Fade Speed", this), "Label2");
+    Label2 = named<QLabel>(this, "Label2", "Fade Speed");
     Slider2 = slider(this, "Slider2", 100);
-    Label3 = named(new QLabel("Snooze Durration (mins)", this), "Label3");
-    Text1 = named(new QLineEdit("5", this), "Text1");
-    Check1 = named(new QCheckBox("Failsafe Dawnbell", this), "Check1");
-    Command4 = named(new QPushButton("About Quillon Dawnbell", this), "Command4");
-    Command3 = named(new QPushButton("Set Time To Atomic Clock", this), "Command3");
-    Command1 = named(new QPushButton("OK", this), "Command1");
+    Label3 = named<QLabel>(this, "Label3", "Snooze Durration (mins)");
+    Text1 = named<QLineEdit>(this, "Text1", "5");
+    Check1 = named<QCheckBox>(this, "Check1", "Failsafe Dawnbell");
+    Command4 = named<QPushButton>(this, "Command4", "About Quillon Dawnbell");
+    Command3 = named<QPushButton>(this, "Command3", "Set Time To Atomic Clock");
+    Command1 = named<QPushButton>(this, "Command1", "OK");
     Command1->setDefault(true);
-    Command2 = named(new QPushButton("Cancel", this), "Command2");
+    Command2 = named<QPushButton>(this, "Command2", "Cancel");
 
     auto* layout = new QVBoxLayout(this);
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, Slider1, Label2, Slider2, Label3, Text1, Check1, Command4, Command3})

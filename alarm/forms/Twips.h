@@ -1,9 +1,11 @@
-// Window measures are designed in twips; the screen has 15 twips to a pixel.
+// Window measures are designed in twips; the screen has 15 twips to a pixel. Controls are
+// made with their form names at their designed places.
 #pragma once
 
 #include <QFont>
 #include <QRect>
 #include <QWidget>
+#include <utility>
 
 namespace dawnbell {
 
@@ -20,6 +22,22 @@ inline QFont designFont(int pixels = 11) {
 
 inline void placeTwips(QWidget* widget, int left, int top, int width, int height) {
     widget->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+// A control with its form name, made with args and the parent.
+template <typename W, typename... Args>
+W* named(QWidget* parent, const char* name, Args&&... args) {
+    auto* widget = new W(std::forward<Args>(args)..., parent);
+    widget->setObjectName(name);
+    return widget;
+}
+
+// The same, placed at its designed box (twips: left, top, width, height).
+template <typename W, typename... Args>
+W* placed(QWidget* parent, const char* name, QRect twips, Args&&... args) {
+    W* widget = named<W>(parent, name, std::forward<Args>(args)...);
+    placeTwips(widget, twips.x(), twips.y(), twips.width(), twips.height());
+    return widget;
 }
 
 }  // namespace dawnbell

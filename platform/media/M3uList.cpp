@@ -1,21 +1,11 @@
 #include "platform/media/M3uList.h"
+#include "platform/text/Blanks.h"
 
 #include <fstream>
 #include <iterator>
-#include <strings.h>
 
 namespace platform {
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
-bool endsWithNoCase(std::string_view s, std::string_view end) {
-    return s.size() >= end.size() && strncasecmp(s.data() + s.size() - end.size(), end.data(), end.size()) == 0;
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -47,11 +37,11 @@ std::vector<std::string> parseM3u(std::string_view text, std::string_view folder
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
     while (!text.empty() && entries.size() < kMaxM3uEntries) {
         size_t end = text.find('\n');
-        std::string_view line = trim(text.substr(0, end));
+        std::string_view line = trimBlanks(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (line.empty() || line.front() == '#') continue;
         std::string entry;
-        if (line.size() > 7 && strncasecmp(line.data(), "file://", 7) == 0) {
+        if (line.size() > 7 && startsWithNoCase(line, "file://")) {
             entry = percentDecoded(line.substr(7));
         } else if (line.find("://") != std::string_view::npos) {
             continue;  // a network address

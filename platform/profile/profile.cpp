@@ -1,44 +1,34 @@
 #include "platform/profile/profile.h"
+#include "platform/text/Blanks.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 ProfileLine parseLine(std::string_view line) {
     ProfileLine parsed;
     parsed.text = std::string(line);
-    std::string_view body = trim(line);
+    std::string_view body = trimBlanks(line);
     if (body.empty() || body.front() == ';' || body.front() == '#') return parsed;
     if (body.front() == '[') {
         size_t close = body.find(']');
         if (close != std::string_view::npos) {
             parsed.kind = ProfileLine::Kind::Section;
-            parsed.name = std::string(trim(body.substr(1, close - 1)));
+            parsed.name = std::string(trimBlanks(body.substr(1, close - 1)));
         }
         return parsed;
     }
     size_t eq = body.find('=');
     if (eq == std::string_view::npos) return parsed;
     parsed.kind = ProfileLine::Kind::Key;
-    parsed.name = std::string(trim(body.substr(0, eq)));
-    parsed.value = std::string(trim(body.substr(eq + 1)));
+    parsed.name = std::string(trimBlanks(body.substr(0, eq)));
+    parsed.value = std::string(trimBlanks(body.substr(eq + 1)));
     return parsed;
 }
 
@@ -126,8 +116,8 @@ bool Profile::read(std::string_view section, std::string_view key, std::string& 
     if (!load(lines, exists)) return false;
     bool inSection = false;
     for (const ProfileLine& line : lines) {
-        if (line.kind == ProfileLine::Kind::Section) inSection = sameName(line.name, section);
-        else if (inSection && line.kind == ProfileLine::Kind::Key && sameName(line.name, key)) {
+        if (line.kind == ProfileLine::Kind::Section) inSection = equalNoCase(line.name, section);
+        else if (inSection && line.kind == ProfileLine::Kind::Key && equalNoCase(line.name, key)) {
             value = line.value;
             return true;
         }
@@ -152,11 +142,11 @@ bool Profile::write(std::string_view section, std::string_view key, std::string_
     for (size_t i = 0; i < lines.size() && !replaced; ++i) {
         const ProfileLine& line = lines[i];
         if (line.kind == ProfileLine::Kind::Section) {
-            inSection = sameName(line.name, section);
+            inSection = equalNoCase(line.name, section);
             if (inSection) sectionEnd = i;
         } else if (inSection && line.kind == ProfileLine::Kind::Key) {
             sectionEnd = i;
-            if (sameName(line.name, key)) {
+            if (equalNoCase(line.name, key)) {
                 lines[i].text = keyLine;
                 replaced = true;
             }
