@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFrame>
+#include <QKeyEvent>
 
 #include "alarm/core/StartupSettings.h"
 #include "alarm/core/UsagePing.h"
@@ -201,6 +202,16 @@ void Form1::sendUsagePing(const char* act) {
 void Form1::closeEvent(QCloseEvent* event) {
     event->ignore();
     Form_Unload();
+}
+
+void Form1::keyPressEvent(QKeyEvent* event) {
+    // Enter presses the default button wherever the focus is: once the alarm has sounded, Snooze.
+    bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && Command5->isDefault()) {
+        Command5->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool Form1::Form_Unload() {

@@ -96,6 +96,10 @@ TEST_F(MainWindow, WindowSlidesOpenAndShut) {
     EXPECT_EQ(main.heightTwips(), 2840);
     EXPECT_GT(main.height(), collapsed + 30);
     EXPECT_TRUE(main.Command5->isDefault());
+    main.Command2->setFocus();
+    QTest::keyClick(&main, Qt::Key_Return);  // Enter is Snooze now; with nothing playing it collapses
+    EXPECT_EQ(main.heightTwips(), 2370);
+    main.ExpandWindow();
     main.ExpandWindow();
     main.CollapseWindow();  // at most 470 twips a call
     EXPECT_EQ(main.heightTwips(), 2840);
