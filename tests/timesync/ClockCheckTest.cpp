@@ -3,6 +3,7 @@
 #include "alarm/timesync/Form7.h"
 
 #include "LocalServers.h"
+#include "ZoneOverride.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -94,8 +95,7 @@ class ClockCheck : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("TZ", "UTC0", 1);
-        tzset();
+        zone.use("UTC0");
         std::setlocale(LC_TIME, "C");
         caller.setObjectName("Form4");
         caller.show();
@@ -107,6 +107,7 @@ protected:
         return dawnbell::RunClockCheck(&caller, from, setting, atomicTime, atomicTimeText, options);
     }
 
+    ZoneOverride zone;
     QWidget caller;
     RecordingClock clock;
     dawnbell::ClockCheckOptions options;
@@ -240,13 +241,3 @@ TEST_F(ClockCheck, EmptySettingSendsNothingAndTellsTheUserFromTheSettingsWindow)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // Test discovery runs outside the test environment: never reach for a display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
