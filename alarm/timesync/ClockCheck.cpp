@@ -80,7 +80,10 @@ ClockCheckResult RunClockCheck(QWidget* caller, ClockCheckFrom from, const std::
         return ClockCheckResult::NoTimeService;
     }
 
+    // While the fetch runs the other windows take no input, as when the fetch held the thread;
+    // only the animation moves.
     auto form7 = std::make_unique<Form7>();
+    form7->setWindowModality(Qt::ApplicationModal);
     form7->show();
     QPointer<QWidget> owner(caller);
     if (owner)

@@ -138,11 +138,13 @@ TEST_F(ClockCheck, AnimationMovesWhileTheFetchRuns)
     Responder responder;   // answers No
     QStringList texts;
     bool callerHidden = false;
+    bool othersBlocked = false;   // input goes nowhere else while the fetch runs
     responder.onTick = [&] {
         QWidget* form7 = findForm7();
         if (!form7)
             return;
         callerHidden = callerHidden || !caller.isVisible();
+        othersBlocked = othersBlocked || QApplication::activeModalWidget() == form7;
         const QString text = static_cast<dawnbell::Form7*>(form7)->Label1->text();
         if (texts.isEmpty() || texts.back() != text)
             texts.push_back(text);
@@ -152,6 +154,7 @@ TEST_F(ClockCheck, AnimationMovesWhileTheFetchRuns)
     EXPECT_EQ(run(ClockCheckFrom::SettingsWindow, server.hostSetting()), ClockCheckResult::Declined);
     EXPECT_GE(texts.size(), 3);
     EXPECT_TRUE(callerHidden);
+    EXPECT_TRUE(othersBlocked);
     EXPECT_TRUE(caller.isVisible());
     EXPECT_EQ(findForm7(), nullptr);
     ASSERT_EQ(responder.boxes.size(), 1u);
