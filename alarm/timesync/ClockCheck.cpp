@@ -66,6 +66,32 @@ void focus(QWidget* window)
     window->activateWindow();
 }
 
+// One fetch into the program-wide AtomicTime and AtomicTimeText.
+bool fetchInto(const std::string& timeService, const platform::FetchLimits& limits, int& atomicTime,
+               std::string& atomicTimeText)
+{
+    const Fetched fetched = fetchWhileAnimating(timeService, atomicTime, limits);
+    atomicTime = fetched.time;
+    atomicTimeText = fetched.text;
+    return fetched.status == TimeFetch::Ok;
+}
+
+// After Yes: fetch again and set the clock to that newer time.
+ClockCheckResult setClockToFreshTime(QWidget* form7, const std::string& timeService, int& atomicTime,
+                                     std::string& atomicTimeText, const ClockCheckOptions& options)
+{
+    if (!fetchInto(timeService, options.limits, atomicTime, atomicTimeText))
+        return ClockCheckResult::SecondFetchFailed;
+    platform::SystemClock& clock = options.clock ? *options.clock : platform::systemClock();
+    std::string reason;
+    if (clock.setTimeOfDay(atomicTime, reason))
+        return ClockCheckResult::ClockSet;
+    QMessageBox::critical(form7, kTitle,
+                          QStringLiteral("The system clock could not be set: ") + QString::fromStdString(reason),
+                          QMessageBox::Ok);
+    return ClockCheckResult::ClockRefused;
+}
+
 } // namespace
 
 ClockCheckResult RunClockCheck(QWidget* caller, ClockCheckFrom from, const std::string& timeService,
@@ -80,7 +106,10 @@ ClockCheckResult RunClockCheck(QWidget* caller, ClockCheckFrom from, const std::
         return ClockCheckResult::NoTimeService;
     }
 
+    // While the fetch runs the other windows take no input, as when the fetch held the thread;
+    // only the animation moves.
     auto form7 = std::make_unique<Form7>();
+    form7->setWindowModality(Qt::ApplicationModal);
     form7->show();
     QPointer<QWidget> owner(caller);
     if (owner)
@@ -88,32 +117,12 @@ ClockCheckResult RunClockCheck(QWidget* caller, ClockCheckFrom from, const std::
     QApplication::processEvents();
 
     ClockCheckResult result = ClockCheckResult::FetchFailed;
-    Fetched first = fetchWhileAnimating(timeService, atomicTime, options.limits);
-    atomicTime = first.time;
-    atomicTimeText = first.text;
-    if (first.status == TimeFetch::Ok) {
+    if (fetchInto(timeService, options.limits, atomicTime, atomicTimeText)) {
         if (tellFailures)
             focus(form7.get());
-        result = ClockCheckResult::Declined;
-        if (askToSet(form7.get(), atomicTimeText)) {
-            Fetched second = fetchWhileAnimating(timeService, atomicTime, options.limits);
-            atomicTime = second.time;
-            atomicTimeText = second.text;
-            result = ClockCheckResult::SecondFetchFailed;
-            if (second.status == TimeFetch::Ok) {
-                platform::SystemClock& clock = options.clock ? *options.clock : platform::systemClock();
-                std::string reason;
-                if (clock.setTimeOfDay(atomicTime, reason)) {
-                    result = ClockCheckResult::ClockSet;
-                } else {
-                    result = ClockCheckResult::ClockRefused;
-                    QMessageBox::critical(form7.get(), kTitle,
-                                          QStringLiteral("The system clock could not be set: ")
-                                              + QString::fromStdString(reason),
-                                          QMessageBox::Ok);
-                }
-            }
-        }
+        result = askToSet(form7.get(), atomicTimeText)
+                   ? setClockToFreshTime(form7.get(), timeService, atomicTime, atomicTimeText, options)
+                   : ClockCheckResult::Declined;
     } else if (tellFailures) {
         focus(form7.get());
         QMessageBox::critical(form7.get(), kTitle,

@@ -16,7 +16,7 @@
 namespace dawnbell {
 
 // The profile key (section "Quillon Dawnbell") that holds the time-service setting.
-inline constexpr const char* kTimeServiceKey = "TimeServiceHost";
+inline constexpr std::string_view kTimeServiceKey = "TimeServiceHost";
 
 struct TimeService {
     enum class Kind { None, WebPage, Sntp };

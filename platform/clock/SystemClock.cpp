@@ -104,22 +104,41 @@ bool setWithClockSettime(std::time_t target, std::string& reason)
     return false;
 }
 
-class RealClock final : public SystemClock {
+// Today's date at the time of day, or false with the reason.
+bool targetTime(int secondsSinceMidnight, std::time_t& target, std::string& reason)
+{
+    if (secondsSinceMidnight < 0 || secondsSinceMidnight >= 24 * 3600) {
+        reason = "The time of day is out of range.";
+        return false;
+    }
+    target = todayAt(secondsSinceMidnight);
+    if (target == -1) {
+        reason = "The local date could not be read.";
+        return false;
+    }
+    return true;
+}
+
+class TimedatectlClock final : public SystemClock {
+public:
+    explicit TimedatectlClock(std::string program) : program_(std::move(program)) {}
+
+    bool setTimeOfDay(int secondsSinceMidnight, std::string& reason) override
+    {
+        std::time_t target = 0;
+        return targetTime(secondsSinceMidnight, target, reason) && setWithTimedatectl(program_, target, reason);
+    }
+
+private:
+    std::string program_;
+};
+
+class SettimeClock final : public SystemClock {
 public:
     bool setTimeOfDay(int secondsSinceMidnight, std::string& reason) override
     {
-        if (secondsSinceMidnight < 0 || secondsSinceMidnight >= 24 * 3600) {
-            reason = "The time of day is out of range.";
-            return false;
-        }
-        const std::time_t target = todayAt(secondsSinceMidnight);
-        if (target == -1) {
-            reason = "The local date could not be read.";
-            return false;
-        }
-        const std::string program = findTimedatectl();
-        return program.empty() ? setWithClockSettime(target, reason)
-                               : setWithTimedatectl(program, target, reason);
+        std::time_t target = 0;
+        return targetTime(secondsSinceMidnight, target, reason) && setWithClockSettime(target, reason);
     }
 };
 
@@ -127,8 +146,18 @@ public:
 
 SystemClock& systemClock()
 {
-    static RealClock clock;
-    return clock;
+    static const std::unique_ptr<SystemClock> clock = [] () -> std::unique_ptr<SystemClock> {
+        std::string program = findTimedatectl();
+        if (program.empty())
+            return std::make_unique<SettimeClock>();
+        return timedatectlClock(std::move(program));
+    }();
+    return *clock;
+}
+
+std::unique_ptr<SystemClock> timedatectlClock(std::string program)
+{
+    return std::make_unique<TimedatectlClock>(std::move(program));
 }
 
 } // namespace platform

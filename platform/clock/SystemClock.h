@@ -6,6 +6,7 @@
 // fit to show the user. Tests use their own backend and never touch the real clock.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -17,5 +18,8 @@ public:
 };
 
 SystemClock& systemClock();
+
+// The timedatectl backend running the program at `program` (tests hand it a stand-in).
+std::unique_ptr<SystemClock> timedatectlClock(std::string program);
 
 } // namespace platform

@@ -55,6 +55,21 @@ struct AddressList {
     ~AddressList() { if (head) freeaddrinfo(head); }
 };
 
+// The first address that takes a connection. Connecting a datagram socket makes the kernel
+// drop answers from any other address.
+int connectedSocket(const addrinfo* addresses)
+{
+    for (const addrinfo* a = addresses; a; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
 } // namespace
 
 NtpTimestamp toNtpTimestamp(std::chrono::system_clock::time_point t)
@@ -123,11 +138,8 @@ SntpStatus querySntp(const std::string& host, std::uint16_t port, std::chrono::m
     if (host.empty() || getaddrinfo(host.c_str(), service.c_str(), &hints, &addresses.head) != 0
         || !addresses.head)
         return SntpStatus::BadServer;
-    const addrinfo* address = addresses.head;
-
-    Socket socket(::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol));
-    // Connecting a datagram socket makes the kernel drop answers from any other address.
-    if (socket.fd() < 0 || ::connect(socket.fd(), address->ai_addr, address->ai_addrlen) != 0)
+    Socket socket(connectedSocket(addresses.head));
+    if (socket.fd() < 0)
         return SntpStatus::BadServer;
 
     const auto sentAt = system_clock::now();

@@ -2,8 +2,8 @@
 //
 // Contract: the answer must come from the address asked, be at least 48 bytes, be a server
 // reply (mode 4) of version 1 to 4 with a usable stratum (1..15) and no alarm indicator, and
-// echo our transmit time as its originate time; anything else is a BadReply. The wait is bounded
-// by the time-out; nothing is retried.
+// echo our transmit time as its originate time; anything else is a BadReply. The wait for the
+// answer is bounded by the time-out (name lookup is the resolver's); nothing is retried.
 #pragma once
 
 #include <array>

@@ -1,6 +1,8 @@
 // The "Mp3 Info" window.
 #include "alarm/taginfo/Form6.h"
 
+#include "TempFolder.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -9,13 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
 using dawnbell::Form6;
 using dawnbell::Mp3TagFields;
 
@@ -27,26 +25,13 @@ std::string padded(std::string text, std::size_t width)
 
 class MediaFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/form6test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        tagged = (dir_ / "Larks - Morning.mp3").string();
-        std::ofstream(tagged, std::ios::binary)
-            << std::string(1000, '\xff') << "TAG" << padded("Morning <b>Song</b>", 30) << padded("The Larks", 30)
-            << padded("Dawn", 30) << "2003" << padded("", 30) << '\x0c';
-        untagged = (dir_ / "chime.wav").string();
-        std::ofstream(untagged, std::ios::binary) << "RIFF" << std::string(400, '\0');
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string tagged, untagged;
+    TempFolder folder;
+    const std::string tagged = folder.write(
+        "Larks - Morning.mp3", std::string(1000, '\xff') + "TAG" + padded("Morning <b>Song</b>", 30)
+                                   + padded("The Larks", 30) + padded("Dawn", 30) + "2003" + padded("", 30) + '\x0c');
+    const std::string untagged = folder.write("chime.wav", "RIFF" + std::string(400, '\0'));
     Mp3TagFields mp3Tag;
     bool tagFound = false;
-
-private:
-    fs::path dir_;
 };
 
 TEST_F(MediaFiles, Form6ShowsPathAndPaddedFieldsOnceAndOkClosesIt)
@@ -99,13 +84,3 @@ TEST_F(MediaFiles, Form6WithoutSongAsksForOne)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // Test discovery runs outside the test environment: never reach for a display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

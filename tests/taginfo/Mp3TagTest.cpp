@@ -1,16 +1,13 @@
 // The ID3v1 tag reader.
 #include "alarm/taginfo/Mp3Tag.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
 using dawnbell::Mp3TagFields;
 
 // A 128-byte tag block: marker, then padded fields.
@@ -29,22 +26,10 @@ std::string tagBlock(const std::string& marker, const std::string& title, const 
 
 class TagFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tagtest.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string write(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
+    std::string write(const std::string& name, const std::string& bytes) { return folder_.write(name, bytes); }
 
 private:
-    fs::path dir_;
+    TempFolder folder_;
 };
 
 TEST_F(TagFiles, TagAtTheEndIsReadWithItsPadding)

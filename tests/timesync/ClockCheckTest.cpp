@@ -3,6 +3,7 @@
 #include "alarm/timesync/Form7.h"
 
 #include "LocalServers.h"
+#include "ZoneOverride.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -94,8 +95,7 @@ class ClockCheck : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("TZ", "UTC0", 1);
-        tzset();
+        zone.use("UTC0");
         std::setlocale(LC_TIME, "C");
         caller.setObjectName("Form4");
         caller.show();
@@ -107,6 +107,7 @@ protected:
         return dawnbell::RunClockCheck(&caller, from, setting, atomicTime, atomicTimeText, options);
     }
 
+    ZoneOverride zone;
     QWidget caller;
     RecordingClock clock;
     dawnbell::ClockCheckOptions options;
@@ -137,11 +138,13 @@ TEST_F(ClockCheck, AnimationMovesWhileTheFetchRuns)
     Responder responder;   // answers No
     QStringList texts;
     bool callerHidden = false;
+    bool othersBlocked = false;   // input goes nowhere else while the fetch runs
     responder.onTick = [&] {
         QWidget* form7 = findForm7();
         if (!form7)
             return;
         callerHidden = callerHidden || !caller.isVisible();
+        othersBlocked = othersBlocked || QApplication::activeModalWidget() == form7;
         const QString text = static_cast<dawnbell::Form7*>(form7)->Label1->text();
         if (texts.isEmpty() || texts.back() != text)
             texts.push_back(text);
@@ -151,6 +154,7 @@ TEST_F(ClockCheck, AnimationMovesWhileTheFetchRuns)
     EXPECT_EQ(run(ClockCheckFrom::SettingsWindow, server.hostSetting()), ClockCheckResult::Declined);
     EXPECT_GE(texts.size(), 3);
     EXPECT_TRUE(callerHidden);
+    EXPECT_TRUE(othersBlocked);
     EXPECT_TRUE(caller.isVisible());
     EXPECT_EQ(findForm7(), nullptr);
     ASSERT_EQ(responder.boxes.size(), 1u);
@@ -240,13 +244,3 @@ TEST_F(ClockCheck, EmptySettingSendsNothingAndTellsTheUserFromTheSettingsWindow)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // Test discovery runs outside the test environment: never reach for a display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -5,6 +5,7 @@
 #include "platform/net/Sntp.h"
 
 #include "LocalServers.h"
+#include "ZoneOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -159,25 +160,8 @@ TEST(Sntp, UnusableAnswersAndSilenceFail)
 // GetAtomicTime with TZ set in this process, against pages served on 127.0.0.1.
 class AtomicTime : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* tz = std::getenv("TZ");
-        saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-        std::setlocale(LC_TIME, "C");
-    }
-    void TearDown() override
-    {
-        if (saved_)
-            setenv("TZ", saved_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    static void useZone(const std::string& tz)
-    {
-        setenv("TZ", tz.c_str(), 1);
-        tzset();
-    }
+    void SetUp() override { std::setlocale(LC_TIME, "C"); }
+    void useZone(const std::string& tz) const { zone_.use(tz); }
     // Today's date as an "Mm.w.d" rule, which names exactly today.
     static std::string ruleFor(int monthShift)
     {
@@ -191,7 +175,7 @@ protected:
     }
 
 private:
-    std::optional<std::string> saved_;
+    ZoneOverride zone_;
 };
 
 TEST_F(AtomicTime, UtcTimeBecomesLocalAndWrapsPastMidnight)

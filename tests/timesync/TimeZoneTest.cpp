@@ -1,6 +1,8 @@
 // The zone record from POSIX rules, tzfiles and TZ.
 #include "platform/timezone/TimeZone.h"
 
+#include "ZoneOverride.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -101,30 +103,16 @@ TEST(Tzfile, FooterIsTheZoneRule)
 
 class LocalZone : public ::testing::Test {
 protected:
-    void SetUp() override
+    TimeZoneInformation zoneFor(const char* tz, bool expectRead = true)
     {
-        const char* tz = std::getenv("TZ");
-        saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    }
-    void TearDown() override
-    {
-        if (saved_)
-            setenv("TZ", saved_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    static TimeZoneInformation zoneFor(const char* tz, bool expectRead = true)
-    {
-        setenv("TZ", tz, 1);
-        tzset();
+        zone_.use(tz);
         TimeZoneInformation zone;
         EXPECT_EQ(platform::GetTimeZoneInformation(2026, zone), expectRead) << tz;
         return zone;
     }
 
 private:
-    std::optional<std::string> saved_;
+    ZoneOverride zone_;
 };
 
 TEST_F(LocalZone, TzNamesAFileOrARule)
