@@ -7,6 +7,7 @@
 
 #include "alarm/forms/Form1.h"
 #include "alarm/forms/ProgramHooks.h"
+#include "platform/session/TerminationWatch.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -27,7 +28,9 @@ int main(int argc, char** argv) {
     dawnbell::wireProgramHooks(services);
 
     dawnbell::Form1 form(services);
+    // Ended by the session rather than by its own exits: keep the volume, take the icon away.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, [&form] { form.Form_Terminate(); });
+    platform::watchTermination(&form, [&form] { form.Form_Terminate(); });
     form.Form_Load();
     form.show();
     return app.exec();
