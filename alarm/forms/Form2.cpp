@@ -55,7 +55,11 @@ void Form2::Form_Load() {
 
 void Form2::Command1_Click() {
     AlarmState& s = main_.state();
-    if (!main_.RunFailSafe()) {
+    // The test keeps the window alive for seconds; a second Set meanwhile must not start another.
+    Command1->setEnabled(false);
+    bool mayArm = main_.RunFailSafe();
+    Command1->setEnabled(true);
+    if (!mayArm) {
         close();
         return;
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ public:
     // Questions take the scripted answers in turn, then No; notices are simply kept.
     Answer ask(QWidget*, const QString& title, const QString& text, Buttons buttons, Icon) override {
         asked.push_back({title, text});
+        if (onAsk) onAsk();
         if (buttons == Buttons::Ok) return Answer::Ok;
         if (answers.empty()) return Answer::No;
         Answer next = answers.front();
@@ -53,6 +55,7 @@ public:
     }
     std::deque<Answer> answers;
     std::vector<Asked> asked;
+    std::function<void()> onAsk;  // runs as each box opens, while the asking handler waits
 };
 
 class AlarmFixture : public ::testing::Test {

@@ -148,7 +148,13 @@ TEST_F(AlarmPlayback, FailSafeTestsTheMediaThenChecksTheClock) {
     state.AlarmArmed = false;
     prompter.asked.clear();
     prompter.answers = {Answer::Yes, Answer::No};  // test it, and it was not right
+    std::vector<bool> setEnabledWhileAsking;
+    prompter.onAsk = [&] {
+        if (main.form2()) setEnabledWhileAsking.push_back(main.form2()->Command1->isEnabled());
+    };
     setAlarm("8", "00", false);
+    prompter.onAsk = nullptr;
+    EXPECT_EQ(setEnabledWhileAsking, std::vector<bool>(3, false));  // no second Set during the test
     EXPECT_TRUE(prompter.wasAsked("Was the media and volume appropriate?"));
     EXPECT_TRUE(prompter.wasAsked("Change your volume settings or media selection"));
     EXPECT_EQ(main.MMPlayer.playState(), MediaPlayer::Stopped);
