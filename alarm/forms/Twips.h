@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QFont>
+#include <QLabel>
 #include <QRect>
 #include <QWidget>
+#include <type_traits>
 #include <utility>
 
 namespace dawnbell {
@@ -29,6 +31,8 @@ template <typename W, typename... Args>
 W* named(QWidget* parent, const char* name, Args&&... args) {
     auto* widget = new W(std::forward<Args>(args)..., parent);
     widget->setObjectName(name);
+    // Labels show file names, tags and the user's notes: never read them as markup.
+    if constexpr (std::is_base_of_v<QLabel, W>) widget->setTextFormat(Qt::PlainText);
     return widget;
 }
 

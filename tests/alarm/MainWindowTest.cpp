@@ -156,6 +156,9 @@ TEST_F(MainWindow, MediaDetailsComeFromTheTagOrThePath) {
     EXPECT_EQ(main.Label5->text(), "Lark" + QString(26, ' '));
     main.Command4->click();
     EXPECT_EQ(main.form3()->Label3->text(), "Song:  Dawnchorus" + QString(20, ' '));
+    // Tags and paths are outside text: a "<b>" in them must show as it stands.
+    for (QLabel* label : {main.Label2, main.Label5, main.Label6, main.form3()->Label3})
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
     main.form3()->Label5_Click();
 
     main.openMedia(plain);  // no tag: the path changes, artist and title stay
