@@ -111,8 +111,9 @@ void BM_PictureChangeOnTheRenderThread(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureChangeOnTheRenderThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Frames around changes between two 12-megapixel photos: each change's picture is prepared
-// by the worker and uploaded a few tiles a frame beforehand.
+// Frames around changes between two 12-megapixel photos, about 3 s apart (a real show
+// changes every 37 s): each change's picture is prepared by the worker and uploaded a few
+// tiles a frame beforehand.
 void BM_LongestFrameAroundPictureChanges(benchmark::State& state) {
     Gl gl;
     if (!gl.device) return state.SkipWithError("no GL context");
@@ -125,13 +126,15 @@ void BM_LongestFrameAroundPictureChanges(benchmark::State& state) {
         scene.restore(gl.device.get(), false);
         for (int i = 0; i < 30; ++i) gl.frame(scene, 1.0f / 60);
         for (int change = 0; change < 4; ++change)
-            for (int i = 0; i < 90; ++i) {
+            for (int i = 0; i < 240; ++i) {
                 const auto start = Clock::now();
-                if (i == 60) scene.changePicture();
+                if (i == 200) scene.changePicture();
                 gl.frame(scene, 1.0f / 60);
                 frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             }
     }
+    if (std::getenv("WATER_BENCH_FRAMES") != nullptr)  // every frame, to see where the long ones fall
+        for (size_t i = 0; i < frames.size(); ++i) std::fprintf(stderr, "frame %zu: %.2f ms\n", i, frames[i]);
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2], longest = sorted.back();
