@@ -198,6 +198,7 @@ namespace {
 // The refraction of one row of cells, four at a time where SSE2 is there; the same
 // arithmetic as refractionDisplacement, operation for operation, so results are identical.
 struct RowInput {
+    const WaterSurface& surface;
     const float *x, *height, *sx, *sz, *bend, *ratio;
     float z;
     Vector3 eye;
@@ -208,15 +209,7 @@ struct RowOutput {
 
 void refractCell(const RowInput& in, const RowOutput& out, int32_t k) {
     const Vector3 n = platform::maths::normalize({in.sx[k], 0.99f, in.sz[k]});
-    const Vector3 e = platform::maths::normalize({in.eye.x - in.x[k], in.eye.y - in.height[k], in.eye.z - in.z});
-    const int m = std::clamp(static_cast<int>(255.0f * platform::maths::dot(e, n)), 0, 255);
-    const float tx = in.ratio[m] * (e.x + in.bend[m] * n.x);
-    const float ty = in.ratio[m] * (e.y + in.bend[m] * n.y);
-    const float tz = in.ratio[m] * (e.z + in.bend[m] * n.z);
-    const float q = 2.0f * (tx * in.x[k] + (in.height[k] - 2000.0f) * ty + tz * in.z);
-    const float d = (std::sqrt(q * q + 4.0f * WaterSurface::kDepthTerm) - q) / 2.0f;
-    out.dx[k] = d * tx;
-    out.dz[k] = d * tz;
+    in.surface.refractionDisplacement(in.x[k], in.height[k], in.z, n, in.eye, out.dx[k], out.dz[k]);
     out.nx[k] = n.x;
     out.ny[k] = n.y;
     out.nz[k] = n.z;
@@ -298,7 +291,8 @@ void WaterSurface::moveHeights(const Vector3& eyePoint, float V) {
                     (h[i - c - 1].height + h[i - c].height + h[i - c + 1].height);
         }
         const float z = static_cast<float>(r) - static_cast<float>(rows - 1) / 2;
-        refractRow({xs + 1, hs + 1, sx + 1, sz + 1, bends, ratios, z, eyePoint}, {dx + 1, dz + 1, nx + 1, ny + 1, nz + 1}, c - 2);
+        refractRow({*this, xs + 1, hs + 1, sx + 1, sz + 1, bends, ratios, z, eyePoint}, {dx + 1, dz + 1, nx + 1, ny + 1, nz + 1},
+                   c - 2);
         for (int32_t k = 1; k <= c - 2; ++k) {
             const int32_t i = rowStart + k;
             workVertices[i] = {xs[k] + (h[i].restDx - dx[k]), hs[k], z + (h[i].restDz - dz[k]), nx[k], ny[k], nz[k],
