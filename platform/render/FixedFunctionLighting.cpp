@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #if defined(__SSE2__)
+#include <xmmintrin.h>
 #include <emmintrin.h>
 #endif
 
@@ -120,12 +121,13 @@ uint32_t lightFour(const LightingState& s, const Vertex* in, uint32_t count, Lit
     uint32_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const Vertex* v = in + i;
-        const __m128 px = _mm_setr_ps(v[0].x, v[1].x, v[2].x, v[3].x), py = _mm_setr_ps(v[0].y, v[1].y, v[2].y, v[3].y),
-                     pz = _mm_setr_ps(v[0].z, v[1].z, v[2].z, v[3].z);
-        const __m128 nx = _mm_setr_ps(v[0].nx, v[1].nx, v[2].nx, v[3].nx), ny = _mm_setr_ps(v[0].ny, v[1].ny, v[2].ny, v[3].ny),
-                     nz = _mm_setr_ps(v[0].nz, v[1].nz, v[2].nz, v[3].nz);
-        const __m128i color = _mm_setr_epi32(static_cast<int>(v[0].diffuse), static_cast<int>(v[1].diffuse),
-                                             static_cast<int>(v[2].diffuse), static_cast<int>(v[3].diffuse));
+        // Two 4 x 4 transposes turn four vertices (x y z nx | ny nz colour u) into lanes.
+        const float* raw = &v[0].x;
+        __m128 px = _mm_loadu_ps(raw), py = _mm_loadu_ps(raw + 9), pz = _mm_loadu_ps(raw + 18), nx = _mm_loadu_ps(raw + 27);
+        _MM_TRANSPOSE4_PS(px, py, pz, nx);
+        __m128 ny = _mm_loadu_ps(raw + 4), nz = _mm_loadu_ps(raw + 13), colorBits = _mm_loadu_ps(raw + 22), us = _mm_loadu_ps(raw + 31);
+        _MM_TRANSPOSE4_PS(ny, nz, colorBits, us);
+        const __m128i color = _mm_castps_si128(colorBits);
         const __m128 lambert = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, lx), _mm_mul_ps(ny, ly)), _mm_mul_ps(nz, lz));
         const __m128 lit = _mm_max_ps(lambert, zero);
         const __m128 cr = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(color, 16), byteMask));
@@ -145,19 +147,17 @@ uint32_t lightFour(const LightingState& s, const Vertex* in, uint32_t count, Lit
         const __m128 facing = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, hx), _mm_mul_ps(ny, hy)), _mm_mul_ps(nz, hz)), hk);
         const int shows = _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(lambert, zero), _mm_cmpgt_ps(facing, _mm_set1_ps(cutoff))));
 
-        alignas(16) float fx[4], fy[4], fz[4], facingOf[4];
+        // Back to vertices: (x y z u) per lane, then v and the colours.
+        __m128 xyzu0 = px, xyzu1 = py, xyzu2 = pz, xyzu3 = us;
+        _MM_TRANSPOSE4_PS(xyzu0, xyzu1, xyzu2, xyzu3);
+        const __m128 rows[4] = {xyzu0, xyzu1, xyzu2, xyzu3};
+        alignas(16) float facingOf[4];
         alignas(16) uint32_t diffuseOf[4];
-        _mm_store_ps(fx, px);
-        _mm_store_ps(fy, py);
-        _mm_store_ps(fz, pz);
         _mm_store_ps(facingOf, facing);
         _mm_store_si128(reinterpret_cast<__m128i*>(diffuseOf), diffuse);
         for (int lane = 0; lane < 4; ++lane) {
             LitVertex& o = out[i + lane];
-            o.x = fx[lane];
-            o.y = fy[lane];
-            o.z = fz[lane];
-            o.u = v[lane].u;
+            _mm_storeu_ps(&o.x, rows[lane]);  // x, y, z, u
             o.v = v[lane].v;
             o.diffuse = diffuseOf[lane];
             o.specular = 0;
