@@ -46,6 +46,7 @@ struct Gl {
         scene.updateAndDraw(dt);
         light.updateLight(device.get(), dt);
         device->endScene();
+        device->finish();  // the software renderer works behind the calls: time it whole
         context->present();
     }
 };
