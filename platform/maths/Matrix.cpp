@@ -75,15 +75,6 @@ Matrix perspectiveOffCenterRH(float l, float r, float b, float t, float zn, floa
     return p;
 }
 
-Vector3 normalize(const Vector3& v) {
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (length == 0) return v;
-    const float k = 1.0f / length;
-    return {v.x * k, v.y * k, v.z * k};
-}
-
-float dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 Vector3 transformCoord(const Vector3& v, const Matrix& m) {
     float out[4];
     for (int j = 0; j < 4; ++j) out[j] = v.x * m.m[0][j] + v.y * m.m[1][j] + v.z * m.m[2][j] + m.m[3][j];

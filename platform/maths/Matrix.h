@@ -4,6 +4,8 @@
 // Projections follow the clip convention 0 <= z <= w of that pipeline.
 #pragma once
 
+#include <cmath>
+
 namespace platform::maths {
 
 struct Vector3 {
@@ -24,8 +26,14 @@ bool inverse(const Matrix& m, Matrix& result);
 // Right-handed off-centre perspective projection (view looks down -z).
 Matrix perspectiveOffCenterRH(float left, float right, float bottom, float top, float zNear, float zFar);
 
-Vector3 normalize(const Vector3& v);  // zero stays zero
-float dot(const Vector3& a, const Vector3& b);
+// Inline: the water step and the lighting call these per vertex.
+inline Vector3 normalize(const Vector3& v) {  // zero stays zero
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (length == 0) return v;
+    const float k = 1.0f / length;
+    return {v.x * k, v.y * k, v.z * k};
+}
+inline float dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 // Point times matrix with the homogeneous divide.
 Vector3 transformCoord(const Vector3& v, const Matrix& m);
 

@@ -8,6 +8,7 @@
 // off the vertex colour passes through and the specular output is black.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/maths/Matrix.h"
@@ -23,6 +24,7 @@ struct LitVertex {
     uint32_t diffuse;
     uint32_t specular;
 };
+static_assert(sizeof(LitVertex) == 28 && offsetof(LitVertex, u) == 12);
 
 struct LightingState {
     bool lighting = true;

@@ -330,6 +330,11 @@ public:
         return glGetError() == GL_NO_ERROR ? kOk : kFail;
     }
 
+    Status finish() override {
+        glFinish();
+        return glGetError() == GL_NO_ERROR ? kOk : kFail;
+    }
+
     Status readBack(std::vector<uint8_t>& rgba, int& width, int& height) override {
         width = size_.backBufferWidth;
         height = size_.backBufferHeight;

@@ -121,6 +121,9 @@ public:
     virtual Status drawIndexedTriangleList(const Vertex* vertices, uint32_t vertexCount,
                                            const uint16_t* indices, uint32_t triangleCount) = 0;
 
+    // Waits until everything drawn so far is in the back buffer (for timing frames).
+    virtual Status finish() = 0;
+
     // The back buffer as top-down RGBA rows (what the next present would show).
     virtual Status readBack(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
 };

@@ -17,6 +17,7 @@ namespace {
 
 constexpr size_t kChunk = 4096;
 constexpr long kWorkingMemory = 512L * 1024 * 1024;
+constexpr uint64_t kPixelsPerByteAtMost = 4096;  // one bit per 8 blocks of 8 x 8 pixels
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -114,6 +115,11 @@ bool run(Decode& d) {
     jpeg_decompress_struct& cinfo = d.cinfo;
     jpeg_read_header(&cinfo, TRUE);
     if (!pictureSizeAllowed(cinfo.image_width, cinfo.image_height)) return false;
+    // Even the most compressible picture spends some bits on every 8 x 8 block; data far
+    // too short for the size it claims is refused before libjpeg sets up buffers for that
+    // size (a progressive picture's coefficients are held whole).
+    if (static_cast<uint64_t>(d.source.size) * kPixelsPerByteAtMost < static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height)
+        return false;
     d.orientation = orientationOf(&cinfo);
     jpeg_start_decompress(&cinfo);
     const uint32_t width = cinfo.output_width, height = cinfo.output_height;

@@ -37,14 +37,32 @@ PicturePreparer::State PicturePreparer::poll(uint64_t ticket, TiledPicture& resu
     return currentState_;
 }
 
+void PicturePreparer::recycle(std::vector<uint32_t> texels) {
+    std::lock_guard guard(lock_);
+    if (texels.capacity() > spare_.capacity()) std::swap(spare_, texels);
+    // The other buffer must not be freed here, on the caller's thread: the worker frees it.
+    if (texels.capacity() > 0) discard_.push_back(std::move(texels));
+    wake_.notify_one();
+}
+
 void PicturePreparer::work() {
     std::unique_lock guard(lock_);
     for (;;) {
-        wake_.wait(guard, [this] { return stopping_ || queuedTicket_.has_value(); });
+        wake_.wait(guard, [this] { return stopping_ || queuedTicket_.has_value() || !discard_.empty(); });
         if (stopping_) return;
+        if (!discard_.empty()) {
+            std::vector<std::vector<uint32_t>> spent;
+            spent.swap(discard_);
+            guard.unlock();
+            spent.clear();
+            guard.lock();
+            continue;
+        }
         const uint64_t ticket = *queuedTicket_;
         Loader load = std::move(queuedLoad_);
         const float aspect = queuedAspect_;
+        std::vector<uint32_t> storage;
+        storage.swap(spare_);
         queuedTicket_.reset();
         currentTicket_ = ticket;
         currentState_ = State::Running;
@@ -53,7 +71,7 @@ void PicturePreparer::work() {
 
         std::optional<Picture> picture = load();
         TiledPicture tiled;
-        if (picture) tiled = tilePicture(*picture, aspect);
+        if (picture) tiled = tilePicture(*picture, aspect, std::move(storage));
 
         guard.lock();
         if (currentTicket_ != ticket) continue;

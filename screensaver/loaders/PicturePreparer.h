@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "screensaver/loaders/Picture.h"
 #include "screensaver/loaders/TilePicture.h"
@@ -32,6 +33,9 @@ public:
     // Done moves the tiles into `result`; a ticket that was never requested (or was
     // replaced) answers Idle.
     State poll(uint64_t ticket, TiledPicture& result);
+    // Hands back a spent texel buffer: the worker reuses it for the next picture, and a big
+    // buffer is never freed (pages returned) on the caller's thread.
+    void recycle(std::vector<uint32_t> texels);
 
 private:
     void work();
@@ -47,6 +51,8 @@ private:
     uint64_t currentTicket_ = 0;
     State currentState_ = State::Idle;
     TiledPicture currentResult_;
+    std::vector<uint32_t> spare_;
+    std::vector<std::vector<uint32_t>> discard_;  // buffers for the worker to free
     std::thread thread_;
 };
 

@@ -52,12 +52,14 @@ void fillTile(const Picture& p, const TileLayout& l, uint32_t i, uint32_t j, uin
 
 }  // namespace
 
-TiledPicture tilePicture(const Picture& picture, float aspect) {
+TiledPicture tilePicture(const Picture& picture, float aspect, std::vector<uint32_t> storage) {
     TiledPicture tiled;
+    tiled.texels = std::move(storage);
     if (picture.empty()) return tiled;
     tiled.layout = layoutTiles(picture.width, picture.height, aspect);
     // A long strip padded to the screen's shape could need far more texels than it has pixels.
     if (static_cast<uint64_t>(tiled.layout.paddedWidth) * tiled.layout.paddedHeight > kMaxPicturePixels) return {};
+    // Every texel is written below, so a reused buffer needs no clearing.
     tiled.texels.resize(static_cast<size_t>(tiled.layout.tileCount()) * kTexelsPerTile);
     for (uint32_t i = 0; i < tiled.layout.tileRows; ++i)
         for (uint32_t j = 0; j < tiled.layout.tileColumns; ++j)

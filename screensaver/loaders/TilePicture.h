@@ -26,6 +26,7 @@ struct TiledPicture {
 };
 
 // Empty (no tiles) for an empty picture or one whose padded area exceeds kMaxPicturePixels.
-TiledPicture tilePicture(const Picture& picture, float aspect);
+// storage: a spent texel buffer to reuse, so a big picture costs no fresh pages.
+TiledPicture tilePicture(const Picture& picture, float aspect, std::vector<uint32_t> storage = {});
 
 }  // namespace screensaver

@@ -13,6 +13,7 @@ void PictureTiles::clear() {
 void PictureTiles::build(platform::render::RenderDevice& device, const Picture& picture, float aspect, std::string source) {
     adopt(tilePicture(picture, aspect), std::move(source));
     uploadSome(device, UINT32_MAX);
+    spent_ = std::vector<uint32_t>();  // freed now, not when the slot goes in some later frame
 }
 
 void PictureTiles::adopt(TiledPicture tiled, std::string source) {
@@ -24,15 +25,29 @@ void PictureTiles::adopt(TiledPicture tiled, std::string source) {
     textures_.reserve(layout_.tileCount());
 }
 
-bool PictureTiles::uploadSome(platform::render::RenderDevice& device, uint32_t maxTiles) {
+void PictureTiles::moveTexturesTo(TexturePool& pool) {
+    for (auto& texture : textures_) pool.push_back(std::move(texture));
+    clear();
+}
+
+bool PictureTiles::uploadSome(platform::render::RenderDevice& device, uint32_t maxTiles, TexturePool* pool) {
     for (uint32_t n = 0; n < maxTiles && !pending_.texels.empty(); ++n) {
-        auto texture = device.createTexture(kTileSize, kTileSize);
+        std::unique_ptr<platform::render::Texture> texture;
+        if (pool != nullptr && !pool->empty()) {
+            texture = std::move(pool->back());
+            pool->pop_back();
+        } else {
+            texture = device.createTexture(kTileSize, kTileSize);
+        }
         if (!texture || platform::render::failed(texture->upload(pending_.tile(uploadedTiles_)))) {
             clear();
             return true;
         }
         textures_.push_back(std::move(texture));
-        if (++uploadedTiles_ == layout_.tileCount()) pending_ = {};
+        if (++uploadedTiles_ == layout_.tileCount()) {
+            spent_ = std::move(pending_.texels);
+            pending_ = {};
+        }
     }
     return pending_.texels.empty();
 }

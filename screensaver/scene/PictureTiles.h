@@ -25,11 +25,19 @@ public:
 
     // Takes the worker's tiles; nothing is on the device until uploadSome finishes.
     void adopt(TiledPicture tiled, std::string source);
-    // Uploads up to maxTiles more tiles; true when all are on the device (or the slot failed
-    // and became empty).
-    bool uploadSome(platform::render::RenderDevice& device, uint32_t maxTiles);
+    using TexturePool = std::vector<std::unique_ptr<platform::render::Texture>>;
+
+    // Uploads up to maxTiles more tiles, into textures from the pool where it has some;
+    // true when all are on the device (or the slot failed and became empty).
+    bool uploadSome(platform::render::RenderDevice& device, uint32_t maxTiles, TexturePool* pool = nullptr);
+
+    // Gives the textures to the pool for later pictures; the slot is then empty. Textures
+    // are all the same size, so a running show needs no new ones and frees none.
+    void moveTexturesTo(TexturePool& pool);
 
     bool uploaded() const { return pending_.texels.empty(); }
+    // The texel buffer of a finished upload, for reuse (empty otherwise).
+    std::vector<uint32_t> takeSpentTexels() { return std::move(spent_); }
     bool empty() const { return textures_.empty() || !uploaded(); }
 
     const TileLayout& layout() const { return layout_; }
@@ -43,6 +51,7 @@ private:
     TileLayout layout_;
     std::vector<std::unique_ptr<platform::render::Texture>> textures_;
     TiledPicture pending_;  // texels still to upload
+    std::vector<uint32_t> spent_;
     uint32_t uploadedTiles_ = 0;
     std::string source_;
 };

@@ -19,8 +19,9 @@ namespace render = platform::render;
 
 namespace {
 
-// Tiles uploaded per frame while the next picture makes its way to the device: 2 MiB.
-constexpr uint32_t kTilesPerFrame = 8;
+// Tiles uploaded per frame while the next picture makes its way to the device (1 MiB): a
+// 12-megapixel photo is on the device in about a second, well before its change.
+constexpr uint32_t kTilesPerFrame = 4;
 constexpr const char* kDesktopSource = "desktop";
 
 bool captureDesktop(Picture& picture) {
@@ -168,15 +169,20 @@ void WaterScene::advancePrefetch(uint32_t tileBudget) {
         default: next.stage = Prefetch::Stage::Failed; break;
         }
     }
-    if (next.stage == Prefetch::Stage::Uploading && next.tiles->uploadSome(*device_, tileBudget))
+    if (next.stage == Prefetch::Stage::Uploading && next.tiles->uploadSome(*device_, tileBudget, &texturePool_)) {
         next.stage = next.tiles->empty() ? Prefetch::Stage::Failed : Prefetch::Stage::Ready;
+        preparer_->recycle(next.tiles->takeSpentTexels());
+    }
     if (next.installWhenReady) installPrefetch();
 }
 
 // Puts a finished prefetch into the back slot (a failed one leaves the slot as it is),
 // then starts the change after it, if one was chosen meanwhile.
 void WaterScene::installPrefetch() {
-    if (next_->stage == Prefetch::Stage::Ready) backSlot_ = std::move(next_->tiles);
+    if (next_->stage == Prefetch::Stage::Ready) {
+        backSlot_->moveTexturesTo(texturePool_);
+        backSlot_ = std::move(next_->tiles);
+    }
     else if (next_->stage != Prefetch::Stage::Failed) return;
     next_.reset();
     if (queuedIndex_) {
@@ -191,6 +197,7 @@ void WaterScene::release() {
     frontSlot_.reset();
     surface_.reset();
     next_.reset();  // a running job's result is dropped by its ticket
+    texturePool_.clear();
     queuedIndex_.reset();
     device_ = nullptr;
     clock_.restart();

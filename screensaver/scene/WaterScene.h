@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "platform/maths/Matrix.h"
@@ -106,6 +107,9 @@ private:
     std::unique_ptr<PicturePreparer> preparer_;
     uint64_t lastTicket_ = 0;
     std::optional<Prefetch> next_;
+    // Textures of replaced slots, reused by the next pictures: creating and freeing a big
+    // picture's textures would stall frames.
+    std::vector<std::unique_ptr<platform::render::Texture>> texturePool_;
     std::string nextSource_;
     std::optional<uint32_t> queuedIndex_;  // for the change after next_, once next_ resolves
 };

@@ -81,6 +81,7 @@ public:
     Tint tintA;
     Tint tintB{0, 1, 1, 1};
     RefractionTable refraction{};
+    std::vector<float> rowScratch;  // the step's per-row work space
 
 private:
     void stepVelocities(float V);

@@ -272,6 +272,12 @@ TEST(DecodeJpeg, DamagedDataYieldsNoPicture) {
     huge[field] = 0x4E, huge[field + 1] = 0x20, huge[field + 2] = 0x4E, huge[field + 3] = 0x20;  // 20000 x 20000
     std::vector<uint8_t> claims = good;  // 4000 x 4000 with the data of 64 x 64
     claims[field] = 0x0F, claims[field + 1] = 0xA0, claims[field + 2] = 0x0F, claims[field + 3] = 0xA0;
+    // A progressive picture would have libjpeg hold every coefficient of the claimed size.
+    std::vector<uint8_t> progressive = watertest::jpegOf(watertest::speckled(64, 64), dir, "-progressive");
+    const size_t progressiveField = frameSizeField(progressive);
+    ASSERT_NE(progressiveField, 0u);
+    progressive[progressiveField] = 0x1F, progressive[progressiveField + 1] = 0x40;      // 8000 rows
+    progressive[progressiveField + 2] = 0x1F, progressive[progressiveField + 3] = 0x40;  // 8000 columns
     const std::vector<uint8_t> cases[] = {
         {},
         {0xFF, 0xD8},
@@ -279,6 +285,7 @@ TEST(DecodeJpeg, DamagedDataYieldsNoPicture) {
         std::vector<uint8_t>(200, 0x55),
         huge,
         claims,
+        progressive,
     };
     for (const auto& bytes : cases) EXPECT_FALSE(decodeJpeg(bytes)) << bytes.size() << " bytes";
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 #include "Fixtures.h"
@@ -264,6 +265,22 @@ TEST_F(PictureShow, AMissingPictureLeavesTheBackSlotAsItWas) {
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
     // The missing picture's change leaves the back slot with what the swap put there.
     EXPECT_EQ(fronts(scene, 4), (Sequence{"D", "a", "a", "a", "D"}));
+}
+
+TEST_F(PictureShow, RandomOrderDrawsFromTheListAndTheDesktopWithRepeats) {
+    WaterScene scene(desktop);
+    scene.init(list({"a.bmp", "b.bmp"}), true, WaterSettings{});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    const Sequence seen = fronts(scene, 60);  // a picture's chance of never coming: (2/3)^60
+    std::map<std::string, int> counts;
+    int repeats = 0;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        ++counts[seen[i]];
+        repeats += i > 0 && seen[i] == seen[i - 1];
+    }
+    EXPECT_EQ(counts.size(), 3u) << "only " << counts.begin()->first;
+    EXPECT_GT(counts["D"], 1);  // the desktop comes again after the start
+    EXPECT_GT(repeats, 0);
 }
 
 TEST_F(PictureShow, APreviewShowsTheBuiltInPicturesAndTakesNoDesktop) {
