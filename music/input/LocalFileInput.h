@@ -43,6 +43,7 @@ public:
 private:
     void ReadingLoop();
     void SkipId3v2Tag();
+    void CloseFile();
 
     std::string path_;
     FILE* file_ = nullptr;
