@@ -75,7 +75,6 @@ private:
     uint32_t blockBytes_ = 0;
     int32_t frameBytes_ = -1;
     int32_t streamBufferInterval_ = 3;
-    int32_t liveSourceLimit_ = 65536;
     uint32_t totalBytes_ = 0;
     MpegHeader header_;
     int32_t bitRate_ = 0;

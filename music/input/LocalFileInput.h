@@ -47,7 +47,6 @@ private:
 
     std::string path_;
     FILE* file_ = nullptr;
-    bool spare_ = false;
     uint32_t length_ = 0;
     Thread thread_;
 };
