@@ -38,7 +38,7 @@ public:
     virtual Error InitDecoder();
     virtual void SetInputStage(LocalFileInput* stage) { inputStage_ = stage; }
     virtual void SetOutputStage(MediaStage* stage) { outputStage_ = stage; }
-    virtual void SetEqualizerEnabled(bool flag) { equalizerEnabled_ = flag; }
+    virtual void SetEqualizerEnabled(bool flag);
     virtual void SetEqualizerGains(const float* gains);
     virtual std::vector<std::string> GetExtensions();
     virtual float GetSongLength(const std::string& location);
@@ -86,6 +86,10 @@ private:
     OutputInfo outputInfo_;
     float gains_[32];
     std::atomic<bool> equalizerEnabled_{false};
+    // Set from the event thread, taken over by the decoder thread before its next frame.
+    std::atomic<bool> equalizerChanged_{false};
+    // The synthesis takes the equalizer when it changed.
+    void ApplyEqualizer();
 };
 
 }  // namespace music
