@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace music {
 
@@ -46,23 +47,29 @@ void MediaStage::SetInputBuffer(PullBuffer* buffer) {
     input_ = buffer;
 }
 
-void MediaStage::ReportError(const char* format, ...) {
+namespace {
+std::string FormatReport(const char* format, va_list args) {
     char text[kReportBytes];
+    vsnprintf(text, sizeof text, format, args);
+    return text;
+}
+}  // namespace
+
+void MediaStage::ReportError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    std::string text = FormatReport(format, args);
     va_end(args);
-    Post(std::make_unique<TextEvent>(kEvent_ErrorText, text));
+    Post(std::make_unique<TextEvent>(kEvent_ErrorText, std::move(text)));
     Post(std::make_unique<SongEvent>(kEvent_ErrorStop, song_));
 }
 
 void MediaStage::ReportStatus(const char* format, ...) {
-    char text[kReportBytes];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    std::string text = FormatReport(format, args);
     va_end(args);
-    Post(std::make_unique<TextEvent>(kEvent_StatusText, text));
+    Post(std::make_unique<TextEvent>(kEvent_StatusText, std::move(text)));
 }
 
 bool MediaStage::WaitForWake() {

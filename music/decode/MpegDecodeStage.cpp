@@ -36,7 +36,22 @@ void MpegDecodeStage::Clear() {
     if (output_) output_->Clear();
 }
 
-void MpegDecodeStage::SetEqualizerGains(const float* gains) { std::copy(gains, gains + 32, gains_); }
+void MpegDecodeStage::SetEqualizerGains(const float* gains) {
+    std::copy(gains, gains + 32, gains_);
+    equalizerChanged_ = true;
+}
+
+void MpegDecodeStage::SetEqualizerEnabled(bool flag) {
+    equalizerEnabled_ = flag;
+    equalizerChanged_ = true;
+}
+
+void MpegDecodeStage::ApplyEqualizer() {
+    if (!equalizerChanged_.exchange(false)) return;
+    static constexpr float kFlat[32] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                        1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    decoder_.SetEqualizer(equalizerEnabled_ ? gains_ : kFlat);
+}
 
 std::vector<std::string> MpegDecodeStage::GetExtensions() { return {"MP3", "MP2", "MP1"}; }
 
@@ -332,6 +347,7 @@ void MpegDecodeStage::DecodeFrames() {
                 Log().LogError("LMC: Cannot read from pullbuffer: %s\n", ErrorString(result));
                 return;
             }
+            ApplyEqualizer();
             used = decoder_.Decode(static_cast<const uint8_t*>(in), request, static_cast<uint8_t*>(out), blockBytes_,
                                    written);
             if (used) break;

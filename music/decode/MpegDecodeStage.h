@@ -38,7 +38,7 @@ public:
     virtual Error InitDecoder();
     virtual void SetInputStage(LocalFileInput* stage) { inputStage_ = stage; }
     virtual void SetOutputStage(MediaStage* stage) { outputStage_ = stage; }
-    virtual void SetEqualizerEnabled(bool flag) { equalizerEnabled_ = flag; }
+    virtual void SetEqualizerEnabled(bool flag);
     virtual void SetEqualizerGains(const float* gains);
     virtual std::vector<std::string> GetExtensions();
     virtual float GetSongLength(const std::string& location);
@@ -75,7 +75,6 @@ private:
     uint32_t blockBytes_ = 0;
     int32_t frameBytes_ = -1;
     int32_t streamBufferInterval_ = 3;
-    int32_t liveSourceLimit_ = 65536;
     uint32_t totalBytes_ = 0;
     MpegHeader header_;
     int32_t bitRate_ = 0;
@@ -87,6 +86,10 @@ private:
     OutputInfo outputInfo_;
     float gains_[32];
     std::atomic<bool> equalizerEnabled_{false};
+    // Set from the event thread, taken over by the decoder thread before its next frame.
+    std::atomic<bool> equalizerChanged_{false};
+    // The synthesis takes the equalizer when it changed.
+    void ApplyEqualizer();
 };
 
 }  // namespace music

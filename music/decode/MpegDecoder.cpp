@@ -51,6 +51,11 @@ void MpegDecoder::Info(DecoderInfo& info) const {
     info.type = LayerNumber(header_);
 }
 
+void MpegDecoder::SetEqualizer(const float* gains) {
+    if (!handle_) return;
+    for (int band = 0; band < 32; ++band) mpg123_eq(handle_, MPG123_LR, band, gains[band]);
+}
+
 uint32_t MpegDecoder::Decode(const uint8_t* input, uint32_t available, uint8_t* output, uint32_t blockBytes,
                              uint32_t& written) {
     written = 0;

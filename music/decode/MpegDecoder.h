@@ -33,6 +33,8 @@ public:
     int Init(const MpegHeader& header, int32_t frameBytes, int reduction, int transform, int conversion,
              int frequencyLimit);
     void Info(DecoderInfo& info) const;
+    // The 32 band gains of the synthesis (1.0 leaves a band as it is).
+    void SetEqualizer(const float* gains);
     // Decodes the frame at input[0] (at most `available` bytes) into output (blockBytes room).
     // Returns the input bytes used, 0 when there is no whole, decodable frame there; sets the
     // PCM bytes written.

@@ -20,7 +20,13 @@ LocalFileInput::~LocalFileInput() {
     paused_ = false;
     SignalExit();
     thread_.Join();
-    Close();
+    // The reader may have left a reservation open when it ended; the buffer goes as it is.
+    CloseFile();
+}
+
+void LocalFileInput::CloseFile() {
+    if (file_ && file_ != stdin) fclose(file_);
+    file_ = nullptr;
 }
 
 void LocalFileInput::Clear() {
@@ -42,8 +48,7 @@ Error LocalFileInput::SetTo(const std::string& location) {
 }
 
 Error LocalFileInput::Close() {
-    if (file_ && file_ != stdin) fclose(file_);
-    file_ = nullptr;
+    CloseFile();
     MediaStage::Clear();
     return kError_Success;
 }

@@ -43,10 +43,10 @@ public:
 private:
     void ReadingLoop();
     void SkipId3v2Tag();
+    void CloseFile();
 
     std::string path_;
     FILE* file_ = nullptr;
-    bool spare_ = false;
     uint32_t length_ = 0;
     Thread thread_;
 };

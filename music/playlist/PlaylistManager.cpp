@@ -157,27 +157,13 @@ const PlaylistItem* PlaylistManager::ItemAt(uint32_t index) {
     return index < items_.size() ? items_[index] : nullptr;
 }
 
-Error PlaylistManager::Next(bool userAction) {
-    std::lock_guard lock(lock_);
-    const int32_t n = static_cast<int32_t>(items_.size());
-    if (n == 0) {
-        current_ = -1;
-        return kError_Success;
-    }
-    int32_t p = current_;
-    if (repeat_ != kPlaylistMode_RepeatOne || userAction) {
-        if (p + 1 < n) {
-            ++p;
-        } else if (repeat_ == kPlaylistMode_RepeatAll || userAction) {
-            if (shuffle_) Shuffle(shuffled_);
-            p = 0;
-        }
-    }
-    SetCurrent(p);
-    return kError_Success;
-}
+Error PlaylistManager::Next(bool userAction) { return Step(true, userAction); }
 
-Error PlaylistManager::Previous(bool userAction) {
+Error PlaylistManager::Previous(bool userAction) { return Step(false, userAction); }
+
+// An automatic step in repeat-one mode keeps the item; otherwise the index moves, and at the end
+// of the list (the start, going back) it wraps in repeat-all mode or for the user.
+Error PlaylistManager::Step(bool forward, bool userAction) {
     std::lock_guard lock(lock_);
     const int32_t n = static_cast<int32_t>(items_.size());
     if (n == 0) {
@@ -186,11 +172,12 @@ Error PlaylistManager::Previous(bool userAction) {
     }
     int32_t p = current_;
     if (repeat_ != kPlaylistMode_RepeatOne || userAction) {
-        if (p > 0) {
-            --p;
+        const bool inside = forward ? p + 1 < n : p > 0;
+        if (inside) {
+            p += forward ? 1 : -1;
         } else if (repeat_ == kPlaylistMode_RepeatAll || userAction) {
             if (shuffle_) Shuffle(shuffled_);
-            p = n - 1;
+            p = forward ? 0 : n - 1;
         }
     }
     SetCurrent(p);

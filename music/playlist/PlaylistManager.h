@@ -77,6 +77,7 @@ public:
 
 private:
     Error Insert(const char* location, uint32_t index);
+    Error Step(bool forward, bool userAction);
     std::vector<PlaylistItem*>& ActiveOrder() { return shuffle_ ? shuffled_ : items_; }
     // Sets the current index in the active order and posts kEvent_CurrentItemChanged.
     void SetCurrent(int32_t index);

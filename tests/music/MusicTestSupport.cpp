@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -61,6 +62,9 @@ const std::string& TempDir() {
         const char* base = getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/tessaly-music.XXXXXX";
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+        // Everything the program made goes with it.
+        static std::string removeAtExit = pattern;
+        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
         setenv("HOME", pattern.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
         return pattern;

@@ -17,7 +17,8 @@
 
 namespace musictest {
 
-// A fresh temporary folder for this test program, with HOME and XDG_CONFIG_HOME pointing into it.
+// A fresh temporary folder for this test program, with HOME and XDG_CONFIG_HOME pointing into it;
+// removed when the program ends.
 const std::string& TempDir();
 std::string TempPath(const std::string& name);
 
