@@ -14,6 +14,7 @@ namespace {
 constexpr int kTestWindowWidth = 800;
 constexpr int kTestWindowHeight = 600;
 constexpr int kMovesThatEnd = 6;
+constexpr int kIdleWaitMs = 100;
 constexpr auto kPreviewDelay = std::chrono::milliseconds(500);
 
 WindowMessage messageOf(const InputEvent& event) {
@@ -118,9 +119,11 @@ void ScreenSaverHost::runSaver() {
         planUnits();
     if (running_ && setUpUnits()) {
         while (processMessages()) {
-            drawFrame();
-            if (!running_)
-                break;
+            // With every display left black there is nothing to draw: wait for the input.
+            if (units_.empty())
+                backend_->waitEvent(kIdleWaitMs);
+            else
+                drawFrame();
         }
     }
     tearDownUnits();

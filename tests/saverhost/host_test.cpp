@@ -122,6 +122,24 @@ TEST(HostHookOrder, LeftBlackDisplayGetsABlackWindowAndNoUnit) {
     EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "deviceReady on 1"), 1);
 }
 
+TEST(HostHookOrder, EveryDisplayLeftBlackRunsNoUnitAndStillEndsOnInput) {
+    ScriptedDisplayBackend backend({display("A", 0), display("B", 640)});
+    backend.script({{0, input(InputKind::Key)}});
+    RecordingHost host(backend);
+    host.storedSettings.allScreensSame = true;
+    host.storedSettings.screens.resize(2);
+    host.storedSettings.screens[0].leaveBlack = true;
+    host.create(backend, command(SaverMode::FullScreen));
+    host.run();
+    EXPECT_EQ(host.log, (std::vector<std::string>{"loadSettings", "checkDevice 0", "checkDevice 1"}));
+    ASSERT_EQ(backend.surfaces().size(), 2u);
+    for (const auto& surface : backend.surfaces()) {
+        EXPECT_EQ(surface.request.kind, platform::SurfaceKind::Black);
+        EXPECT_FALSE(surface.alive);
+    }
+    EXPECT_TRUE(backend.messages().empty());
+}
+
 TEST(HostHookOrder, AllScreensSameAppliesTheFirstScreensSettingsEverywhere) {
     ScriptedDisplayBackend backend({display("A", 0), display("B", 640)});
     backend.script({{1, input(InputKind::Key)}});

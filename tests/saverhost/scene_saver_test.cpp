@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "RecordingHost.h"
+#include "platform/display/sdl/SdlDisplayBackend.h"
+#include "platform/render/RenderDevice.h"
 #include "screensaver/app/FrameTimer.h"
 #include "screensaver/app/SceneSaver.h"
 #include "screensaver/app/Snapshot.h"
@@ -109,6 +111,70 @@ TEST_F(SceneSaverTest, ConfigurationCreatesNoScene) {
     saver.onUnitCreated(0);
     EXPECT_EQ(saver.scene(0), nullptr);
     EXPECT_TRUE(backend.surfaces().empty());
+}
+
+// Monitors of a chosen layout, each drawn into an offscreen GL surface of SDL's offscreen
+// driver, so scenes run on real devices side by side.
+class OffscreenMonitors : public platform::DisplayBackend {
+public:
+    explicit OffscreenMonitors(int count) {
+        for (int i = 0; i < count; ++i)
+            displays_.push_back(display("M" + std::to_string(i), 160 * i, 160, 120));
+    }
+    bool open(std::string& error) override { return sdl_.open(error); }
+    void close() override { sdl_.close(); }
+    std::vector<platform::DisplayInfo> displays() override { return displays_; }
+    int createSurface(const platform::SurfaceRequest& request, std::string& error) override {
+        platform::SurfaceRequest offscreen = request;
+        offscreen.kind = platform::SurfaceKind::Offscreen;
+        offscreen.width = displays_.at(request.display).width;
+        offscreen.height = displays_.at(request.display).height;
+        return sdl_.createSurface(offscreen, error);
+    }
+    platform::SurfaceInfo surfaceInfo(int surface) override { return sdl_.surfaceInfo(surface); }
+    bool makeCurrent(int surface) override { return sdl_.makeCurrent(surface); }
+    void present(int surface) override { sdl_.present(surface); }
+    void show(int surface) override { sdl_.show(surface); }
+    void destroySurface(int surface) override { sdl_.destroySurface(surface); }
+    bool pollEvent(platform::InputEvent& event) override { return sdl_.pollEvent(event); }
+    void waitEvent(int milliseconds) override { sdl_.waitEvent(milliseconds); }
+    void showMessage(const std::string& caption, const std::string& text) override {
+        ADD_FAILURE() << caption << ": " << text;
+    }
+
+private:
+    platform::SdlDisplayBackend sdl_{platform::SdlBackendOptions{true}};
+    std::vector<platform::DisplayInfo> displays_;
+};
+
+// The light is shared and every unit's drawing advances it.
+TEST_F(SceneSaverTest, WithTwoMonitorsTheLightTurnsTwiceAsFast) {
+    auto azimuthAfterFrames = [&](int monitors) {
+        int64_t now = 0;
+        FrameTimer timer;
+        timer.useCounter({[&] { return now; }, 1000000});
+        timer.start();
+        OffscreenMonitors backend(monitors);
+        SceneSaver saver(settings_, timer, quiet_);
+        bool ownScenes = true;
+        saver.setFrameObserver([&](ScreenSaverHost&) {
+            ownScenes = ownScenes && saver.scene(0) && (monitors == 1 || (saver.scene(1) && saver.scene(1) != saver.scene(0)));
+            now += 20000;
+            return saver.frameCounter() < 20;
+        });
+        saver.create(backend, command(SaverMode::FullScreen),
+                     [](const platform::SurfaceInfo&, const platform::render::DeviceSize& size, std::string&) {
+                         return platform::render::RenderDevice::create(size);
+                     });
+        saver.run();
+        EXPECT_TRUE(ownScenes);
+        return saver.light().azimuth;
+    };
+    float one = azimuthAfterFrames(1);
+    float two = azimuthAfterFrames(2);
+    // 19 steps of 20 ms after the first frame's step of 0, at 2.03 degrees a second per unit.
+    EXPECT_NEAR(one, 19 * 0.02 * 2.03, 1e-4);
+    EXPECT_NEAR(two, 2 * one, 1e-4);
 }
 
 TEST(FrameTimer, MeasuresTheTimeBetweenTicksInMicroseconds) {
