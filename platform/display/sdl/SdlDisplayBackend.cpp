@@ -16,6 +16,7 @@ struct Window {
     bool foreign = false;
     bool gles = false;
     bool fullScreen = false;
+    bool offscreen = false;
 };
 
 ModeFormat modeFormat(Uint32 sdlFormat) {
@@ -244,6 +245,7 @@ int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string&
     }
     win.foreign = request.kind == SurfaceKind::Foreign;
     win.fullScreen = request.kind == SurfaceKind::FullScreen;
+    win.offscreen = request.kind == SurfaceKind::Offscreen;
     if (request.kind == SurfaceKind::FullScreen || request.kind == SurfaceKind::Black)
         SDL_ShowCursor(SDL_DISABLE);
     state_->windows.push_back(win);
@@ -272,8 +274,17 @@ bool SdlDisplayBackend::makeCurrent(int surface) {
 }
 
 void SdlDisplayBackend::present(int surface) {
-    if (surface >= 0 && surface < static_cast<int>(state_->windows.size()) && state_->windows[surface].context)
-        SDL_GL_SwapWindow(state_->windows[surface].window);
+    if (surface < 0 || surface >= static_cast<int>(state_->windows.size()) || !state_->windows[surface].context)
+        return;
+    const Window& win = state_->windows[surface];
+    SDL_GL_SwapWindow(win.window);
+    // An offscreen surface's swap does nothing: without this the frames' commands (and every
+    // buffer they hold) pile up until the pixels are read back.
+    if (win.offscreen) {
+        using FinishFn = void (*)();
+        if (auto finish = reinterpret_cast<FinishFn>(SDL_GL_GetProcAddress("glFinish")))
+            finish();
+    }
 }
 
 void SdlDisplayBackend::show(int surface) {
