@@ -1,5 +1,5 @@
-// The settings dialog's entry, implemented by the dialog's library (target source_dialog),
-// which rillmere links when it is built.
+// The settings dialog's entry, implemented by the dialog's library (target screensaver_dialogs),
+// which rillmere links when it is part of the build.
 #pragma once
 
 #include <cstdint>
