@@ -59,7 +59,7 @@ using DeviceFactory = std::function<std::unique_ptr<platform::render::RenderDevi
     const platform::SurfaceInfo& surface, const platform::render::DeviceSize& size, std::string& error)>;
 
 // The display-settings dialog's implementation; answers true when the user saved.
-using DisplaySettingsDialog = std::function<bool(class ScreenSaverHost& host, uint64_t parentWindow)>;
+using DisplayDialogOpener = std::function<bool(class ScreenSaverHost& host, uint64_t parentWindow)>;
 
 class ScreenSaverHost {
 public:
@@ -129,7 +129,7 @@ public:
     platform::RegStatus writeDisplaySettings(platform::Hive hive, platform::RegistryKey& key) const;
     // Opens the display-settings dialog; false when none is installed or the user cancelled.
     bool openDisplaySettingsDialog(uint64_t parentWindow);
-    void setDisplaySettingsDialog(DisplaySettingsDialog dialog) { displayDialog_ = std::move(dialog); }
+    void setDisplaySettingsDialog(DisplayDialogOpener dialog) { displayDialog_ = std::move(dialog); }
 
 private:
     struct Unit {
@@ -157,7 +157,7 @@ private:
     platform::DisplayBackend* backend_ = nullptr;
     SaverCommand command_;
     DeviceFactory factory_;
-    DisplaySettingsDialog displayDialog_;
+    DisplayDialogOpener displayDialog_;
     std::function<bool(ScreenSaverHost&)> frameObserver_;
     std::string title_ = "Screen Saver";
     std::string error_;
