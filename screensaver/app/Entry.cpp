@@ -65,16 +65,18 @@ int runEntry(const std::vector<std::string>& args) {
         options.preview = snapshotOptions.preview;
         options.seed = snapshotOptions.seed;
     }
-    platform::SdlDisplayBackend backend(platform::SdlBackendOptions{snapshot});
-    auto saver = std::make_unique<SceneSaver>(*settings, timer, options);
-
     SaverCommand command;
-    if (snapshot) {
+    if (snapshot)
         command.mode = SaverMode::FullScreen;
+    else
+        command = parseSaverCommand(args, std::getenv("XSCREENSAVER_WINDOW"));
+    // Only the saver's own loop turns a termination signal into its end; a dialog just ends.
+    platform::SdlDisplayBackend backend(
+        platform::SdlBackendOptions{snapshot, command.mode != SaverMode::Configuration});
+    auto saver = std::make_unique<SceneSaver>(*settings, timer, options);
+    if (snapshot) {
         saver->setOffscreenSize(snapshotOptions.width, snapshotOptions.height);
         saver->setFrameObserver([&snapshotRun](ScreenSaverHost& host) { return snapshotRun.afterFrame(host); });
-    } else {
-        command = parseSaverCommand(args, std::getenv("XSCREENSAVER_WINDOW"));
     }
     saver->create(backend, command, makeGlDevice);
     int result = saver->run();

@@ -100,6 +100,7 @@ bool SdlDisplayBackend::open(std::string& error) {
         return true;
     if (state_->options.offscreen)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, state_->options.quitOnSignals ? "0" : "1");
     // A screen saver leaves the system's display power saving (and a daemon's timers) alone.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

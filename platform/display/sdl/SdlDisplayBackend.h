@@ -13,7 +13,8 @@
 namespace platform {
 
 struct SdlBackendOptions {
-    bool offscreen = false;  // SDL's offscreen driver: no display needed (snapshots, tests)
+    bool offscreen = false;     // SDL's offscreen driver: no display needed (snapshots, tests)
+    bool quitOnSignals = true;  // SIGTERM and SIGINT arrive as Quit; off, they end the process
 };
 
 class SdlDisplayBackend : public DisplayBackend {
