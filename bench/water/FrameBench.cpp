@@ -139,9 +139,15 @@ void BM_LongestFrameAroundPictureChanges(benchmark::State& state) {
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2], longest = sorted.back();
+    // The frames right at the changes (ten either side), apart from the whole run, which
+    // on a shared machine also catches other processes' interruptions.
+    double atChanges = 0;
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (const size_t inSegment = i % 240; inSegment + 10 >= 200 && inSegment <= 210) atChanges = std::max(atChanges, frames[i]);
     state.counters["median_ms"] = median;
     state.counters["longest_ms"] = longest;
     state.counters["longest/median"] = longest / median;
+    state.counters["at_changes/median"] = atChanges / median;
 }
 BENCHMARK(BM_LongestFrameAroundPictureChanges)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

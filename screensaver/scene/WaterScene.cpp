@@ -226,8 +226,8 @@ void WaterScene::changePicture() {
     const SharedPictureList& list = SharedPictureList::instance();
     const uint32_t n = list.count();
     if (next_) {
-        // Its decode may still run; uploading what is there is at most a few tiles' work.
-        advancePrefetch(UINT32_MAX);
+        // Normally on the device long before its change; one still on its way (changes a
+        // second apart) takes the back slot when it arrives, a few tiles a frame as ever.
         next_->installWhenReady = true;
         installPrefetch();
     }

@@ -52,6 +52,10 @@ TileMesh buildTileMesh(WaterSurface& surface, const TileLayout& layout, uint32_t
                       columns.start + static_cast<float>(a) * columns.delta, v};
         }
     }
+    // The triangles depend on the sub-grid's shape only, which most tiles share.
+    if (surface.indexRows == nR && surface.indexColumns == nC) return {nR * nC, 2 * (nR - 1) * (nC - 1)};
+    surface.indexRows = nR;
+    surface.indexColumns = nC;
     uint16_t* index = surface.indices.data();
     for (uint32_t k = 0; k + 1 < nR; ++k)
         for (uint32_t a = 0; a + 1 < nC; ++a) {

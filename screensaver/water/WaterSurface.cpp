@@ -48,6 +48,7 @@ void WaterSurface::init(int32_t width, int32_t height, int32_t waterSize, int32_
     workVertices.resize(cellCount);
     drawVertices.assign(cellCount, platform::render::Vertex{});
     indices.assign(indexCount, 0);
+    indexRows = indexColumns = 0;
     rowScratch.assign(static_cast<size_t>(columns) * 10 + 512, 0.0f);
 
     const Vector3 up = calmNormal();

@@ -78,6 +78,7 @@ public:
     std::vector<platform::render::Vertex> workVertices;
     std::vector<platform::render::Vertex> drawVertices;
     std::vector<uint16_t> indices;
+    uint32_t indexRows = 0, indexColumns = 0;  // the sub-grid shape `indices` now holds
     Tint tintA;
     Tint tintB{0, 1, 1, 1};
     RefractionTable refraction{};

@@ -267,6 +267,25 @@ TEST_F(PictureShow, AMissingPictureLeavesTheBackSlotAsItWas) {
     EXPECT_EQ(fronts(scene, 4), (Sequence{"D", "a", "a", "a", "D"}));
 }
 
+TEST_F(PictureShow, ARestoreAfterADeviceLossStartsOverWhileTheCounterGoesOn) {
+    int captures = 0;
+    WaterScene scene([&](Picture& p) {
+        ++captures;
+        return desktop(p);
+    });
+    scene.init(list({"a.bmp", "b.bmp", "c.bmp"}), false, WaterSettings{});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    EXPECT_EQ(fronts(scene, 2), (Sequence{"D", "a", "a"}));  // the counter is now at 2
+    scene.release();
+    EXPECT_EQ(scene.clock().dropClock, 2.0f);
+    EXPECT_EQ(scene.clock().dropCount, 0u);
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    EXPECT_EQ(captures, 1);  // the desktop is taken once per scene
+    EXPECT_EQ(scene.surface()->phase, 1);
+    EXPECT_EQ(name(scene.backSlot()), "a");
+    EXPECT_EQ(fronts(scene, 2), (Sequence{"D", "a", "c"}));
+}
+
 TEST_F(PictureShow, RandomOrderDrawsFromTheListAndTheDesktopWithRepeats) {
     WaterScene scene(desktop);
     scene.init(list({"a.bmp", "b.bmp"}), true, WaterSettings{});
