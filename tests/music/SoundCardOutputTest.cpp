@@ -152,6 +152,29 @@ TEST_F(SoundCardOutputTest, WithoutADeviceTheSongEndsWithAnError) {
     test.context.soundDevice = &device;
 }
 
+TEST(SoundBufferTest, LocksWrapIntoTwoRegionsAndTheClockConsumesTheRealRate) {
+    platform::ClockedSoundDevice device(platform::ClockedSoundDevice::Clock::Manual);
+    std::unique_ptr<platform::SoundBuffer> buffer = device.createBuffer({2, 44100, 16}, 4000);
+    ASSERT_TRUE(buffer);
+    EXPECT_FALSE(device.createBuffer({2, 44100, 16}, 4001));  // not whole sample frames
+    void *first = nullptr, *second = nullptr;
+    uint32_t firstBytes = 0, secondBytes = 0;
+    ASSERT_EQ(buffer->lock(3000, 1500, &first, &firstBytes, &second, &secondBytes), platform::SoundStatus::Ok);
+    EXPECT_EQ(firstBytes, 1000u);
+    EXPECT_EQ(secondBytes, 500u);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(buffer->unlock(first, firstBytes, second, secondBytes), platform::SoundStatus::Ok);
+    EXPECT_EQ(buffer->lock(4000, 1, &first, &firstBytes, &second, &secondBytes), platform::SoundStatus::InvalidArgument);
+    EXPECT_EQ(buffer->lock(0, 4001, &first, &firstBytes, &second, &secondBytes), platform::SoundStatus::InvalidArgument);
+
+    device.advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(device.consumedBytes(), 0u);  // stopped
+    buffer->play();
+    device.advance(std::chrono::seconds(1));
+    EXPECT_EQ(device.consumedBytes(), 176400u);
+    EXPECT_EQ(buffer->currentPosition(), 176400u % 4000);
+}
+
 TEST(MixerTest, PercentOfTheRange) {
     EXPECT_EQ(Mixer::Percent(32768, 0, 65535), 50);
     EXPECT_EQ(Mixer::Percent(65535, 0, 65535), 100);
