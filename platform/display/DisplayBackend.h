@@ -59,7 +59,6 @@ struct SurfaceRequest {
 
 struct SurfaceInfo {
     bool hasGl = false;
-    bool gles = false;          // the context speaks OpenGL ES rather than desktop GL
     int width = 0, height = 0;  // drawable size in pixels
 };
 

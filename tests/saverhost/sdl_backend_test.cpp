@@ -26,7 +26,6 @@ TEST(SdlBackend, OffscreenSurfacesCarryTheirOwnGlContexts) {
 
     SurfaceInfo info = backend.surfaceInfo(first);
     EXPECT_TRUE(info.hasGl);
-    EXPECT_FALSE(info.gles) << "the render device needs desktop OpenGL";
     EXPECT_EQ(info.width, 96);
     EXPECT_EQ(info.height, 64);
     EXPECT_EQ(backend.surfaceInfo(second).width, 32);
@@ -39,6 +38,22 @@ TEST(SdlBackend, OffscreenSurfacesCarryTheirOwnGlContexts) {
     EXPECT_FALSE(backend.makeCurrent(first));
     EXPECT_TRUE(backend.makeCurrent(second));
     backend.close();
+}
+
+TEST(SdlBackend, ABlackDisplayCoversItWithoutAContext) {
+    SdlDisplayBackend backend(SdlBackendOptions{true});
+    std::string error;
+    ASSERT_TRUE(backend.open(error)) << error;
+    DisplayInfo display = backend.displays().at(0);
+    SurfaceRequest request;
+    request.kind = SurfaceKind::Black;
+    int black = backend.createSurface(request, error);
+    ASSERT_GE(black, 0) << error;
+    SurfaceInfo info = backend.surfaceInfo(black);
+    EXPECT_FALSE(info.hasGl);
+    EXPECT_EQ(info.width, display.width);
+    EXPECT_EQ(info.height, display.height);
+    EXPECT_FALSE(backend.makeCurrent(black));
 }
 
 TEST(SdlBackend, ForeignWindowsNeedAnX11Display) {

@@ -14,7 +14,6 @@ struct Window {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool foreign = false;
-    bool gles = false;
     bool fullScreen = false;
     bool offscreen = false;
 };
@@ -30,17 +29,12 @@ ModeFormat modeFormat(Uint32 sdlFormat) {
     }
 }
 
-void setContextAttributes(bool gles) {
+// OpenGL 2.1 with the compatibility profile: what the render device is written for.
+void setContextAttributes() {
     SDL_GL_ResetAttributes();
-    if (gles) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    } else {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -220,26 +214,17 @@ int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string&
         // Mesa reads this when it loads its driver, which happens with the first context.
         if (request.softwareRendering)
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        // Desktop GL first; OpenGL ES where only that is offered (never for foreign windows).
-        for (bool gles : {false, true}) {
-            if (gles && request.kind == SurfaceKind::Foreign)
-                break;
-            setContextAttributes(gles);
-            win.window = createWindow(request, true, error);
-            if (!win.window)
-                return -1;
-            win.context = SDL_GL_CreateContext(win.window);
-            if (win.context) {
-                win.gles = gles;
-                break;
-            }
+        setContextAttributes();
+        win.window = createWindow(request, true, error);
+        if (!win.window)
+            return -1;
+        win.context = SDL_GL_CreateContext(win.window);
+        if (!win.context) {
             error = std::string("No usable OpenGL driver (") + SDL_GetError() + ").";
             // SDL leaves a foreign window itself alone here; it only forgets it.
             SDL_DestroyWindow(win.window);
-            win.window = nullptr;
-        }
-        if (!win.context)
             return -1;
+        }
         bool vsync = request.vsync && !state_->vsyncTaken;
         SDL_GL_SetSwapInterval(vsync ? 1 : 0);
         state_->vsyncTaken = state_->vsyncTaken || vsync;
@@ -259,7 +244,6 @@ SurfaceInfo SdlDisplayBackend::surfaceInfo(int surface) {
         return info;
     const Window& win = state_->windows[surface];
     info.hasGl = win.context != nullptr;
-    info.gles = win.gles;
     if (win.context)
         SDL_GL_GetDrawableSize(win.window, &info.width, &info.height);
     else

@@ -1,8 +1,8 @@
 // The display backend over SDL2: one window and one OpenGL context per surface.
 //
-// Contexts are desktop OpenGL 2.1 (compatibility) where the driver offers it, else OpenGL ES 2;
-// a foreign window (preview, screen-saver daemons) always gets GLX, the only way SDL can draw
-// into a window it did not create. Presentation waits for the display's refresh on the first
+// Contexts are desktop OpenGL 2.1 (compatibility profile): GLX on X11 (the only way SDL draws
+// into a window it did not create, as the preview and screen-saver daemons need), EGL under the
+// offscreen driver. Presentation waits for the display's refresh on the first
 // vsync surface only, so several monitors do not each add a wait to one frame.
 #pragma once
 
