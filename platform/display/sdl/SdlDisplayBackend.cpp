@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +19,10 @@ struct Window {
     bool foreign = false;
     bool fullScreen = false;
     bool offscreen = false;
+    // The driver would not wait for the refresh: presents are paced to it here instead.
+    bool paced = false;
+    std::chrono::steady_clock::duration refresh{};
+    std::chrono::steady_clock::time_point nextPresent{};
 };
 
 ModeFormat modeFormat(Uint32 sdlFormat) {
@@ -58,6 +65,20 @@ bool findMode(int display, const DisplayMode& wanted, SDL_DisplayMode& found) {
         }
     }
     return SDL_GetClosestDisplayMode(display, &target, &found) != nullptr;
+}
+
+std::chrono::steady_clock::duration refreshPeriod(SDL_Window* window) {
+    SDL_DisplayMode mode;
+    int hz = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) / hz;
+}
+
+// Waits out the rest of the refresh period, as a vsync present would.
+void pace(Window& win) {
+    auto now = std::chrono::steady_clock::now();
+    if (win.nextPresent > now)
+        std::this_thread::sleep_until(win.nextPresent);
+    win.nextPresent = std::max(win.nextPresent, now) + win.refresh;
 }
 
 }  // namespace
@@ -226,7 +247,10 @@ int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string&
             return -1;
         }
         bool vsync = request.vsync && !state_->vsyncTaken;
-        SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+        if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) {
+            win.paced = true;
+            win.refresh = refreshPeriod(win.window);
+        }
         state_->vsyncTaken = state_->vsyncTaken || vsync;
     }
     win.foreign = request.kind == SurfaceKind::Foreign;
@@ -263,6 +287,8 @@ void SdlDisplayBackend::present(int surface) {
         return;
     const Window& win = state_->windows[surface];
     SDL_GL_SwapWindow(win.window);
+    if (win.paced)
+        pace(state_->windows[surface]);
     // An offscreen surface's swap does nothing: without this the frames' commands (and every
     // buffer they hold) pile up until the pixels are read back.
     if (win.offscreen) {
