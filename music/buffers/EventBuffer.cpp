@@ -26,19 +26,20 @@ Error EventBuffer::BeginRead(void** out, uint32_t n) {
     return PullBuffer::BeginRead(out, n);
 }
 
+// The list lock is held while the position is taken and while a Clear empties both the list
+// and the ring, so an event is never placed by a write index from before a Clear. The buffer
+// lock is taken under the list lock, never the other way round.
 Error EventBuffer::AcceptEvent(std::unique_ptr<Event> event) {
+    std::lock_guard lock(listLock_);
     uint32_t position = 0;
     if (Error result = GetWriteIndex(&position)) return result;
-    std::lock_guard lock(listLock_);
     events_.push_back({position, std::move(event)});
     return kError_Success;
 }
 
 Error EventBuffer::Clear() {
-    {
-        std::lock_guard lock(listLock_);
-        events_.clear();
-    }
+    std::lock_guard lock(listLock_);
+    events_.clear();
     return PullBuffer::Clear();
 }
 

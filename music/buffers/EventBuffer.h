@@ -1,6 +1,7 @@
 // A PullBuffer of PCM blocks that also carries events at exact byte positions: an event added
 // by the writer sits at the write index of that moment, and a read never reaches an event's
-// position, so the reader takes the event (GetEvent) before it reads on.
+// position, so the reader takes the event (GetEvent) before it reads on. The writer adds events
+// only while it holds no reservation.
 #pragma once
 
 #include <deque>

@@ -38,8 +38,11 @@ Error PullBuffer::BeginWrite(void** out, uint32_t n) {
     return kError_Success;
 }
 
-Error PullBuffer::EndWrite(uint32_t n) {
+Error PullBuffer::EndWrite(uint32_t n) { return EndWrite(n, false); }
+
+Error PullBuffer::EndWrite(uint32_t n, bool endOfStream) {
     std::lock_guard lock(lock_);
+    if (endOfStream) endOfStream_ = true;
     n = std::min(n, writeReservation_);
     writeIndex_ += n;
     if (writeIndex_ > size_) memcpy(memory_.data(), memory_.data() + size_, writeIndex_ - size_);

@@ -26,6 +26,9 @@ public:
     // 0; 7 when there is no room for n bytes yet; 28 when shutting down.
     virtual Error BeginWrite(void** out, uint32_t n);
     virtual Error EndWrite(uint32_t n);
+    // Commits the last bytes and sets end of stream in one step, so a Clear between the two
+    // cannot leave an empty buffer marked as ended.
+    Error EndWrite(uint32_t n, bool endOfStream);
     // 0; 2 when the overflow area is too small; 24 when fewer than n bytes can be read;
     // 33 at end of stream with fewer than n bytes left; 28 when shutting down.
     virtual Error BeginRead(void** out, uint32_t n);

@@ -65,12 +65,13 @@ Error MpegDecodeStage::Prepare(PullBuffer* inputBuffer, EventBuffer** outputBuff
 
 void MpegDecodeStage::AddEvent(std::unique_ptr<Event> event) { Events()->AcceptEvent(std::move(event)); }
 
-Error MpegDecodeStage::BlockingRead(void** data, uint32_t n) {
+Error MpegDecodeStage::BlockingRead(void** data, uint32_t n, bool yieldToPause) {
     for (;;) {
         const Error result = input_->BeginRead(data, n);
         if (result != kError_NoDataAvailable) return result;
         inputStage_->Wake();
         if (WaitForWake()) return kError_Interrupt;
+        if (yieldToPause && paused_) return kError_NoDataAvailable;
     }
 }
 
@@ -252,7 +253,7 @@ Error MpegDecodeStage::InitDecoder() {
 }
 
 Error MpegDecodeStage::ChangePosition(int32_t frame) {
-    nextFrameIndex_ = frame;
+    seekFrame_ = std::max(frame, 0);
     uint32_t position;
     if (vbr_ && (vbr_->flags & VbrHeader::kTocFlag) && totalFrames_ > 0)
         position = VbrSeekPosition(*vbr_, static_cast<uint32_t>(std::max(frame, 0)), static_cast<uint32_t>(totalFrames_),
@@ -299,6 +300,11 @@ void MpegDecodeStage::DecoderThread() {
 
 void MpegDecodeStage::DecodeFrames() {
     for (;;) {
+        // Nothing is added while paused: a seek clears the buffers in the meantime.
+        while (paused_ && !exit_) resume_.Wait();
+        if (exit_) return;
+        const int32_t sought = seekFrame_.exchange(-1);
+        if (sought >= 0) nextFrameIndex_ = sought;
         AddEvent(std::make_unique<ValueEvent>(kEvent_FrameIndex, nextFrameIndex_));
         if (exit_) return;
         Error last = kError_Success;
@@ -327,16 +333,22 @@ void MpegDecodeStage::DecodeFrames() {
             }
             const uint32_t left = input_->BytesInBuffer();
             request = input_->IsEndOfStream() && left > 0 && left < kFrameWindow ? left : kFrameWindow;
-            result = BlockingRead(&in, request);
+            // A seek pauses and clears every stage: an output block held here would stall it.
+            result = BlockingRead(&in, request, true);
             if (result == kError_Interrupt) {
                 Events()->EndWrite(0);
                 last = result;
                 break;
             }
+            if (result == kError_NoDataAvailable) {
+                Events()->EndWrite(0);
+                continue;
+            }
             if (result == kError_EndOfStream) {
                 Events()->EndWrite(0);
                 AddEvent(std::make_unique<Event>(kEvent_EndOfStream));
-                while (!exit_ && input_->IsEndOfStream()) WaitForWake();
+                // Still at the end while the input is drained; a seek refills it.
+                while (!exit_ && input_->IsEndOfStream() && input_->BytesInBuffer() == 0) WaitForWake();
                 if (exit_) return;
                 // The input was rewound by a seek: decode on from there.
                 last = kError_EndOfStream;

@@ -64,8 +64,9 @@ private:
     void DecodeFrames();
     Error GetHeadInfo();
     Error AdvanceFrame();
-    // BeginRead on the input, waking the input and waiting while it has no data.
-    Error BlockingRead(void** data, uint32_t n);
+    // BeginRead on the input, waking the input and waiting while it has no data. With
+    // yieldToPause a pause ends the wait with 24, so the caller can let go of its output block.
+    Error BlockingRead(void** data, uint32_t n, bool yieldToPause = false);
     Error GetMediaFigures(Figures& figures);
     void AddEvent(std::unique_ptr<Event> event);
     EventBuffer* Events() const { return static_cast<EventBuffer*>(output_.get()); }
@@ -81,6 +82,8 @@ private:
     int32_t totalFrames_ = -1;
     Thread thread_;
     int32_t nextFrameIndex_ = 0;
+    // The frame a seek asked for, taken by the decoder thread when it goes on; -1 when none.
+    std::atomic<int32_t> seekFrame_{-1};
     MpegDecoder decoder_;
     std::unique_ptr<VbrHeader> vbr_;
     OutputInfo outputInfo_;

@@ -156,11 +156,10 @@ void LocalFileInput::ReadingLoop() {
         }
         if (result != kError_Success) continue;
         const size_t got = fread(room, 1, kReadPiece, file_);
-        if (Error ended = output_->EndWrite(static_cast<uint32_t>(got))) {
+        if (Error ended = output_->EndWrite(static_cast<uint32_t>(got), got < kReadPiece)) {
             Log().LogError("local: EndWrite returned: %d\n", ended);
             break;
         }
-        if (got < kReadPiece) output_->SetEndOfStream(true);
     }
     Log().LogCategory(LogInput, "PMI: filebuffer thread exit\n");
 }

@@ -215,6 +215,7 @@ int32_t UiRecorder::AcceptEvent(const music::Event& event) {
     {
         std::lock_guard guard(lock_);
         types_.push_back(event.Type());
+        if (event.Type() == music::kEvent_TimeInfo) lastElapsed_ = static_cast<const music::TimeInfoEvent&>(event).seconds;
     }
     arrived_.notify_all();
     if (event.Type() == music::kEvent_QuitRequest && player_)
@@ -236,6 +237,11 @@ int UiRecorder::Count(int32_t type) {
     int seen = 0;
     for (int32_t t : types_) seen += t == type;
     return seen;
+}
+
+int32_t UiRecorder::LastElapsedSeconds() {
+    std::lock_guard guard(lock_);
+    return lastElapsed_;
 }
 
 std::vector<int32_t> UiRecorder::Types() {

@@ -73,12 +73,15 @@ public:
     int Count(int32_t type);
     std::vector<int32_t> Types();
     void SetPlayer(music::EventReceiver* player) { player_ = player; }
+    // Elapsed seconds of the last time report, -1 before the first.
+    int32_t LastElapsedSeconds();
 
 private:
     music::EventReceiver* player_;
     std::mutex lock_;
     std::condition_variable arrived_;
     std::vector<int32_t> types_;
+    int32_t lastElapsed_ = -1;
 };
 
 // Waits (polling) until the condition holds; false after the time-out.
