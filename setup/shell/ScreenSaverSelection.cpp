@@ -1,6 +1,7 @@
 #include "setup/shell/ScreenSaverSelection.h"
 
 #include "coms/pack/PackFile.h"
+#include "platform/fs/files.h"
 #include "platform/shell/desktop_entry.h"
 #include "platform/shell/process.h"
 #include "setup/params/InstallState.h"
@@ -13,8 +14,7 @@ void installScreenSaverFile(const InstallState& state, coms::PackFile& pack) {
     const std::string title = state.title.value_or("");
     const std::string saver = state.folders.windows + "/" + state.screenSaverFile;
     createFolderChain(state.folders.windows);
-    pack.extractEntry(saver.c_str(), state.programEntry);
-    logCopyfile(saver);
+    if (pack.extractEntry(saver.c_str(), state.programEntry) && platform::isRegularFile(saver)) logCopyfile(saver);
 
     platform::DesktopEntry entry;
     entry.name = title;
