@@ -1,5 +1,6 @@
 #include "setup/app/Backdrop.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -43,6 +44,8 @@ Backdrop::Backdrop(const QString& caption) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new BackdropView(caption, this));
+    // Maximised is only a wish to some window systems: start at the screen's size anyway.
+    if (QScreen* primary = QGuiApplication::primaryScreen()) setGeometry(primary->geometry());
 }
 
 }  // namespace setup
