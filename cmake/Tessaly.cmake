@@ -43,13 +43,14 @@ function(tessaly_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
 endfunction()
 
-# tessaly_fuzz(NAME SOURCE file.cpp LIBS ...): a libFuzzer target, built into fuzz/ of the build tree.
+# tessaly_fuzz(NAME SOURCE file.cpp LIBS ...): a libFuzzer target, built into fuzz-targets/ of the build
+# tree (fuzz/NAME there is the folder CMake builds fuzz/NAME in).
 function(tessaly_fuzz name)
   cmake_parse_arguments(F "" "" "SOURCE;LIBS" ${ARGN})
   if(TESSALY_FUZZ)
     add_executable(${name} ${F_SOURCE})
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-targets)
   endif()
 endfunction()

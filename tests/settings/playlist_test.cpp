@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "TempFolder.h"
+#include "coms/random/random.h"
+#include "source/RandomDraw.h"
+#include "source/configfilelist.h"
+#include "source/wildcard.h"
+
+namespace {
+
+using settings_test::TempFolder;
+using settings_test::makeFolder;
+using settings_test::writeFile;
+using Entries = std::vector<std::string>;
+
+Entries entriesOf(const std::string& playList) {
+    EXPECT_FALSE(playList.empty());
+    EXPECT_EQ(playList.back(), '\0');
+    Entries out;
+    for (size_t at = 0; at + 1 < playList.size();) {
+        size_t end = playList.find('\0', at);
+        out.push_back(playList.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+source::configfilelist pictureList() {
+    source::configfilelist list;
+    list.setExtensions(".jpg", ".bmp", nullptr);
+    return list;
+}
+
+// Folders with a few files each, made fresh for every test.
+class PlayListTest : public ::testing::Test {
+protected:
+    std::string folder(const std::string& name, const Entries& files) {
+        std::string path = temp_.sub(name);
+        makeFolder(path);
+        for (const std::string& f : files) writeFile(path + "/" + f, "x");
+        return path;
+    }
+    TempFolder temp_;
+};
+
+TEST_F(PlayListTest, DisabledListHasNoPlayList) {
+    auto list = pictureList();
+    list.files.append("a.jpg");
+    list.enabled = 0;
+    EXPECT_EQ(list.buildPlayList(), "");
+}
+
+TEST_F(PlayListTest, EmptySourcesGiveTheEmptyPlayList) {
+    auto list = pictureList();
+    list.playMode = source::kPlayFileList;
+    EXPECT_EQ(list.buildPlayList(), std::string(1, '\0'));
+
+    // Mode 2 without a selection, and it never adds the single files.
+    auto selected = pictureList();
+    selected.playMode = source::kPlaySelectedDirs;
+    selected.directories.append(folder("A", {"a.jpg"}));
+    selected.files.append("single.jpg");
+    EXPECT_EQ(selected.buildPlayList(), std::string(1, '\0'));
+}
+
+TEST_F(PlayListTest, WithoutFoldersEveryModeBecomesTheFileList) {
+    for (int mode = 2; mode <= 8; ++mode) {
+        SCOPED_TRACE(mode);
+        auto list = pictureList();
+        list.playMode = mode;
+        list.randomizeOrder = 0;
+        list.files.append("images\\sample.jpg");
+        list.files.append("b.bmp");
+        EXPECT_EQ(entriesOf(list.buildPlayList()), (Entries{"images/sample.jpg", "b.bmp"}));
+        EXPECT_EQ(list.playMode, source::kPlayFileList);
+    }
+}
+
+TEST_F(PlayListTest, MoreRandomFoldersThanThereAreTakesAll) {
+    auto list = pictureList();
+    list.playMode = 4;  // two random folders
+    list.randomizeOrder = 0;
+    std::string a = folder("A", {"a.jpg", "b.jpg"});
+    list.directories.append(a);
+    list.files.append("single.jpg");
+    EXPECT_EQ(entriesOf(list.buildPlayList()), (Entries{a + "/a.jpg", a + "/b.jpg"}));
+}
+
+TEST_F(PlayListTest, AllFilesModeOrdersByExtensionThenFolderDrawThenFiles) {
+    std::string a = folder("A", {"a.jpg", "b.bmp", "notes.txt"});
+    std::string b = folder("B", {"c.jpg"});
+    std::set<Entries> seen;
+    coms::seedRandom(1);
+    for (int run = 0; run < 16; ++run) {
+        auto list = pictureList();
+        list.randomizeOrder = 0;
+        list.directories.append(a);
+        list.directories.append(b);
+        list.files.append("f.jpg");
+        Entries got = entriesOf(list.buildPlayList());
+        EXPECT_TRUE(got == (Entries{a + "/a.jpg", b + "/c.jpg", a + "/b.bmp", "f.jpg"}) ||
+                    got == (Entries{b + "/c.jpg", a + "/a.jpg", a + "/b.bmp", "f.jpg"}))
+            << testing::PrintToString(got);
+        seen.insert(got);
+    }
+    EXPECT_EQ(seen.size(), 2u);  // both folder orders come up
+}
+
+TEST_F(PlayListTest, SelectedFoldersInSelectionOrderSkippingStaleIndices) {
+    std::string a = folder("A", {"a.jpg"});
+    std::string b = folder("B", {"b.jpg"});
+    auto list = pictureList();
+    list.playMode = source::kPlaySelectedDirs;
+    list.randomizeOrder = 0;
+    list.directories.append(a);
+    list.directories.append(b);
+    list.directories.append(temp_.sub("missing"));  // cannot be entered: adds nothing
+    list.selectedDirs[0] = 1;
+    list.selectedDirs[1] = 2;
+    list.selectedDirs[2] = 7;  // beyond the folder list
+    list.selectedDirs[3] = -1;
+    list.selectedDirs[4] = 0;  // after the end marker: not taken
+    EXPECT_EQ(entriesOf(list.buildPlayList()), (Entries{b + "/b.jpg"}));
+}
+
+TEST_F(PlayListTest, MatchingIsCaseBlindAndStaysInTheFolder) {
+    std::string a = folder("A", {"UP.JPG", "x.jpeg", "y.jpg.txt"});
+    makeFolder(a + "/sub");
+    makeFolder(a + "/dir.jpg");
+    writeFile(a + "/sub/deep.jpg", "x");
+    auto list = pictureList();
+    list.playMode = 3;
+    list.randomizeOrder = 0;
+    list.directories.append(a);
+    EXPECT_EQ(entriesOf(list.buildPlayList()), (Entries{a + "/UP.JPG"}));
+}
+
+TEST_F(PlayListTest, MaxFilesBoundsOnlyTheRandomOrder) {
+    Entries names;
+    for (int i = 0; i < 10; ++i) names.push_back("f" + std::to_string(i) + ".jpg");
+    std::string a = folder("A", names);
+    auto list = pictureList();
+    list.directories.append(a);
+    list.maxFiles = 3;
+    Entries drawn = entriesOf(list.buildPlayList());
+    EXPECT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.end()).size(), 3u);
+    for (const std::string& d : drawn) EXPECT_EQ(d.rfind(a + "/f", 0), 0u) << d;
+
+    list.randomizeOrder = 0;
+    EXPECT_EQ(entriesOf(list.buildPlayList()).size(), 10u);
+}
+
+TEST_F(PlayListTest, RandomModeIsDrawnOnceForTheRun) {
+    for (uint32_t seed : {1u, 2u, 3u, 99u}) {
+        coms::seedRandom(seed);
+        uint32_t x = seed * 214013u + 2531011u;
+        int expected = 1 + static_cast<int>(((x >> 16) & 0x7FFF) & 7);
+        coms::seedRandom(seed);
+        auto list = pictureList();
+        list.playMode = source::kPlayRandomMode;
+        list.directories.append(temp_.path());
+        list.buildPlayList();
+        EXPECT_EQ(list.playMode, expected);
+        list.buildPlayList();
+        EXPECT_EQ(list.playMode, expected);
+    }
+}
+
+TEST_F(PlayListTest, GatheringStopsAtTwoMebibytes) {
+    const std::string longName(200, 'n');
+    Entries names;
+    for (int i = 0; i < 12000; ++i) names.push_back(longName + std::to_string(10000 + i) + ".mp3");
+    std::string a = folder("A", names);
+    source::configfilelist list;
+    list.setExtensions(".mp3", nullptr, nullptr);
+    list.randomizeOrder = 0;
+    list.directories.append(a);
+    list.files.append("short.mp3");
+    std::string playList = list.buildPlayList();
+    const size_t entrySize = a.size() + 1 + names[0].size() + 1;
+    const size_t fitting = (source::configfilelist::kGatherLimit - 1) / entrySize;
+    Entries got = entriesOf(playList);
+    ASSERT_EQ(got.size(), fitting + 1);  // what no longer fits is left out; the short file still fits
+    EXPECT_EQ(got.back(), "short.mp3");
+    EXPECT_LE(playList.size(), source::configfilelist::kGatherLimit);
+}
+
+TEST(RandomDraw, TakesTheIndexedCandidateAndClosesTheGap) {
+    // The plain rule on a vector, drawn side by side from the same seed.
+    const size_t n = 1000;
+    coms::seedRandom(7);
+    std::vector<size_t> expected, candidates(n);
+    for (size_t i = 0; i < n; ++i) candidates[i] = i;
+    while (!candidates.empty()) {
+        size_t index = candidates.size() * static_cast<size_t>(coms::nextRandom()) / 32768;
+        expected.push_back(candidates[index]);
+        candidates.erase(candidates.begin() + static_cast<ptrdiff_t>(index));
+    }
+    coms::seedRandom(7);
+    source::RandomDraw draw(n);
+    std::vector<size_t> got;
+    while (draw.remaining() > 0) got.push_back(draw.take());
+    EXPECT_EQ(got, expected);
+}
+
+TEST(Wildcard, MatchesAsTheFolderSearchDoes) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.jpg", "a.jpg", true},   {"*.jpg", "A.JPG", true},     {"*.jpg", ".jpg", true},
+        {"*.jpg", "a.jpeg", false}, {"*.jpg", "a.jpg.x", false},  {"*.jpg", "a.jpg.jpg", true},
+        {"*.?p3", "s.mp3", true},   {"*.mp3", "s.mp", false},     {"*", "", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(source::matchesWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "TempFolder.h"
+#include "platform/fs/files.h"
+#include "platform/registry/registry.h"
+#include "source/config.h"
+
+namespace {
+
+using settings_test::TempFolder;
+using Bytes = std::vector<uint8_t>;
+
+// Where the shipped file puts its sections and fields, counted by hand from the format.
+constexpr size_t kWaterAt = 45, kPicturesAt = 95, kMusicAt = 1347, kFileSize = 2580;
+constexpr size_t kPicturesPayload = kPicturesAt + 4 + 21, kMusicPayload = kMusicAt + 4 + 21;
+constexpr size_t kPictureFilesBlock = kPicturesPayload + 1096, kPictureDirsBlock = kPictureFilesBlock + 75;
+
+Bytes defaultFile() {
+    std::ifstream in(TESSALY_BINARY_DIR "/dist/Rillmere.ini", std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+int32_t word(const Bytes& b, size_t at) {
+    int32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+void putWord(Bytes& b, size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+std::string text(const Bytes& b, size_t at) { return reinterpret_cast<const char*>(b.data() + at); }
+
+TEST(SettingsFile, DefaultFileHasTheShippedLayout) {
+    Bytes b = defaultFile();
+    ASSERT_EQ(b.size(), kFileSize);
+    EXPECT_EQ(word(b, 0), 45);
+    EXPECT_EQ(text(b, 4), "$saveconfig$");
+    EXPECT_EQ(word(b, kWaterAt), 50);
+    EXPECT_EQ(text(b, kWaterAt + 4), "$saveconfigwater$");
+    const size_t water = kWaterAt + 4 + 18;
+    EXPECT_EQ(word(b, water + 4), 28);
+    EXPECT_EQ((std::vector{word(b, water + 12), word(b, water + 16), word(b, water + 20), word(b, water + 24)}),
+              (std::vector{1, 1, 26, 98}));
+
+    EXPECT_EQ(word(b, kPicturesAt), 1252);
+    EXPECT_EQ(text(b, kPicturesAt + 4), "$saveconfigfilelist$");
+    EXPECT_EQ(word(b, kPicturesPayload + 4), 1096);
+    EXPECT_EQ(word(b, kPicturesPayload + 16), 1);    // enabled
+    EXPECT_EQ(word(b, kPicturesPayload + 24), 999);  // maxFiles
+    EXPECT_EQ(word(b, kPicturesPayload + 28), 8);    // playMode
+    EXPECT_EQ(word(b, kPicturesPayload + 32), 1);    // randomizeOrder
+    EXPECT_EQ(word(b, kPicturesPayload + 36), -1);   // no selected folders
+    EXPECT_EQ(word(b, kPicturesPayload + 1060), 0);  // editDirectories
+    EXPECT_EQ(text(b, kPicturesPayload + 1072), ".jpg");
+    EXPECT_EQ(text(b, kPicturesPayload + 1077), ".bmp");
+    EXPECT_EQ(b[kPicturesPayload + 1082], 0);
+    EXPECT_EQ(word(b, kPictureFilesBlock), 75);
+    EXPECT_EQ(word(b, kPictureFilesBlock + 8), 1);
+    EXPECT_EQ(text(b, kPictureFilesBlock + 56), "images\\sample.jpg");
+    EXPECT_EQ(word(b, kPictureDirsBlock), 56);
+    EXPECT_EQ(word(b, kPictureDirsBlock + 8), 0);
+
+    EXPECT_EQ(word(b, kMusicAt), 1233);
+    EXPECT_EQ(word(b, kMusicPayload + 24), 99);
+    EXPECT_EQ(word(b, kMusicPayload + 28), 8);
+    EXPECT_EQ(word(b, kMusicPayload + 1060), 1);
+    EXPECT_EQ(text(b, kMusicPayload + 1072), ".mp3");
+    EXPECT_EQ(b[kMusicPayload + 1077], 0);
+    EXPECT_EQ(word(b, kMusicPayload + 1096), 56);
+    EXPECT_EQ(word(b, kMusicPayload + 1096 + 56), 56);
+}
+
+TEST(SettingsFile, DefaultFileLoadsAndSavesAgainUnchanged) {
+    Bytes b = defaultFile();
+    source::config settings;
+    settings.loadSections(b);
+    const source::configwater& w = settings.water();
+    EXPECT_EQ((std::vector{w.randomColor, w.waterRipple, w.animSpeed, w.waterSize}), (std::vector{1, 1, 26, 98}));
+    const source::configfilelist& p = settings.pictures();
+    EXPECT_EQ(p.maxFiles, 999);
+    EXPECT_EQ(p.playMode, 8);
+    EXPECT_EQ(p.selectedCount(), 0u);
+    ASSERT_EQ(p.files.count(), 1u);
+    EXPECT_EQ(p.files.entry(0), "images\\sample.jpg");
+    EXPECT_EQ(p.directories.count(), 0u);
+    EXPECT_EQ(&settings.pictures().activeList(), &settings.pictures().files);
+    const source::configfilelist& m = settings.music();
+    EXPECT_EQ(m.maxFiles, 99);
+    EXPECT_EQ(m.editDirectories, 1);
+    EXPECT_EQ(m.extension(0), ".mp3");
+    EXPECT_EQ(m.extension(1), "");
+    EXPECT_EQ(&settings.music().activeList(), &settings.music().directories);
+
+    EXPECT_EQ(settings.saveSections(), b);
+}
+
+TEST(SettingsFile, MarkersAreComparedWithoutCase) {
+    Bytes b = defaultFile();
+    for (size_t at : {size_t{0}, kWaterAt, kPicturesAt, kMusicAt})
+        for (size_t i = at + 4; b[i] != 0; ++i) b[i] = static_cast<uint8_t>(std::toupper(b[i]));
+    source::config settings;
+    settings.loadSections(b);
+    EXPECT_EQ(settings.water().waterSize, 98);
+    EXPECT_EQ(settings.pictures().maxFiles, 999);
+    EXPECT_EQ(settings.music().editDirectories, 1);
+}
+
+// Damaged files: each fault costs only the sections it touches; nothing reads past the bytes.
+struct Damage {
+    const char* name;
+    std::function<void(Bytes&)> apply;
+    bool water, pictures, music;  // which sections still load
+};
+
+TEST(SettingsFile, DamagedFilesAreBounded) {
+    const Damage cases[] = {
+        {"foreign water marker", [](Bytes& b) { b[kWaterAt + 9] = 'X'; }, false, true, true},
+        {"water length past the file", [](Bytes& b) { putWord(b, kWaterAt, 100000); }, false, false, false},
+        {"zero first length", [](Bytes& b) { putWord(b, 0, 0); }, false, false, false},
+        {"negative water length", [](Bytes& b) { putWord(b, kWaterAt, -50); }, false, false, false},
+        {"length shorter than the marker", [](Bytes& b) { putWord(b, kWaterAt, 8); }, false, false, false},
+        {"water payload cut short", [](Bytes& b) {
+             putWord(b, kWaterAt, 30);  // the marker fits, the seven words do not
+             b.erase(b.begin() + kWaterAt + 30, b.begin() + kWaterAt + 50);
+         }, false, true, true},
+        {"pictures cut in the middle", [](Bytes& b) { b.resize(kPicturesAt + 600); }, true, false, false},
+        {"file entry without its zero byte", [](Bytes& b) { b.resize(kPictureFilesBlock + 60); }, true, false, false},
+        {"music cut in its lists", [](Bytes& b) { b.resize(kFileSize - 20); }, true, true, false},
+        {"folder count larger than the data",
+         [](Bytes& b) { putWord(b, kPictureDirsBlock + 8, 5); }, true, false, true},
+        {"file count larger than the entries",
+         [](Bytes& b) { putWord(b, kPictureFilesBlock + 8, 1000000); }, true, true, true},
+        {"marker longer than the file", [](Bytes& b) { b.resize(6); }, false, false, false},
+        {"three bytes", [](Bytes& b) { b.resize(3); }, false, false, false},
+        {"empty file", [](Bytes& b) { b.clear(); }, false, false, false},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes b = defaultFile();
+        c.apply(b);
+        source::config settings;
+        settings.loadSections(b);
+        EXPECT_EQ(settings.water().waterSize, c.water ? 98 : 120);
+        EXPECT_EQ(settings.pictures().maxFiles, c.pictures ? 999 : 99);
+        EXPECT_EQ(settings.pictures().files.count(), c.pictures ? 1u : 0u);
+        EXPECT_EQ(settings.music().editDirectories, c.music ? 1 : 0);
+    }
+}
+
+TEST(SettingsFile, FilterWithoutZeroByteKeepsFourCharacters) {
+    Bytes b = defaultFile();
+    std::memcpy(b.data() + kPicturesPayload + 1072, ".jpgx", 5);
+    source::config settings;
+    settings.loadSections(b);
+    EXPECT_EQ(settings.pictures().extension(0), ".jpg");
+    EXPECT_EQ(settings.pictures().extension(1), ".bmp");
+}
+
+TEST(SettingsFile, EntryLongerThanAPathBufferIsLeftOut) {
+    Bytes b = defaultFile();
+    const size_t entryAt = kPictureFilesBlock + 56;
+    b.insert(b.begin() + entryAt, 300, 'x');  // "xxx...images\sample.jpg", 317 characters
+    putWord(b, kPicturesAt, 1252 + 300);
+    putWord(b, kPictureFilesBlock, 75 + 300);
+    source::config settings;
+    settings.loadSections(b);
+    EXPECT_EQ(settings.pictures().maxFiles, 999);
+    EXPECT_EQ(settings.pictures().files.count(), 0u);
+    EXPECT_EQ(settings.music().editDirectories, 1);  // the next section is found where it should be
+}
+
+TEST(StringList, MoveShiftsTheEntriesBetween) {
+    struct Case {
+        size_t from, to;
+        std::vector<std::string> result;
+    } cases[] = {
+        {0, 3, {"b", "c", "d", "a", "e"}},
+        {4, 1, {"a", "e", "b", "c", "d"}},
+        {2, 2, {"a", "b", "c", "d", "e"}},
+    };
+    for (const Case& c : cases) {
+        coms::StringList list;
+        for (const char* e : {"a", "b", "c", "d", "e"}) list.append(e);
+        list.move(c.from, c.to);
+        EXPECT_EQ(list.entries(), c.result) << c.from << " -> " << c.to;
+    }
+    coms::StringList list;
+    EXPECT_FALSE(list.append(std::string(260, 'p')));
+    EXPECT_TRUE(list.append(std::string(259, 'p')));
+    EXPECT_EQ(list.multiString(), std::string(259, 'p') + std::string(2, '\0'));
+}
+
+TEST(SettingsFile, LongListsAreSavedWholeAndReadBack) {
+    TempFolder temp;
+    ASSERT_TRUE(platform::setCurrentDirectory(temp.path()));
+    source::config settings;
+    std::vector<std::string> names;
+    for (int i = 0; i < 1000; ++i) {
+        names.push_back("/music/" + std::string(200, 'a' + i % 26) + std::to_string(i));
+        ASSERT_TRUE(settings.music().directories.append(names.back()));
+    }
+    for (const char* f : {"a.mp3", "bb.mp3", "ccc.mp3"}) settings.music().files.append(f);
+    ASSERT_TRUE(settings.save());
+
+    Bytes b;
+    std::ifstream in(temp.sub("Rillmere.ini"), std::ios::binary);
+    b.assign(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GT(b.size(), 100000u);
+    const size_t musicAt = kPicturesAt + static_cast<size_t>(word(b, kPicturesAt));
+    EXPECT_EQ(word(b, musicAt), static_cast<int32_t>(b.size() - musicAt));
+    EXPECT_EQ(word(b, musicAt + 4 + 21 + 1096), 56 + 5 + 6 + 7 + 3 + 1);  // three entries
+
+    source::config again;
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.music().directories.entries(), names);
+    EXPECT_EQ(again.music().files.count(), 3u);
+    // Nothing but the settings file is left in the folder.
+    std::vector<std::string> left;
+    for (const auto& e : platform::listFolder(temp.path())) left.push_back(e.name);
+    EXPECT_EQ(left, (std::vector<std::string>{"Rillmere.ini", "config"}));
+}
+
+TEST(SettingsFile, SaveThatCannotReplaceTheFileFailsAndLeavesNothing) {
+    TempFolder temp;
+    ASSERT_TRUE(platform::setCurrentDirectory(temp.path()));
+    settings_test::makeFolder(temp.sub("Rillmere.ini"));  // a folder is in the way
+    source::config settings;
+    int displayWrites = 0;
+    settings.setDisplaySettingsWriter([&] { ++displayWrites; });
+    EXPECT_FALSE(settings.save());
+    EXPECT_EQ(displayWrites, 1);
+    EXPECT_TRUE(platform::isDirectory(temp.sub("Rillmere.ini")));
+    EXPECT_EQ(platform::listFolder(temp.path()).size(), 2u);  // no temporary file left
+}
+
+TEST(SettingsFile, LoadEntersTheInstallFolderFromTheRegistry) {
+    TempFolder temp;
+    settings_test::makeFolder(temp.sub("install"));
+    settings_test::makeFolder(temp.sub("start"));
+    Bytes b = defaultFile();
+    settings_test::writeFile(temp.sub("install/Rillmere.ini"), std::string(b.begin(), b.end()));
+    ASSERT_TRUE(platform::setCurrentDirectory(temp.sub("start")));
+
+    // No "installdir" yet: the file is looked for in the start folder, where there is none.
+    source::config before;
+    EXPECT_FALSE(before.load());
+    EXPECT_EQ(before.dataFolder(), "");
+    EXPECT_EQ(platform::currentDirectory(), temp.sub("start"));
+
+    std::unique_ptr<platform::RegistryKey> key;
+    ASSERT_EQ(platform::RegistryKey::create(platform::Hive::CurrentUser, source::kProductKey, key),
+              platform::RegStatus::Ok);
+    ASSERT_EQ(key->writeString("installdir", temp.sub("install")), platform::RegStatus::Ok);
+    source::config settings;
+    EXPECT_TRUE(settings.load());
+    EXPECT_EQ(settings.dataFolder(), temp.sub("install"));
+    EXPECT_EQ(platform::currentDirectory(), temp.sub("install"));
+    EXPECT_EQ(settings.water().waterSize, 98);
+
+    // Saving goes back to the install folder wherever the process stands by then.
+    ASSERT_TRUE(platform::setCurrentDirectory(temp.sub("start")));
+    settings.water().animSpeed = 77;
+    ASSERT_TRUE(settings.save());
+    EXPECT_FALSE(platform::isRegularFile(temp.sub("start/Rillmere.ini")));
+    source::config reread;
+    reread.load();
+    EXPECT_EQ(reread.water().animSpeed, 77);
+}
+
+TEST(SettingsFile, LoadWithoutInstallFolderUsesTheStartFolder) {
+    TempFolder temp;
+    Bytes b = defaultFile();
+    settings_test::writeFile(temp.sub("Rillmere.ini"), std::string(b.begin(), b.end()));
+    ASSERT_TRUE(platform::setCurrentDirectory(temp.path()));
+    source::config settings;
+    EXPECT_TRUE(settings.load());
+    EXPECT_EQ(settings.pictures().maxFiles, 999);
+}
+
+}  // namespace
