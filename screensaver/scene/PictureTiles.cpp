@@ -1,0 +1,40 @@
+#include "screensaver/scene/PictureTiles.h"
+
+namespace screensaver {
+
+void PictureTiles::clear() {
+    textures_.clear();
+    pending_ = {};
+    layout_ = {};
+    uploadedTiles_ = 0;
+    source_.clear();
+}
+
+void PictureTiles::build(platform::render::RenderDevice& device, const Picture& picture, float aspect, std::string source) {
+    adopt(tilePicture(picture, aspect), std::move(source));
+    uploadSome(device, UINT32_MAX);
+}
+
+void PictureTiles::adopt(TiledPicture tiled, std::string source) {
+    clear();
+    if (tiled.texels.empty()) return;
+    layout_ = tiled.layout;
+    pending_ = std::move(tiled);
+    source_ = std::move(source);
+    textures_.reserve(layout_.tileCount());
+}
+
+bool PictureTiles::uploadSome(platform::render::RenderDevice& device, uint32_t maxTiles) {
+    for (uint32_t n = 0; n < maxTiles && !pending_.texels.empty(); ++n) {
+        auto texture = device.createTexture(kTileSize, kTileSize);
+        if (!texture || platform::render::failed(texture->upload(pending_.tile(uploadedTiles_)))) {
+            clear();
+            return true;
+        }
+        textures_.push_back(std::move(texture));
+        if (++uploadedTiles_ == layout_.tileCount()) pending_ = {};
+    }
+    return pending_.texels.empty();
+}
+
+}  // namespace screensaver
