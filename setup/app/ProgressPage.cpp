@@ -54,7 +54,7 @@ void ProgressPage::tick() {
     label_->setText(QString::asprintf(uninstalling_ ? "Uninstall progress %d%%" : "Install progress %d%%", shown));
     if (*percent >= kFinishedPercent) {
         timer_.stop();
-        QTimer::singleShot(kFinishDelayMs, this, [this] { finish_->show(); });
+        QTimer::singleShot(kFinishDelayMs, Qt::PreciseTimer, this, [this] { finish_->show(); });
     }
 }
 

@@ -14,8 +14,10 @@
 
 #include "TempHome.h"
 #include "coms/pack/PackFile.h"
+#include "platform/fs/files.h"
 #include "platform/registry/registry.h"
 #include "setup/app/Backdrop.h"
+#include "setup/app/ConfirmBox.h"
 #include "setup/app/InstallFlow.h"
 #include "setup/app/LicencePage.h"
 #include "setup/app/Pages.h"
@@ -171,6 +173,7 @@ TEST_F(Pages, ProgressFollowsTheWorkerThenOffersFinish) {
     release = true;
     EXPECT_TRUE(QTest::qWaitFor([&] { return page.bar()->value() == 100; }, 10000));
     EXPECT_EQ(page.label()->text(), "Install progress 100%");
+    EXPECT_TRUE(page.finish()->isHidden());  // five seconds to go
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page.finish()->isHidden(); }, 20000));
     page.finish()->click();
     EXPECT_EQ(page.result(), QDialog::Accepted);
@@ -205,4 +208,26 @@ TEST_F(Pages, BackdropFadesRowByRowUnderTheCaption) {
     EXPECT_GT(whiteIn(h / 100, h / 100 + h / 10), 50);
     for (int y = h / 100; y < h / 100 + h / 10; ++y)
         for (int x = 0; x < w / 80; ++x) EXPECT_LT(image.pixelColor(x, y).lightness(), 200) << x << "," << y;
+}
+
+TEST_F(Pages, BuilderWritesNothingUntilConfirmed) {
+    const std::string work = home.root() + "/work";
+    writeFile(work + "/pack/image1.jpg", "one");
+    const std::string previous = platform::currentDirectory();
+    ASSERT_TRUE(platform::setCurrentDirectory(work));
+    InstallState bare;
+    bare.mode = InstallMode::PackDat;
+    for (bool ok : {false, true}) {
+        QString label;
+        script({[&](QWidget* w) {
+            auto* box = dynamic_cast<ConfirmBox*>(w);
+            ASSERT_TRUE(box);
+            label = box->label()->text();
+            (ok ? box->ok() : box->cancel())->click();
+        }});
+        EXPECT_EQ(runInteractive(bare, pack), 0);
+        EXPECT_EQ(label, "Pack pack.dat");
+        EXPECT_EQ(std::filesystem::exists(work + "/pack.dat"), ok);
+    }
+    platform::setCurrentDirectory(previous);
 }
