@@ -1,17 +1,16 @@
 #include "setup/uninstall/Handover.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 #include <vector>
 
 #include "platform/fs/files.h"
 #include "platform/shell/process.h"
+#include "setup/files/FileCopy.h"
 #include "setup/params/InstallState.h"
 
 namespace setup {
@@ -24,41 +23,6 @@ bool makeFolders(const std::string& folder) {
         if (cut == std::string::npos) break;
     }
     return platform::isDirectory(folder);
-}
-
-// Copies a file through a temporary name in the destination folder, then renames it over the
-// destination, so an interrupted copy never stands as a whole program.
-bool copyProgram(const std::string& from, const std::string& to) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    std::string temp = to + ".XXXXXX";
-    int out = mkstemp(temp.data());
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    std::vector<char> chunk(256 * 1024);
-    bool ok = true;
-    for (;;) {
-        ssize_t n = ::read(in, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < n;) {
-            ssize_t w = ::write(out, chunk.data() + done, static_cast<size_t>(n - done));
-            ok = w > 0;
-            done += ok ? w : 0;
-        }
-        if (!ok) break;
-    }
-    ok = fchmod(out, 0700) == 0 && ok;
-    ok = ::close(out) == 0 && ok;
-    ::close(in);
-    if (ok && std::rename(temp.c_str(), to.c_str()) == 0) return true;
-    ::unlink(temp.c_str());
-    return false;
 }
 
 }  // namespace
@@ -74,7 +38,7 @@ pid_t startSecondPhase(const InstallState& state, bool unattended, const char* s
     const std::string folder = handoverFolder(state);
     if (self.empty() || folder.empty()) return -1;
     const std::string copy = folder + "/uninstallsecond.exe";
-    if (!copyProgram(self, copy)) return -1;
+    if (!joinFilesInto({self}, copy, 0700)) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     std::vector<std::string> argv{copy};
     if (unattended) argv.push_back("--unattended");

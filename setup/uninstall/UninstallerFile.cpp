@@ -1,47 +1,19 @@
 #include "setup/uninstall/UninstallerFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "coms/pack/PackFile.h"
 #include "coms/pack/PackFormat.h"
+#include "coms/pack/PackIo.h"
 #include "platform/fs/files.h"
+#include "setup/files/FileCopy.h"
 #include "setup/shell/LogLine.h"
 
 namespace setup {
 namespace {
-
-bool writeAll(int fd, const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool copyPrefix(const std::string& from, uint64_t length, int out) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    std::vector<uint8_t> chunk(coms::kPackCopyChunk);
-    bool ok = true;
-    while (ok && length > 0) {
-        ssize_t n = ::read(in, chunk.data(), std::min<uint64_t>(length, chunk.size()));
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0 && writeAll(out, chunk.data(), static_cast<size_t>(n));
-        length -= ok ? static_cast<uint64_t>(n) : 0;
-    }
-    ::close(in);
-    return ok;
-}
 
 // The link "uninstall.exe" -> "Uninstall.exe"; logged when it is (now) ours.
 void makeLowerCaseLink(const std::string& installFolder) {
@@ -66,8 +38,9 @@ bool writeUninstaller(const std::string& installFolder, const std::function<std:
     const uint64_t programBytes = own.open(self.c_str()) ? own.packStart() : static_cast<uint64_t>(st.st_size);
 
     const std::string file = installFolder + "/Uninstall.exe";
-    int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0755);
-    if (out < 0) return false;
+    coms::pack_io::AtomicOutput output;
+    std::string error;
+    if (!output.create(file, error)) return false;
     makeLowerCaseLink(installFolder);
     logCopyfile(file);
     const std::string log = logText();
@@ -80,11 +53,11 @@ bool writeUninstaller(const std::string& installFolder, const std::function<std:
     std::memcpy(record.name, "install.log", 11);
     record.size = static_cast<uint32_t>(log.size());
 
+    const int out = output.fd();
     const auto headBytes = coms::pack_format::encodeHead(head);
-    bool ok = copyPrefix(self, programBytes, out) && writeAll(out, headBytes.data(), headBytes.size()) &&
-              writeAll(out, &record, sizeof record) && writeAll(out, log.data(), log.size()) && fchmod(out, 0755) == 0;
-    ok = ::close(out) == 0 && ok;
-    return ok;
+    return appendFileTo(self, out, programBytes) && coms::pack_io::writeAll(out, headBytes.data(), headBytes.size()) &&
+           coms::pack_io::writeAll(out, &record, sizeof record) && coms::pack_io::writeAll(out, log.data(), log.size()) &&
+           fchmod(out, 0755) == 0 && output.commit(error);
 }
 
 }  // namespace setup
