@@ -80,8 +80,9 @@ public:
     uint64_t extractTree(const char* target);
 
     // Fills the record table by walking a folder (null: the single non-dot subfolder of the
-    // current folder). Returns the record count, 0 when there is nothing to pack or the tree
-    // does not fit the format (lastError() says why).
+    // current folder), dropping any open pack. Returns the record count, 0 when there is
+    // nothing to pack or the tree does not fit the format (lastError() says why; it also
+    // lists folders that could not be read and were packed empty).
     uint32_t buildTree(const char* folder);
 
     // Writes the table and the files it names to outPath (null: root name + ".pck"), through a

@@ -55,7 +55,8 @@ uint32_t PackFile::open(const char* path) {
     sourceFolder_.clear();
     lastError_.clear();
     std::string name = path ? platform::nativePath(path) : platform::selfExecutable();
-    pack_io::Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking so that a FIFO of that name cannot hang the opener; it is refused below.
+    pack_io::Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st;
     if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         lastError_ = "cannot open " + name + (fd ? ": not a file" : ": " + pack_io::systemError());

@@ -149,22 +149,19 @@ std::optional<Picture> decodeUncompressed(std::span<const uint8_t> b, size_t pix
 }
 
 // Run-length data: runs, end of line, end of bitmap, delta moves and absolute stretches
-// (padded to 16 bits). Skipped pixels stay black; rows run bottom-up.
-std::optional<Picture> decodeRle(std::span<const uint8_t> b, size_t pixelsAt, const Header& h) {
-    if (pixelsAt >= b.size()) return std::nullopt;
-    const std::array<Rgb, 256> palette = readPalette(b, h);
+// (padded to 16 bits); rows run bottom-up. Walks the codes, painting into `picture` when
+// given one (skipped pixels stay black). True when the codes end the bitmap (end code or
+// past the last row) within the data.
+bool walkRle(std::span<const uint8_t> b, size_t at, const Header& h, const std::array<Rgb, 256>& palette, Picture* picture) {
     const bool four = h.compression == kRle4;
-    Picture picture;
-    picture.width = h.width;
-    picture.height = h.height;
-    picture.rgb.assign(static_cast<size_t>(h.width) * h.height * 3, 0);
     uint64_t x = 0, y = 0;
-    size_t at = pixelsAt;
     const auto emit = [&](uint8_t index) {
-        if (x < h.width && y < h.height) putPixel(picture, static_cast<uint32_t>(x), static_cast<uint32_t>(h.height - 1 - y), palette[index]);
+        if (picture != nullptr && x < h.width && y < h.height)
+            putPixel(*picture, static_cast<uint32_t>(x), static_cast<uint32_t>(h.height - 1 - y), palette[index]);
         ++x;
     };
-    while (at + 1 < b.size() && y < h.height) {
+    while (y < h.height) {
+        if (at + 1 >= b.size()) return false;
         const uint8_t count = b[at], value = b[at + 1];
         at += 2;
         if (count > 0) {
@@ -173,19 +170,32 @@ std::optional<Picture> decodeRle(std::span<const uint8_t> b, size_t pixelsAt, co
             x = 0;
             ++y;
         } else if (value == 1) {
-            break;
+            return true;
         } else if (value == 2) {
-            if (at + 1 >= b.size()) break;
+            if (at + 1 >= b.size()) return false;
             x += b[at];
             y += b[at + 1];
             at += 2;
         } else {
             const size_t bytes = four ? (value + 1u) / 2 : value;
-            if (at + bytes > b.size()) break;
+            if (at + bytes > b.size()) return false;
             for (uint32_t i = 0; i < value; ++i) emit(four ? (i % 2 ? b[at + i / 2] & 0xF : b[at + i / 2] >> 4) : b[at + i]);
             at += bytes + (bytes % 2);
         }
     }
+    return true;
+}
+
+// The codes are checked whole before the picture is allocated, so a short stream that
+// claims a large bitmap costs nothing.
+std::optional<Picture> decodeRle(std::span<const uint8_t> b, size_t pixelsAt, const Header& h) {
+    const std::array<Rgb, 256> palette = readPalette(b, h);
+    if (pixelsAt >= b.size() || !walkRle(b, pixelsAt, h, palette, nullptr)) return std::nullopt;
+    Picture picture;
+    picture.width = h.width;
+    picture.height = h.height;
+    picture.rgb.assign(static_cast<size_t>(h.width) * h.height * 3, 0);
+    walkRle(b, pixelsAt, h, palette, &picture);
     return picture;
 }
 

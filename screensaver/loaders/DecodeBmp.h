@@ -8,7 +8,8 @@
 //
 // Outside input: every offset and length is checked against the bytes, sides above
 // kMaxPictureSide or more than kMaxPicturePixels are refused, and pixel data shorter than
-// the header claims yields no picture before anything of the claimed size is allocated.
+// the header claims (or run-length codes that stop before the bitmap ends) yields no
+// picture before anything of the claimed size is allocated.
 #pragma once
 
 #include <cstdint>

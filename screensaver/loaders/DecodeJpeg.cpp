@@ -21,7 +21,18 @@ constexpr long kWorkingMemory = 512L * 1024 * 1024;
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf back;
+    void (*defaultEmit)(j_common_ptr, int);
+    bool dataEnded;  // a warning that the entropy data stopped short
 };
+
+// Warnings pass through; the two that say the data stopped short are remembered, so the
+// decoder gives up instead of filling a claimed size with nothing.
+void noteWarning(j_common_ptr cinfo, int level) {
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (level < 0 && (errors->base.msg_code == JWRN_HIT_MARKER || errors->base.msg_code == JWRN_JPEG_EOF))
+        errors->dataEnded = true;
+    errors->defaultEmit(cinfo, level);
+}
 
 [[noreturn]] void returnToDecoder(j_common_ptr cinfo) {
     (*cinfo->err->output_message)(cinfo);
@@ -35,7 +46,6 @@ struct MemorySource {
     const uint8_t* data;
     size_t size;
     size_t served;
-    bool ranOut;
 };
 
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
@@ -47,7 +57,6 @@ boolean fillInput(j_decompress_ptr cinfo) {
     if (src->served >= src->size) {
         if (src->size == 0) ERREXIT(cinfo, JERR_INPUT_EMPTY);
         WARNMS(cinfo, JWRN_JPEG_EOF);
-        src->ranOut = true;
         src->base.next_input_byte = kEndOfImage;
         src->base.bytes_in_buffer = 2;
         return TRUE;
@@ -121,7 +130,7 @@ bool run(Decode& d) {
     while (cinfo.output_scanline < height) {
         JSAMPROW line = d.row.data();
         if (jpeg_read_scanlines(&cinfo, &line, 1) != 1) return false;
-        if (d.source.ranOut) return false;  // the data ended before the picture did
+        if (d.errors.dataEnded) return false;  // the data ended before the picture did
         const size_t at = d.picture.rgb.size();
         d.picture.rgb.resize(at + rowBytes);
         uint8_t* out = d.picture.rgb.data() + at;
@@ -134,7 +143,7 @@ bool run(Decode& d) {
         }
     }
     jpeg_finish_decompress(&cinfo);
-    return !d.source.ranOut;
+    return !d.errors.dataEnded;
 }
 
 }  // namespace
@@ -143,6 +152,8 @@ std::optional<Picture> decodeJpeg(std::span<const uint8_t> bytes) {
     auto d = std::make_unique<Decode>();
     d->cinfo.err = jpeg_std_error(&d->errors.base);
     d->errors.base.error_exit = returnToDecoder;
+    d->errors.defaultEmit = d->errors.base.emit_message;
+    d->errors.base.emit_message = noteWarning;
     if (setjmp(d->errors.back)) {
         jpeg_destroy_decompress(&d->cinfo);
         return std::nullopt;

@@ -24,7 +24,7 @@ public:
     Tick advance(float dt);
     void restart();  // dropClock 2, dropCount 0
 
-    // The stability limit alone: dt * speed reduced so that (s * 33.333)^2 / 8 <= 0.999.
+    // The stability limit alone: s * 33.333 never exceeds 0.999 * sqrt(8).
     static float limitStep(float s);
 
     float speed = 1.0f;

@@ -19,6 +19,22 @@ protected:
     static std::string asText(const std::vector<uint8_t>& buffer, uint32_t count) {
         return std::string(reinterpret_cast<const char*>(buffer.data()), count);
     }
+
+    // Opens bytes written to a file of the temporary folder; answers the record count.
+    uint32_t openBytes(const std::string& bytes) {
+        writeFile(dir / "pack.dat", bytes);
+        return pack.open((dir / "pack.dat").c_str());
+    }
+
+    // The whole entry as text, or "(answer N)" when it does not come from the pack.
+    std::string packEntry(std::string_view path) {
+        std::vector<uint8_t> buffer;
+        uint32_t count = 0;
+        int answer = pack.readEntry(path, buffer, count);
+        return answer == coms::kEntryFromPack ? asText(buffer, count) : "(answer " + std::to_string(answer) + ")";
+    }
+
+    coms::PackFile pack;
 };
 
 TEST_F(PackRead, FindsPackAtStartOrAfterOtherBytes) {
@@ -29,32 +45,21 @@ TEST_F(PackRead, FindsPackAtStartOrAfterOtherBytes) {
     } cases[] = {{"at byte 0", ""}, {"appended to a program", program}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(dir / "file", c.prefix + packBytes);
-        coms::PackFile pack;
-        ASSERT_EQ(pack.open((dir / "file").c_str()), 9u);
+        ASSERT_EQ(openBytes(c.prefix + packBytes), 9u);
         EXPECT_EQ(pack.packStart(), c.prefix.size());
         EXPECT_EQ(pack.dataRegion(), c.prefix.size() + 44 + 96 * 9);
-        std::vector<uint8_t> buffer;
-        uint32_t count = 0;
-        ASSERT_EQ(pack.readEntry("sample.jpg", buffer, count), coms::kEntryFromPack);
-        EXPECT_EQ(asText(buffer, count), example.contents[7]);
+        EXPECT_EQ(packEntry("sample.jpg"), example.contents[7]);
     }
 }
 
 TEST_F(PackRead, FirstOfTwoPacksWins) {
     std::vector<Rec> other = {Rec{"other"}, Rec{"sample.jpg", 0, 0, 5}};
     other[0].offset = 1;
-    writeFile(dir / "two", encodePack(other, "first") + packBytes);
-    coms::PackFile pack;
-    ASSERT_EQ(pack.open((dir / "two").c_str()), 2u);
-    std::vector<uint8_t> buffer;
-    uint32_t count = 0;
-    ASSERT_EQ(pack.readEntry("sample.jpg", buffer, count), coms::kEntryFromPack);
-    EXPECT_EQ(asText(buffer, count), "first");
+    ASSERT_EQ(openBytes(encodePack(other, "first") + packBytes), 2u);
+    EXPECT_EQ(packEntry("sample.jpg"), "first");
 }
 
 TEST_F(PackRead, NoPackInFilesThatHoldNone) {
-    std::string head = packBytes.substr(0, 44);
     // A count whose directory reaches past the bytes read, or past the 2 MiB window.
     std::string tooMany = encodePack({Rec{"r"}}, "", 0, 30);
     std::string beyondWindow = std::string(2 * 1024 * 1024 - 200, 'x') + packBytes;
@@ -70,39 +75,31 @@ TEST_F(PackRead, NoPackInFilesThatHoldNone) {
                  {"zero records", encodePack({}, "")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(dir / "f", c.bytes);
-        coms::PackFile pack;
-        EXPECT_EQ(pack.open((dir / "f").c_str()), 0u);
+        EXPECT_EQ(openBytes(c.bytes), 0u);
         EXPECT_FALSE(pack.isOpen());
         EXPECT_FALSE(pack.lastError().empty());
     }
-    coms::PackFile pack;
-    EXPECT_EQ(pack.open((dir / "missing").c_str()), 0u);
-    EXPECT_EQ(pack.open(dir.path().c_str()), 0u);
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const std::string& path : {dir / "missing", dir.path().string(), dir / "fifo"}) {
+        EXPECT_EQ(pack.open(path.c_str()), 0u) << path;
+        EXPECT_FALSE(pack.lastError().empty());
+    }
 }
 
 TEST_F(PackRead, DamagedFirstSignatureDoesNotHideALaterPack) {
     std::string damaged = signatureBytes() + std::string(8, '\0') + std::string("\xff\xff\xff\x7f", 4);
-    writeFile(dir / "f", damaged + std::string(100, 'y') + packBytes);
-    coms::PackFile pack;
-    EXPECT_EQ(pack.open((dir / "f").c_str()), 9u);
+    EXPECT_EQ(openBytes(damaged + std::string(100, 'y') + packBytes), 9u);
 }
 
 TEST_F(PackRead, EntryNamesMatchByLastComponentWithoutCase) {
-    writeFile(dir / "pack.dat", packBytes);
-    coms::PackFile pack;
-    ASSERT_EQ(pack.open((dir / "pack.dat").c_str()), 9u);
+    ASSERT_EQ(openBytes(packBytes), 9u);
     struct Case {
         const char* path;
         int record;
     } cases[] = {{"Rillmere\\images\\sample.jpg", 7}, {"pack/images/SAMPLE.JPG", 7}, {"LICENSE.TXT", 2},
                  {"C:\\x/Readme.HTM", 8}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        std::vector<uint8_t> buffer;
-        uint32_t count = 0;
-        ASSERT_EQ(pack.readEntry(c.path, buffer, count), coms::kEntryFromPack);
-        EXPECT_EQ(asText(buffer, count), example.contents[c.record]);
+        EXPECT_EQ(packEntry(c.path), example.contents[c.record]) << c.path;
     }
 }
 
@@ -110,20 +107,13 @@ TEST_F(PackRead, LastMatchingRecordWinsAndFoldersAreNotData) {
     // Two files named a.txt and a folder named b.txt.
     std::vector<Rec> records = {Rec{"r"}, Rec{"a.txt", 0, 0, 3, 2}, Rec{"A.TXT", 0, 3, 4, 3, 1},
                                 Rec{"b.txt", 1, 0, 0, 0, 2}};
-    writeFile(dir / "p", encodePack(records, "oneTWO!"));
-    coms::PackFile pack;
-    ASSERT_EQ(pack.open((dir / "p").c_str()), 4u);
-    std::vector<uint8_t> buffer;
-    uint32_t count = 0;
-    ASSERT_EQ(pack.readEntry("a.txt", buffer, count), coms::kEntryFromPack);
-    EXPECT_EQ(asText(buffer, count), "TWO!");
-    EXPECT_EQ(pack.readEntry(dir / "b.txt", buffer, count), coms::kEntryNotFound);
+    ASSERT_EQ(openBytes(encodePack(records, "oneTWO!")), 4u);
+    EXPECT_EQ(packEntry("a.txt"), "TWO!");
+    EXPECT_EQ(packEntry(dir / "b.txt"), "(answer 0)");
 }
 
 TEST_F(PackRead, LimitZeroTerminatesAndLimitTenReadsExactlyTen) {
-    writeFile(dir / "pack.dat", packBytes);
-    coms::PackFile pack;
-    ASSERT_EQ(pack.open((dir / "pack.dat").c_str()), 9u);
+    ASSERT_EQ(openBytes(packBytes), 9u);
     const std::string& license = example.contents[2];
     ASSERT_EQ(license.size(), 3297u);
 
@@ -149,9 +139,7 @@ TEST_F(PackRead, LimitZeroTerminatesAndLimitTenReadsExactlyTen) {
 
 TEST_F(PackRead, HugeSizeInTinyFileReadsOnlyWhatIsThere) {
     std::vector<Rec> records = {Rec{"r"}, Rec{"big", 0, 0, 0xFFFFFFF0u}};
-    writeFile(dir / "p", encodePack(records, "tail"));
-    coms::PackFile pack;
-    ASSERT_EQ(pack.open((dir / "p").c_str()), 2u);
+    ASSERT_EQ(openBytes(encodePack(records, "tail")), 2u);
     std::vector<uint8_t> buffer;
     uint32_t count = 0;
     ASSERT_EQ(pack.readEntry("big", buffer, count), coms::kEntryFromPack);
@@ -161,20 +149,20 @@ TEST_F(PackRead, HugeSizeInTinyFileReadsOnlyWhatIsThere) {
 }
 
 TEST_F(PackRead, LooseFileWhenNoPackOrNoEntry) {
-    writeFile(dir / "pack.dat", packBytes);
     writeFile(dir / "image1.jpg", "loose picture");
-    coms::PackFile withPack;
-    ASSERT_EQ(withPack.open((dir / "pack.dat").c_str()), 9u);
+    ASSERT_EQ(openBytes(packBytes), 9u);
     coms::PackFile unopened;
-    for (coms::PackFile* pack : {&withPack, &unopened}) {
+    for (coms::PackFile* reader : {&pack, &unopened}) {
         std::vector<uint8_t> buffer;
         uint32_t count = 0;
-        ASSERT_EQ(pack->readEntry(dir / "image1.jpg", buffer, count), coms::kEntryFromFile);
+        ASSERT_EQ(reader->readEntry(dir / "image1.jpg", buffer, count), coms::kEntryFromFile);
         EXPECT_EQ(asText(buffer, count), "loose picture");
         EXPECT_EQ(buffer.back(), 0);
         std::vector<uint8_t> part;
-        ASSERT_EQ(pack->readEntry(dir / "image1.jpg", part, count, 6, 4), coms::kEntryFromFile);
+        ASSERT_EQ(reader->readEntry(dir / "image1.jpg", part, count, 6, 4), coms::kEntryFromFile);
         EXPECT_EQ(asText(part, count), "pict");
+        ASSERT_EQ(reader->readEntry(dir / "image1.jpg", part, count, 10, 0), coms::kEntryFromFile);
+        EXPECT_EQ(asText(part, count), "ure");
     }
     // Relative names are taken against the current directory.
     std::string previous = platform::currentDirectory();
@@ -186,9 +174,7 @@ TEST_F(PackRead, LooseFileWhenNoPackOrNoEntry) {
 }
 
 TEST_F(PackRead, NotFoundLeavesBufferAndCountAlone) {
-    writeFile(dir / "pack.dat", packBytes);
-    coms::PackFile pack;
-    ASSERT_EQ(pack.open((dir / "pack.dat").c_str()), 9u);
+    ASSERT_EQ(openBytes(packBytes), 9u);
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     for (const std::string& path : {dir / "absent.jpg", dir / "fifo", dir.path().string()}) {
         SCOPED_TRACE(path);
@@ -201,14 +187,10 @@ TEST_F(PackRead, NotFoundLeavesBufferAndCountAlone) {
 }
 
 TEST_F(PackRead, ReopeningDropsThePreviousPack) {
-    writeFile(dir / "pack.dat", packBytes);
-    coms::PackFile pack;
-    ASSERT_EQ(pack.open((dir / "pack.dat").c_str()), 9u);
+    ASSERT_EQ(openBytes(packBytes), 9u);
     EXPECT_EQ(pack.open((dir / "missing").c_str()), 0u);
     EXPECT_EQ(pack.recordCount(), 0u);
-    std::vector<uint8_t> buffer;
-    uint32_t count = 0;
-    EXPECT_EQ(pack.readEntry("sample.jpg", buffer, count), coms::kEntryNotFound);
+    EXPECT_EQ(packEntry("sample.jpg"), "(answer 0)");
 }
 
 TEST(PackSelf, OwnProgramHoldsNoSignature) {

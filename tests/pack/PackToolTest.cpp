@@ -45,7 +45,8 @@ protected:
 
     void SetUp() override {
         writeFile(dir / "Tree/top.txt", "top");
-        writeFile(dir / "Tree/bin/tool", "\x7f" "ELF" + patterned(300000, 1));
+        // Exactly two copy chunks: the copy must end at the chunk boundary, not lose or add one.
+        writeFile(dir / "Tree/bin/tool", "\x7f" "ELF" + patterned(2 * 262144 - 4, 1));
         writeFile(dir / "Tree/bin/deep/note", patterned(5, 2));
         fs::create_directories(dir / "Tree/empty");
     }
