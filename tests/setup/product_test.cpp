@@ -165,7 +165,6 @@ TEST_F(InstalledProduct, WithoutMenuAndDesktopChoices) {
 }
 
 TEST_F(InstalledProduct, InstalledSaverDrawsASnapshot) {
-    if (!fs::exists(kPayload + "/Rillmere.exe")) GTEST_SKIP() << "payload built without the screen saver";
     ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
     const std::string picture = home.root() + "/shot.png";
     auto run = runProgram({folder() + "/Rillmere.exe", "--snapshot", picture, "--size", "64x36"}, home.root());
