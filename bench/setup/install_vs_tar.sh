@@ -31,6 +31,7 @@ install_once() {  # $1 run folder, $2 folder for the hives
 }
 
 : > "$work/setup.times"
+: > "$work/start.times"
 : > "$work/memory.times"
 : > "$work/tar.times"
 for i in $(seq "$runs"); do
@@ -41,6 +42,12 @@ for i in $(seq "$runs"); do
     rm -rf "$home.m" "$hives_in_memory/run$i"
   fi
 
+  # The program's start alone: the bare program, asked to build from a folder that is not there.
+  mkdir -p "$home/empty"
+  start=$(now)
+  (cd "$home/empty" && "$tree/setup" --unattended /packdat >/dev/null 2>&1) || true
+  echo $(( $(now) - start )) >> "$work/start.times"
+
   start=$(now)
   tar -C "$home/tar" -xf "$work/payload.tar"
   echo $(( $(now) - start )) >> "$work/tar.times"
@@ -49,11 +56,13 @@ done
 
 setup_ns=$(median < "$work/setup.times")
 tar_ns=$(median < "$work/tar.times")
+start_ns=$(median < "$work/start.times")
 memory_ns=$( [ -s "$work/memory.times" ] && median < "$work/memory.times" || echo 0)
-awk -v s="$setup_ns" -v t="$tar_ns" -v m="$memory_ns" -v b="$bytes" -v n="$runs" 'BEGIN {
+awk -v s="$setup_ns" -v t="$tar_ns" -v m="$memory_ns" -v p="$start_ns" -v b="$bytes" -v n="$runs" 'BEGIN {
   printf "payload %.1f MiB, %d runs each (median)\n", b / 1048576, n
   printf "setup --unattended  %8.2f ms\n", s / 1e6
   printf "tar -x              %8.2f ms\n", t / 1e6
   printf "ratio               %8.2f (target 1.5 or less)\n", s / t
   if (m > 0) printf "hives in memory     %8.2f ms (ratio %.2f)\n", m / 1e6, m / t
+  printf "program start alone %8.2f ms (Qt and its libraries loading)\n", p / 1e6
 }'
