@@ -17,6 +17,9 @@ ProgressPage::ProgressPage(const QString& caption, bool uninstalling, Work work,
     preparePage(*this, 320, 201, caption);
     bar_->setRange(0, 100);
     bar_->setValue(0);
+    QSizePolicy keepPlace = finish_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);  // the bar stays put when "Finish" appears
+    finish_->setSizePolicy(keepPlace);
     finish_->hide();
     connect(finish_, &QPushButton::clicked, this, &QDialog::accept);
     connect(&timer_, &QTimer::timeout, this, &ProgressPage::tick);
@@ -33,7 +36,8 @@ ProgressPage::~ProgressPage() {
     if (worker_.joinable()) worker_.join();
 }
 
-void ProgressPage::showEvent(QShowEvent*) {
+void ProgressPage::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
     if (worker_.joinable() || workerDone_) return;
     worker_ = std::thread([this] {
         work_([this](float fraction) { progress_.report(fraction); });

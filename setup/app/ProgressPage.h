@@ -32,7 +32,7 @@ public:
     static constexpr int kFinishDelayMs = 5000;
 
 protected:
-    void showEvent(QShowEvent*) override;
+    void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:

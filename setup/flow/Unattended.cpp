@@ -63,7 +63,8 @@ int uninstallSecondPhase(const InstallState& state) {
 int runUnattended(InstallState& state, coms::PackFile& pack, const LaunchOptions& options) {
     if (!options.error.empty()) return fail(options.error);
     const bool uninstallMode = state.mode == InstallMode::Uninstall || state.mode == InstallMode::UninstallSecond;
-    if (uninstallMode || (state.uninstaller && state.mode == InstallMode::Install)) {
+    // An uninstaller started without a switch does nothing in a window; a script means it.
+    if (uninstallMode || (state.parametersFromLog && state.mode == InstallMode::Install)) {
         if (!state.uninstaller || !state.title) return fail("This program carries no installation to remove");
         return state.mode == InstallMode::UninstallSecond ? uninstallSecondPhase(state) : uninstallFirstPhase(state);
     }

@@ -34,8 +34,8 @@ void loadInstallState(coms::PackFile& pack, InstallState& state, const char* pac
     pack.open(packPath);
     std::vector<uint8_t> buffer;
     uint32_t count = 0;
-    bool found = pack.readEntry("installparam.txt", buffer, count) != coms::kEntryNotFound ||
-                 pack.readEntry("install.log", buffer, count) != coms::kEntryNotFound;
+    bool found = pack.readEntry("installparam.txt", buffer, count) != coms::kEntryNotFound;
+    if (!found) found = state.parametersFromLog = pack.readEntry("install.log", buffer, count) != coms::kEntryNotFound;
     std::vector<uint8_t> log;
     uint32_t logCount = 0;
     state.uninstaller = pack.readEntry("install.log", log, logCount) != coms::kEntryNotFound;

@@ -30,6 +30,7 @@ struct InstallState {
     std::string parameterText;    // the whole text, kept for the shortcut lines
     bool hasParameters = false;
     bool uninstaller = false;
+    bool parametersFromLog = false;  // the text is an install log: this program is an uninstaller
     int requiredDirectX = 0;      // 8, 9 or 10 when "requirements:" asks for a check
     std::string installFolder;
     bool desktopChoice = true;
