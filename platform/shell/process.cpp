@@ -1,8 +1,7 @@
 #include "platform/shell/process.h"
 
 #include <fcntl.h>
-#include <sched.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,35 +15,28 @@ namespace platform {
 
 pid_t spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options) {
     if (argv.empty()) return -1;
+    // Everything the child needs is prepared here: between fork and exec it only makes
+    // system calls that are safe in a copy of a threaded process.
+    const std::string program = findProgram(argv[0]);
+    if (program.empty()) return -1;
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    const char* folder = options.workingFolder.empty() ? nullptr : options.workingFolder.c_str();
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attr);
-    short flags = 0;
-    if (!options.workingFolder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
+    pid_t pid = fork();
+    if (pid != 0) return pid;
     if (options.detached) {
-        flags |= POSIX_SPAWN_SETSID;
-        for (int fd = 0; fd < 3; ++fd)
-            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+        setsid();
+        int null = ::open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3 && null >= 0; ++fd) dup2(null, fd);
+        if (null > 2) ::close(null);
     }
-    if (options.idle) {
-        flags |= POSIX_SPAWN_SETSCHEDULER;
-        posix_spawnattr_setschedpolicy(&attr, SCHED_IDLE);
-        sched_param param{};
-        posix_spawnattr_setschedparam(&attr, &param);
-    }
-    posix_spawnattr_setflags(&attr, flags);
-
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    return rc == 0 ? pid : -1;
+    // Lowest priority, but not SCHED_IDLE, which a busy machine could starve for good.
+    if (options.idle) setpriority(PRIO_PROCESS, 0, 19);
+    if (folder && chdir(folder) != 0) _exit(127);
+    execve(program.c_str(), args.data(), environ);
+    _exit(127);
 }
 
 int waitProcess(pid_t pid) {

@@ -12,10 +12,11 @@ namespace platform {
 struct SpawnOptions {
     std::string workingFolder;  // empty: ours
     bool detached = false;      // own session, standard streams on /dev/null
-    bool idle = false;          // SCHED_IDLE: runs only when nothing else wants the CPU
+    bool idle = false;          // lowest scheduling priority (nice 19)
 };
 
-// Starts argv[0] (looked up on PATH when it has no "/"). The process id, or -1.
+// Starts argv[0] (looked up on PATH when it has no "/"). The process id, or -1 when the
+// program is not there (a failure after that shows as exit status 127).
 pid_t spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options = {});
 
 // Waits for a started process; its exit status, or -1 when it did not exit normally.
