@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/fs/files.h"
 #include "setup/params/ParamLookup.h"
@@ -17,9 +19,39 @@ bool safeAbsolute(const std::string& path) {
     return path.find("/../") == std::string::npos && !path.ends_with("/..") && path.find('\0') == std::string::npos;
 }
 
-void undoLine(std::string_view key, std::string_view value) {
-    const std::string path = normalizedFolder(value);
-    if (!safeAbsolute(path)) return;
+// A folder the installation created (a "Makedir:" line) that is now a link must not lead the
+// removal elsewhere: nothing below it is touched.
+bool throughReplacedFolder(const std::string& path, const std::set<std::string>& createdFolders) {
+    for (size_t cut = path.find('/', 1); cut != std::string::npos; cut = path.find('/', cut + 1)) {
+        const std::string prefix = path.substr(0, cut);
+        struct stat st;
+        if (createdFolders.count(prefix) && lstat(prefix.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
+    }
+    return false;
+}
+
+struct LogLine {
+    std::string_view key;
+    std::string path;
+};
+
+// The lines that may be acted on, first line last, as they are to be undone.
+std::vector<LogLine> linesToUndo(std::string_view log) {
+    std::vector<LogLine> lines;
+    for (size_t i = log.size() - 2; i >= 1; --i) {
+        if (log[i] != '\r') continue;
+        std::string_view line = log.substr(std::min(i + 2, log.size()));
+        line = line.substr(0, line.find('\r'));
+        size_t colon = line.find(':');
+        if (colon == std::string_view::npos || colon + 1 == line.size()) continue;
+        std::string path = normalizedFolder(line.substr(colon + 1));
+        if (safeAbsolute(path)) lines.push_back({line.substr(0, colon + 1), std::move(path)});
+    }
+    return lines;
+}
+
+void undoLine(std::string_view key, const std::string& path, const std::set<std::string>& createdFolders) {
+    if (throughReplacedFolder(path, createdFolders)) return;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return;
     if (equalsNoCase(key, "Makedir:")) {
@@ -33,16 +65,12 @@ void undoLine(std::string_view key, std::string_view value) {
 
 void undoInstallLog(std::string_view log) {
     if (log.size() < 3) return;
-    for (size_t i = log.size() - 2; i >= 1; --i) {
-        if (log[i] != '\r') continue;
-        std::string_view line = log.substr(std::min(i + 2, log.size()));
-        line = line.substr(0, line.find('\r'));
-        size_t colon = line.find(':');
-        if (colon == std::string_view::npos) continue;
-        std::string_view key = line.substr(0, colon + 1);
-        std::string_view value = line.substr(colon + 1);
-        if (!value.empty()) undoLine(key, value);
+    const std::vector<LogLine> lines = linesToUndo(log);
+    std::set<std::string> createdFolders;
+    for (const LogLine& line : lines) {
+        if (equalsNoCase(line.key, "Makedir:")) createdFolders.insert(line.path);
     }
+    for (const LogLine& line : lines) undoLine(line.key, line.path, createdFolders);
 }
 
 }  // namespace setup

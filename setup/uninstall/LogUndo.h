@@ -4,7 +4,8 @@
 //
 // The log is outside input: only "Makedir:" and "Copyfile:" lines with an absolute path free
 // of ".." are acted on; a "Copyfile:" path is unlinked without following a link at its end and
-// never if it is a folder; a "Makedir:" path is removed only when it is a real, empty folder.
+// never if it is a folder; a "Makedir:" path is removed only when it is a real, empty folder;
+// and nothing is reached through a folder the installation created that has become a link.
 // The first line (the title) is never looked at. Failures are ignored.
 #pragma once
 

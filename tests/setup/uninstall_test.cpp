@@ -82,10 +82,13 @@ TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
     writeFile(r + "/relative.txt", "keep");
     fs::create_directory_symlink(r + "/outside", r + "/inst/link-to-dir");
     fs::create_symlink(r + "/outside/victim.txt", r + "/inst/link-to-file");
+    fs::create_directory_symlink(r + "/outside", r + "/inst/was-a-folder");  // made by the install, swapped since
 
     undoInstallLog(logOf({
         "Makedir:" + r + "/inst/",
         "Makedir:" + r + "/inst/sub",
+        "Makedir:" + r + "/inst/was-a-folder",
+        "Copyfile:" + r + "/inst/was-a-folder/victim.txt",
         "Copyfile:" + r + "/inst/sub/b.txt",
         "Copyfile:" + r + "/inst/a.txt",
         "Makedir:" + r + "/kept",
@@ -106,7 +109,9 @@ TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
     EXPECT_EQ(readFile(r + "/relative.txt"), "keep");
     EXPECT_TRUE(fs::exists(r + "/inst"));  // still holds the folder link
 
+    EXPECT_TRUE(fs::is_symlink(r + "/inst/was-a-folder"));
     fs::remove(r + "/inst/link-to-dir");
+    fs::remove(r + "/inst/was-a-folder");
     undoInstallLog(logOf({"Makedir:" + r + "/inst/"}));
     EXPECT_FALSE(fs::exists(r + "/inst"));
 }
