@@ -231,3 +231,19 @@ TEST_F(Pages, BuilderWritesNothingUntilConfirmed) {
     }
     platform::setCurrentDirectory(previous);
 }
+
+TEST_F(Pages, UninstallerWithoutSwitchDoesNothing) {
+    InstallState uninstaller;
+    deriveInstallState("Title:Rillmere\r\nversion:1.1\r\nMakedir:" + home.root() + "/keep", uninstaller);
+    uninstaller.uninstaller = true;
+    uninstaller.parametersFromLog = true;
+    std::filesystem::create_directories(home.root() + "/keep");
+    bool anyPage = false;
+    script({[&](QWidget* w) {
+        anyPage = true;
+        w->close();
+    }});
+    EXPECT_EQ(runInteractive(uninstaller, pack), 0);
+    EXPECT_FALSE(anyPage);
+    EXPECT_TRUE(std::filesystem::exists(home.root() + "/keep"));
+}
