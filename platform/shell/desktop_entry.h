@@ -1,0 +1,34 @@
+// Desktop Entry files: the desktop's launchers, standing in for shell links.
+//
+// A launcher names a program and its arguments (Exec, quoted by the Desktop Entry rules so any
+// path or argument survives), its working folder (Path), a description (Comment), an icon and
+// optionally menu categories. Files are written whole through a temporary file and renamed,
+// executable so file managers accept them as launchers on the desktop.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct DesktopEntry {
+    std::string name;
+    std::vector<std::string> exec;  // program first, then its arguments
+    std::string path;
+    std::string comment;
+    std::string icon;
+    std::string categories;  // e.g. "Screensaver;", empty for none
+};
+
+// The Exec value for an argument vector: reserved characters quoted, "%" doubled, and the
+// value escaped as a desktop-file string.
+std::string execLine(const std::vector<std::string>& argv);
+
+// The whole file text.
+std::string desktopEntryText(const DesktopEntry& entry);
+
+// Writes the entry to file; false when it could not be written whole (nothing is left then).
+bool writeDesktopEntry(const std::string& file, const DesktopEntry& entry);
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#include "setup/app/TargetPage.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include "setup/app/PageLayout.h"
+#include "setup/app/Pages.h"
+#include "setup/flow/StartupChecks.h"
+#include "setup/install/InstallWorker.h"
+#include "setup/params/InstallState.h"
+
+namespace setup {
+
+TargetPage::TargetPage(InstallState& state, const coms::PackFile& pack, QWidget* parent)
+    : QDialog(parent),
+      state_(state),
+      pack_(pack),
+      label_(new QLabel("Install the program to", this)),
+      folder_(new QLineEdit(this)),
+      browse_(new QPushButton("Browse", this)),
+      install_(new QPushButton("Install", this)),
+      back_(new QPushButton("Back", this)),
+      cancel_(new QPushButton("Cancel", this)),
+      desktop_(new QCheckBox("Place an icon on desktop", this)),
+      startMenu_(new QCheckBox("Add short cuts to start menu", this)),
+      custom_(new QCheckBox("Custom", this)) {
+    const QString caption = QString::fromStdString(state.caption);
+    preparePage(*this, 320, 201, caption);
+    label_->setText(QString::asprintf("Install %s %s", state.title.value_or("").c_str(),
+                                      state.versionText.value_or("").c_str()));
+    folder_->setText(QString::fromStdString(proposedInstallFolder(state)));
+    desktop_->setChecked(true);
+    startMenu_->setChecked(true);
+    if (state.screensaver) {
+        custom_->setText("Set as defaut screensaver");
+        custom_->setChecked(true);
+    } else {
+        custom_->hide();
+    }
+    install_->setDefault(true);
+
+    connect(browse_, &QPushButton::clicked, this, &TargetPage::chooseFolder);
+    connect(install_, &QPushButton::clicked, this, &TargetPage::acceptChoices);
+    connect(back_, &QPushButton::clicked, this, [this] { done(kPageBack); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { done(kPageCancel); });
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(folder_, 1);
+    row->addWidget(browse_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(back_);
+    buttons->addWidget(install_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label_);
+    layout->addLayout(row);
+    layout->addWidget(desktop_);
+    layout->addWidget(startMenu_);
+    layout->addWidget(custom_);
+    layout->addStretch();
+    layout->addLayout(buttons);
+}
+
+void TargetPage::chooseFolder() {
+    const QString chosen = QFileDialog::getExistingDirectory(nullptr, "select directory", folder_->text(),
+                                                             QFileDialog::ShowDirsOnly);
+    if (!chosen.isEmpty()) folder_->setText(chosen);
+}
+
+void TargetPage::acceptChoices() {
+    const std::string chosen = folder_->text().left(static_cast<int>(kMaxPath)).toStdString();
+    const std::string problem = folderProblem(installationFolder(chosen, state_.title.value_or("")), pack_);
+    if (!problem.empty()) {
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(problem));
+        return;
+    }
+    state_.installFolder = chosen;
+    state_.desktopChoice = desktop_->isChecked();
+    state_.startMenuChoice = startMenu_->isChecked();
+    if (state_.screensaver) state_.setScreensaver = custom_->isChecked();
+    done(kPageInstall);
+}
+
+}  // namespace setup

@@ -1,0 +1,23 @@
+// setup: installer, uninstaller and pack builder in one program; the mode comes from the
+// command line, the product from the payload appended to the program's own file.
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "coms/pack/PackFile.h"
+#include "setup/app/InstallFlow.h"
+#include "setup/flow/Unattended.h"
+#include "setup/params/CommandLine.h"
+#include "setup/params/InstallState.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const setup::LaunchOptions options = setup::parseLaunchOptions(arguments);
+    setup::InstallState state;
+    coms::PackFile pack;
+    setup::loadInstallState(pack, state);
+    state.mode = setup::parseMode(options.commandLine);
+    if (options.unattended) return setup::runUnattended(state, pack, options);
+    QApplication app(argc, argv);
+    return setup::runInteractive(state, pack);
+}

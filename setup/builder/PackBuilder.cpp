@@ -1,0 +1,43 @@
+#include "setup/builder/PackBuilder.h"
+
+#include <cstdio>
+
+#include "coms/pack/PackFile.h"
+#include "platform/fs/files.h"
+#include "setup/files/FileCopy.h"
+
+namespace setup {
+namespace {
+
+std::string packProblem(const coms::PackFile& pack, const char* what) {
+    std::string reason = pack.lastError();
+    return std::string(what) + (reason.empty() ? "" : ": " + reason);
+}
+
+}  // namespace
+
+std::string buildPackDat() {
+    coms::PackFile pack;
+    if (pack.buildTree("pack") == 0) return packProblem(pack, "There is no folder \"pack\" to pack");
+    if (!pack.write("pack.dat")) return packProblem(pack, "pack.dat could not be written");
+    return {};
+}
+
+std::string buildSelfInstaller(const char* selfPath) {
+    const std::string self = selfPath ? std::string(selfPath) : platform::selfExecutable();
+    const std::string folder = platform::parentFolder(self);
+    if (self.empty() || !platform::setCurrentDirectory(folder)) return "The program's folder cannot be entered";
+    coms::PackFile pack;
+    if (pack.buildTree(nullptr) == 0)
+        return packProblem(pack, "The program's folder must hold exactly one folder to pack");
+    std::string problem;
+    if (!pack.write("test.pck")) {
+        problem = packProblem(pack, "test.pck could not be written");
+    } else if (!joinFilesInto({self, folder + "/test.pck"}, folder + "/test.exe", 0755)) {
+        problem = "test.exe could not be written";
+    }
+    std::remove((folder + "/test.pck").c_str());
+    return problem;
+}
+
+}  // namespace setup

@@ -1,0 +1,57 @@
+#include "setup/shell/RegistryEntries.h"
+
+#include <memory>
+#include <vector>
+
+#include "platform/registry/registry.h"
+#include "setup/params/InstallState.h"
+
+namespace setup {
+
+using platform::Hive;
+using platform::RegistryKey;
+using platform::RegStatus;
+
+std::string uninstallCommand(const std::string& installFolder) {
+    return "\"" + installFolder + "/uninstall.exe\" /uninstall";
+}
+
+bool writeRegistryEntries(const InstallState& state) {
+    bool product = false;
+    std::unique_ptr<RegistryKey> key;
+    if (RegistryKey::create(Hive::CurrentUser, state.productKey(), key) == RegStatus::Ok) {
+        uint8_t version[4];
+        for (int i = 0; i < 4; ++i) version[i] = static_cast<uint8_t>(state.versionNumber >> (8 * i));
+        product = key->writeString("installdir", state.installFolder) == RegStatus::Ok &&
+                  key->writeBinary("version", version, sizeof version) == RegStatus::Ok;
+        key.reset();
+    }
+    if (RegistryKey::create(Hive::LocalMachine, state.uninstallKey(), key) == RegStatus::Ok) {
+        key->writeString("DisplayName", state.caption);
+        key->writeString("UninstallString", uninstallCommand(state.installFolder));
+    }
+    return product;
+}
+
+void removeRegistryEntries(const InstallState& state) {
+    std::unique_ptr<RegistryKey> key;
+    if (RegistryKey::open(Hive::CurrentUser, state.productKey(), platform::RegAccess::All, key) == RegStatus::Ok) {
+        std::vector<std::string> names;
+        key->subkeys(names);
+        for (const std::string& name : names) key->deleteSubkey(name.substr(0, 259));
+        key.reset();
+        RegistryKey::remove(Hive::CurrentUser, state.productKey());
+    }
+    RegistryKey::remove(Hive::LocalMachine, state.uninstallKey());
+}
+
+std::string previousInstallFolder(const InstallState& state) {
+    std::unique_ptr<RegistryKey> key;
+    std::string folder;
+    if (RegistryKey::open(Hive::CurrentUser, state.productKey(), platform::RegAccess::Read, key) != RegStatus::Ok ||
+        key->readString("installdir", folder) != RegStatus::Ok || folder.size() >= 256)
+        return {};
+    return folder;
+}
+
+}  // namespace setup

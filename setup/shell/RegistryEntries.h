@@ -1,0 +1,24 @@
+// The product's registry entries: its own key under HKEY_CURRENT_USER ("installdir" and the
+// 4-byte "version") and its uninstall entry under HKEY_LOCAL_MACHINE ("DisplayName",
+// "UninstallString"), which a normal user cannot write and which then fails silently.
+#pragma once
+
+#include <string>
+
+namespace setup {
+
+struct InstallState;
+
+// "\"<folder>/uninstall.exe\" /uninstall": the command the system's uninstall list runs.
+std::string uninstallCommand(const std::string& installFolder);
+
+// True when the product key was written (the uninstall entry may still be missing).
+bool writeRegistryEntries(const InstallState& state);
+
+// Removes the product key with its direct subkeys, then the uninstall entry.
+void removeRegistryEntries(const InstallState& state);
+
+// The previous installation folder ("installdir", at most 256 bytes), "" when none.
+std::string previousInstallFolder(const InstallState& state);
+
+}  // namespace setup

@@ -1,0 +1,39 @@
+#include "setup/shell/ScreenSaverSelection.h"
+
+#include "coms/pack/PackFile.h"
+#include "platform/fs/files.h"
+#include "platform/shell/desktop_entry.h"
+#include "platform/shell/process.h"
+#include "setup/params/InstallState.h"
+#include "setup/shell/FolderChain.h"
+#include "setup/shell/LogLine.h"
+
+namespace setup {
+
+void installScreenSaverFile(const InstallState& state, coms::PackFile& pack) {
+    const std::string title = state.title.value_or("");
+    const std::string saver = state.folders.windows + "/" + state.screenSaverFile;
+    createFolderChain(state.folders.windows);
+    if (pack.extractEntry(saver.c_str(), state.programEntry) && platform::isRegularFile(saver)) logCopyfile(saver);
+
+    platform::DesktopEntry entry;
+    entry.name = title;
+    entry.exec = {saver, "--root"};
+    entry.path = state.installFolder;
+    entry.comment = title + " screen saver";
+    entry.icon = saver;
+    entry.categories = "Screensaver;";
+    const std::string file = state.folders.screenSavers + "/" + title + ".desktop";
+    createFolderChain(state.folders.screenSavers);
+    if (platform::writeDesktopEntry(file, entry)) logCopyfile(file);
+}
+
+bool startScreenSaverSelection() {
+    const std::string settings = platform::findProgram("xscreensaver-settings");
+    if (settings.empty()) return false;
+    platform::SpawnOptions options;
+    options.detached = true;
+    return platform::spawnProcess({settings}, options) > 0;
+}
+
+}  // namespace setup

@@ -1,0 +1,19 @@
+#include "setup/uninstall/UninstallWorker.h"
+
+#include "coms/pack/PackFile.h"
+#include "setup/params/InstallState.h"
+#include "setup/shell/RegistryEntries.h"
+#include "setup/uninstall/LogUndo.h"
+
+namespace setup {
+
+void runUninstallWorker(const InstallState& state, const std::function<void(float)>& progress) {
+    coms::ProgressHook = progress;
+    coms::LogHook = nullptr;
+    undoInstallLog(state.parameterText);
+    removeRegistryEntries(state);
+    if (coms::ProgressHook) coms::ProgressHook(1.1f);
+    coms::ProgressHook = nullptr;
+}
+
+}  // namespace setup

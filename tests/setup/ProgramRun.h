@@ -1,0 +1,17 @@
+// Runs a program to its end from an argument vector, with the test's environment, and keeps
+// what it wrote to stdout and stderr.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace setup_test {
+
+struct RunResult {
+    int status = -1;  // exit status, -1 when it did not exit normally
+    std::string output;
+};
+
+RunResult runProgram(const std::vector<std::string>& argv, const std::string& workingFolder = "");
+
+}  // namespace setup_test

@@ -1,0 +1,105 @@
+// The builders, run from the bare program: a self-installing program from the single folder
+// beside it, pack.dat from a folder "pack"; and installers whose parameters must be refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ProgramRun.h"
+#include "TempHome.h"
+
+using setup_test::readFile;
+using setup_test::runProgram;
+using setup_test::TempHome;
+using setup_test::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program part of the shipped installer: it carries no pack of its own.
+const std::string kBareSetup = TESSALY_BINARY_DIR "/assets/payload/stage/setup";
+const std::string kPacktool = TESSALY_BINARY_DIR "/dist/packtool";
+
+class Builder : public ::testing::Test {
+protected:
+    TempHome home;
+    std::string work() const { return home.root() + "/work"; }
+
+    // work/setup beside work/<title>/ holding the given parameters and a small tree.
+    std::string prepare(const std::string& folderName, const std::string& params) {
+        fs::create_directories(work());
+        fs::copy_file(kBareSetup, work() + "/setup");
+        writeFile(work() + "/" + folderName + "/installparam.txt", params);
+        writeFile(work() + "/" + folderName + "/docs/deep/note.txt", "note");
+        writeFile(work() + "/" + folderName + "/.hidden", "left out");
+        fs::create_directories(work() + "/" + folderName + "/empty");
+        return work() + "/setup";
+    }
+};
+
+}  // namespace
+
+TEST_F(Builder, SelfInstallerFromTheSingleFolderInstalls) {
+    const std::string setup = prepare("Demo", "Title:Demo\r\nversion:2.0\r\nworkshortcut:$docs/deep/note.txt$Note$A note$$");
+    auto run = runProgram({setup, "--unattended", "/pack"}, home.root());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(fs::exists(work() + "/test.pck"));
+    const std::string installer = work() + "/test.exe";
+    EXPECT_EQ(readFile(installer).substr(0, fs::file_size(setup)), readFile(setup));
+    EXPECT_EQ(runProgram({kPacktool, "verify", installer}).status, 0);
+    auto list = runProgram({kPacktool, "list", installer});
+    EXPECT_NE(list.output.find("Demo/docs/deep/note.txt"), std::string::npos) << list.output;
+    EXPECT_EQ(list.output.find(".hidden"), std::string::npos);
+
+    const std::string apps = home.root() + "/apps";
+    run = runProgram({installer, "--unattended", "--target", apps});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile(apps + "/Demo/docs/deep/note.txt"), "note");
+    EXPECT_TRUE(fs::is_directory(apps + "/Demo/empty"));
+    EXPECT_TRUE(fs::is_regular_file(apps + "/Demo/Note.desktop"));
+    EXPECT_FALSE(fs::exists(home.home() + "/.local/bin/Demo.scr"));  // not a screen saver
+}
+
+TEST_F(Builder, SelfInstallerNeedsExactlyOneFolder) {
+    const std::string setup = prepare("Demo", "Title:Demo\r\nversion:2.0");
+    fs::create_directories(work() + "/Second");
+    auto run = runProgram({setup, "--unattended", "/pack"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("exactly one folder"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(work() + "/test.exe"));
+    EXPECT_FALSE(fs::exists(work() + "/test.pck"));
+}
+
+TEST_F(Builder, PackDatFromTheFolderPack) {
+    writeFile(work() + "/pack/image1.jpg", "first");
+    writeFile(work() + "/pack/image2.jpg", "second");
+    auto run = runProgram({kBareSetup, "--unattended", "/packdat"}, work());
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto list = runProgram({kPacktool, "list", work() + "/pack.dat"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.output.find("pack/image1.jpg"), std::string::npos) << list.output;
+    EXPECT_NE(list.output.find("pack/image2.jpg"), std::string::npos);
+    EXPECT_EQ(runProgram({kPacktool, "verify", work() + "/pack.dat"}).status, 0);
+}
+
+TEST_F(Builder, RefusesTitlesAndFoldersThatMakeBadPaths) {
+    struct Case {
+        std::string params;
+        std::vector<std::string> options;
+        const char* message;
+    } cases[] = {
+        {"Title:../up\r\nversion:1", {}, "path separator"},
+        {"Title:Ok\r\nversion:1", {"--target", "/" + std::string(250, 'd')}, "too long"},
+    };
+    for (const Case& c : cases) {
+        TempHome inner;
+        fs::remove_all(work());
+        const std::string setup = prepare("Pkg", c.params);
+        ASSERT_EQ(runProgram({setup, "--unattended", "/pack"}).status, 0);
+        std::vector<std::string> argv{work() + "/test.exe", "--unattended"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        auto run = runProgram(argv);
+        EXPECT_NE(run.status, 0) << c.params;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(inner.home() + "/.local/opt")) << c.params;
+    }
+}

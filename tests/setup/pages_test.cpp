@@ -1,0 +1,249 @@
+// The installer's pages under Qt's offscreen platform: the licence gate, the target page's
+// proposals and choices, Back between them, the progress hand-over and the backdrop.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "TempHome.h"
+#include "coms/pack/PackFile.h"
+#include "platform/fs/files.h"
+#include "platform/registry/registry.h"
+#include "setup/app/Backdrop.h"
+#include "setup/app/ConfirmBox.h"
+#include "setup/app/InstallFlow.h"
+#include "setup/app/LicencePage.h"
+#include "setup/app/Pages.h"
+#include "setup/app/ProgressPage.h"
+#include "setup/app/TargetPage.h"
+#include "setup/params/InstallState.h"
+
+using namespace setup;
+using setup_test::TempHome;
+using setup_test::writeFile;
+
+namespace {
+
+class Pages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "setup_pages_tests";
+        static char* argv[] = {name, nullptr};
+        if (!qApp) new QApplication(argc, argv);
+    }
+
+    TempHome home;
+    coms::PackFile pack;
+    InstallState state;
+
+    void load(const std::string& params) {
+        const std::string tree = home.root() + "/tree/Rillmere";
+        writeFile(tree + "/installparam.txt", params);
+        writeFile(tree + "/license.txt", "Permission is hereby granted");
+        coms::PackFile built;
+        ASSERT_GT(built.buildTree(tree.c_str()), 0u);
+        const std::string file = home.root() + "/payload.pck";
+        ASSERT_TRUE(built.write(file.c_str()));
+        loadInstallState(pack, state, file.c_str());
+    }
+
+    void SetUp() override { load("Title:Rillmere\r\nversion:1.1\r\nscreensaver:1\r\nsetscreensaver:0"); }
+};
+
+// Runs each step against the modal page that is open when it is due.
+void script(std::vector<std::function<void(QWidget*)>> steps) {
+    auto remaining = std::make_shared<std::vector<std::function<void(QWidget*)>>>(std::move(steps));
+    auto* timer = new QTimer;
+    auto last = std::make_shared<QWidget*>(nullptr);
+    QObject::connect(timer, &QTimer::timeout, [remaining, timer, last] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == *last) return;
+        *last = modal;
+        auto step = remaining->front();
+        remaining->erase(remaining->begin());
+        if (remaining->empty()) timer->deleteLater();
+        step(modal);
+    });
+    timer->start(10);
+}
+
+}  // namespace
+
+TEST_F(Pages, LicenceGatesNext) {
+    LicencePage page(state, pack);
+    EXPECT_EQ(page.windowTitle(), "Rillmere 1.1");
+    EXPECT_EQ(page.text()->toPlainText(), "Permission is hereby granted");
+    EXPECT_TRUE(page.text()->isReadOnly());
+    EXPECT_FALSE(page.next()->isEnabled());
+    QTest::mouseClick(page.agree(), Qt::LeftButton);
+    EXPECT_TRUE(page.next()->isEnabled());
+    QTest::mouseClick(page.agree(), Qt::LeftButton);
+    EXPECT_FALSE(page.next()->isEnabled());
+}
+
+TEST_F(Pages, TargetProposesAndRecordsChoices) {
+    {
+        TargetPage page(state, pack);
+        EXPECT_EQ(page.label()->text(), "Install Rillmere 1.1");
+        EXPECT_EQ(page.folder()->text().toStdString(), home.home() + "/.local/opt/Tessaly/Rillmere");
+        EXPECT_TRUE(page.desktop()->isChecked());
+        EXPECT_TRUE(page.startMenu()->isChecked());
+        EXPECT_EQ(page.custom()->text(), "Set as defaut screensaver");
+        EXPECT_TRUE(page.custom()->isChecked());
+        EXPECT_FALSE(page.custom()->isHidden());
+    }
+    std::unique_ptr<platform::RegistryKey> key;
+    ASSERT_EQ(platform::RegistryKey::create(platform::Hive::CurrentUser, "Software\\Tessaly\\Rillmere", key),
+              platform::RegStatus::Ok);
+    key->writeString("installdir", home.root() + "/Earlier/Rillmere");
+    key.reset();
+
+    TargetPage page(state, pack);
+    EXPECT_EQ(page.folder()->text().toStdString(), home.root() + "/Earlier/Rillmere");
+    page.folder()->setText(QString::fromStdString(home.root() + "/Apps"));
+    QTest::mouseClick(page.desktop(), Qt::LeftButton);
+    QTest::mouseClick(page.custom(), Qt::LeftButton);
+    QTest::mouseClick(page.install(), Qt::LeftButton);
+    EXPECT_EQ(page.result(), kPageInstall);
+    EXPECT_EQ(state.installFolder, home.root() + "/Apps");
+    EXPECT_FALSE(state.desktopChoice);
+    EXPECT_TRUE(state.startMenuChoice);
+    EXPECT_FALSE(state.setScreensaver);
+}
+
+TEST_F(Pages, TargetHidesTheSaverBoxForOtherProducts) {
+    InstallState plain;
+    deriveInstallState("Title:Tool\r\nversion:2", plain);
+    TargetPage page(plain, pack);
+    EXPECT_TRUE(page.custom()->isHidden());
+}
+
+TEST_F(Pages, BackShowsTheLicenceWithNextDisabledAgain) {
+    bool nextEnabledOnReturn = true;
+    script({
+        [](QWidget* w) {
+            auto* licence = dynamic_cast<LicencePage*>(w);
+            ASSERT_TRUE(licence);
+            licence->agree()->click();
+            licence->next()->click();
+        },
+        [](QWidget* w) {
+            auto* target = dynamic_cast<TargetPage*>(w);
+            ASSERT_TRUE(target);
+            target->back()->click();
+        },
+        [&](QWidget* w) {
+            auto* licence = dynamic_cast<LicencePage*>(w);
+            ASSERT_TRUE(licence);
+            nextEnabledOnReturn = licence->next()->isEnabled();
+            licence->agree()->click();
+            licence->next()->click();
+        },
+        [](QWidget* w) {
+            auto* target = dynamic_cast<TargetPage*>(w);
+            ASSERT_TRUE(target);
+            target->cancel()->click();
+        },
+    });
+    EXPECT_FALSE(runInstallPages(state, pack, nullptr));
+    EXPECT_FALSE(nextEnabledOnReturn);
+}
+
+TEST_F(Pages, ProgressFollowsTheWorkerThenOffersFinish) {
+    std::atomic<bool> release{false};
+    ProgressPage page("Rillmere 1.1", false, [&](const std::function<void(float)>& progress) {
+        progress(0.5f);
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        progress(1.1f);
+    });
+    EXPECT_EQ(page.label()->text(), "Instal Progress");
+    page.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.label()->text() == "Install progress 50%"; }, 10000));
+    EXPECT_EQ(page.bar()->value(), 50);
+    QTest::keyClick(&page, Qt::Key_Escape);  // cannot be closed while the worker runs
+    EXPECT_TRUE(page.isVisible());
+    release = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.bar()->value() == 100; }, 10000));
+    EXPECT_EQ(page.label()->text(), "Install progress 100%");
+    EXPECT_TRUE(page.finish()->isHidden());  // five seconds to go
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.finish()->isHidden(); }, 20000));
+    page.finish()->click();
+    EXPECT_EQ(page.result(), QDialog::Accepted);
+}
+
+TEST_F(Pages, UninstallProgressWording) {
+    ProgressPage page("Rillmere 1.1", true, [](const std::function<void(float)>& progress) { progress(1.1f); });
+    page.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.label()->text() == "Uninstall progress 100%"; }, 10000));
+}
+
+TEST_F(Pages, BackdropFadesRowByRowUnderTheCaption) {
+    Backdrop backdrop("Rillmere 1.1");
+    backdrop.showMaximized();
+    QApplication::processEvents();
+    const QImage image = backdrop.grab().toImage();
+    const QRect screen = backdrop.screen()->geometry();
+    const int w = screen.width(), h = screen.height();
+    ASSERT_GE(image.height(), h / 2);
+    for (int y : {0, h / 3, image.height() - 1})
+        EXPECT_EQ(image.pixelColor(image.width() - 1, y), backdropRowColour(y, h)) << y;
+    EXPECT_EQ(backdropRowColour(0, 600), QColor(55, 55, 255));
+    EXPECT_EQ(backdropRowColour(300, 600), QColor(28, 28, 128));
+
+    auto whiteIn = [&](int top, int bottom) {
+        int white = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < w / 2; ++x) white += image.pixelColor(x, y).lightness() > 240;
+        return white;
+    };
+    EXPECT_EQ(whiteIn(0, h / 100), 0);
+    EXPECT_GT(whiteIn(h / 100, h / 100 + h / 10), 50);
+    for (int y = h / 100; y < h / 100 + h / 10; ++y)
+        for (int x = 0; x < w / 80; ++x) EXPECT_LT(image.pixelColor(x, y).lightness(), 200) << x << "," << y;
+}
+
+TEST_F(Pages, BuilderWritesNothingUntilConfirmed) {
+    const std::string work = home.root() + "/work";
+    writeFile(work + "/pack/image1.jpg", "one");
+    const std::string previous = platform::currentDirectory();
+    ASSERT_TRUE(platform::setCurrentDirectory(work));
+    InstallState bare;
+    bare.mode = InstallMode::PackDat;
+    for (bool ok : {false, true}) {
+        QString label;
+        script({[&](QWidget* w) {
+            auto* box = dynamic_cast<ConfirmBox*>(w);
+            ASSERT_TRUE(box);
+            label = box->label()->text();
+            (ok ? box->ok() : box->cancel())->click();
+        }});
+        EXPECT_EQ(runInteractive(bare, pack), 0);
+        EXPECT_EQ(label, "Pack pack.dat");
+        EXPECT_EQ(std::filesystem::exists(work + "/pack.dat"), ok);
+    }
+    platform::setCurrentDirectory(previous);
+}
+
+TEST_F(Pages, UninstallerWithoutSwitchDoesNothing) {
+    InstallState uninstaller;
+    deriveInstallState("Title:Rillmere\r\nversion:1.1\r\nMakedir:" + home.root() + "/keep", uninstaller);
+    uninstaller.uninstaller = true;
+    uninstaller.parametersFromLog = true;
+    std::filesystem::create_directories(home.root() + "/keep");
+    bool anyPage = false;
+    script({[&](QWidget* w) {
+        anyPage = true;
+        w->close();
+    }});
+    EXPECT_EQ(runInteractive(uninstaller, pack), 0);
+    EXPECT_FALSE(anyPage);
+    EXPECT_TRUE(std::filesystem::exists(home.root() + "/keep"));
+}

@@ -1,0 +1,187 @@
+// Parameter lookup, shortcut lines and the command line, on the shipped parameter file and on
+// the lines whose reading is easy to get wrong.
+#include <gtest/gtest.h>
+
+#include "TempHome.h"
+#include "setup/params/CommandLine.h"
+#include "setup/params/InstallState.h"
+#include "setup/params/ParamLookup.h"
+#include "setup/params/Requirements.h"
+#include "setup/params/ShortcutLines.h"
+
+using namespace setup;
+
+namespace {
+
+std::string shippedText() { return setup_test::readFile(TESSALY_SOURCE_DIR "/assets/payload/installparam.txt"); }
+
+InstallState stateFor(std::string text) {
+    InstallState state;
+    deriveInstallState(std::move(text), state);
+    return state;
+}
+
+}  // namespace
+
+TEST(ShippedParameters, LinesEndInCrLfButTheLast) {
+    const std::string text = shippedText();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.substr(0, 16), "Title:Rillmere\r\n");
+    EXPECT_EQ(text.back(), '$');
+    size_t lines = 0, bareLf = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++lines;
+            bareLf += i == 0 || text[i - 1] != '\r';
+        }
+    }
+    EXPECT_EQ(lines, 11u);
+    EXPECT_EQ(bareLf, 0u);
+}
+
+TEST(ShippedParameters, GiveTheInstallState) {
+    const InstallState state = stateFor(shippedText());
+    EXPECT_EQ(state.title, "Rillmere");
+    EXPECT_EQ(state.versionText, "1.1");
+    EXPECT_EQ(state.caption, "Rillmere 1.1");
+    EXPECT_EQ(state.programEntry, "Rillmere.exe");
+    EXPECT_EQ(state.screenSaverFile, "Rillmere.scr");
+    EXPECT_EQ(state.versionNumber, 11u);
+    EXPECT_TRUE(state.screensaver);
+    EXPECT_TRUE(state.setScreensaver);
+    EXPECT_EQ(state.requiredDirectX, 8);
+    EXPECT_EQ(state.productKey(), "Software\\Tessaly\\Rillmere");
+    EXPECT_EQ(state.uninstallKey(), "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Rillmere");
+}
+
+TEST(ShippedParameters, ShortcutLinesInGroupOrder) {
+    const InstallState state = stateFor(shippedText());
+    const auto work = shortcutLines(state.parameterText, "workshortcut:", state);
+    const auto menu = shortcutLines(state.parameterText, "startmenu:", state);
+    const auto desk = shortcutLines(state.parameterText, "desktopicon:", state);
+    ASSERT_EQ(work.size(), 1u);
+    ASSERT_EQ(menu.size(), 4u);
+    ASSERT_EQ(desk.size(), 1u);
+    EXPECT_EQ(menu[0].linkName, "Rillmere");
+    EXPECT_EQ(menu[1].arguments, " /c");
+    EXPECT_EQ(menu[2].target, "uninstall.exe");
+    // The read-me line: "%$" is an empty macro that eats the first "$"; the last field then
+    // runs into the next line up to its first "$".
+    EXPECT_EQ(menu[3].target, "Readme.htm");
+    EXPECT_EQ(menu[3].linkName, "Read me");
+    EXPECT_EQ(menu[3].description, "Read me");
+    EXPECT_EQ(menu[3].arguments, "\r\ndesktopicon:");
+    EXPECT_EQ(desk[0].target, "Rillmere.exe");
+    EXPECT_EQ(desk[0].arguments, " /s");
+}
+
+TEST(ShortcutLine, WorkedLines) {
+    const InstallState state = stateFor("Title:Rillmere\r\nversion:1.1");
+    struct Case {
+        const char* line;
+        ShortcutLine expected;
+    } cases[] = {
+        {"workshortcut:$%appexe%$%app%$Start %Title%$ /s$", {"Rillmere.exe", "Rillmere", "Start Rillmere", " /s"}},
+        {"startmenu:$%appexe%$Settings$Configure %Title%$ /c$", {"Rillmere.exe", "Settings", "Configure Rillmere", " /c"}},
+        {"startmenu:$uninstall.exe$Uninstall %Title%$Uninstall %Title%$ /uninstall$",
+         {"uninstall.exe", "Uninstall Rillmere", "Uninstall Rillmere", " /uninstall"}},
+        {"startmenu:$%APPEXE%$%odd%$%TITLE%$$", {"Rillmere.exe", "odd", "Rillmere", ""}},
+        {"startmenu:$$$$$", {"", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        std::string_view line = c.line;
+        std::string key(line.substr(0, line.find(':') + 1));
+        auto lines = shortcutLines(line, key, state);
+        ASSERT_EQ(lines.size(), 1u) << c.line;
+        EXPECT_EQ(lines[0].target, c.expected.target) << c.line;
+        EXPECT_EQ(lines[0].linkName, c.expected.linkName) << c.line;
+        EXPECT_EQ(lines[0].description, c.expected.description) << c.line;
+        EXPECT_EQ(lines[0].arguments, c.expected.arguments) << c.line;
+    }
+}
+
+TEST(ShortcutLine, NeedsFourFieldOpenings) {
+    const InstallState state = stateFor("Title:R\r\nversion:1");
+    auto open = shortcutLines("startmenu:$a$b$c$d", "startmenu:", state);  // the fourth runs to the end
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].arguments, "d");
+    EXPECT_TRUE(shortcutLines("startmenu:$a$b$c", "startmenu:", state).empty());
+    EXPECT_TRUE(shortcutLines("startmenu:a b c", "startmenu:", state).empty());
+    // A key inside another line's value starts a line there too.
+    auto lines = shortcutLines("desktopicon:$x$y$see startmenu:$t$l$d$a$", "startmenu:", state);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].target, "t");
+    // A field longer than a path drops its line.
+    EXPECT_TRUE(shortcutLines("startmenu:$" + std::string(300, 'x') + "$l$d$a$", "startmenu:", state).empty());
+}
+
+TEST(ParamLookup, SubstringRulesAndValues) {
+    // The "setscreensaver:" line first: the lookup of "screensaver:" lands inside it.
+    InstallState swapped = stateFor("Title:T\r\nversion:1\r\nsetscreensaver:1\r\nscreensaver:0");
+    EXPECT_TRUE(swapped.screensaver);
+    EXPECT_TRUE(swapped.setScreensaver);
+
+    EXPECT_EQ(lookupKey("a\r\nversion: 1.0 \r\nb", "version:"), " 1.0 ");
+    EXPECT_EQ(lookupKey("version:last", "version:"), "last");
+    EXPECT_FALSE(lookupKey("Version:1", "version:"));
+    EXPECT_EQ(versionNumberOf("2.05b"), 205u);
+    EXPECT_EQ(versionNumberOf("beta"), 0u);
+
+    EXPECT_EQ(stateFor("requirements: dx8").requiredDirectX, 0);
+    EXPECT_EQ(stateFor("requirements:DX9").requiredDirectX, 9);
+    EXPECT_EQ(stateFor("requirements:dx10\r\n").requiredDirectX, 10);
+    EXPECT_EQ(stateFor("Title:T").requiredDirectX, 0);
+    EXPECT_FALSE(stateFor("Title:T\r\nscreensaver:yes").screensaver);
+}
+
+TEST(ParamLookup, TitlesThatCannotNameAFolder) {
+    EXPECT_EQ(titleProblem(stateFor("Title:Rillmere\r\nversion:1.1")), "");
+    for (const char* text : {"Title:a/b\r\nversion:1", "Title:..\r\nversion:1", "Title:a\\b\r\nversion:1",
+                             "Title:\r\nversion:1", "version:1", "Title:x"}) {
+        EXPECT_NE(titleProblem(stateFor(text)), "") << text;
+    }
+    EXPECT_NE(titleProblem(stateFor("Title:" + std::string(64, 'n') + "\r\nversion:1")), "");
+}
+
+TEST(CommandLine, ModeSwitchMustEndTheLine) {
+    struct Case {
+        const char* line;
+        InstallMode mode;
+    } cases[] = {
+        {"", InstallMode::Install},
+        {"/install", InstallMode::Install},
+        {"/INSTALL", InstallMode::Install},
+        {"/PACK", InstallMode::Install},
+        {"/pack", InstallMode::Pack},
+        {"/packdat", InstallMode::PackDat},
+        {"/uninstall", InstallMode::Uninstall},
+        {"/uNINSTALL", InstallMode::Uninstall},
+        {"/uninstallsecond", InstallMode::UninstallSecond},
+        {"/uninstall now", InstallMode::Install},
+        {"/pack ", InstallMode::Install},
+        {"uninstall", InstallMode::Install},
+        {"-x /y pack", InstallMode::Pack},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseMode(c.line), c.mode) << '"' << c.line << '"';
+}
+
+TEST(CommandLine, ScriptOptionsAreTakenOutFirst) {
+    LaunchOptions o = parseLaunchOptions({"--unattended", "--target", "/srv/pack", "--no-start-menu"});
+    EXPECT_TRUE(o.unattended);
+    EXPECT_EQ(o.target, "/srv/pack");
+    EXPECT_FALSE(o.startMenu);
+    EXPECT_TRUE(o.desktopIcon);
+    EXPECT_EQ(parseMode(o.commandLine), InstallMode::Install);
+
+    o = parseLaunchOptions({"--unattended", "/uninstallsecond"});
+    EXPECT_EQ(parseMode(o.commandLine), InstallMode::UninstallSecond);
+    EXPECT_FALSE(parseLaunchOptions({"--target"}).error.empty());
+}
+
+TEST(Requirements, MissingDriverGivesTheMessage) {
+    EXPECT_FALSE(graphicsDriverPresent({"libtessaly-no-such-driver.so.1"}));
+    EXPECT_TRUE(graphicsDriverPresent({"libtessaly-no-such-driver.so.1", "libc.so.6"}));
+    EXPECT_EQ(directXMessage(9),
+              "At least DirectX 9 is required to run this program,please install the latest DirectX,"
+              "you can get it free from most download sites");
+}

@@ -1,0 +1,226 @@
+// The shipped installer, run as a user's script would run it, under a private home: what it
+// creates, what its uninstaller records, and what the uninstaller leaves behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "ProgramRun.h"
+#include "TempHome.h"
+#include "coms/pack/PackFile.h"
+#include "platform/registry/registry.h"
+
+using setup_test::readFile;
+using setup_test::runProgram;
+using setup_test::TempHome;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSetup = TESSALY_BINARY_DIR "/dist/setup";
+const std::string kPayload = TESSALY_BINARY_DIR "/assets/payload/stage/Rillmere";
+
+std::string withoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+class InstalledProduct : public ::testing::Test {
+protected:
+    TempHome home;
+
+    std::string folder() const { return home.home() + "/.local/opt/Tessaly/Rillmere"; }
+    std::string menu() const { return home.dataHome() + "/applications/Rillmere"; }
+
+    // Every path below the private home, HOME, data and cache (the hives aside), links unfollowed.
+    std::set<std::string> snapshot() const {
+        std::set<std::string> paths;
+        for (const char* top : {"/home", "/data", "/cache"}) {
+            const std::string base = home.root() + top;
+            if (!fs::exists(base)) continue;
+            paths.insert(base);
+            for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator(); ++it)
+                paths.insert(it->path().string());
+        }
+        return paths;
+    }
+
+    std::string installLog() const {
+        coms::PackFile pack;
+        if (pack.open((folder() + "/Uninstall.exe").c_str()) != 1) return {};
+        std::vector<uint8_t> buffer;
+        uint32_t count = 0;
+        if (pack.readEntry("install.log", buffer, count) != coms::kEntryFromPack) return {};
+        return std::string(buffer.begin(), buffer.begin() + count);
+    }
+
+    // The paths of the log's Makedir and Copyfile lines.
+    std::set<std::string> loggedPaths(const std::string& log, std::vector<std::string>* heads = nullptr) const {
+        std::set<std::string> paths;
+        size_t start = 0;
+        while (start < log.size()) {
+            size_t end = log.find("\r\n", start);
+            std::string line = log.substr(start, end - start);
+            start = end == std::string::npos ? log.size() : end + 2;
+            if (line.rfind("Makedir:", 0) == 0) paths.insert(withoutTrailingSlash(line.substr(8)));
+            else if (line.rfind("Copyfile:", 0) == 0) paths.insert(line.substr(9));
+            else if (heads) heads->push_back(line);
+        }
+        return paths;
+    }
+
+    std::unique_ptr<platform::RegistryKey> productKey() const {
+        std::unique_ptr<platform::RegistryKey> key;
+        platform::RegistryKey::open(platform::Hive::CurrentUser, "Software\\Tessaly\\Rillmere", platform::RegAccess::Read, key);
+        return key;
+    }
+};
+
+std::set<std::string> difference(const std::set<std::string>& a, const std::set<std::string>& b) {
+    std::set<std::string> out;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(out, out.end()));
+    return out;
+}
+
+std::string execOf(const std::string& desktopFile) {
+    const std::string text = readFile(desktopFile);
+    size_t at = text.find("\nExec=");
+    return at == std::string::npos ? std::string() : text.substr(at + 6, text.find('\n', at + 1) - at - 6);
+}
+
+}  // namespace
+
+TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
+    const auto before = snapshot();
+    auto run = runProgram({kSetup, "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto created = difference(snapshot(), before);
+
+    // Every payload file, byte for byte; programs stay executable.
+    size_t files = 0;
+    for (auto& entry : fs::recursive_directory_iterator(kPayload)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string installed = folder() + "/" + fs::relative(entry.path(), kPayload).string();
+        EXPECT_EQ(readFile(installed), readFile(entry.path())) << installed;
+        ++files;
+    }
+    for (const char* name : {"installparam.txt", "license.txt", "pack.dat", "Rillmere.exe", "Rillmere.ini",
+                             "images/sample.jpg", "Readme.htm"})
+        EXPECT_TRUE(fs::is_regular_file(folder() + "/" + name)) << name;
+    EXPECT_GE(files, 7u);
+    EXPECT_EQ(readFile(folder() + "/license.txt"), readFile(TESSALY_SOURCE_DIR "/LICENSE"));
+    struct stat st;
+    ASSERT_EQ(stat((folder() + "/Rillmere.exe").c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IXUSR);
+
+    const std::string saver = home.home() + "/.local/bin/Rillmere.scr";
+    EXPECT_EQ(readFile(saver), readFile(folder() + "/Rillmere.exe"));
+    ASSERT_EQ(stat(saver.c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IXUSR);
+
+    auto key = productKey();
+    ASSERT_TRUE(key);
+    std::string installdir;
+    std::vector<uint8_t> version;
+    EXPECT_EQ(key->readString("installdir", installdir), platform::RegStatus::Ok);
+    EXPECT_EQ(installdir, folder());
+    EXPECT_EQ(key->readBinary("version", version), platform::RegStatus::Ok);
+    EXPECT_EQ(version, (std::vector<uint8_t>{11, 0, 0, 0}));
+
+    // The shortcuts of the shipped parameters, both choices on.
+    for (const std::string& file :
+         {folder() + "/Rillmere.desktop", menu() + "/Rillmere.desktop", menu() + "/Settings.desktop",
+          menu() + "/Uninstall Rillmere.desktop", menu() + "/Read me.desktop", home.home() + "/Desktop/Rillmere.desktop"})
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    EXPECT_EQ(execOf(folder() + "/Rillmere.desktop"), folder() + "/Rillmere.exe /s");
+    EXPECT_EQ(execOf(menu() + "/Settings.desktop"), folder() + "/Rillmere.exe /c");
+    EXPECT_EQ(execOf(menu() + "/Uninstall Rillmere.desktop"), folder() + "/uninstall.exe /uninstall");
+    EXPECT_EQ(execOf(menu() + "/Read me.desktop"), "xdg-open " + folder() + "/Readme.htm");
+    EXPECT_EQ(fs::canonical(folder() + "/uninstall.exe"), fs::canonical(folder() + "/Uninstall.exe"));
+
+    const std::string saverEntry = readFile(home.dataHome() + "/applications/screensavers/Rillmere.desktop");
+    EXPECT_NE(saverEntry.find("\nCategories=Screensaver;\n"), std::string::npos);
+    EXPECT_NE(saverEntry.find("\nExec=" + saver + " --root\n"), std::string::npos);
+
+    std::vector<std::string> heads;
+    const auto logged = loggedPaths(installLog(), &heads);
+    EXPECT_EQ(heads, (std::vector<std::string>{"Title:Rillmere", "version:1.1"}));
+    EXPECT_EQ(logged, created);
+}
+
+TEST_F(InstalledProduct, WithoutMenuAndDesktopChoices) {
+    auto run = runProgram({kSetup, "--unattended", "--no-desktop-icon", "--no-start-menu"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::is_regular_file(folder() + "/Rillmere.desktop"));
+    EXPECT_FALSE(fs::exists(menu()));
+    EXPECT_FALSE(fs::exists(home.home() + "/Desktop/Rillmere.desktop"));
+    const std::string log = installLog();
+    EXPECT_EQ(log.find("Makedir:" + menu()), std::string::npos);
+    EXPECT_EQ(log.find("/Desktop"), std::string::npos);
+}
+
+TEST_F(InstalledProduct, InstalledSaverDrawsASnapshot) {
+    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    const std::string picture = home.root() + "/shot.png";
+    auto run = runProgram({folder() + "/Rillmere.exe", "--snapshot", picture, "--size", "64x36"}, home.root());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_GT(fs::file_size(picture), 0u);
+}
+
+TEST_F(InstalledProduct, UninstallLeavesOnlyTheUsersFiles) {
+    const auto before = snapshot();
+    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    const std::string mine = folder() + "/images/mine.jpg";
+    setup_test::writeFile(mine, "the user's own picture");
+
+    // Through the lower-case name the uninstall entry uses.
+    auto run = runProgram({folder() + "/uninstall.exe", "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const std::string temp = home.cacheHome() + "/tessaly/tmp";
+    for (int i = 0; i < 400 && fs::exists(temp) && !fs::is_empty(temp); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(fs::is_empty(temp)) << "the script and the temporary copy are gone";
+
+    std::set<std::string> left = difference(snapshot(), before);
+    for (const std::string& system : {home.cacheHome(), home.cacheHome() + "/tessaly", temp}) left.erase(system);
+    const std::string opt = home.home() + "/.local/opt";
+    EXPECT_EQ(left, (std::set<std::string>{home.home() + "/.local", opt, opt + "/Tessaly", folder(),
+                                           folder() + "/images", mine}));
+    EXPECT_FALSE(productKey());
+    std::unique_ptr<platform::RegistryKey> key;
+    EXPECT_EQ(platform::RegistryKey::open(platform::Hive::LocalMachine,
+                                          "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Rillmere",
+                                          platform::RegAccess::Read, key),
+              platform::RegStatus::NotFound);
+}
+
+TEST_F(InstalledProduct, SecondPhaseAloneUndoesTheInstallation) {
+    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    // Started with the switch of a second phase it undoes everything at once, no copy needed.
+    fs::copy_file(folder() + "/Uninstall.exe", home.root() + "/second.exe");
+    fs::permissions(home.root() + "/second.exe", fs::perms::owner_exec, fs::perm_options::add);
+    auto run = runProgram({home.root() + "/second.exe", "--unattended", "/uninstallsecond"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(fs::exists(folder() + "/Rillmere.exe"));
+}
+
+TEST_F(InstalledProduct, DamagedInstallerInstallsNothing) {
+    const std::string copy = home.root() + "/setup-damaged";
+    fs::copy_file(kSetup, copy);
+    std::string bytes = readFile(copy);
+    bytes.back() ^= 0x5a;  // the last byte belongs to the last entry's data
+    setup_test::writeFile(copy, bytes);
+    fs::permissions(copy, fs::perms::owner_all);
+    const auto before = snapshot();
+    auto run = runProgram({copy, "--unattended"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("damaged"), std::string::npos) << run.output;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(productKey());
+}

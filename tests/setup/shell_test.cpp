@@ -1,0 +1,163 @@
+// Shell integration pieces: launcher files, special folders, the logged folder chain and the
+// registry entries.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "TempHome.h"
+#include "coms/pack/PackFile.h"
+#include "platform/registry/registry.h"
+#include "platform/shell/desktop_entry.h"
+#include "platform/shell/special_folders.h"
+#include "setup/params/InstallState.h"
+#include "setup/shell/FolderChain.h"
+#include "setup/shell/RegistryEntries.h"
+#include "setup/shell/Shortcuts.h"
+
+using namespace setup;
+using setup_test::TempHome;
+
+namespace {
+
+// Collects LogHook lines while alive.
+struct LogCapture {
+    std::vector<std::string> lines;
+    LogCapture() {
+        coms::LogHook = [this](std::string_view line, bool) { lines.emplace_back(line); };
+    }
+    ~LogCapture() { coms::LogHook = nullptr; }
+};
+
+}  // namespace
+
+TEST(DesktopEntry, ExecQuotesWhatTheRulesReserve) {
+    struct Case {
+        std::vector<std::string> argv;
+        const char* exec;
+    } cases[] = {
+        {{"/opt/R/Rillmere.exe", "/s"}, "/opt/R/Rillmere.exe /s"},
+        {{"/opt/My Apps/R.exe"}, "\"/opt/My Apps/R.exe\""},
+        {{"/a/$HOME`x`", "100%"}, "\"/a/\\\\$HOME\\\\`x\\\\`\" 100%%"},
+        {{"/a\\b"}, "\"/a\\\\\\\\b\""},
+        {{"/r", ""}, "/r \"\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::execLine(c.argv), c.exec);
+
+    TempHome home;
+    platform::DesktopEntry entry{"Read\nme", {"/x"}, "/opt", "About it", "/x", "Screensaver;"};
+    const std::string file = home.root() + "/e.desktop";
+    ASSERT_TRUE(platform::writeDesktopEntry(file, entry));
+    EXPECT_EQ(setup_test::readFile(file),
+              "[Desktop Entry]\nType=Application\nName=Read\\nme\nComment=About it\nExec=/x\nPath=/opt\nIcon=/x\n"
+              "Categories=Screensaver;\n");
+    EXPECT_FALSE(platform::writeDesktopEntry(home.root() + "/missing/e.desktop", entry));
+}
+
+TEST(SpecialFolders, DefaultsOverridesAndUserDirs) {
+    TempHome home;
+    platform::SpecialFolders f = platform::lookupSpecialFolders();
+    EXPECT_EQ(f.startMenuPrograms, home.dataHome() + "/applications");
+    EXPECT_EQ(f.screenSavers, home.dataHome() + "/applications/screensavers");
+    EXPECT_EQ(f.desktop, home.home() + "/Desktop");
+    EXPECT_EQ(f.windows, home.home() + "/.local/bin");
+    EXPECT_EQ(f.temp, home.cacheHome() + "/tessaly/tmp");
+    EXPECT_EQ(f.installRoot, home.home() + "/.local/opt/Tessaly");
+
+    setup_test::writeFile(home.root() + "/config/user-dirs.dirs", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    setenv("TESSALY_WINDOWS_DIR", "/srv/bin/", 1);
+    setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
+    f = platform::lookupSpecialFolders();
+    EXPECT_EQ(f.desktop, home.home() + "/Schreibtisch");
+    EXPECT_EQ(f.windows, "/srv/bin");
+    EXPECT_EQ(f.startMenuPrograms, home.home() + "/.local/share/applications");
+    unsetenv("TESSALY_WINDOWS_DIR");
+}
+
+TEST(FolderChain, CreatesAndLogsOnlyMissingFolders) {
+    TempHome home;
+    LogCapture log;
+    const std::string target = home.root() + "/Apps/Tessaly/Rillmere";
+    ASSERT_TRUE(createFolderChain(target + "/"));
+    EXPECT_TRUE(std::filesystem::is_directory(target));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Makedir:" + home.root() + "/Apps/",
+                                                   "Makedir:" + home.root() + "/Apps/Tessaly/",
+                                                   "Makedir:" + target}));
+    log.lines.clear();
+    EXPECT_TRUE(createFolderChain(target));
+    EXPECT_TRUE(log.lines.empty());
+
+    setup_test::writeFile(home.root() + "/file", "x");
+    EXPECT_FALSE(createFolderChain(home.root() + "/file/sub"));
+    EXPECT_FALSE(createFolderChain("relative/path"));
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(RegistryEntries, ProductKeyAndUninstallEntry) {
+    TempHome home;
+    InstallState state;
+    deriveInstallState("Title:Rillmere\r\nversion:1.1", state);
+    state.installFolder = "/opt/Tessaly/Rillmere";
+    EXPECT_EQ(previousInstallFolder(state), "");
+    ASSERT_TRUE(writeRegistryEntries(state));
+    EXPECT_EQ(previousInstallFolder(state), "/opt/Tessaly/Rillmere");
+
+    std::unique_ptr<platform::RegistryKey> key;
+    ASSERT_EQ(platform::RegistryKey::open(platform::Hive::CurrentUser, "Software\\Tessaly\\Rillmere",
+                                          platform::RegAccess::Read, key),
+              platform::RegStatus::Ok);
+    std::vector<uint8_t> version;
+    ASSERT_EQ(key->readBinary("version", version), platform::RegStatus::Ok);
+    EXPECT_EQ(version, (std::vector<uint8_t>{11, 0, 0, 0}));
+    ASSERT_EQ(platform::RegistryKey::open(platform::Hive::LocalMachine, state.uninstallKey(), platform::RegAccess::Read, key),
+              platform::RegStatus::Ok);
+    std::string value;
+    key->readString("UninstallString", value);
+    EXPECT_EQ(value, "\"/opt/Tessaly/Rillmere/uninstall.exe\" /uninstall");
+    key->readString("DisplayName", value);
+    EXPECT_EQ(value, "Rillmere 1.1");
+    key.reset();
+
+    // The saver's own subkeys go with the product key.
+    ASSERT_EQ(platform::RegistryKey::create(platform::Hive::CurrentUser, state.productKey() + "\\Screen 1", key),
+              platform::RegStatus::Ok);
+    key.reset();
+    removeRegistryEntries(state);
+    EXPECT_EQ(platform::RegistryKey::open(platform::Hive::CurrentUser, state.productKey(), platform::RegAccess::Read, key),
+              platform::RegStatus::NotFound);
+    EXPECT_EQ(platform::RegistryKey::open(platform::Hive::LocalMachine, state.uninstallKey(), platform::RegAccess::Read, key),
+              platform::RegStatus::NotFound);
+}
+
+TEST(RegistryEntries, UnwritableMachineHiveFailsSilently) {
+    TempHome home;
+    setup_test::writeFile(home.root() + "/not-a-folder", "");
+    setenv("TESSALY_SYSTEM_DIR", (home.root() + "/not-a-folder/system").c_str(), 1);
+    InstallState state;
+    deriveInstallState("Title:Rillmere\r\nversion:1.1", state);
+    state.installFolder = "/opt/R";
+    EXPECT_TRUE(writeRegistryEntries(state));
+    EXPECT_EQ(previousInstallFolder(state), "/opt/R");
+}
+
+TEST(Shortcuts, LauncherRunsProgramsAndOpensDocuments) {
+    EXPECT_EQ(launcherCommand("/i/Rillmere.exe", " /s"), (std::vector<std::string>{"/i/Rillmere.exe", "/s"}));
+    EXPECT_EQ(launcherCommand("/i/uninstall.EXE", " /uninstall"), (std::vector<std::string>{"/i/uninstall.EXE", "/uninstall"}));
+    EXPECT_EQ(launcherCommand("/i/Readme.htm", "\r\ndesktopicon:"), (std::vector<std::string>{"xdg-open", "/i/Readme.htm"}));
+}
+
+TEST(Shortcuts, LinkNamesStayInTheirFolder) {
+    TempHome home;
+    LogCapture log;
+    InstallState state;
+    deriveInstallState("Title:T\r\nversion:1\r\nworkshortcut:$a.exe$../escape$d$$\r\nworkshortcut:$a.exe$ok$d$$", state);
+    state.folders = platform::lookupSpecialFolders();
+    state.installFolder = home.root() + "/T";
+    state.startMenuChoice = state.desktopChoice = false;
+    std::filesystem::create_directories(state.installFolder);
+    makeShortcuts(state);
+    EXPECT_FALSE(std::filesystem::exists(home.root() + "/escape.desktop"));
+    EXPECT_TRUE(std::filesystem::exists(state.installFolder + "/ok.desktop"));
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Copyfile:" + state.installFolder + "/ok.desktop"});
+}

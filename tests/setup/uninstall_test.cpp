@@ -1,0 +1,157 @@
+// The uninstaller's pieces: its file with the embedded log, undoing a log safely, the
+// self-delete script, and the install log and progress share of the install worker.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "TempHome.h"
+#include "coms/pack/PackFile.h"
+#include "setup/install/InstallLog.h"
+#include "setup/install/ProgressValue.h"
+#include "setup/uninstall/LogUndo.h"
+#include "setup/uninstall/SelfDelete.h"
+#include "setup/uninstall/UninstallerFile.h"
+
+using namespace setup;
+using setup_test::readFile;
+using setup_test::TempHome;
+using setup_test::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string logOf(const std::vector<std::string>& lines) {
+    std::string text = "Title:T\r\nversion:1\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+bool waitUntilGone(const std::string& path) {
+    for (int i = 0; i < 600 && (fs::exists(path) || fs::is_symlink(path)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return !fs::exists(path) && !fs::is_symlink(path);
+}
+
+}  // namespace
+
+TEST(UninstallerFile, ProgramPartThenOneEntryPackWithTheLog) {
+    TempHome home;
+    // A stand-in installer: program bytes followed by a pack of one file.
+    writeFile(home.root() + "/tree/P/a.txt", "payload");
+    coms::PackFile built;
+    ASSERT_GT(built.buildTree((home.root() + "/tree/P").c_str()), 0u);
+    ASSERT_TRUE(built.write((home.root() + "/p.pck").c_str()));
+    const std::string program = "\x7f" "ELF program bytes";
+    writeFile(home.root() + "/installer", program + readFile(home.root() + "/p.pck"));
+
+    const std::string folder = home.root() + "/inst";
+    fs::create_directories(folder);
+    std::vector<std::string> logged;
+    coms::LogHook = [&](std::string_view line, bool) { logged.emplace_back(line); };
+    ASSERT_TRUE(writeUninstaller(folder, [&] { return logOf(logged); }, (home.root() + "/installer").c_str()));
+    coms::LogHook = nullptr;
+    EXPECT_EQ(logged, (std::vector<std::string>{"Copyfile:" + folder + "/uninstall.exe", "Copyfile:" + folder + "/Uninstall.exe"}));
+
+    const std::string file = readFile(folder + "/Uninstall.exe");
+    EXPECT_EQ(file.substr(0, program.size()), program);
+    coms::PackFile pack;
+    ASSERT_EQ(pack.open((folder + "/uninstall.exe").c_str()), 1u);
+    EXPECT_EQ(pack.packStart(), program.size());
+    EXPECT_EQ(pack.reserved2(), 1u);
+    EXPECT_EQ(pack.totalSize(), file.size());
+    std::vector<uint8_t> buffer;
+    uint32_t count = 0;
+    ASSERT_EQ(pack.readEntry("install.log", buffer, count), coms::kEntryFromPack);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + count), logOf(logged));
+    struct stat st;
+    ASSERT_EQ(stat((folder + "/Uninstall.exe").c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IXUSR);
+}
+
+TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
+    TempHome home;
+    const std::string r = home.root();
+    writeFile(r + "/inst/a.txt", "a");
+    writeFile(r + "/inst/sub/b.txt", "b");
+    writeFile(r + "/kept/user.txt", "mine");        // a file the user added
+    writeFile(r + "/outside/victim.txt", "keep");   // reached only through links
+    writeFile(r + "/relative.txt", "keep");
+    fs::create_directory_symlink(r + "/outside", r + "/inst/link-to-dir");
+    fs::create_symlink(r + "/outside/victim.txt", r + "/inst/link-to-file");
+    fs::create_directory_symlink(r + "/outside", r + "/inst/was-a-folder");  // made by the install, swapped since
+
+    undoInstallLog(logOf({
+        "Makedir:" + r + "/inst/",
+        "Makedir:" + r + "/inst/sub",
+        "Makedir:" + r + "/inst/was-a-folder",
+        "Copyfile:" + r + "/inst/was-a-folder/victim.txt",
+        "Copyfile:" + r + "/inst/sub/b.txt",
+        "Copyfile:" + r + "/inst/a.txt",
+        "Makedir:" + r + "/kept",
+        "Copyfile:" + r + "/inst/link-to-file",
+        "Makedir:" + r + "/inst/link-to-dir",
+        "Copyfile:" + r + "/outside",            // a folder is never deleted as a file
+        "Copyfile:relative.txt",
+        "Copyfile:" + r + "/inst/../relative.txt",
+        "Copyfile " + r + "/inst/a.txt",
+        "Copyfile:",
+    }));
+
+    EXPECT_FALSE(fs::exists(r + "/inst/sub"));
+    EXPECT_FALSE(fs::is_symlink(r + "/inst/link-to-file"));
+    EXPECT_TRUE(fs::is_symlink(r + "/inst/link-to-dir"));  // not a real folder: left alone
+    EXPECT_EQ(readFile(r + "/outside/victim.txt"), "keep");
+    EXPECT_EQ(readFile(r + "/kept/user.txt"), "mine");
+    EXPECT_EQ(readFile(r + "/relative.txt"), "keep");
+    EXPECT_TRUE(fs::exists(r + "/inst"));  // still holds the folder link
+
+    EXPECT_TRUE(fs::is_symlink(r + "/inst/was-a-folder"));
+    fs::remove(r + "/inst/link-to-dir");
+    fs::remove(r + "/inst/was-a-folder");
+    undoInstallLog(logOf({"Makedir:" + r + "/inst/"}));
+    EXPECT_FALSE(fs::exists(r + "/inst"));
+}
+
+TEST(LogUndo, FirstLineIsNeverActedOn) {
+    TempHome home;
+    writeFile(home.root() + "/x", "x");
+    undoInstallLog("Copyfile:" + home.root() + "/x\r\nversion:1\r\n");
+    EXPECT_TRUE(fs::exists(home.root() + "/x"));
+}
+
+TEST(SelfDelete, ScriptRemovesTheProgramThenItself) {
+    TempHome home;
+    const std::string folder = home.root() + "/tmp";
+    fs::create_directories(folder);
+    const std::string program = home.root() + "/it's \"quoted\" $(touch pwned).exe";
+    writeFile(program, "program");
+    ASSERT_TRUE(startSelfDelete(program, folder));
+    EXPECT_TRUE(waitUntilGone(program));
+    for (int i = 0; i < 600 && !fs::is_empty(folder); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_FALSE(fs::exists("/pwned"));
+    EXPECT_FALSE(fs::exists(home.root() + "/pwned"));
+}
+
+TEST(InstallLog, LinesEndInCrLfAndOverflowIsDropped) {
+    InstallLog log("Rillmere", "1.1");
+    log.append("Makedir:/a");
+    EXPECT_EQ(log.text(), "Title:Rillmere\r\nversion:1.1\r\nMakedir:/a\r\n");
+    const std::string big(InstallLog::kCapacity - log.text().size() - 3, 'x');
+    log.append(big);  // used + length + 3 would reach the capacity
+    log.append(big.substr(1));
+    EXPECT_EQ(log.text().size(), InstallLog::kCapacity - 2);
+}
+
+TEST(ProgressValue, StoresTruncatedPercent) {
+    ProgressValue value;
+    EXPECT_EQ(value.read(), 0);
+    value.report(0.499f);
+    EXPECT_EQ(value.read(), 49);
+    value.report(1.1f);
+    EXPECT_GE(*value.read(), kFinishedPercent);
+}
