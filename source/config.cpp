@@ -11,7 +11,7 @@ namespace source {
 namespace {
 
 // Two lists of a few thousand paths make a few hundred kilobytes; anything far beyond is not
-// a settings file.
+// a settings file. Save refuses what load would refuse, so nothing saved is lost on reading.
 constexpr size_t kSettingsFileLimit = 64u << 20;
 
 std::string readInstallFolder(const std::string& productKey) {
@@ -56,7 +56,8 @@ bool config::load() {
 bool config::save() {
     if (displaySettingsWriter_) displaySettingsWriter_();
     if (!dataFolder_.empty()) platform::setCurrentDirectory(dataFolder_);
-    return coms::replaceWholeFile(kSettingsFileName, saveSections());
+    std::vector<uint8_t> bytes = saveSections();
+    return bytes.size() <= kSettingsFileLimit && coms::replaceWholeFile(kSettingsFileName, bytes);
 }
 
 std::vector<uint8_t> config::saveSections() const {

@@ -41,7 +41,8 @@ public:
     bool load();
     // Lets the display-settings writer run, makes dataFolder current, and replaces
     // "Rillmere.ini" whole (temporary file in the same folder, then rename). False when the
-    // file could not be written; the old file is then untouched.
+    // file could not be written or would be too large to read back (over 64 MiB); the old file
+    // is then untouched.
     bool save();
 
     // The whole settings file's bytes, and reading them back (what load does with the file).

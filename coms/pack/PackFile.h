@@ -8,10 +8,11 @@
 // find it by the first signature within the first 2 MiB, where head and directory must lie.
 // Everything read from a pack is outside input: names never leave the target folder, links
 // outside the table or forming loops are refused, sizes past the end of the file stop the entry.
+//
+// No operation changes the process's current directory: paths are built explicitly, with "/".
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@ inline constexpr uint32_t kPackRecordSize = 96;
 inline constexpr size_t kPackSearchWindow = 2 * 1024 * 1024;
 inline constexpr size_t kPackCopyChunk = 256 * 1024;
 inline constexpr uint32_t kPackMaxRecords = 10000;
+inline constexpr size_t kPackMaxNameLength = 63;
 
 // readEntry's answers.
 enum EntrySource : int { kEntryNotFound = 0, kEntryFromPack = 1, kEntryFromFile = 2 };
@@ -57,50 +59,72 @@ public:
     PackFile& operator=(const PackFile&) = delete;
 
     // Opens the first pack in a file (null: the running program). Returns the record count,
-    // 0 when the file holds no pack.
+    // 0 when the file holds no pack (any pack held before is dropped either way).
     uint32_t open(const char* path);
 
-    // Reads the entry named by the last component of path (case-insensitive, last match wins),
-    // else the loose file at path. limit 0: buffer becomes the whole entry plus one zero byte
-    // past its end; otherwise at most limit bytes go into buffer (grown to limit if smaller),
-    // unterminated. count receives the bytes read. Answers an EntrySource; on kEntryNotFound
-    // buffer and count are untouched.
+    // Reads the file entry named by the last component of path ("/" or "\"; case-insensitive,
+    // last match wins), else the loose file at path. limit 0: buffer becomes the bytes read
+    // plus one zero byte past them; otherwise at most limit bytes go into buffer (grown to hold
+    // them if smaller), unterminated. Reads stop at the end of the file, so a damaged size never
+    // allocates more than the file holds. count receives the bytes read. Answers an EntrySource;
+    // on kEntryNotFound buffer and count are untouched.
     int readEntry(std::string_view path, std::vector<uint8_t>& buffer, uint32_t& count,
                   uint32_t start = 0, uint32_t limit = 0);
 
-    // Copies the first entry whose whole name matches (case-insensitive) to outPath.
-    // 1 when found (even if outPath could not be created), 0 otherwise.
+    // Copies the first file entry whose whole name matches (case-insensitive) to outPath.
+    // 1 when found (even if outPath could not be written), 0 otherwise.
     int extractEntry(const char* outPath, std::string_view name);
 
-    // Recreates the tree inside target; returns the file bytes written.
+    // Recreates the tree inside target; returns the file bytes written. Unsafe entries are
+    // refused (see lastError()); a broken link stops the extraction where it is.
     uint64_t extractTree(const char* target);
 
     // Fills the record table by walking a folder (null: the single non-dot subfolder of the
-    // current folder). Returns the record count, 0 when there is nothing to pack.
+    // current folder), dropping any open pack. Returns the record count, 0 when there is
+    // nothing to pack or the tree does not fit the format (lastError() says why; it also
+    // lists folders that could not be read and were packed empty).
     uint32_t buildTree(const char* folder);
 
-    // Writes the table and the files it names to outPath (null: root name + ".pck").
-    // Returns false when the output could not be written whole.
+    // Writes the table and the files it names to outPath (null: root name + ".pck"), through a
+    // temporary file renamed into place at the end. Returns false, leaving no output, when the
+    // pack could not be written whole.
     bool write(const char* outPath);
 
-    uint32_t recordCount() const { return recordCount_; }
+    // Sums an entry's data bytes as its checksum field would. False when the entry is not a
+    // file of the open pack or its data runs past the end of the file.
+    bool checksumEntry(uint32_t index, uint32_t& sum) const;
+
+    // What went wrong in the last operation, empty when nothing did. Refused entries of an
+    // extraction are listed one per line.
+    const std::string& lastError() const { return lastError_; }
+
+    uint32_t recordCount() const { return static_cast<uint32_t>(records_.size()); }
     uint32_t totalSize() const { return totalSize_; }
     uint32_t reserved2() const { return reserved2_; }
     void setReserved2(uint32_t value) { reserved2_ = value; }
     void setTotalSize(uint32_t value) { totalSize_ = value; }
+    bool isOpen() const { return fd_ >= 0; }
+    // File position of the signature and of the data region of the open (or last written) pack.
+    uint64_t packStart() const { return packStart_; }
     uint64_t dataRegion() const { return dataRegion_; }
     const std::vector<PackRecord>& records() const { return records_; }
     std::vector<PackRecord>& records() { return records_; }
 
 private:
-    std::string outputPath_;
+    void close();
+    int readFromPack(uint32_t index, std::vector<uint8_t>& buffer, uint32_t& count,
+                     uint32_t start, uint32_t limit);
+
     uint32_t totalSize_ = 0;
-    uint32_t recordCount_ = 0;
     uint32_t reserved1_ = 0;
     uint32_t reserved2_ = 0;
+    uint64_t packStart_ = 0;
     uint64_t dataRegion_ = 0;
-    std::FILE* file_ = nullptr;
+    uint64_t fileSize_ = 0;
+    int fd_ = -1;
     std::vector<PackRecord> records_;
+    std::string sourceFolder_;  // set by buildTree: where write finds the files
+    std::string lastError_;
 };
 
 }  // namespace coms

@@ -72,7 +72,6 @@ RegStatus HiveStore::open(Hive hive, bool forWriting, std::unique_ptr<HiveStore>
         std::string folder = file.substr(0, file.rfind('/'));
         if (!makeFolders(folder) || access(folder.c_str(), W_OK) != 0) return RegStatus::AccessDenied;
     }
-    // A rollback journal (not WAL) lets readers without write rights open the hive.
     bool canWrite = exists ? access(file.c_str(), W_OK) == 0 && access(file.substr(0, file.rfind('/')).c_str(), W_OK) == 0
                            : true;
     int flags = canWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
@@ -83,6 +82,10 @@ RegStatus HiveStore::open(Hive hive, bool forWriting, std::unique_ptr<HiveStore>
     }
     sqlite3_busy_timeout(db, 10000);
     store.reset(new HiveStore(db, canWrite));
+    if (canWrite && !store->tuneJournal(hive)) {
+        store.reset();
+        return RegStatus::Failed;
+    }
     if (canWrite && !store->ensureSchema()) {
         store.reset();
         return RegStatus::Failed;
@@ -93,6 +96,18 @@ RegStatus HiveStore::open(Hive hive, bool forWriting, std::unique_ptr<HiveStore>
 HiveStore::~HiveStore() { sqlite3_close(db_); }
 
 bool HiveStore::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool HiveStore::tuneJournal(Hive hive) {
+    // The user's hive is written often (an install writes dozens of values) and only by its
+    // owner: a write-ahead log without a flush per commit keeps each write atomic and cheap.
+    // The machine hive keeps a rollback journal, which lets readers without write rights open it.
+    // Most opens are short (one value read or written), so closing must not flush the log
+    // back each time; SQLite folds it in by itself once it grows.
+    if (hive == Hive::LocalMachine) return true;
+    int off = 0;
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, &off);
+    return exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL");
+}
 
 bool HiveStore::ensureSchema() {
     return exec("CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,"

@@ -50,6 +50,7 @@ private:
     HiveStore(sqlite3* db, bool writable) : db_(db), writable_(writable) {}
     bool exec(const char* sql);
     bool ensureSchema();
+    bool tuneJournal(Hive hive);
     sqlite3* db_;
     bool writable_;
 };

@@ -164,6 +164,40 @@ TEST(SettingsFile, FilterWithoutZeroByteKeepsFourCharacters) {
     EXPECT_EQ(settings.pictures().extension(1), ".bmp");
 }
 
+TEST(SettingsFile, EntryLongerThanAPathBufferIsLeftOut) {
+    Bytes b = defaultFile();
+    const size_t entryAt = kPictureFilesBlock + 56;
+    b.insert(b.begin() + entryAt, 300, 'x');  // "xxx...images\sample.jpg", 317 characters
+    putWord(b, kPicturesAt, 1252 + 300);
+    putWord(b, kPictureFilesBlock, 75 + 300);
+    source::config settings;
+    settings.loadSections(b);
+    EXPECT_EQ(settings.pictures().maxFiles, 999);
+    EXPECT_EQ(settings.pictures().files.count(), 0u);
+    EXPECT_EQ(settings.music().editDirectories, 1);  // the next section is found where it should be
+}
+
+TEST(StringList, MoveShiftsTheEntriesBetween) {
+    struct Case {
+        size_t from, to;
+        std::vector<std::string> result;
+    } cases[] = {
+        {0, 3, {"b", "c", "d", "a", "e"}},
+        {4, 1, {"a", "e", "b", "c", "d"}},
+        {2, 2, {"a", "b", "c", "d", "e"}},
+    };
+    for (const Case& c : cases) {
+        coms::StringList list;
+        for (const char* e : {"a", "b", "c", "d", "e"}) list.append(e);
+        list.move(c.from, c.to);
+        EXPECT_EQ(list.entries(), c.result) << c.from << " -> " << c.to;
+    }
+    coms::StringList list;
+    EXPECT_FALSE(list.append(std::string(260, 'p')));
+    EXPECT_TRUE(list.append(std::string(259, 'p')));
+    EXPECT_EQ(list.multiString(), std::string(259, 'p') + std::string(2, '\0'));
+}
+
 TEST(SettingsFile, LongListsAreSavedWholeAndReadBack) {
     TempFolder temp;
     ASSERT_TRUE(platform::setCurrentDirectory(temp.path()));

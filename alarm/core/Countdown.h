@@ -1,0 +1,26 @@
+// The countdown to the alarm and the time texts the windows show.
+#pragma once
+
+#include <string>
+
+namespace dawnbell {
+
+struct HoursMinutes {
+    int hours = 0;    // 0..23
+    int minutes = 0;  // 0..59
+};
+
+// Whole minutes from now (seconds ignored) to the next alarmHour:alarmMinute. The alarm
+// minute itself gives 0:00, a minute ago gives 23:59.
+HoursMinutes TimeUntilAlarm(int alarmHour, int alarmMinute, int nowHour, int nowMinute);
+
+// "h:mm": 7:05, 0:45, 23:59.
+std::string countdownText(HoursMinutes left);
+
+// "hh:mm AM" on the 12-hour clock: 07:00 AM, 12:30 AM, 07:05 PM.
+std::string clockText(int hour, int minute);
+
+// "hh:mm:ss AM": 07:05:00 PM.
+std::string clockTextWithSeconds(int hour, int minute, int second);
+
+}  // namespace dawnbell

@@ -1,0 +1,46 @@
+// What start-up takes from the store. A first run (no "RunBefore") gets the defaults,
+// written as seven keys in a fixed order; a later run reads each key back, the alarm time
+// leniently and the other numbers strictly. A stored value that a strict reading refuses
+// is replaced by its default and named in `problems`, so start-up can say so.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "alarm/core/AlarmState.h"
+#include "alarm/core/SettingsStore.h"
+
+namespace dawnbell {
+
+inline constexpr int16_t kDefaultVolume = 7;
+inline constexpr int16_t kDefaultFadeSpeed = 20;
+inline constexpr int16_t kDefaultSnoozeLength = 5;
+
+bool isFirstRun(const SettingsStore& store);
+
+// Sets the first-run defaults in state and writes "AlarmHour", "AlarmMinute", "Volume",
+// "FadeSpeed", "FailSafe", "SnoozeLength" and "RunBefore" in that order.
+void applyFirstRunDefaults(SettingsStore& store, AlarmState& state);
+
+struct LaterRunSettings {
+    int16_t alarmHour = 0;
+    int16_t alarmMinute = 0;
+    std::string songPath;            // empty when stored empty or without any "."
+    bool fileInfoEnabled = false;    // the first "." of the path starts ".mp3"
+    std::optional<int16_t> volume;   // nullopt: the key is empty, the player keeps its volume
+    std::optional<int16_t> fadeSpeed;
+    std::optional<int16_t> snoozeLength;
+    std::optional<bool> failSafe;
+    std::vector<std::string> problems;  // one sentence per refused or cut value
+};
+
+LaterRunSettings readLaterRun(const SettingsStore& store);
+
+// The rules for a media path: one without any "." is dropped; the tag reader is offered
+// when the four characters at the first "." are exactly ".mp3".
+bool hasExtensionDot(const std::string& path);
+bool isMp3ByFirstDot(const std::string& path);
+
+}  // namespace dawnbell

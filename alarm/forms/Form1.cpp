@@ -1,0 +1,427 @@
+#include "alarm/forms/Form1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QKeyEvent>
+
+#include "alarm/core/StartupSettings.h"
+#include "alarm/core/UsagePing.h"
+#include "alarm/forms/CalendarTrayIcon.h"
+#include "alarm/forms/DawnbellIcon.h"
+#include "alarm/forms/Form2.h"
+#include "alarm/forms/Form3.h"
+#include "alarm/forms/Form4.h"
+#include "alarm/forms/Form5.h"
+#include "alarm/forms/FrmAbout.h"
+#include "alarm/forms/Twips.h"
+
+namespace dawnbell {
+namespace {
+
+const QString kVersion = QStringLiteral("2.0");
+const QColor kLabelGreen(128, 255, 128);
+constexpr int kClientWidthTwips = 6390;
+constexpr int kSlideSteps = 94;
+constexpr int kSlideStepTwips = 5;
+
+QLabel* greenLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h) {
+    auto* label = placed<QLabel>(parent, name, {l, t, w, h}, text);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kLabelGreen);
+    label->setPalette(palette);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h) {
+    return placed<QPushButton>(parent, name, {l, t, w, h}, text);
+}
+
+void line(QWidget* parent, int l, int t, int w, int h) {
+    auto* rule = new QFrame(parent);
+    rule->setFrameShape(w > h ? QFrame::HLine : QFrame::VLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    placeTwips(rule, l, t, w, h);
+}
+
+}  // namespace
+
+Form1::Form1(AlarmServices services) : services_(std::move(services)) {
+    setObjectName("Form1");
+    buildControls();
+    tray_ = new CalendarTrayIcon(*this);
+}
+
+Form1::~Form1() {
+    delete tray_;
+    delete form2_.data();
+    delete form3_.data();
+    delete form4_.data();
+    delete form5_.data();
+    delete about_.data();
+}
+
+void Form1::buildControls() {
+    setWindowTitle("Quillon Dawnbell v" + kVersion);
+    setWindowIcon(dawnbellIcon());
+    setFont(designFont(10));  // the labels' designed widths leave no room for a wider face
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Highlight));
+    setPalette(palette);
+
+    Command2 = button(this, "Command2", "Open", 5520, 45, 855, 255);
+    Command1 = button(this, "Command1", "Set Alarm", 5520, 285, 855, 255);
+    Command3 = button(this, "Command3", "File Info", 5520, 525, 855, 255);
+    Command3->setEnabled(false);
+    Command4 = button(this, "Command4", "View", 5520, 765, 855, 255);
+    Command6 = button(this, "Command6", "Settings", 5520, 1005, 855, 255);
+    Command5 = button(this, "Command5", "Snooze", 7, 1965, 6440, 480);
+
+    Label4 = greenLabel(this, "Label4", "Alarm at:", 45, 0, 735, 255);
+    AlarmTimeLabel = greenLabel(this, "AlarmTimeLabel", "12:30 AM", 45, 240, 975, 375);
+    AlarmTimeLabel->hide();
+    Label3 = greenLabel(this, "Label3", "Alarm In:", 45, 600, 975, 255);
+    TimeUntilAlarmLabel = greenLabel(this, "TimeUntilAlarmLabel", "23:67", 45, 840, 735, 255);
+    TimeUntilAlarmLabel->hide();
+    Label1 = greenLabel(this, "Label1", "Media:", 1440, 0, 615, 255);
+    Label2 = greenLabel(this, "Label2", "", 1200, 240, 2055, 255);
+    Label5 = greenLabel(this, "Label5", "", 1200, 480, 2055, 255);
+    Label6 = greenLabel(this, "Label6", "", 1200, 840, 2055, 465);
+    Label6->setWordWrap(true);
+    ToDoLabel = greenLabel(this, "ToDoLabel", "To Do Message:", 3240, 0, 2175, 1215);
+    ToDoLabel->setWordWrap(true);
+    ToDoLabel->setAutoFillBackground(true);
+    QPalette todo = ToDoLabel->palette();
+    todo.setColor(QPalette::WindowText, Qt::red);
+    todo.setColor(QPalette::Window, Qt::black);
+    ToDoLabel->setPalette(todo);
+    AlarmTimeLabel->setFont(designFont(14));
+
+    line(this, 1140, 0, 15, 1305);
+    line(this, 3195, 0, 15, 1305);
+    line(this, 0, 1305, kClientWidthTwips, 15);
+
+    MMPlayer.setAutoStart(false);  // opening a file never starts the alarm sound by itself
+    MMPlayerBar = new platform::MediaControlBar(MMPlayer, this);
+    MMPlayerBar->setObjectName("MMPlayer");
+    placeTwips(MMPlayerBar, 0, 1320, 6420, 645);
+
+    Timer1.setObjectName("Timer1");
+    Timer1.setInterval(5000);
+    Timer2.setObjectName("Timer2");
+    Timer2.setInterval(100);
+    Timer3.setObjectName("Timer3");
+    Timer3.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    connect(&Timer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
+    connect(&Timer3, &QTimer::timeout, this, &Form1::Timer3_Timer);
+    connect(&MMPlayer, &platform::MediaPlayer::playStateChanged, this, &Form1::MMPlayer_PlayStateChange);
+
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
+    connect(Command6, &QPushButton::clicked, this, &Form1::Command6_Click);
+
+    setFixedWidth(px(kClientWidthTwips));
+    setHeightTwips(kCollapsedHeightTwips);
+}
+
+void Form1::setHeightTwips(int twips) {
+    heightTwips_ = twips;
+    setFixedHeight(px(twips - kCaptionTwips));
+}
+
+void Form1::setToDoLabel(const std::string& text) {
+    // The stored text ends its first line with a carriage return; a label breaks on "\n".
+    QString shown = QString::fromStdString(text);
+    shown.replace('\r', '\n');
+    ToDoLabel->setText(shown);
+}
+
+// ---- start-up and exit
+
+void Form1::Form_Load() {
+    AlarmState& s = state();
+    tray_->AddTrayIcon();
+    s.MainViewShown = true;
+    if (isFirstRun(services_.store)) {
+        applyFirstRunDefaults(services_.store, s);
+        AlarmTimeLabel->setText(QString::fromStdString(clockText(s.AlarmHour, s.AlarmMinute)));
+        UpdateCountdown();
+        std::string page = services_.store.ReadSetting(kDownloadPageKey);
+        if (page.empty()) page = kDefaultDownloadPage;
+        services_.prompter.ask(this, "Welcome to Quillon Dawnbell",
+                               "Welcome to Quillon Dawnbell v" + kVersion +
+                                   ", before setting your alarm, please hit the open button and select a media file. "
+                                   "These can be found under the windows directory, or downloadable at " +
+                                   QString::fromStdString(page),
+                               Buttons::Ok, Icon::None);
+        sendUsagePing("inst");
+        return;
+    }
+    loadLaterRun();
+}
+
+void Form1::loadLaterRun() {
+    AlarmState& s = state();
+    LaterRunSettings stored = readLaterRun(services_.store);
+    s.AlarmHour = stored.alarmHour;
+    s.AlarmMinute = stored.alarmMinute;
+    AlarmTimeLabel->setText(QString::fromStdString(clockText(s.AlarmHour, s.AlarmMinute)));
+    s.SongPath = services_.store.ReadSetting("SongPath");
+    MMPlayer.setAutoStart(false);
+    if (!s.SongPath.empty()) MMPlayer.open(s.SongPath);
+    s.SongPath = stored.songPath;
+    if (stored.fileInfoEnabled) Command3->setEnabled(true);
+    if (stored.volume) {
+        s.Volume = *stored.volume;
+        SetVolume(s.Volume);
+    }
+    if (stored.fadeSpeed) s.FadeSpeed = *stored.fadeSpeed;
+    if (stored.failSafe) s.FailSafe = *stored.failSafe;
+    if (stored.snoozeLength) s.SnoozeLength = *stored.snoozeLength;
+    if (!stored.problems.empty()) {
+        QString text;
+        for (const std::string& problem : stored.problems) text += QString::fromStdString(problem) + "\n";
+        services_.prompter.ask(this, kAppTitle, text.trimmed(), Buttons::Ok, Icon::Exclamation);
+    }
+    s.MainViewShown = true;
+    UpdateCountdown();
+}
+
+void Form1::sendUsagePing(const char* act) {
+    std::string url = usagePingUrl(services_.store.ReadSetting(kStatsHostKey), act);
+    if (!url.empty() && services_.sendPing) services_.sendPing(url);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    Form_Unload();
+}
+
+void Form1::keyPressEvent(QKeyEvent* event) {
+    // Enter presses the default button wherever the focus is: once the alarm has sounded, Snooze.
+    bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && Command5->isDefault()) {
+        Command5->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool Form1::Form_Unload() {
+    if (ended_) return true;
+    Answer answer = services_.prompter.ask(this, "Quillon Dawnbell v" + kVersion,
+                                           "Are you sure you want to exit Quillon Dawnbell?", Buttons::YesNo,
+                                           Icon::Question);
+    if (answer != Answer::Yes) return false;
+    endLikeConfirmedExit();
+    return true;
+}
+
+void Form1::writeExitSettings() {
+    const AlarmState& s = services_.state;
+    services_.store.WriteSetting("FailSafe", s.FailSafe ? "True" : "False");
+    services_.store.WriteSetting("Snoozelength", std::to_string(s.SnoozeLength));
+    services_.store.WriteSetting("FadeSpeed", std::to_string(s.FadeSpeed));
+    services_.store.WriteSetting("SongPath", s.SongPath);
+}
+
+void Form1::endLikeConfirmedExit() {
+    ended_ = true;
+    services_.store.WriteSetting("Volume", std::to_string(GetVolume(MMPlayer.volume())));
+    writeExitSettings();
+    tray_->RemoveTrayIcon();
+    Timer1.stop();
+    Timer2.stop();
+    Timer3.stop();
+    if (services_.endProgram) services_.endProgram();
+}
+
+void Form1::Form_Terminate() {
+    if (ended_) return;
+    ended_ = true;
+    services_.store.WriteSetting("Volume", std::to_string(GetVolume(MMPlayer.volume())));
+    tray_->RemoveTrayIcon();
+    if (services_.endProgram) services_.endProgram();
+}
+
+// ---- countdown and minute watch
+
+HoursMinutes Form1::CurrentHourMinute() const {
+    LocalTime now = services_.clock.now();
+    return {now.hour, now.minute};
+}
+
+HoursMinutes Form1::TimeUntilAlarm() const {
+    HoursMinutes now = CurrentHourMinute();
+    return dawnbell::TimeUntilAlarm(services_.state.AlarmHour, services_.state.AlarmMinute, now.hours, now.minutes);
+}
+
+void Form1::UpdateCountdown() {
+    HoursMinutes left = TimeUntilAlarm();
+    QString text = QString::fromStdString(countdownText(left));
+    TimeUntilAlarmLabel->setText(text);
+    AlarmTimeLabel->show();
+    if (!state().MainViewShown && form3_) form3_->showCountdown(text);
+    if (left.hours == 0) Timer2.start();
+}
+
+void Form1::Timer1_Timer() { UpdateCountdown(); }
+
+void Form1::Timer2_Timer() {
+    if (state().AlarmRinging) {
+        if (MMPlayer.playState() == platform::MediaPlayer::Stopped) AlarmOff();
+        return;
+    }
+    HoursMinutes now = CurrentHourMinute();
+    if (now.minutes == state().AlarmMinute && now.hours == state().AlarmHour) {
+        SoundAlarm();
+        Timer2.stop();
+    }
+}
+
+void Form1::AlarmOff() {
+    AlarmState& s = state();
+    Timer1.stop();
+    Timer2.stop();
+    s.AlarmArmed = false;
+    TimeUntilAlarmLabel->hide();
+    AlarmTimeLabel->hide();
+    s.ToDoSet = false;
+    s.AlarmRinging = false;
+    CollapseWindow();
+    s.Snoozing = false;
+}
+
+// ---- window slide
+
+void Form1::ExpandWindow() {
+    for (int i = 0; i < kSlideSteps; ++i) {
+        setHeightTwips(heightTwips_ + kSlideStepTwips);
+        WaitSeconds(0.005f);
+    }
+    Command5->setDefault(true);
+    Command5->setFocus();
+    setTabOrder(Command5, Command2);
+}
+
+void Form1::CollapseWindow() {
+    if (heightTwips_ <= kCollapsedHeightTwips) return;
+    for (int i = 0; i < kSlideSteps; ++i) {
+        setHeightTwips(heightTwips_ - kSlideStepTwips);
+        WaitSeconds(0.005f);
+        if (heightTwips_ < kCollapsedHeightTwips) {
+            setHeightTwips(kCollapsedHeightTwips);
+            break;
+        }
+    }
+}
+
+// ---- buttons
+
+void Form1::Command1_Click() { showForm2(); }
+
+void Form1::Command2_Click() {
+    QString preselected = "Mp3 Media Files (*.m*)";
+    QString chosen = QFileDialog::getOpenFileName(
+        this, QString(), QString(),
+        "All Files (*.*);;Mp3 Media Files (*.m*);;Mp3 Files (*.mp3);;Playlist Files (*.m3u);;Wav Files (*.wav)",
+        &preselected);
+    if (chosen.isEmpty()) return;  // a cancel ends the handler
+    openMedia(chosen.toStdString());
+}
+
+void Form1::openMedia(const std::string& path) {
+    state().SongPath = path;
+    MMPlayer.open(path);
+    Command3->setEnabled(isMp3ByFirstDot(path));
+    ShowMediaInfo();
+}
+
+void Form1::ShowMediaInfo() {
+    const std::string& path = state().SongPath;
+    if (path.empty()) return;
+    std::optional<MediaTag> tag = services_.readTag ? services_.readTag(path) : std::nullopt;
+    if (tag) {
+        Label2->setText(QString::fromStdString(tag->artist));
+        Label5->setText(QString::fromStdString(tag->title));
+    }
+    Label6->setText(QString::fromStdString(path));
+}
+
+void Form1::Command3_Click() {
+    if (services_.showFileInfo) services_.showFileInfo();
+}
+
+void Form1::Command4_Click() {
+    showForm3();
+    hide();
+    state().MainViewShown = false;
+}
+
+void Form1::Command6_Click() { showForm4(); }
+
+// ---- tray callback
+
+void Form1::Form_MouseMove(int code) {
+    lastTrayCode_ = code;
+    if (trayBusy_) return;
+    trayBusy_ = true;
+    if (code == CalendarTrayIcon::kDoubleClick) {
+        if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+        if (!state().MainViewShown) {
+            state().MainViewShown = true;
+            unloadForm3();
+            show();
+        }
+        activateWindow();
+        raise();
+    }
+    trayBusy_ = false;
+}
+
+// ---- the other windows
+
+template <typename Form>
+static Form* bringUp(QPointer<Form>& slot, Form1& owner) {
+    if (!slot) slot = new Form(owner);
+    slot->show();
+    slot->raise();
+    slot->activateWindow();
+    return slot;
+}
+
+Form2* Form1::showForm2() { return bringUp(form2_, *this); }
+Form4* Form1::showForm4() { return bringUp(form4_, *this); }
+Form5* Form1::showForm5() { return bringUp(form5_, *this); }
+FrmAbout* Form1::showAbout() { return bringUp(about_, *this); }
+
+Form3* Form1::showForm3() {
+    if (!form3_) {
+        form3_ = new Form3(*this);
+        form3_->Form_Load();
+    }
+    form3_->show();
+    form3_->raise();
+    return form3_;
+}
+
+Form2* Form1::form2() const { return form2_; }
+Form3* Form1::form3() const { return form3_; }
+Form4* Form1::form4() const { return form4_; }
+
+void Form1::unloadForm3() {
+    if (!form3_) return;
+    // The bar may be unloading itself from one of its own events: it goes once they are done.
+    form3_->hide();
+    form3_->deleteLater();
+    form3_ = nullptr;
+}
+
+}  // namespace dawnbell

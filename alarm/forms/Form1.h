@@ -1,0 +1,140 @@
+// The main window: the alarm time, the countdown, the media, the buttons that lead to the
+// other windows, and the media player with its control bar. It is the spine of the program:
+// start-up and exit, the countdown and the minute watch (Form1.cpp), and the alarm's sound,
+// fades, snooze and the test before arming (Form1Playback.cpp).
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include "alarm/core/Countdown.h"
+#include "alarm/forms/AlarmServices.h"
+#include "platform/media/MediaControlBar.h"
+#include "platform/media/MediaPlayer.h"
+
+namespace dawnbell {
+
+class CalendarTrayIcon;
+class Form2;
+class Form3;
+class Form4;
+class Form5;
+class FrmAbout;
+
+inline constexpr int kCollapsedHeightTwips = 2370;
+inline constexpr int kCaptionTwips = 405;  // outer height less the client area
+
+class Form1 : public QWidget {
+public:
+    explicit Form1(AlarmServices services);
+    ~Form1() override;
+
+    AlarmServices& services() { return services_; }
+    AlarmState& state() { return services_.state; }
+
+    // Countdown and window (Form1.cpp).
+    HoursMinutes CurrentHourMinute() const;
+    HoursMinutes TimeUntilAlarm() const;
+    void UpdateCountdown();
+    void AlarmOff();
+    void ExpandWindow();
+    void CollapseWindow();
+    int heightTwips() const { return heightTwips_; }
+    void setHeightTwips(int twips);
+    void setToDoLabel(const std::string& text);
+
+    // Sound, fades and snooze (Form1Playback.cpp).
+    void SetVolume(float level);
+    int16_t GetVolume(int32_t playerVolume);
+    void WaitSeconds(float seconds);
+    void FadeVolume(int16_t speed);
+    void SoundAlarm();
+    void SnoozeClock();
+    bool RunFailSafe();
+    void sendUsagePing(const char* act);
+
+    // Events.
+    void Form_Load();
+    bool Form_Unload();  // true when the user confirmed the exit
+    void Form_Terminate();
+    void Form_MouseMove(int code);
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void Timer3_Timer();
+    void MMPlayer_PlayStateChange(int oldState, int newState);
+
+    // Opens the chosen media file as "Open" does after its dialog.
+    void openMedia(const std::string& path);
+    void ShowMediaInfo();
+
+    // The other windows, each existing once.
+    Form2* showForm2();
+    Form4* showForm4();
+    Form3* showForm3();
+    Form5* showForm5();
+    FrmAbout* showAbout();
+    Form2* form2() const;
+    Form3* form3() const;
+    Form4* form4() const;
+    void unloadForm3();
+    CalendarTrayIcon& tray() { return *tray_; }
+
+    QPushButton* Command1;
+    QPushButton* Command2;
+    QPushButton* Command3;
+    QPushButton* Command4;
+    QPushButton* Command5;
+    QPushButton* Command6;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLabel* AlarmTimeLabel;
+    QLabel* TimeUntilAlarmLabel;
+    QLabel* ToDoLabel;
+    platform::MediaPlayer MMPlayer;
+    platform::MediaControlBar* MMPlayerBar;
+    QTimer Timer1;
+    QTimer Timer2;
+    QTimer Timer3;
+    double SnoozeStart = 0;  // seconds since midnight
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildControls();
+    void loadLaterRun();
+    void endLikeConfirmedExit();
+    void writeExitSettings();
+    void slide(int stepTwips, bool collapsing);
+
+    AlarmServices services_;
+    int heightTwips_ = kCollapsedHeightTwips;
+    bool ended_ = false;
+    int lastTrayCode_ = 0;
+    bool trayBusy_ = false;
+    bool soundingAlarm_ = false;
+    QPointer<Form2> form2_;
+    QPointer<Form3> form3_;
+    QPointer<Form4> form4_;
+    QPointer<Form5> form5_;
+    QPointer<FrmAbout> about_;
+    CalendarTrayIcon* tray_;
+
+    friend class Form3;
+};
+
+}  // namespace dawnbell

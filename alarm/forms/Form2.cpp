@@ -1,0 +1,99 @@
+#include "alarm/forms/Form2.h"
+
+#include "alarm/core/AlarmTimeEntry.h"
+#include "alarm/core/SettingText.h"
+#include "alarm/forms/Form1.h"
+#include "alarm/forms/Form5.h"
+#include "alarm/forms/Twips.h"
+
+namespace dawnbell {
+
+Form2::Form2(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), main_(main) {
+    setObjectName("Form2");
+    setFont(designFont());
+    setWindowTitle("Alarm Setting");
+    setFixedSize(px(3900), px(1335));
+
+    Text1 = placed<QLineEdit>(this, "Text1", {480, 120, 375, 285}, "7");
+    Text1->setMaxLength(2);
+    Text1->setToolTip("Be careful of your AM/PM settings");
+    Label1 = placed<QLabel>(this, "Label1", {855, 120, 105, 285}, ":");
+    Label1->setAlignment(Qt::AlignCenter);
+    Text2 = placed<QLineEdit>(this, "Text2", {960, 120, 375, 285}, "00");
+    Text2->setMaxLength(2);
+    Option1 = placed<QRadioButton>(this, "Option1", {1560, 0, 735, 255}, "AM");
+    Option1->setChecked(true);
+    Option2 = placed<QRadioButton>(this, "Option2", {1560, 240, 735, 255}, "PM");
+    Check1 = placed<QCheckBox>(this, "Check1", {360, 480, 1455, 255}, "Alarm On");
+    Check1->setChecked(true);
+    Command1 = placed<QPushButton>(this, "Command1", {2520, 0, 1215, 375}, "Set");
+    Command1->setDefault(true);
+    Command2 = placed<QPushButton>(this, "Command2", {2520, 480, 1215, 375}, "Cancel");
+    Command3 = placed<QPushButton>(this, "Command3", {240, 840, 2175, 375}, "Add/Edit a To Do Message");
+    Command3->setToolTip("Leave a To Do reminder to show when the alarm activates.");
+
+    connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form2::Command3_Click);
+    connect(Text1, &QLineEdit::returnPressed, this, &Form2::Command1_Click);
+    connect(Text2, &QLineEdit::returnPressed, this, &Form2::Command1_Click);
+    // Closing unloads the dialog, so each opening re-reads the stored time.
+    setAttribute(Qt::WA_DeleteOnClose);
+    Form_Load();
+}
+
+void Form2::Form_Load() {
+    SettingsStore& store = main_.services().store;
+    AlarmEntry entry = entryForStoredTime(lenientNumber(store.ReadSetting("AlarmHour")),
+                                          lenientNumber(store.ReadSetting("AlarmMinute")));
+    Text1->setText(QString::fromStdString(entry.hourText));
+    Text2->setText(QString::fromStdString(entry.minuteText));
+    if (entry.pm) Option2->setChecked(true);
+    else Option1->setChecked(true);
+    Check1->setChecked(true);
+}
+
+void Form2::Command1_Click() {
+    AlarmState& s = main_.state();
+    // The test keeps the window alive for seconds; a second Set meanwhile must not start another.
+    Command1->setEnabled(false);
+    bool mayArm = main_.RunFailSafe();
+    Command1->setEnabled(true);
+    if (!mayArm) {
+        close();
+        return;
+    }
+    std::optional<HoursMinutes> time =
+        parseAlarmEntry(Text1->text().toStdString(), Text2->text().toStdString(), !Option1->isChecked());
+    if (!time) {
+        main_.services().prompter.ask(this, "Error", "There was an error", Buttons::Ok, Icon::Critical);
+        return;
+    }
+    main_.AlarmTimeLabel->setText(QString::fromStdString(clockTextWithSeconds(time->hours, time->minutes, 0)));
+    s.AlarmHour = static_cast<int16_t>(time->hours);
+    s.AlarmMinute = static_cast<int16_t>(time->minutes);
+    main_.services().store.WriteSetting("AlarmHour", std::to_string(s.AlarmHour));
+    main_.services().store.WriteSetting("AlarmMinute", std::to_string(s.AlarmMinute));
+    if (Check1->isChecked()) {
+        s.AlarmArmed = true;
+        main_.TimeUntilAlarmLabel->show();
+        main_.Timer1.start();
+        main_.UpdateCountdown();
+    } else {
+        main_.AlarmOff();
+    }
+    if (s.ToDoSet) main_.setToDoLabel("To Do Message: \r" + s.ToDoText);
+    close();
+}
+
+void Form2::Command2_Click() {
+    AlarmState& s = main_.state();
+    s.AlarmArmed = false;
+    s.ToDoSet = false;
+    main_.setToDoLabel("To Do Message: \r");
+    close();
+}
+
+void Form2::Command3_Click() { main_.showForm5(); }
+
+}  // namespace dawnbell

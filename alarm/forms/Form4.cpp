@@ -1,0 +1,103 @@
+#include "alarm/forms/Form4.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "alarm/core/SettingText.h"
+#include "alarm/core/SnoozeTiming.h"
+#include "alarm/forms/Form1.h"
+#include "alarm/forms/Twips.h"
+
+namespace dawnbell {
+namespace {
+
+QSlider* slider(QWidget* parent, const char* name, int maximum) {
+    auto* s = named<QSlider>(parent, name, Qt::Horizontal);
+    s->setRange(0, maximum);
+    s->setSingleStep(1);
+    s->setPageStep(5);
+    s->setTickPosition(QSlider::TicksBelow);
+    s->setTickInterval(maximum >= 50 ? 10 : 1);
+    return s;
+}
+
+}  // namespace
+
+Form4::Form4(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), main_(main) {
+    setObjectName("Form4");
+    setFont(designFont());
+    setWindowTitle("Settings");
+    Label1 = named<QLabel>(this, "Label1", "Preset Volume");
+    Slider1 = slider(this, "Slider1", 10);
+    Label2 = named<QLabel>(this, "Label2", "Fade Speed");
+    Slider2 = slider(this, "Slider2", 100);
+    Label3 = named<QLabel>(this, "Label3", "Snooze Durration (mins)");
+    Text1 = named<QLineEdit>(this, "Text1", "5");
+    Check1 = named<QCheckBox>(this, "Check1", "Failsafe Dawnbell");
+    Command4 = named<QPushButton>(this, "Command4", "About Quillon Dawnbell");
+    Command3 = named<QPushButton>(this, "Command3", "Set Time To Atomic Clock");
+    Command1 = named<QPushButton>(this, "Command1", "OK");
+    Command1->setDefault(true);
+    Command2 = named<QPushButton>(this, "Command2", "Cancel");
+
+    auto* layout = new QVBoxLayout(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Slider1, Label2, Slider2, Label3, Text1, Check1, Command4, Command3})
+        layout->addWidget(w);
+    auto* row = new QHBoxLayout;
+    row->addWidget(Command1);
+    row->addWidget(Command2);
+    layout->addLayout(row);
+    setFixedWidth(px(4200));
+
+    connect(Command1, &QPushButton::clicked, this, &Form4::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form4::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form4::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &Form4::Command4_Click);
+    connect(Text1, &QLineEdit::returnPressed, this, &Form4::Command1_Click);
+    setAttribute(Qt::WA_DeleteOnClose);
+    Form_Load();
+}
+
+void Form4::Form_Load() {
+    const AlarmState& s = main_.state();
+    Check1->setChecked(s.FailSafe);
+    Slider1->setValue(s.Volume);
+    Slider2->setValue(s.FadeSpeed);
+    Text1->setText(QString::number(s.SnoozeLength));
+}
+
+void Form4::Command1_Click() {
+    std::optional<int16_t> snooze = strictInteger(Text1->text().toStdString());
+    if (!snooze || *snooze < 0) {
+        main_.services().prompter.ask(this, kAppTitle,
+                                      "The snooze length must be a whole number of minutes, from 0 to " +
+                                          QString::number(kMaxSnoozeLength) + ".",
+                                      Buttons::Ok, Icon::Exclamation);
+        Text1->setFocus();
+        return;  // the dialog stays open and nothing changes
+    }
+    if (*snooze > kMaxSnoozeLength) {
+        main_.services().prompter.ask(this, kAppTitle,
+                                      "The longest snooze is " + QString::number(kMaxSnoozeLength) +
+                                          " minutes; the snooze length is set to that.",
+                                      Buttons::Ok, Icon::Information);
+        snooze = kMaxSnoozeLength;
+    }
+    AlarmState& s = main_.state();
+    s.Volume = static_cast<int16_t>(Slider1->value());
+    s.FadeSpeed = static_cast<int16_t>(Slider2->value());
+    s.SnoozeLength = *snooze;
+    s.FailSafe = Check1->isChecked();
+    main_.SetVolume(s.Volume);
+    close();
+}
+
+void Form4::Command2_Click() { close(); }
+
+void Form4::Command3_Click() {
+    if (main_.services().clockCheck) main_.services().clockCheck(this, true);
+}
+
+void Form4::Command4_Click() { main_.showAbout(); }
+
+}  // namespace dawnbell

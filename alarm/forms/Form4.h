@@ -1,0 +1,42 @@
+// "Settings": preset volume, fade speed, snooze length and the FailSafe switch, with the
+// way to the clock check and the About box.
+#pragma once
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QWidget>
+
+namespace dawnbell {
+
+class Form1;
+
+class Form4 : public QWidget {
+public:
+    explicit Form4(Form1& main);
+
+    void Form_Load();
+    void Command1_Click();  // OK
+    void Command2_Click();  // Cancel
+    void Command3_Click();  // the clock check
+    void Command4_Click();  // About
+
+    QLabel* Label1;
+    QSlider* Slider1;
+    QLabel* Label2;
+    QSlider* Slider2;
+    QLabel* Label3;
+    QLineEdit* Text1;
+    QCheckBox* Check1;
+    QPushButton* Command4;
+    QPushButton* Command3;
+    QPushButton* Command1;
+    QPushButton* Command2;
+
+private:
+    Form1& main_;
+};
+
+}  // namespace dawnbell

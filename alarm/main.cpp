@@ -1,0 +1,37 @@
+// dawnbell: the alarm clock. Builds the program-wide state, the store and the services the
+// windows call on, then runs the main window.
+#include <cstdio>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include "alarm/forms/Form1.h"
+#include "alarm/forms/ProgramHooks.h"
+#include "platform/session/TerminationWatch.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName("dawnbell");
+    app.setQuitOnLastWindowClosed(false);
+
+    dawnbell::AlarmState state;
+    dawnbell::SettingsStore store{platform::Profile(platform::Profile::defaultPath())};
+    dawnbell::SystemClock clock;
+    dawnbell::QtPrompter prompter;
+    auto endAtOnce = [] {
+        // The program ends at once: what was written is on disk, open windows simply vanish.
+        QCoreApplication::processEvents();
+        std::fflush(nullptr);
+        _exit(0);
+    };
+    dawnbell::AlarmServices services{state, store, clock, prompter, {}, endAtOnce, {}, {}, {}};
+    dawnbell::wireProgramHooks(services);
+
+    dawnbell::Form1 form(services);
+    // Ended by the session rather than by its own exits: keep the volume, take the icon away.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, [&form] { form.Form_Terminate(); });
+    platform::watchTermination(&form, [&form] { form.Form_Terminate(); });
+    form.Form_Load();
+    form.show();
+    return app.exec();
+}

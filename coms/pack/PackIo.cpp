@@ -1,0 +1,164 @@
+#include "coms/pack/PackIo.h"
+
+#include "platform/fs/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace coms::pack_io {
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+}
+
+int Fd::release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void Fd::reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
+bool Fd::close() {
+    if (fd_ < 0) return true;
+    int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0;
+}
+
+int64_t readAt(int fd, uint64_t offset, void* out, size_t size) {
+    auto* bytes = static_cast<uint8_t*>(out);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pread(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
+int64_t readFully(int fd, void* out, size_t size) {
+    auto* bytes = static_cast<uint8_t*>(out);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = read(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool writeAllAt(int fd, uint64_t offset, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        ssize_t n = pwrite(fd, bytes, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        offset += static_cast<uint64_t>(n);
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string systemError() { return std::strerror(errno); }
+
+std::string absolutePath(std::string_view path) {
+    std::string native = platform::nativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (!native.empty() && native.front() == '/') return native;
+    std::string current = platform::currentDirectory();
+    if (native.empty() || native == ".") return current;
+    return joinPath(current, native);
+}
+
+std::string joinPath(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+namespace {
+
+// The process umask without changing it (umask(2) would race with other threads).
+mode_t currentUmask() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    unsigned mask = 022;
+    if (status) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+        std::fclose(status);
+    }
+    return static_cast<mode_t>(mask);
+}
+
+}  // namespace
+
+AtomicOutput::~AtomicOutput() {
+    if (!temporary_.empty()) {
+        fd_.reset();
+        unlink(temporary_.c_str());
+    }
+}
+
+bool AtomicOutput::create(const std::string& path, std::string& error) {
+    path_ = platform::nativePath(path);
+    std::string folder = platform::parentFolder(path_);
+    std::string name(platform::lastComponent(path_));
+    std::string pattern = (folder.empty() ? std::string() : joinPath(folder, "")) + "." + name + ".XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    int fd = mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot create " + path_ + ": " + systemError();
+        return false;
+    }
+    fd_.reset(fd);
+    temporary_ = buffer.data();
+    // mkstemp makes the file private; a finished output gets the usual mode.
+    fchmod(fd, 0666 & ~currentUmask());
+    return true;
+}
+
+bool AtomicOutput::commit(std::string& error) {
+    if (!fd_.close()) {
+        error = "cannot write " + path_ + ": " + systemError();
+        return false;
+    }
+    if (rename(temporary_.c_str(), path_.c_str()) != 0) {
+        error = "cannot create " + path_ + ": " + systemError();
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+}  // namespace coms::pack_io

@@ -1,0 +1,37 @@
+// The walk over a pack's record table that extraction, write and the maker's tool share:
+// the root, then each folder's entries from its index + 1 along the next links, subfolders
+// depth first. The table is outside input, so the walk visits every record at most once,
+// keeps no recursion (depth costs one small frame per folder), refuses entries whose names
+// could leave the folder (with their subtrees), and stops at a link outside the table or a
+// record reached twice.
+#pragma once
+
+#include "coms/pack/PackFile.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace coms {
+
+class PackTreeVisitor {
+public:
+    virtual ~PackTreeVisitor() = default;
+    // A folder with entries, and the root whatever it holds; false skips its subtree.
+    virtual bool enterFolder(uint32_t index, const std::string& path) = 0;
+    virtual void emptyFolder(uint32_t index, const std::string& path) = 0;
+    // false stops the walk.
+    virtual bool file(uint32_t index, const std::string& path) = 0;
+    // An entry left out, with its subtree, because its name is unsafe.
+    virtual void refused(uint32_t index, const std::string& reason) = 0;
+};
+
+enum class PackWalkEnd { Complete, Stopped, BrokenLink };
+
+// rootPath is the folder the root record stands for; entries get rootPath + "/" + name and
+// so on. On BrokenLink, error says which record.
+PackWalkEnd walkPackTree(const std::vector<PackRecord>& records, const std::string& rootPath,
+                         PackTreeVisitor& visitor, std::string& error);
+
+}  // namespace coms

@@ -1,0 +1,39 @@
+// A native thread with the engine's seven-level priority table. Levels run from idle (0) to
+// time critical (6); normal is 3. Here a level becomes the calling thread's nice value, idle
+// becomes SCHED_IDLE; when the system refuses a raise the thread keeps its priority.
+#pragma once
+
+#include <functional>
+#include <thread>
+
+namespace music {
+
+class Thread {
+public:
+    static constexpr int kLevels = 7;
+    static constexpr int kNormal = 3;
+    // The original platform's values for the seven levels, lowest first.
+    static constexpr int kWindowsPriority[kLevels] = {-15, -2, -1, 0, 1, 2, 15};
+    // The nice value each level stands for (idle is SCHED_IDLE).
+    static constexpr int kNiceValue[kLevels] = {19, 10, 5, 0, -5, -10, -15};
+
+    Thread() = default;
+    ~Thread() { Join(); }
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    // Starts the function on a new thread; false when the system has no thread for it.
+    bool Create(std::function<void()> body);
+    void Join();
+    bool Started() const { return thread_.joinable(); }
+    // Lets the thread run on unjoined: for a thread that ends by deleting its own object.
+    void Detach();
+
+    // Sets the calling thread's priority to one of the seven levels (out of range: normal).
+    static void SetCurrentPriority(int level);
+
+private:
+    std::thread thread_;
+};
+
+}  // namespace music

@@ -1,0 +1,390 @@
+#include "music/decode/MpegDecodeStage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "music/input/LocalFileInput.h"
+
+namespace music {
+
+namespace {
+constexpr char kCorruptText[] = "Tessaly cannot play this file/stream. This file/stream may be corrupted.";
+constexpr char kReadFailedText[] = "Cannot read MP3 data from input plugin.";
+constexpr char kWriteFailedText[] = "Cannot write audio data to output buffer.";
+constexpr int kFrequencyLimit = 24000;
+constexpr int32_t kDefaultPriority = 5;
+constexpr int32_t kDefaultOutputKiB = 512;
+constexpr int32_t kMinimumOutputKiB = 64;
+constexpr int32_t kMaximumOutputKiB = 16384;
+}  // namespace
+
+MpegDecodeStage::MpegDecodeStage(EngineContext* context) : MediaStage(context) {
+    std::fill(std::begin(gains_), std::end(gains_), 1.0f);
+}
+
+MpegDecodeStage::~MpegDecodeStage() {
+    if (thread_.Started()) {
+        SignalExit();
+        thread_.Join();
+        Log().LogCategory(LogDecode, "LMC: Decoder thread exited.\n");
+    }
+}
+
+void MpegDecodeStage::Clear() {
+    if (output_) output_->Clear();
+}
+
+void MpegDecodeStage::SetEqualizerGains(const float* gains) {
+    std::copy(gains, gains + 32, gains_);
+    equalizerChanged_ = true;
+}
+
+void MpegDecodeStage::SetEqualizerEnabled(bool flag) {
+    equalizerEnabled_ = flag;
+    equalizerChanged_ = true;
+}
+
+void MpegDecodeStage::ApplyEqualizer() {
+    if (!equalizerChanged_.exchange(false)) return;
+    static constexpr float kFlat[32] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                        1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    decoder_.SetEqualizer(equalizerEnabled_ ? gains_ : kFlat);
+}
+
+std::vector<std::string> MpegDecodeStage::GetExtensions() { return {"MP3", "MP2", "MP1"}; }
+
+Error MpegDecodeStage::Prepare(PullBuffer* inputBuffer, EventBuffer** outputBuffer) {
+    SetInputBuffer(inputBuffer);
+    output_ = std::make_unique<EventBuffer>(kEventBufferBytes, 0, context_);
+    if (!thread_.Create([this] { DecoderThread(); })) return kError_NoDecoderThread;
+    *outputBuffer = Events();
+    return kError_Success;
+}
+
+void MpegDecodeStage::AddEvent(std::unique_ptr<Event> event) { Events()->AcceptEvent(std::move(event)); }
+
+Error MpegDecodeStage::BlockingRead(void** data, uint32_t n) {
+    for (;;) {
+        const Error result = input_->BeginRead(data, n);
+        if (result != kError_NoDataAvailable) return result;
+        inputStage_->Wake();
+        if (WaitForWake()) return kError_Interrupt;
+    }
+}
+
+Error MpegDecodeStage::CanDecode() {
+    if (!inputStage_) {
+        Log().LogError("CanDecode() called, with no PMI set.\n");
+        return kError_PluginNotInitialized;
+    }
+    const Error result = GetHeadInfo();
+    if (result == kError_Interrupt) return result;
+    if (result == kError_Success) {
+        int32_t interval = 3;
+        if (context_->prefs->GetPrefInt32("StreamBufferInterval", &interval) != kError_Success) interval = 3;
+        streamBufferInterval_ = interval;
+        return kError_Success;
+    }
+    Log().LogError("GetHeadInfo() in CanDecode() could not find the sync marker.\n");
+    return result;
+}
+
+// Three consistent frames in one window, looked at without consuming anything; between
+// attempts AdvanceFrame moves the input to the next sync.
+Error MpegDecodeStage::GetHeadInfo() {
+    for (int attempt = 0;;) {
+        void* data = nullptr;
+        if (Error result = BlockingRead(&data, kHeadWindow)) {
+            if (result != kError_EndOfStream && result != kError_Interrupt) ReportError(kReadFailedText);
+            return result;
+        }
+        const uint8_t* window = static_cast<const uint8_t*>(data);
+        uint32_t position = 0, firstFrame = 0;
+        MpegHeader previous;
+        int frames = 0;
+        while (frames < 3) {
+            MpegHeader header;
+            int32_t bitRate = 0, skipped = 0;
+            const int32_t bytes = position + 4 <= kHeadWindow
+                                      ? FindMpegHeader(window + position, kHeadWindow - position, header, bitRate, skipped)
+                                      : 0;
+            if (bytes <= 0) break;
+            if (frames > 0 &&
+                (bytes >= static_cast<int32_t>(kFrameWindow) || (header.layerCode != 1 && header.layerCode != 2) ||
+                 header.samplingRateIndex != previous.samplingRateIndex || header.layerCode != previous.layerCode ||
+                 header.id != previous.id || header.mode != previous.mode || header.syncKind != previous.syncKind))
+                break;
+            if (frames == 0) firstFrame = position + static_cast<uint32_t>(skipped);
+            position += static_cast<uint32_t>(bytes + header.padding + skipped);
+            previous = header;
+            if (frames == 2) {
+                // The tag sits in the stream's first frame, wherever the frame starts.
+                vbr_ = ParseVbrHeader(window + firstFrame, kHeadWindow - firstFrame);
+                header_ = header;
+                frameBytes_ = bytes;
+                bitRate_ = bitRate;
+            }
+            ++frames;
+        }
+        input_->EndRead(0);
+        if (frames == 3) return kError_Success;
+        if (Error result = AdvanceFrame()) return result;
+        if (++attempt >= kHeadAttempts) return kError_NoSyncFound;
+    }
+}
+
+Error MpegDecodeStage::AdvanceFrame() {
+    void* data = nullptr;
+    Error result = BlockingRead(&data, kFrameWindow);
+    for (;;) {
+        if (result) {
+            if (result != kError_EndOfStream && result != kError_Interrupt) ReportError(kReadFailedText);
+            return result;
+        }
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        uint32_t i = 0;
+        while (i + 2 < kFrameWindow && !(bytes[i + 1] == 0xFF && (bytes[i + 2] >> 4) >= 0xE)) ++i;
+        if (i + 2 >= kFrameWindow) i = kFrameWindow - 1;
+        Log().LogCategory(LogDecode, "Skipped %d bytes in advance frame.\n", static_cast<int>(i + 1));
+        input_->EndRead(i + 1);
+        if (i > 0 && i < kFrameWindow - 1) return kError_Success;
+        result = BlockingRead(&data, kFrameWindow);
+    }
+}
+
+Error MpegDecodeStage::GetMediaFigures(Figures& figures) {
+    if (!inputStage_) return kError_NullValue;
+    if (frameBytes_ < 0)
+        if (Error result = GetHeadInfo()) return result;
+    if (inputStage_->GetLength(&figures.totalBytes) == kError_SeekNotSupported) figures.totalBytes = 0;
+    const int32_t rate = SamplesPerSecond(header_);
+    if (rate <= 0 || frameBytes_ <= 0) return kError_InvalidParameter;
+    const double msPerFrame = SamplesPerFrame(header_) * 1000.0 / rate;
+    figures.secondsPerFrame = static_cast<float>(msPerFrame * 0.001);
+    if (figures.totalBytes) {
+        const bool vbrFrames = vbr_ && (vbr_->flags & VbrHeader::kFramesFlag);
+        const uint64_t frames = vbrFrames ? vbr_->frames : figures.totalBytes / static_cast<uint32_t>(frameBytes_);
+        figures.totalFrames = static_cast<int32_t>(std::min<uint64_t>(frames, INT32_MAX));
+        figures.totalSeconds = static_cast<float>(msPerFrame * figures.totalFrames * 0.001);
+    } else {
+        figures.totalFrames = -1;
+        figures.totalSeconds = 0;
+    }
+    return kError_Success;
+}
+
+Error MpegDecodeStage::ExtractMediaInfo() {
+    Figures figures;
+    if (Error result = GetMediaFigures(figures)) return result;
+    totalBytes_ = figures.totalBytes;
+    totalFrames_ = figures.totalFrames;
+    MpegInfo info;
+    info.totalFrames = figures.totalFrames;
+    info.secondsPerFrame = figures.secondsPerFrame;
+    info.frameBytes = frameBytes_;
+    info.bitRate = vbr_ ? 0 : bitRate_;
+    info.samplesPerSecond = SamplesPerSecond(header_);
+    info.layer = LayerNumber(header_);
+    info.version = MpegVersion(header_);
+    info.channels = Channels(header_);
+    info.original = header_.original;
+    info.protection = header_.protection;
+    info.emphasis = header_.emphasis;
+    info.mode = header_.mode;
+    info.modeExtension = header_.modeExtension;
+    auto media = std::make_unique<MediaInfoEvent>();
+    media->totalSeconds = figures.totalSeconds;
+    snprintf(media->title, sizeof media->title, "%s", inputStage_->GetLocation().c_str());
+    media->children.push_back(std::make_unique<MpegInfoEvent>(info));
+    Post(std::move(media));
+    return kError_Success;
+}
+
+float MpegDecodeStage::GetSongLength(const std::string& location) {
+    LocalFileInput probe(context_);
+    uint32_t length = 0;
+    if (probe.SetTo(location) || probe.Open() || probe.GetLength(&length)) return 0;
+    FILE* file = fopen(probe.GetLocation().c_str(), "rb");
+    if (!file) return 0;
+    std::vector<uint8_t> window(kHeadWindow);
+    const size_t got = fread(window.data(), 1, window.size(), file);
+    fclose(file);
+    MpegHeader header;
+    int32_t bitRate = 0, skipped = 0;
+    const int32_t bytes = FindMpegHeader(window.data(), got, header, bitRate, skipped);
+    if (bytes <= 0) return 0;
+    const std::unique_ptr<VbrHeader> vbr = ParseVbrHeader(window.data() + skipped, got - skipped);
+    const double msPerFrame = SamplesPerFrame(header) * 1000.0 / SamplesPerSecond(header);
+    const uint32_t frames = vbr && (vbr->flags & VbrHeader::kFramesFlag) ? vbr->frames : length / bytes;
+    return static_cast<float>(msPerFrame * frames * 0.001);
+}
+
+Error MpegDecodeStage::InitDecoder() {
+    if (!target_ || !inputStage_ || !outputStage_ || !input_ || !output_) return kError_NullValue;
+    if (frameBytes_ < 0)
+        if (Error result = GetHeadInfo()) return result;
+    if (!decoder_.Init(header_, frameBytes_, 0, 0, 0, kFrequencyLimit)) {
+        Log().LogError("Audio decode init failed.\n");
+        return kError_DecoderInitFailed;
+    }
+    DecoderInfo info;
+    decoder_.Info(info);
+    outputInfo_.bitsPerSample = static_cast<uint32_t>(info.bitsPerSample);
+    outputInfo_.channels = static_cast<uint32_t>(info.channels);
+    outputInfo_.samplesPerSecond = static_cast<uint32_t>(info.samplesPerSecond);
+    // One block is one frame's PCM: the true samples of the stream's layer and version.
+    outputInfo_.samplesPerBlock = static_cast<uint32_t>(info.outputValues);
+    outputInfo_.blockBytes = outputInfo_.bitsPerSample / 8 * outputInfo_.channels * outputInfo_.samplesPerBlock;
+    blockBytes_ = outputInfo_.blockBytes;
+    int32_t kib = kDefaultOutputKiB;
+    if (context_->prefs->GetPrefInt32("OutputBufferSize", &kib) != kError_Success) kib = kDefaultOutputKiB;
+    kib = std::clamp(kib, kMinimumOutputKiB, kMaximumOutputKiB);
+    const uint32_t size = static_cast<uint32_t>(kib) * 1024 / blockBytes_ * blockBytes_;
+    if (Error result = output_->Resize(size, 0)) {
+        ReportError("Internal buffer sizing error occurred.");
+        Log().LogError("Resize output buffer failed.");
+        return result;
+    }
+    AddEvent(std::make_unique<OutputInfoEvent>(outputInfo_));
+    return kError_Success;
+}
+
+Error MpegDecodeStage::ChangePosition(int32_t frame) {
+    nextFrameIndex_ = frame;
+    uint32_t position;
+    if (vbr_ && (vbr_->flags & VbrHeader::kTocFlag) && totalFrames_ > 0)
+        position = VbrSeekPosition(*vbr_, static_cast<uint32_t>(std::max(frame, 0)), static_cast<uint32_t>(totalFrames_),
+                                   totalBytes_);
+    else
+        position = static_cast<uint32_t>(std::max(frame, 0)) * static_cast<uint32_t>(std::max(frameBytes_, 0));
+    int32_t reached = 0;
+    inputStage_->Seek(&reached, static_cast<int32_t>(position), SEEK_SET);
+    return kError_Success;
+}
+
+void MpegDecodeStage::DecoderThread() {
+    wake_.Wait();
+    if (exit_) return;
+    inputStage_->Wake();
+    Error result = CanDecode();
+    if (result == kError_Interrupt) return;
+    if (result) {
+        Log().LogError("CanDecode returned false.\n");
+        ReportError(kCorruptText);
+        return;
+    }
+    result = ExtractMediaInfo();
+    if (result == kError_Interrupt) return;
+    if (result) {
+        Log().LogError("ExtractMediaInfo failed: %d\n", result);
+        ReportError(kCorruptText);
+        return;
+    }
+    result = InitDecoder();
+    if (result == kError_Interrupt) return;
+    if (result) {
+        Log().LogError("Initializing the decoder failed: %d\n", result);
+        ReportError("Initializing the decoder failed.");
+        return;
+    }
+    int32_t priority = kDefaultPriority;
+    if (context_->prefs->GetPrefInt32("DecoderThreadPriority", &priority) != kError_Success) priority = kDefaultPriority;
+    Thread::SetCurrentPriority(priority);
+    if (exit_) return;
+    nextFrameIndex_ = 0;
+    DecodeFrames();
+}
+
+void MpegDecodeStage::DecodeFrames() {
+    for (;;) {
+        AddEvent(std::make_unique<ValueEvent>(kEvent_FrameIndex, nextFrameIndex_));
+        if (exit_) return;
+        Error last = kError_Success;
+        uint32_t used = 0, written = 0, request = 0;
+        void* in = nullptr;
+        void* out = nullptr;
+        for (;;) {
+            if (paused_) {
+                resume_.Wait();
+                if (exit_) return;
+                continue;
+            }
+            Error result = Events()->BeginWrite(&out, blockBytes_);
+            if (result == kError_Interrupt) {
+                last = result;
+                break;
+            }
+            if (result == kError_BufferTooSmall) {
+                if (WaitForWake()) return;
+                continue;
+            }
+            if (result) {
+                ReportError(kWriteFailedText);
+                Log().LogError("LMC: Cannot write to eventbuffer: %s (%d)\n", ErrorString(result), result);
+                return;
+            }
+            const uint32_t left = input_->BytesInBuffer();
+            request = input_->IsEndOfStream() && left > 0 && left < kFrameWindow ? left : kFrameWindow;
+            result = BlockingRead(&in, request);
+            if (result == kError_Interrupt) {
+                Events()->EndWrite(0);
+                last = result;
+                break;
+            }
+            if (result == kError_EndOfStream) {
+                Events()->EndWrite(0);
+                AddEvent(std::make_unique<Event>(kEvent_EndOfStream));
+                while (!exit_ && input_->IsEndOfStream()) WaitForWake();
+                if (exit_) return;
+                // The input was rewound by a seek: decode on from there.
+                last = kError_EndOfStream;
+                break;
+            }
+            if (result) {
+                ReportError(kReadFailedText);
+                Log().LogError("LMC: Cannot read from pullbuffer: %s\n", ErrorString(result));
+                return;
+            }
+            ApplyEqualizer();
+            used = decoder_.Decode(static_cast<const uint8_t*>(in), request, static_cast<uint8_t*>(out), blockBytes_,
+                                   written);
+            if (used) break;
+            input_->EndRead(0);
+            Events()->EndWrite(0);
+            result = AdvanceFrame();
+            if (result == kError_Interrupt) {
+                last = result;
+                break;
+            }
+            if (result == kError_EndOfStream) {
+                AddEvent(std::make_unique<Event>(kEvent_EndOfStream));
+                return;
+            }
+            if (result) {
+                Log().LogError("LMC: Cannot advance to next frame: %d\n", result);
+                ReportError("Cannot advance to next frame. Possible media corruption?");
+                return;
+            }
+            decoder_.Init(header_, frameBytes_, 0, 0, 0, kFrequencyLimit);
+        }
+        if (last == kError_EndOfStream && !exit_) continue;
+        if (exit_ || last == kError_Interrupt) return;
+        input_->EndRead(std::min(used, request));
+        inputStage_->Wake();
+        // Blocks stay whole so the ring holds whole blocks only: a short frame is padded.
+        if (written > 0 && written < blockBytes_) memset(static_cast<uint8_t*>(out) + written, 0, blockBytes_ - written);
+        const Error ended = Events()->EndWrite(written > 0 ? blockBytes_ : 0);
+        if (ended == kError_Interrupt) return;
+        if (ended) {
+            Log().LogError("lmc: EndWrite returned %d\n", ended);
+            ReportError(kWriteFailedText);
+            return;
+        }
+        ++nextFrameIndex_;
+        if (exit_) return;
+    }
+}
+
+}  // namespace music

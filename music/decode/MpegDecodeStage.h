@@ -1,0 +1,95 @@
+// Middle stage of a song's pipeline. On its own thread it checks that the input holds MPEG
+// audio (three consistent frames), reports the song's figures, sets up the decoder and then
+// turns frame after frame from the input PullBuffer into blocks of PCM in its EventBuffer: a
+// frame-index event before every block and an end-of-stream event after the last. A damaged
+// frame is passed over by searching the next frame sync. The input is outside data: every
+// length taken from it is checked against the window it was read from.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "music/buffers/EventBuffer.h"
+#include "music/core/MediaStage.h"
+#include "music/core/Thread.h"
+#include "music/decode/MpegDecoder.h"
+#include "music/decode/MpegHeader.h"
+
+namespace music {
+
+class LocalFileInput;
+
+class MpegDecodeStage : public MediaStage {
+public:
+    static constexpr uint32_t kEventBufferBytes = 64512;
+    static constexpr uint32_t kHeadWindow = 4323;
+    static constexpr uint32_t kFrameWindow = 1441;
+    static constexpr int kHeadAttempts = 32;
+
+    explicit MpegDecodeStage(EngineContext* context);
+    ~MpegDecodeStage() override;
+
+    void Clear() override;
+    virtual Error Prepare(PullBuffer* inputBuffer, EventBuffer** outputBuffer);
+    virtual Error ChangePosition(int32_t frame);
+    virtual Error InitDecoder();
+    virtual void SetInputStage(LocalFileInput* stage) { inputStage_ = stage; }
+    virtual void SetOutputStage(MediaStage* stage) { outputStage_ = stage; }
+    virtual void SetEqualizerEnabled(bool flag);
+    virtual void SetEqualizerGains(const float* gains);
+    virtual std::vector<std::string> GetExtensions();
+    virtual float GetSongLength(const std::string& location);
+    virtual Error CanDecode();
+    virtual Error ExtractMediaInfo();
+
+    // What the thread works with; for tests.
+    const MpegHeader& Header() const { return header_; }
+    int32_t FrameBytesOfStream() const { return frameBytes_; }
+    const VbrHeader* Vbr() const { return vbr_.get(); }
+    const OutputInfo& Output() const { return outputInfo_; }
+
+private:
+    struct Figures {
+        uint32_t totalBytes = 0;
+        int32_t totalFrames = -1;
+        float totalSeconds = 0;
+        float secondsPerFrame = 0;
+    };
+
+    void DecoderThread();
+    // The frame loop; returns when the thread is to end.
+    void DecodeFrames();
+    Error GetHeadInfo();
+    Error AdvanceFrame();
+    // BeginRead on the input, waking the input and waiting while it has no data.
+    Error BlockingRead(void** data, uint32_t n);
+    Error GetMediaFigures(Figures& figures);
+    void AddEvent(std::unique_ptr<Event> event);
+    EventBuffer* Events() const { return static_cast<EventBuffer*>(output_.get()); }
+
+    LocalFileInput* inputStage_ = nullptr;
+    MediaStage* outputStage_ = nullptr;
+    uint32_t blockBytes_ = 0;
+    int32_t frameBytes_ = -1;
+    int32_t streamBufferInterval_ = 3;
+    uint32_t totalBytes_ = 0;
+    MpegHeader header_;
+    int32_t bitRate_ = 0;
+    int32_t totalFrames_ = -1;
+    Thread thread_;
+    int32_t nextFrameIndex_ = 0;
+    MpegDecoder decoder_;
+    std::unique_ptr<VbrHeader> vbr_;
+    OutputInfo outputInfo_;
+    float gains_[32];
+    std::atomic<bool> equalizerEnabled_{false};
+    // Set from the event thread, taken over by the decoder thread before its next frame.
+    std::atomic<bool> equalizerChanged_{false};
+    // The synthesis takes the equalizer when it changed.
+    void ApplyEqualizer();
+};
+
+}  // namespace music

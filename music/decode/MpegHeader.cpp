@@ -1,0 +1,155 @@
+#include "music/decode/MpegHeader.h"
+
+namespace music {
+
+namespace {
+
+// kbit/s by [MPEG-1?][layer code 1..3][index]; index 0 (free format) and 15 are not accepted.
+constexpr int16_t kBitRates[2][4][16] = {
+    {   // MPEG-2 and 2.5
+        {},
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},      // Layer III
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},      // Layer II
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0}, // Layer I
+    },
+    {   // MPEG-1
+        {},
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
+    },
+};
+
+// Samples per second by id * 4 + sampling-rate index (0 marks the reserved index).
+constexpr int32_t kSampleRates[8] = {22050, 24000, 16000, 0, 44100, 48000, 32000, 0};
+
+uint32_t BigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+}  // namespace
+
+bool ParseMpegHeader(const uint8_t* p, MpegHeader& header) {
+    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
+    MpegHeader h;
+    if (p[1] & 0x10) {
+        h.syncKind = 1;
+        h.id = (p[1] >> 3) & 1;
+    } else {
+        if (p[1] & 0x08) return false;  // reserved version
+        h.syncKind = 2;
+        h.id = 0;
+    }
+    h.layerCode = (p[1] >> 1) & 3;
+    h.protection = p[1] & 1;
+    h.bitRateIndex = p[2] >> 4;
+    h.samplingRateIndex = (p[2] >> 2) & 3;
+    h.padding = (p[2] >> 1) & 1;
+    h.privateBit = p[2] & 1;
+    h.mode = p[3] >> 6;
+    h.modeExtension = (p[3] >> 4) & 3;
+    h.copyright = (p[3] >> 3) & 1;
+    h.original = (p[3] >> 2) & 1;
+    h.emphasis = p[3] & 3;
+    if (h.layerCode == 0 || h.bitRateIndex == 0 || h.bitRateIndex == 15 || h.samplingRateIndex == 3) return false;
+    header = h;
+    return true;
+}
+
+int32_t BitRate(const MpegHeader& h) { return kBitRates[h.id][h.layerCode][h.bitRateIndex] * 1000; }
+
+int32_t SamplesPerSecond(const MpegHeader& h) {
+    const int32_t rate = kSampleRates[h.id * 4 + h.samplingRateIndex];
+    return h.syncKind == 2 ? rate / 2 : rate;
+}
+
+int32_t LayerNumber(const MpegHeader& h) { return 4 - h.layerCode; }
+
+int32_t MpegVersion(const MpegHeader& h) { return h.syncKind == 2 ? 3 : (h.id ? 1 : 2); }
+
+int32_t Channels(const MpegHeader& h) { return h.mode == 3 ? 1 : 2; }
+
+int32_t SamplesPerFrame(const MpegHeader& h) {
+    switch (LayerNumber(h)) {
+        case 1: return 384;
+        case 2: return 1152;
+        default: return h.id ? 1152 : 576;
+    }
+}
+
+int32_t FrameBytes(const MpegHeader& h) {
+    const int32_t rate = SamplesPerSecond(h);
+    if (rate <= 0) return 0;
+    if (LayerNumber(h) == 1) return 12 * BitRate(h) / rate * 4;
+    return SamplesPerFrame(h) / 8 * BitRate(h) / rate;
+}
+
+int32_t FindMpegHeader(const uint8_t* window, size_t length, MpegHeader& header, int32_t& bitRate,
+                       int32_t& skipped) {
+    for (size_t i = 0; i + 4 <= length; ++i) {
+        MpegHeader found;
+        if (!ParseMpegHeader(window + i, found)) continue;
+        const int32_t bytes = FrameBytes(found);
+        if (bytes <= 0) continue;
+        header = found;
+        bitRate = BitRate(found);
+        skipped = static_cast<int32_t>(i);
+        return bytes;
+    }
+    skipped = 0;
+    return 0;
+}
+
+std::unique_ptr<VbrHeader> ParseVbrHeader(const uint8_t* window, size_t length) {
+    if (length < 4) return nullptr;
+    const bool mpeg1 = (window[1] >> 3) & 1;
+    const bool mono = window[3] >= 0xC0;
+    size_t at = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    if (at + 8 > length || window[at] != 0x58 || window[at + 1] != 0x69 || window[at + 2] != 0x6E ||
+        window[at + 3] != 0x67)
+        return nullptr;
+    auto vbr = std::make_unique<VbrHeader>();
+    vbr->id = mpeg1;
+    vbr->samplingRate = kSampleRates[4 + ((window[2] >> 2) & 3)];
+    if (!mpeg1) vbr->samplingRate /= 2;
+    at += 4;
+    vbr->flags = BigEndian32(window + at);
+    at += 4;
+    auto need = [&](size_t bytes) { return at + bytes <= length; };
+    if (vbr->flags & VbrHeader::kFramesFlag) {
+        if (!need(4)) return nullptr;
+        vbr->frames = BigEndian32(window + at);
+        at += 4;
+    }
+    if (vbr->flags & VbrHeader::kBytesFlag) {
+        if (!need(4)) return nullptr;
+        vbr->bytes = BigEndian32(window + at);
+        at += 4;
+    }
+    if (vbr->flags & VbrHeader::kTocFlag) {
+        if (!need(100)) return nullptr;
+        for (int i = 0; i < 100; ++i) vbr->toc[i] = window[at + i];
+        at += 100;
+    }
+    if (vbr->flags & VbrHeader::kScaleFlag) {
+        if (!need(4)) return nullptr;
+        vbr->vbrScale = static_cast<int32_t>(BigEndian32(window + at));
+    }
+    return vbr;
+}
+
+uint32_t VbrSeekPosition(const VbrHeader& vbr, uint32_t frame, uint32_t totalFrames, uint32_t totalBytes) {
+    double percent = totalFrames ? frame * 100.0 / totalFrames : 0.0;
+    if (!(percent >= 0)) percent = 0;
+    if (percent > 100) percent = 100;
+    int i = static_cast<int>(percent);
+    if (i > 99) i = 99;
+    const double a = vbr.toc[i];
+    const double b = i > 98 ? 256.0 : vbr.toc[i + 1];
+    const double position = (a + (percent - i) * (b - a)) * totalBytes / 256.0;
+    // A wild table can point past the end; the position stays inside the file.
+    if (position <= 0) return 0;
+    return position >= totalBytes ? totalBytes : static_cast<uint32_t>(position);
+}
+
+}  // namespace music

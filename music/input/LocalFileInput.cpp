@@ -1,0 +1,168 @@
+#include "music/input/LocalFileInput.h"
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "music/input/FileUrl.h"
+
+namespace music {
+
+namespace {
+constexpr uint32_t kId3v1Bytes = 128;
+constexpr uint32_t kId3v2HeaderBytes = 10;
+constexpr char kFileScheme[] = "file://";
+}  // namespace
+
+LocalFileInput::LocalFileInput(EngineContext* context) : MediaStage(context) {}
+
+LocalFileInput::~LocalFileInput() {
+    paused_ = false;
+    SignalExit();
+    thread_.Join();
+    // The reader may have left a reservation open when it ended; the buffer goes as it is.
+    CloseFile();
+}
+
+void LocalFileInput::CloseFile() {
+    if (file_ && file_ != stdin) fclose(file_);
+    file_ = nullptr;
+}
+
+void LocalFileInput::Clear() {
+    if (file_) fseek(file_, 0, SEEK_SET);
+    if (output_) output_->Clear();
+    MediaStage::Clear();
+}
+
+Error LocalFileInput::SetTo(const std::string& location) {
+    if (location.compare(0, 7, kFileScheme) != 0) {
+        path_ = location;
+        return kError_Success;
+    }
+    std::vector<char> text(location.size() + 1);
+    uint32_t length = static_cast<uint32_t>(text.size());
+    if (Error result = URLToFilePath(location.c_str(), text.data(), &length)) return result;
+    path_ = text.data();
+    return kError_Success;
+}
+
+Error LocalFileInput::Close() {
+    CloseFile();
+    MediaStage::Clear();
+    return kError_Success;
+}
+
+Error LocalFileInput::Open() {
+    file_ = path_ == "-" ? stdin : fopen(path_.c_str(), "rb");
+    if (!file_) return kError_UnknownError;
+    length_ = 0;
+    if (fseek(file_, 0, SEEK_END) == 0) {
+        const long end = ftell(file_);
+        length_ = end > 0 ? static_cast<uint32_t>(end) : 0;
+        char tail[kId3v1Bytes];
+        if (end >= static_cast<long>(kId3v1Bytes) && fseek(file_, -static_cast<long>(kId3v1Bytes), SEEK_END) == 0 &&
+            fread(tail, 1, kId3v1Bytes, file_) == kId3v1Bytes && memcmp(tail, "TAG", 3) == 0)
+            length_ -= kId3v1Bytes;
+    }
+    SkipId3v2Tag();
+    return kError_Success;
+}
+
+// Only version 2.3 is skipped as a whole; other versions leave the file just after the header
+// and the decode stage's sync search passes over the rest.
+void LocalFileInput::SkipId3v2Tag() {
+    if (fseek(file_, 0, SEEK_SET) != 0) return;
+    unsigned char header[kId3v2HeaderBytes];
+    if (fread(header, 1, kId3v2HeaderBytes, file_) < kId3v2HeaderBytes || memcmp(header, "ID3", 3) != 0) {
+        fseek(file_, 0, SEEK_SET);
+        return;
+    }
+    if (header[3] != 3) return;
+    const long size = (static_cast<long>(header[6] & 0x7F) << 21) | ((header[7] & 0x7F) << 14) |
+                      ((header[8] & 0x7F) << 7) | (header[9] & 0x7F);
+    // A tag that claims more than the file holds leaves the reader at the end of the file.
+    fseek(file_, size, SEEK_CUR);
+}
+
+Error LocalFileInput::Prepare(PullBuffer** buffer) {
+    output_.reset();
+    uint32_t size = kDefaultBufferBytes;
+    int32_t kib = 0;
+    if (context_->prefs->GetPrefInt32("InputBufferSize", &kib) == kError_Success && kib > 0 && kib <= 65536)
+        size = static_cast<uint32_t>(kib) * 1024;
+    output_ = std::make_unique<PullBuffer>(size, kOverflowBytes, context_);
+    if (Error result = Open()) {
+        ReportError("Cannot open file %s.", path_.c_str());
+        return result;
+    }
+    if (Error result = Run()) {
+        ReportError("Could not run the input plugin.");
+        return result;
+    }
+    *buffer = output_.get();
+    return kError_Success;
+}
+
+Error LocalFileInput::Seek(int32_t* position, int32_t offset, int origin) {
+    Error result = kError_Success;
+    const int sought = file_ ? fseek(file_, offset, origin) : -1;
+    if (sought == 0) {
+        *position = static_cast<int32_t>(ftell(file_));
+    } else {
+        *position = sought;
+        result = kError_SeekFailed;
+    }
+    if (output_) output_->Clear();
+    return result;
+}
+
+bool LocalFileInput::CanHandle(const std::string& location, bool* spare) {
+    if (spare) *spare = false;
+    return location.compare(0, 7, kFileScheme) == 0;
+}
+
+Error LocalFileInput::GetLength(uint32_t* length) {
+    *length = length_;
+    return kError_Success;
+}
+
+Error LocalFileInput::Run() {
+    if (thread_.Started()) return kError_Success;
+    if (!thread_.Create([this] { ReadingLoop(); })) {
+        Log().LogError("Could not create filebuffer thread.");
+        return kError_ThreadNotCreated;
+    }
+    return kError_Success;
+}
+
+void LocalFileInput::ReadingLoop() {
+    wake_.Wait();
+    while (!exit_) {
+        if (paused_) {
+            resume_.Wait();
+            continue;
+        }
+        if (output_->IsEndOfStream()) {
+            wake_.Wait();
+            continue;
+        }
+        void* room = nullptr;
+        const Error result = output_->BeginWrite(&room, kReadPiece);
+        if (result == kError_Interrupt) break;
+        if (result == kError_BufferTooSmall) {
+            wake_.Wait();
+            continue;
+        }
+        if (result != kError_Success) continue;
+        const size_t got = fread(room, 1, kReadPiece, file_);
+        if (Error ended = output_->EndWrite(static_cast<uint32_t>(got))) {
+            Log().LogError("local: EndWrite returned: %d\n", ended);
+            break;
+        }
+        if (got < kReadPiece) output_->SetEndOfStream(true);
+    }
+    Log().LogCategory(LogInput, "PMI: filebuffer thread exit\n");
+}
+
+}  // namespace music

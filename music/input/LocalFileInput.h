@@ -1,0 +1,54 @@
+// First stage of a song's pipeline: opens the song's file (or the standard input for "-"),
+// skips a leading ID3v2.3 tag, notes the length without a trailing ID3v1 tag, and on its own
+// thread copies the file into a PullBuffer in 8192-byte pieces as fast as the reader empties it.
+// Every size read from the file is checked against what the file holds.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "music/core/MediaStage.h"
+#include "music/core/Thread.h"
+
+namespace music {
+
+class LocalFileInput : public MediaStage {
+public:
+    static constexpr uint32_t kReadPiece = 8192;
+    static constexpr uint32_t kDefaultBufferBytes = 65536;
+    static constexpr uint32_t kOverflowBytes = 8192;
+
+    explicit LocalFileInput(EngineContext* context);
+    ~LocalFileInput() override;
+
+    // Rewinds the file and clears the buffer.
+    void Clear() override;
+    // A "file://" location becomes a path; anything else is kept as it is.
+    virtual Error SetTo(const std::string& location);
+    virtual Error Close();
+    // 1 when the file cannot be opened.
+    virtual Error Open();
+    virtual const std::string& GetLocation() const { return path_; }
+    // Creates the buffer, opens the file and starts the reading thread.
+    virtual Error Prepare(PullBuffer** buffer);
+    virtual Error Seek(int32_t* position, int32_t offset, int origin);
+    virtual bool CanHandle(const std::string& location, bool* spare);
+    virtual Error GetLength(uint32_t* length);
+    virtual bool IsStreaming() { return false; }
+    virtual bool ShouldDiscard() { return false; }
+    virtual bool PauseSource(bool) { return false; }
+    virtual Error Run();
+
+private:
+    void ReadingLoop();
+    void SkipId3v2Tag();
+    void CloseFile();
+
+    std::string path_;
+    FILE* file_ = nullptr;
+    uint32_t length_ = 0;
+    Thread thread_;
+};
+
+}  // namespace music

@@ -1,0 +1,397 @@
+#include "music/player/Player.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "music/core/PlayList.h"
+#include "music/core/Usage.h"
+#include "music/decode/MpegDecodeStage.h"
+#include "music/input/FileUrl.h"
+#include "music/input/LocalFileInput.h"
+#include "music/output/SoundCardOutput.h"
+
+namespace music {
+
+namespace {
+
+std::mutex instanceLock;
+Player* instance = nullptr;
+
+bool IsUnknownCode(int32_t code) {
+    static constexpr int32_t kUnknown[] = {8,  9,  11, 13, 14, 15, 16, 17, 20, 21, 23, 25, 26,
+                                           29, 30, 31, 32, 42, 43, 45, 47, 74, 75, 79};
+    if (code < 1 || code > 81) return true;
+    for (int32_t unknown : kUnknown)
+        if (code == unknown) return true;
+    return false;
+}
+
+bool IsForwardedCode(int32_t code) {
+    if ((code >= 48 && code <= 54) || (code >= 58 && code <= 65) || (code >= 67 && code <= 73)) return true;
+    static constexpr int32_t kForwarded[] = {28, 33, 34, 35, 37, 44, 46, 76, 78, 80, 81};
+    for (int32_t forwarded : kForwarded)
+        if (code == forwarded) return true;
+    return false;
+}
+
+}  // namespace
+
+Player* Player::GetPlayer(EngineContext* context) {
+    std::lock_guard lock(instanceLock);
+    if (!instance) instance = new Player(context);
+    return instance;
+}
+
+Player* Player::Existing() {
+    std::lock_guard lock(instanceLock);
+    return instance;
+}
+
+Player::Player(EngineContext* context) : context_(context) {
+    playlist_ = std::make_unique<PlaylistManager>(context_);
+    context_->player = this;
+    context_->props = this;
+    context_->plm = playlist_.get();
+    context_->target = this;
+    // Nothing sets pcm_volume here, so the watcher finds no entry to join.
+    properties_.RegisterPropertyWatcher("pcm_volume", this);
+}
+
+Player::~Player() {
+    DeletePipeline();
+    thread_.Join();
+    {
+        std::lock_guard lock(queueLock_);
+        queue_.clear();
+    }
+    {
+        std::lock_guard lock(instanceLock);
+        if (instance == this) instance = nullptr;
+    }
+    playlist_.reset();
+    context_->plm = nullptr;
+    context_->player = nullptr;
+}
+
+int32_t Player::AcceptEvent(std::unique_ptr<Event> event) {
+    {
+        std::lock_guard lock(queueLock_);
+        queue_.push_back(std::move(event));
+    }
+    queueSignal_.Post();
+    return kError_Success;
+}
+
+Error Player::GetProperty(const std::string& name, const PropertyValue** value) {
+    return properties_.GetProperty(name, value);
+}
+Error Player::SetProperty(const std::string& name, std::unique_ptr<PropertyValue> value) {
+    return properties_.SetProperty(name, std::move(value));
+}
+Error Player::RegisterPropertyWatcher(const std::string& name, PropertyWatcher* watcher) {
+    return properties_.RegisterPropertyWatcher(name, watcher);
+}
+Error Player::RemovePropertyWatcher(const std::string& name, PropertyWatcher* watcher) {
+    return properties_.RemovePropertyWatcher(name, watcher);
+}
+
+void Player::Post(int32_t type) { AcceptEvent(std::make_unique<Event>(type)); }
+
+bool Player::SetArgs(int argc, char** argv) {
+    argc_ = argc;
+    argv_ = argv;
+    context_->argc = argc;
+    context_->argv = argv;
+    const char* program = argc > 0 && argv[0] ? argv[0] : "rillmere";
+    auto usage = [&] {
+        if (!usagePrinted_) PrintUsage(program);
+        usagePrinted_ = true;
+        Post(kEvent_Quit);
+    };
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (!argument) continue;
+        if (argument[0] == '-' || argument[0] == '/') {
+            const char* name = argument + 1;
+            if (strcasecmp(name, "help") == 0 || strcasecmp(name, "-help") == 0) {
+                usage();
+                return true;
+            }
+            if (strcasecmp(name, "import") == 0) {
+                if (i + 1 < argc && argv[i + 1]) {
+                    const char* path = argv[++i];
+                    std::vector<char> location(strlen(path) + 8);
+                    uint32_t length = static_cast<uint32_t>(location.size());
+                    if (FilePathToURL(path, location.data(), &length) == kError_Success)
+                        playlist_->AddItem(location.data());
+                }
+            } else if (strcasecmp(name, "save") == 0) {
+                context_->flags |= EngineContext::kFlagSave;
+            } else if (strcasecmp(name, "shuffle") == 0) {
+                playlist_->SetShuffle(true);
+            } else if (strncasecmp(name, "ui", 2) == 0) {
+                if (i + 1 >= argc || !argv[i + 1]) {
+                    usage();
+                    return false;
+                }
+                uiNames_.emplace_back(argv[++i]);
+            }
+        } else if (strncasecmp(argument, "http://", 7) == 0 || strncasecmp(argument, "rtp://", 6) == 0) {
+            playlist_->AddItem(argument);
+        }
+        // Anything else named files by pattern for plug-ins this engine does not have.
+    }
+    if (playOnStart_) Post(kEvent_Play);
+    return true;
+}
+
+void Player::AddPaths(const std::string& playList) {
+    const std::vector<std::string> paths = SplitPlayList(playList);
+    for (size_t i = 0; i < paths.size(); ++i) playlist_->AddItem(paths[i].c_str(), static_cast<uint32_t>(i));
+}
+
+void Player::AddUserInterface(UserInterface* userInterface) {
+    std::lock_guard lock(uiLock_);
+    userInterfaces_.push_back(userInterface);
+}
+
+Error Player::Start(const std::string& playList, UserInterface* userInterface) {
+    if (!userInterface) return kError_MissingArgument;
+    primaryUi_ = userInterface;
+    AddUserInterface(userInterface);
+    if (!playList.empty()) {
+        playlist_->Clear();
+        AddPaths(playList);
+    }
+    if (!thread_.Started() && !thread_.Create([this] { EventThread(); })) return kError_ThreadNotCreated;
+    return kError_Success;
+}
+
+Error Player::ReplacePlaylist(const std::string& playList, bool clearFirst) {
+    if (clearFirst) playlist_->Clear();
+    const std::vector<std::string> paths = SplitPlayList(playList);
+    for (const std::string& path : paths) playlist_->AddItem(path.c_str());
+    Post(kEvent_Play);
+    return kError_Success;
+}
+
+void Player::SendToUserInterfaces(const Event& event) {
+    std::lock_guard lock(uiLock_);
+    for (UserInterface* userInterface : userInterfaces_) userInterface->AcceptEvent(event);
+}
+
+void Player::Tell(int32_t type) { SendToUserInterfaces(Event(type)); }
+
+bool Player::SetState(PlayerState state) {
+    if (state_ == state) return false;
+    state_ = state;
+    return true;
+}
+
+void Player::EventThread() {
+    for (;;) {
+        queueSignal_.Wait();
+        std::unique_ptr<Event> event;
+        {
+            std::lock_guard lock(queueLock_);
+            if (queue_.empty()) continue;
+            event = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        if (event && ServiceEvent(std::move(event)) != 0) break;
+    }
+}
+
+void Player::DeletePipeline() {
+    output_.reset();
+    decode_ = nullptr;
+    currentSong_ = 0;
+}
+
+void Player::BuildPipeline(const std::string& location) {
+    currentSong_ = ++songSerial_;
+    auto input = std::make_unique<LocalFileInput>(context_);
+    auto output = std::make_unique<SoundCardOutput>(context_);
+    auto decode = std::make_unique<MpegDecodeStage>(context_);
+    for (MediaStage* stage : {static_cast<MediaStage*>(input.get()), static_cast<MediaStage*>(output.get()),
+                              static_cast<MediaStage*>(decode.get())}) {
+        stage->SetPropertyAccess(this);
+        stage->SetSong(currentSong_);
+    }
+    decode->SetInputStage(input.get());
+    decode->SetOutputStage(output.get());
+    MpegDecodeStage* decodeStage = decode.get();
+    output->SetInputStage(std::move(input));
+    output->SetDecodeStage(std::move(decode));
+    if (Error result = output->SetTo(location)) {
+        context_->log->LogError("Cannot setup the audio decode process: %d\n", result);
+        return;
+    }
+    output_ = std::move(output);
+    decode_ = decodeStage;
+}
+
+void Player::HandleStop() {
+    if (output_) output_->Pause();
+    DeletePipeline();
+    if (SetState(PlayerState_Stopped)) Tell(kEvent_Stopped);
+}
+
+void Player::HandlePlay(bool paused) {
+    if (state_ == PlayerState_Playing) {
+        DeletePipeline();
+        if (SetState(PlayerState_Stopped)) Tell(kEvent_Stopped);
+    }
+    if (!output_) {
+        std::string location;
+        if (playlist_->GetCurrentLocation(location)) BuildPipeline(location);
+        if (!output_) return;
+    }
+    if (paused) {
+        if (SetState(PlayerState_Paused)) {
+            Tell(kEvent_Playing);
+            Tell(kEvent_Paused);
+        }
+        return;
+    }
+    output_->Resume();
+    if (SetState(PlayerState_Playing)) Tell(kEvent_Playing);
+}
+
+void Player::HandleStep(bool forward) {
+    const PlayerState state = state_;
+    if (state != PlayerState_Stopped) Post(kEvent_Stop);
+    if (forward)
+        playlist_->Next(true);
+    else
+        playlist_->Previous(true);
+    if (state != PlayerState_Stopped) Post(state == PlayerState_Paused ? kEvent_PlayPaused : kEvent_Play);
+}
+
+void Player::HandlePause() {
+    if (output_) output_->Pause();
+    if (SetState(PlayerState_Paused)) Tell(kEvent_Paused);
+}
+
+void Player::HandleResume() {
+    if (output_) output_->Resume();
+    if (SetState(PlayerState_Playing)) Tell(kEvent_Playing);
+}
+
+void Player::HandleEndOfSong(const Event& event) {
+    if (auto* song = dynamic_cast<const SongEvent*>(&event); song && song->song != currentSong_) return;
+    DeletePipeline();
+    if (SetState(PlayerState_Stopped)) Tell(kEvent_Stopped);
+    Tell(kEvent_SongEnded);
+    const RepeatMode repeat = playlist_->GetRepeatMode();
+    if (event.Type() == kEvent_ErrorStop &&
+        (repeat == kPlaylistMode_RepeatOne || (repeat == kPlaylistMode_RepeatAll && playlist_->CountItems() == 1))) {
+        // A failing single song is not retried for ever.
+        playlist_->SetCurrentIndex(0);
+        Tell(kEvent_PlaylistDone);
+        return;
+    }
+    if (playlist_->HasNext()) {
+        playlist_->Next(false);
+        Post(state_ == PlayerState_Paused ? kEvent_PlayPaused : kEvent_Play);
+        return;
+    }
+    playlist_->SetCurrentIndex(0);
+    Tell(kEvent_PlaylistDone);
+}
+
+Error Player::HandleQuit() {
+    if (output_) output_->Pause();
+    DeletePipeline();
+    SetState(PlayerState_Stopped);
+    quitting_ = true;
+    uiLock_.Acquire();
+    quitAcksMissing_ = static_cast<int32_t>(userInterfaces_.size());
+    for (UserInterface* userInterface : userInterfaces_) userInterface->AcceptEvent(Event(kEvent_QuitRequest));
+    const bool waitForAnswers = quitAcksMissing_ > 0;
+    uiLock_.Release();
+    if (waitForAnswers) return kError_Success;
+    if (quit_) quit_->Post();
+    return 1;
+}
+
+Error Player::HandleQuitAck() {
+    if (!quitting_) return kError_Success;
+    if (--quitAcksMissing_ > 0) return kError_Success;
+    if (quit_) quit_->Post();
+    return 1;
+}
+
+void Player::HandleMediaInfo(MediaInfoEvent& event) {
+    std::lock_guard lock(uiLock_);
+    event.itemNumber = playlist_->GetCurrentIndex() + 1;
+    event.itemCount = static_cast<int32_t>(playlist_->CountItems());
+    for (UserInterface* userInterface : userInterfaces_) userInterface->AcceptEvent(event);
+    for (const auto& child : event.children)
+        for (UserInterface* userInterface : userInterfaces_) userInterface->AcceptEvent(*child);
+}
+
+Error Player::ServiceEvent(std::unique_ptr<Event> event) {
+    if (!event) return kError_MissingArgument;
+    const int32_t code = event->Type();
+    if (IsUnknownCode(code)) {
+        context_->log->LogError("serviceEvent: Unknown event: %d\n", code);
+        return kError_Success;
+    }
+    if (IsForwardedCode(code)) {
+        SendToUserInterfaces(*event);
+        return kError_Success;
+    }
+    switch (code) {
+        case kEvent_Stop: HandleStop(); break;
+        case kEvent_Play: HandlePlay(false); break;
+        case kEvent_PlayPaused: HandlePlay(true); break;
+        case kEvent_Next: HandleStep(true); break;
+        case kEvent_Previous: HandleStep(false); break;
+        case kEvent_Pause: HandlePause(); break;
+        case kEvent_Resume: HandleResume(); break;
+        case kEvent_TogglePause:
+            if (output_ && state_ == PlayerState_Playing) HandlePause();
+            else if (output_ && state_ == PlayerState_Paused) HandleResume();
+            break;
+        case kEvent_SongEnded:
+        case kEvent_ErrorStop: HandleEndOfSong(*event); break;
+        case kEvent_Quit: return HandleQuit();
+        case kEvent_QuitAck: return HandleQuitAck();
+        case kEvent_MediaInfo: HandleMediaInfo(static_cast<MediaInfoEvent&>(*event)); break;
+        case kEvent_TimeInfo:
+        case kEvent_TimeInfoAlt:
+            if (state_ == PlayerState_Playing) SendToUserInterfaces(*event);
+            break;
+        case kEvent_Seek:
+            if (output_) output_->ChangePosition(static_cast<ValueEvent&>(*event).value);
+            break;
+        case kEvent_SetEqualizer:
+            if (decode_) {
+                auto& equalizer = static_cast<EqualizerEvent&>(*event);
+                if (equalizer.gainsGiven) decode_->SetEqualizerGains(equalizer.gains);
+                else decode_->SetEqualizerEnabled(equalizer.enable);
+            }
+            break;
+        case kEvent_QueryVolume:
+            if (output_) SendToUserInterfaces(ValueEvent(kEvent_VolumeValue, output_->GetVolume()));
+            break;
+        case kEvent_SetVolume:
+            if (output_) output_->SetVolume(static_cast<ValueEvent&>(*event).value);
+            break;
+        case kEvent_ItemUpdated: SendToUserInterfaces(*event); break;
+        case kEvent_QueryState:
+            Tell(state_ == PlayerState_Playing ? kEvent_Playing
+                                               : state_ == PlayerState_Paused ? kEvent_Paused : kEvent_Stopped);
+            break;
+        default:
+            // 55 to 57 go to optional handlers, none of which this engine has.
+            break;
+    }
+    return kError_Success;
+}
+
+}  // namespace music

@@ -1,0 +1,106 @@
+// The player: the engine's event queue and event thread, its state machine (Stopped, Playing,
+// Paused), the pipeline of the current song and the rules for starting, ending and changing
+// songs. One per process. Everything inside the engine reaches it by posting events, from any
+// thread; all state changes, pipelines and calls into user interfaces happen on the event thread.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "music/core/EngineContext.h"
+#include "music/core/Event.h"
+#include "music/core/Mutex.h"
+#include "music/core/PropertyStore.h"
+#include "music/core/Semaphore.h"
+#include "music/core/Thread.h"
+#include "music/playlist/PlaylistManager.h"
+
+namespace music {
+
+class SoundCardOutput;
+class MpegDecodeStage;
+
+enum PlayerState : int32_t { PlayerState_Paused = 1, PlayerState_Playing = 2, PlayerState_Stopped = 3 };
+
+class Player : public EventReceiver, public Properties, public PropertyWatcher {
+public:
+    // The process's player: the existing one, else a new one on the context.
+    static Player* GetPlayer(EngineContext* context);
+    // The existing player or null.
+    static Player* Existing();
+    ~Player() override;
+
+    int32_t AcceptEvent(std::unique_ptr<Event> event) override;
+
+    Error GetProperty(const std::string& name, const PropertyValue** value) override;
+    Error SetProperty(const std::string& name, std::unique_ptr<PropertyValue> value) override;
+    Error RegisterPropertyWatcher(const std::string& name, PropertyWatcher* watcher) override;
+    Error RemovePropertyWatcher(const std::string& name, PropertyWatcher* watcher) override;
+    Error PropertyChange(const std::string&, const PropertyValue*) override { return 1; }
+
+    void SetQuitSemaphore(Semaphore* semaphore) { quit_ = semaphore; }
+    // Processes a command line; false when it asked to quit for want of an argument.
+    bool SetArgs(int argc, char** argv);
+    // Registers the user interface, fills the playlist from the play list (when not empty) and
+    // starts the event thread; 255 without a user interface.
+    Error Start(const std::string& playList, UserInterface* userInterface);
+    Error ReplacePlaylist(const std::string& playList, bool clearFirst);
+    void AddUserInterface(UserInterface* userInterface);
+    void SendToUserInterfaces(const Event& event);
+    // True when the state changed.
+    bool SetState(PlayerState state);
+    PlayerState State() const { return state_; }
+    PlaylistManager* Playlist() const { return playlist_.get(); }
+    EngineContext* Context() const { return context_; }
+    bool EventThreadStarted() const { return thread_.Started(); }
+
+private:
+    explicit Player(EngineContext* context);
+    void EventThread();
+    // Non-zero ends the event thread.
+    Error ServiceEvent(std::unique_ptr<Event> event);
+    void Tell(int32_t type);
+    void DeletePipeline();
+    void BuildPipeline(const std::string& location);
+    void HandleStop();
+    void HandlePlay(bool paused);
+    void HandleStep(bool forward);
+    void HandlePause();
+    void HandleResume();
+    void HandleEndOfSong(const Event& event);
+    Error HandleQuit();
+    Error HandleQuitAck();
+    void HandleMediaInfo(MediaInfoEvent& event);
+    void Post(int32_t type);
+    void AddPaths(const std::string& playList);
+
+    EngineContext* context_;
+    PropertyStore properties_;
+    bool usagePrinted_ = false;
+    bool playOnStart_ = true;
+    Semaphore* quit_ = nullptr;
+    Semaphore queueSignal_{0};
+    PlayerState state_ = PlayerState_Stopped;
+    std::deque<std::unique_ptr<Event>> queue_;
+    Mutex queueLock_;
+    Thread thread_;
+    int32_t quitAcksMissing_ = 0;
+    bool quitting_ = false;
+    std::vector<UserInterface*> userInterfaces_;
+    Mutex uiLock_;
+    std::unique_ptr<PlaylistManager> playlist_;
+    std::unique_ptr<SoundCardOutput> output_;
+    MpegDecodeStage* decode_ = nullptr;
+    UserInterface* primaryUi_ = nullptr;
+    std::vector<std::string> uiNames_;
+    int argc_ = 0;
+    char** argv_ = nullptr;
+    // Each pipeline gets a serial; end events of a song the player has left are dropped.
+    uint32_t songSerial_ = 0;
+    uint32_t currentSong_ = 0;
+};
+
+}  // namespace music

@@ -1,0 +1,395 @@
+#include "platform/display/sdl/SdlDisplayBackend.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool foreign = false;
+    bool gles = false;
+    bool fullScreen = false;
+    bool offscreen = false;
+};
+
+ModeFormat modeFormat(Uint32 sdlFormat) {
+    switch (sdlFormat) {
+    case SDL_PIXELFORMAT_RGB888: return ModeFormat::X8R8G8B8;
+    case SDL_PIXELFORMAT_ARGB8888: return ModeFormat::A8R8G8B8;
+    case SDL_PIXELFORMAT_RGB24: return ModeFormat::R8G8B8;
+    case SDL_PIXELFORMAT_RGB565: return ModeFormat::R5G6B5;
+    case SDL_PIXELFORMAT_RGB555: return ModeFormat::X1R5G5B5;
+    default: return ModeFormat::Unknown;
+    }
+}
+
+void setContextAttributes(bool gles) {
+    SDL_GL_ResetAttributes();
+    if (gles) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    } else {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    }
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+// The full-screen mode closest to the one asked for, on that display.
+bool findMode(int display, const DisplayMode& wanted, SDL_DisplayMode& found) {
+    SDL_DisplayMode target{};
+    target.w = wanted.width;
+    target.h = wanted.height;
+    target.refresh_rate = wanted.refreshRate;
+    int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(display, i, &mode) == 0 && mode.w == wanted.width && mode.h == wanted.height &&
+            (wanted.format == ModeFormat::Unknown || modeFormat(mode.format) == wanted.format)) {
+            found = mode;
+            return true;
+        }
+    }
+    return SDL_GetClosestDisplayMode(display, &target, &found) != nullptr;
+}
+
+}  // namespace
+
+struct SdlDisplayBackend::State {
+    SdlBackendOptions options;
+    bool open = false;
+    bool vsyncTaken = false;
+    std::vector<Window> windows;
+
+    int surfaceOf(Uint32 windowId) const {
+        SDL_Window* w = SDL_GetWindowFromID(windowId);
+        for (size_t i = 0; i < windows.size(); ++i)
+            if (windows[i].window && windows[i].window == w)
+                return static_cast<int>(i);
+        return -1;
+    }
+    bool ours(SDL_Window* w) const {
+        for (const Window& win : windows)
+            if (win.window && win.window == w)
+                return true;
+        return false;
+    }
+};
+
+SdlDisplayBackend::SdlDisplayBackend(SdlBackendOptions options) : state_(std::make_unique<State>()) {
+    state_->options = options;
+}
+
+SdlDisplayBackend::~SdlDisplayBackend() { close(); }
+
+bool SdlDisplayBackend::open(std::string& error) {
+    if (state_->open)
+        return true;
+    if (state_->options.offscreen)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // A screen saver leaves the system's display power saving (and a daemon's timers) alone.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("No display is available (") + SDL_GetError() + ").";
+        return false;
+    }
+    state_->open = true;
+    return true;
+}
+
+void SdlDisplayBackend::close() {
+    if (!state_->open)
+        return;
+    for (size_t i = 0; i < state_->windows.size(); ++i)
+        destroySurface(static_cast<int>(i));
+    state_->windows.clear();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    state_->open = false;
+}
+
+std::vector<DisplayInfo> SdlDisplayBackend::displays() {
+    std::vector<DisplayInfo> list;
+    int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        DisplayInfo info;
+        const char* name = SDL_GetDisplayName(i);
+        info.name = name ? name : "";
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0) {
+            info.x = bounds.x;
+            info.y = bounds.y;
+            info.width = bounds.w;
+            info.height = bounds.h;
+        }
+        int modes = SDL_GetNumDisplayModes(i);
+        for (int m = 0; m < modes; ++m) {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(i, m, &mode) == 0)
+                info.modes.push_back(DisplayMode{mode.w, mode.h, modeFormat(mode.format), mode.refresh_rate});
+        }
+        list.push_back(std::move(info));
+    }
+    return list;
+}
+
+namespace {
+
+SDL_Window* createWindow(const SurfaceRequest& request, bool gl, std::string& error) {
+    Uint32 flags = gl ? SDL_WINDOW_OPENGL : 0;
+    if (request.hidden)
+        flags |= SDL_WINDOW_HIDDEN;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = request.width, h = request.height;
+    SDL_DisplayMode mode{};
+    bool modeSwitch = false;
+    switch (request.kind) {
+    case SurfaceKind::FullScreen:
+    case SurfaceKind::Black: {
+        SDL_Rect bounds{0, 0, 1024, 768};
+        SDL_GetDisplayBounds(request.display, &bounds);
+        x = bounds.x;
+        y = bounds.y;
+        w = bounds.w;
+        h = bounds.h;
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_BORDERLESS;
+        modeSwitch = request.kind == SurfaceKind::FullScreen && request.mode.width > 0 &&
+                     findMode(request.display, request.mode, mode);
+        flags |= modeSwitch ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+        break;
+    }
+    case SurfaceKind::TestWindow:
+        flags |= SDL_WINDOW_RESIZABLE;
+        break;
+    case SurfaceKind::Offscreen:
+        flags |= SDL_WINDOW_HIDDEN;
+        break;
+    case SurfaceKind::Foreign:
+        break;
+    }
+    SDL_Window* window = nullptr;
+    if (request.kind == SurfaceKind::Foreign) {
+        if (std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") != 0) {
+            error = "Drawing into another window needs an X11 display.";
+            return nullptr;
+        }
+        uint64_t id = request.foreignWindow ? request.foreignWindow : x11RootWindow();
+        watchForeignWindows();
+        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+        window = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
+    } else {
+        window = SDL_CreateWindow(request.title.c_str(), x, y, w, h, flags);
+        if (window && modeSwitch)
+            SDL_SetWindowDisplayMode(window, &mode);
+    }
+    if (!window)
+        error = std::string("The window could not be created (") + SDL_GetError() + ").";
+    return window;
+}
+
+}  // namespace
+
+int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string& error) {
+    if (!state_->open) {
+        error = "The display is not open.";
+        return -1;
+    }
+    Window win;
+    if (request.kind == SurfaceKind::Black) {
+        win.window = createWindow(request, false, error);
+        if (!win.window)
+            return -1;
+        if (SDL_Surface* pixels = SDL_GetWindowSurface(win.window)) {
+            SDL_FillRect(pixels, nullptr, SDL_MapRGB(pixels->format, 0, 0, 0));
+            SDL_UpdateWindowSurface(win.window);
+        }
+    } else {
+        // Mesa reads this when it loads its driver, which happens with the first context.
+        if (request.softwareRendering)
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        // Desktop GL first; OpenGL ES where only that is offered (never for foreign windows).
+        for (bool gles : {false, true}) {
+            if (gles && request.kind == SurfaceKind::Foreign)
+                break;
+            setContextAttributes(gles);
+            win.window = createWindow(request, true, error);
+            if (!win.window)
+                return -1;
+            win.context = SDL_GL_CreateContext(win.window);
+            if (win.context) {
+                win.gles = gles;
+                break;
+            }
+            error = std::string("No usable OpenGL driver (") + SDL_GetError() + ").";
+            // SDL leaves a foreign window itself alone here; it only forgets it.
+            SDL_DestroyWindow(win.window);
+            win.window = nullptr;
+        }
+        if (!win.context)
+            return -1;
+        bool vsync = request.vsync && !state_->vsyncTaken;
+        SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+        state_->vsyncTaken = state_->vsyncTaken || vsync;
+    }
+    win.foreign = request.kind == SurfaceKind::Foreign;
+    win.fullScreen = request.kind == SurfaceKind::FullScreen;
+    win.offscreen = request.kind == SurfaceKind::Offscreen;
+    if (request.kind == SurfaceKind::FullScreen || request.kind == SurfaceKind::Black)
+        SDL_ShowCursor(SDL_DISABLE);
+    state_->windows.push_back(win);
+    return static_cast<int>(state_->windows.size()) - 1;
+}
+
+SurfaceInfo SdlDisplayBackend::surfaceInfo(int surface) {
+    SurfaceInfo info;
+    if (surface < 0 || surface >= static_cast<int>(state_->windows.size()) || !state_->windows[surface].window)
+        return info;
+    const Window& win = state_->windows[surface];
+    info.hasGl = win.context != nullptr;
+    info.gles = win.gles;
+    if (win.context)
+        SDL_GL_GetDrawableSize(win.window, &info.width, &info.height);
+    else
+        SDL_GetWindowSize(win.window, &info.width, &info.height);
+    return info;
+}
+
+bool SdlDisplayBackend::makeCurrent(int surface) {
+    if (surface < 0 || surface >= static_cast<int>(state_->windows.size()))
+        return false;
+    const Window& win = state_->windows[surface];
+    return win.context && SDL_GL_MakeCurrent(win.window, win.context) == 0;
+}
+
+void SdlDisplayBackend::present(int surface) {
+    if (surface < 0 || surface >= static_cast<int>(state_->windows.size()) || !state_->windows[surface].context)
+        return;
+    const Window& win = state_->windows[surface];
+    SDL_GL_SwapWindow(win.window);
+    // An offscreen surface's swap does nothing: without this the frames' commands (and every
+    // buffer they hold) pile up until the pixels are read back.
+    if (win.offscreen) {
+        using FinishFn = void (*)();
+        if (auto finish = reinterpret_cast<FinishFn>(SDL_GL_GetProcAddress("glFinish")))
+            finish();
+    }
+}
+
+void SdlDisplayBackend::show(int surface) {
+    if (surface >= 0 && surface < static_cast<int>(state_->windows.size()) && state_->windows[surface].window &&
+        !state_->windows[surface].foreign) {
+        SDL_Window* window = state_->windows[surface].window;
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+        // A full-screen saver takes the keyboard, so that any key reaches it and ends it.
+        if (state_->windows[surface].fullScreen) {
+            SDL_SetWindowInputFocus(window);
+            SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
+        }
+    }
+}
+
+void SdlDisplayBackend::destroySurface(int surface) {
+    if (surface < 0 || surface >= static_cast<int>(state_->windows.size()))
+        return;
+    Window& win = state_->windows[surface];
+    if (win.context) {
+        SDL_GL_MakeCurrent(win.window, nullptr);
+        SDL_GL_DeleteContext(win.context);
+    }
+    if (win.window)
+        SDL_DestroyWindow(win.window);
+    win = Window{};
+}
+
+bool SdlDisplayBackend::pollEvent(InputEvent& event) {
+    if (foreignWindowLost()) {
+        event = InputEvent{};
+        event.kind = InputKind::Close;
+        for (size_t i = 0; i < state_->windows.size(); ++i)
+            if (state_->windows[i].foreign)
+                event.surface = static_cast<int>(i);
+        return true;
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        event = InputEvent{};
+        switch (e.type) {
+        case SDL_QUIT:
+            event.kind = InputKind::Quit;
+            return true;
+        case SDL_KEYDOWN:
+            event.kind = InputKind::Key;
+            event.surface = state_->surfaceOf(e.key.windowID);
+            event.key = e.key.keysym.sym == SDLK_ESCAPE ? KeyCode::Escape : KeyCode::Other;
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+            event.kind = InputKind::MouseButton;
+            event.surface = state_->surfaceOf(e.button.windowID);
+            return true;
+        case SDL_MOUSEMOTION: {
+            event.kind = InputKind::MouseMove;
+            event.surface = state_->surfaceOf(e.motion.windowID);
+            int wx = 0, wy = 0;
+            if (SDL_Window* w = SDL_GetWindowFromID(e.motion.windowID))
+                SDL_GetWindowPosition(w, &wx, &wy);
+            event.x = wx + e.motion.x;
+            event.y = wy + e.motion.y;
+            return true;
+        }
+        case SDL_WINDOWEVENT:
+            event.surface = state_->surfaceOf(e.window.windowID);
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                event.kind = InputKind::Close;
+                return true;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                event.kind = InputKind::Maximized;
+                return true;
+            case SDL_WINDOWEVENT_RESTORED:
+                event.kind = InputKind::Restored;
+                return true;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                event.kind = InputKind::Resized;
+                event.width = e.window.data1;
+                event.height = e.window.data2;
+                return true;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                // Focus moving between our own windows is no loss.
+                if (!state_->ours(SDL_GetKeyboardFocus())) {
+                    event.kind = InputKind::FocusLost;
+                    return true;
+                }
+                break;
+            default:
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void SdlDisplayBackend::waitEvent(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
+
+// The error output keeps a record even when the box is shown (daemons log it).
+void SdlDisplayBackend::showMessage(const std::string& caption, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+}
+
+}  // namespace platform

@@ -1,0 +1,189 @@
+#include "platform/media/MediaPlayer.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <unistd.h>
+
+#include <gst/gst.h>
+
+#include "platform/media/M3uList.h"
+
+namespace platform {
+namespace {
+
+constexpr int kBusPollMs = 20;
+
+// playbin's flags: audio only, volume applied in software; pictures in the media are ignored.
+constexpr unsigned kPlayFlagAudio = 1u << 1;
+constexpr unsigned kPlayFlagSoftVolume = 1u << 4;
+
+GstElement* makeAudioSink() {
+    const char* description = std::getenv("TESSALY_AUDIO_SINK");
+    if (!description || !*description) return nullptr;
+    GError* error = nullptr;
+    GstElement* sink = gst_parse_bin_from_description(description, TRUE, &error);
+    if (error) g_error_free(error);
+    return sink;
+}
+
+}  // namespace
+
+MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent) {
+    if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+    busTimer_.setInterval(kBusPollMs);
+    connect(&busTimer_, &QTimer::timeout, this, &MediaPlayer::pollBus);
+}
+
+MediaPlayer::~MediaPlayer() {
+    if (pipeline_) {
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        gst_object_unref(pipeline_);
+    }
+}
+
+bool MediaPlayer::open(const std::string& path) {
+    int old = playState_;
+    if (pipeline_) {
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        gst_object_unref(pipeline_);
+        pipeline_ = nullptr;
+    }
+    busTimer_.stop();
+    fileName_ = path;
+    openState_ = Closed;
+    playState_ = Stopped;
+    if (old != Stopped) emit playStateChanged(old, Stopped);
+
+    entries_.clear();
+    entry_ = 0;
+    std::vector<std::string> candidates = isM3uFile(path) ? readM3uFile(path) : std::vector<std::string>{path};
+    for (std::string& candidate : candidates)
+        if (!candidate.empty() && ::access(candidate.c_str(), R_OK) == 0) entries_.push_back(std::move(candidate));
+    if (entries_.empty()) return false;
+
+    pipeline_ = gst_element_factory_make("playbin", nullptr);
+    if (!pipeline_) return false;
+    gst_object_ref_sink(pipeline_);
+    g_object_set(pipeline_, "flags", kPlayFlagAudio | kPlayFlagSoftVolume, nullptr);
+    if (GstElement* sink = makeAudioSink()) g_object_set(pipeline_, "audio-sink", sink, nullptr);
+    applyVolume();
+    g_object_set(pipeline_, "mute", mute_ ? TRUE : FALSE, nullptr);
+    if (!startEntry(0, false)) {
+        gst_object_unref(pipeline_);
+        pipeline_ = nullptr;
+        return false;
+    }
+    openState_ = Open;
+    busTimer_.start();
+    emit fileOpened();
+    if (autoStart_) play();
+    return true;
+}
+
+bool MediaPlayer::startEntry(size_t index, bool playing) {
+    entry_ = index;
+    gst_element_set_state(pipeline_, GST_STATE_READY);
+    gchar* uri = gst_filename_to_uri(entries_[index].c_str(), nullptr);
+    if (!uri) return false;
+    g_object_set(pipeline_, "uri", uri, nullptr);
+    g_free(uri);
+    return gst_element_set_state(pipeline_, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+}
+
+void MediaPlayer::play() {
+    if (!pipeline_ || openState_ != Open) return;
+    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return;
+    setPlayState(Playing);
+}
+
+void MediaPlayer::pause() {
+    if (!pipeline_ || playState_ != Playing) return;
+    gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+    setPlayState(Paused);
+}
+
+void MediaPlayer::stop() {
+    if (!pipeline_) return;
+    rewindPaused();
+    setPlayState(Stopped);
+}
+
+void MediaPlayer::rewindPaused() {
+    gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+    gst_element_get_state(pipeline_, nullptr, nullptr, GST_SECOND);
+    gst_element_seek_simple(pipeline_, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0);
+}
+
+void MediaPlayer::setPlayState(int state) {
+    if (state == playState_) return;
+    int old = playState_;
+    playState_ = state;
+    emit playStateChanged(old, state);
+}
+
+void MediaPlayer::setMute(bool on) {
+    mute_ = on;
+    if (pipeline_) g_object_set(pipeline_, "mute", on ? TRUE : FALSE, nullptr);
+}
+
+void MediaPlayer::setVolume(int32_t hundredthsOfDecibel) {
+    volume_ = hundredthsOfDecibel < -10000 ? -10000 : hundredthsOfDecibel > 0 ? 0 : hundredthsOfDecibel;
+    applyVolume();
+}
+
+void MediaPlayer::applyVolume() {
+    if (!pipeline_) return;
+    // Hundredths of a decibel to an amplitude factor; the bottom of the range is silence.
+    double factor = volume_ <= -10000 ? 0.0 : std::pow(10.0, volume_ / 2000.0);
+    g_object_set(pipeline_, "volume", factor, nullptr);
+}
+
+double MediaPlayer::position() const {
+    gint64 at = 0;
+    if (!pipeline_ || !gst_element_query_position(pipeline_, GST_FORMAT_TIME, &at) || at < 0) return 0;
+    return static_cast<double>(at) / GST_SECOND;
+}
+
+double MediaPlayer::duration() const {
+    gint64 length = 0;
+    if (!pipeline_ || !gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &length) || length < 0) return 0;
+    return static_cast<double>(length) / GST_SECOND;
+}
+
+void MediaPlayer::seek(double seconds) {
+    if (!pipeline_ || seconds < 0) return;
+    gst_element_seek_simple(pipeline_, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+                            static_cast<gint64>(seconds * GST_SECOND));
+}
+
+void MediaPlayer::pollBus() {
+    if (!pipeline_) return;
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    while (GstMessage* message = gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+        handleMessage(message);
+        gst_message_unref(message);
+        if (!pipeline_) break;
+    }
+    gst_object_unref(bus);
+}
+
+void MediaPlayer::handleMessage(GstMessage* message) {
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+        if (entry_ + 1 < entries_.size() && startEntry(entry_ + 1, true)) break;
+        if (entry_ != 0) startEntry(0, false);
+        rewindPaused();
+        setPlayState(Stopped);
+        break;
+    case GST_MESSAGE_ERROR:
+        // The file could not be played: nothing is shown, the player is simply closed.
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        openState_ = Closed;
+        setPlayState(Stopped);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace platform

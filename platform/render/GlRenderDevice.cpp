@@ -1,0 +1,419 @@
+// The render device on OpenGL 2.1 (compatibility) with one small shader pair: the lighting
+// is done on the CPU (FixedFunctionLighting), the fragment shader does stage 0's colour and
+// alpha operations, adds the specular colour, and the fixed blender mixes.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/render/FixedFunctionLighting.h"
+#include "platform/render/RenderDevice.h"
+
+namespace platform::render {
+
+namespace {
+
+constexpr uint32_t kMaxTextureSide = 4096;
+
+const char* kVertexShader = R"(#version 120
+attribute vec3 aPosition;
+attribute vec2 aTexCoord;
+attribute vec4 aDiffuse;
+attribute vec4 aSpecular;
+uniform mat4 uTransform;
+uniform vec2 uPixelShift;
+varying vec4 vDiffuse;
+varying vec4 vSpecular;
+varying vec2 vTexCoord;
+void main() {
+    vec4 clip = uTransform * vec4(aPosition, 1.0);
+    // Clip depth 0..w becomes -w..w; pixel centres move to the classic convention.
+    clip.z = 2.0 * clip.z - clip.w;
+    clip.xy += uPixelShift * clip.w;
+    gl_Position = clip;
+    vDiffuse = aDiffuse;
+    vSpecular = aSpecular;
+    vTexCoord = aTexCoord;
+}
+)";
+
+const char* kFragmentShader = R"(#version 120
+uniform sampler2D uTexture;
+uniform bool uHasTexture;
+uniform bool uSpecular;
+uniform int uColorOp;
+uniform int uAlphaOp;
+// Per argument: x = 1 for the texture (else the diffuse colour), y = 1 to complement.
+uniform vec2 uColorArg1, uColorArg2, uAlphaArg1, uAlphaArg2;
+varying vec4 vDiffuse;
+varying vec4 vSpecular;
+varying vec2 vTexCoord;
+vec4 argument(vec2 a, vec4 texel) {
+    vec4 value = mix(vDiffuse, texel, a.x);
+    return mix(value, vec4(1.0) - value, a.y);
+}
+float operate(int op, float a1, float a2, float disabled) {
+    if (op == 1) return a1;
+    if (op == 2) return a2;
+    if (op == 3) return a1 * a2;
+    return disabled;
+}
+void main() {
+    vec4 texel = uHasTexture ? texture2D(uTexture, vTexCoord) : vec4(1.0);
+    vec4 c1 = argument(uColorArg1, texel), c2 = argument(uColorArg2, texel);
+    vec3 color = vDiffuse.rgb;
+    if (uColorOp == 1) color = c1.rgb;
+    else if (uColorOp == 2) color = c2.rgb;
+    else if (uColorOp == 3) color = c1.rgb * c2.rgb;
+    float alpha = uColorOp == 0 ? vDiffuse.a
+        : operate(uAlphaOp, argument(uAlphaArg1, texel).a, argument(uAlphaArg2, texel).a, vDiffuse.a);
+    if (uSpecular) color = clamp(color + vSpecular.rgb, 0.0, 1.0);
+    gl_FragColor = vec4(color, alpha);
+}
+)";
+
+GLuint compile(GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return shader;
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::fprintf(stderr, "render: shader does not compile: %s\n", log);
+    glDeleteShader(shader);
+    return 0;
+}
+
+GLenum glCompare(Compare c) {
+    static constexpr GLenum table[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return table[static_cast<int>(c)];
+}
+
+GLenum glBlend(Blend b) {
+    static constexpr GLenum table[] = {GL_ZERO, GL_ONE, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    return table[static_cast<int>(b)];
+}
+
+GLint glFilter(TextureFilter f) { return f == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST; }
+
+// A stage argument as the shader reads it.
+void setArgument(GLint location, TextureArg arg) {
+    const auto bits = static_cast<uint32_t>(arg);
+    const bool texture = (bits & 0xFu) == static_cast<uint32_t>(TextureArg::Texture);
+    const bool complement = (bits & static_cast<uint32_t>(TextureArg::Complement)) != 0;
+    glUniform2f(location, texture ? 1.0f : 0.0f, complement ? 1.0f : 0.0f);
+}
+
+class GlTexture final : public Texture {
+public:
+    GlTexture(GLuint name, uint32_t width, uint32_t height) : name_(name), width_(width), height_(height) {}
+    ~GlTexture() override { glDeleteTextures(1, &name_); }
+    uint32_t width() const override { return width_; }
+    uint32_t height() const override { return height_; }
+    Status upload(const uint32_t* texels) override {
+        glBindTexture(GL_TEXTURE_2D, name_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), GL_BGRA,
+                        GL_UNSIGNED_INT_8_8_8_8_REV, texels);
+        return glGetError() == GL_NO_ERROR ? kOk : kFail;
+    }
+    GLuint name() const { return name_; }
+
+private:
+    GLuint name_;
+    uint32_t width_, height_;
+};
+
+struct Stage {
+    TextureOp colorOp = TextureOp::Modulate, alphaOp = TextureOp::SelectArg1;
+    TextureArg colorArg1 = TextureArg::Texture, colorArg2 = TextureArg::Current;
+    TextureArg alphaArg1 = TextureArg::Texture, alphaArg2 = TextureArg::Current;
+    TextureFilter minFilter = TextureFilter::Point, magFilter = TextureFilter::Point;
+    TextureAddress addressU = TextureAddress::Wrap, addressV = TextureAddress::Wrap;
+    GlTexture* texture = nullptr;
+};
+
+class GlRenderDevice final : public RenderDevice {
+public:
+    GlRenderDevice(const DeviceSize& size, GLuint program) : size_(size), program_(program) {
+        position_ = glGetAttribLocation(program, "aPosition");
+        texCoord_ = glGetAttribLocation(program, "aTexCoord");
+        diffuse_ = glGetAttribLocation(program, "aDiffuse");
+        specularColor_ = glGetAttribLocation(program, "aSpecular");
+        uTransform_ = glGetUniformLocation(program, "uTransform");
+        uPixelShift_ = glGetUniformLocation(program, "uPixelShift");
+        uTexture_ = glGetUniformLocation(program, "uTexture");
+        uHasTexture_ = glGetUniformLocation(program, "uHasTexture");
+        uSpecular_ = glGetUniformLocation(program, "uSpecular");
+        uColorOp_ = glGetUniformLocation(program, "uColorOp");
+        uAlphaOp_ = glGetUniformLocation(program, "uAlphaOp");
+        uColorArg1_ = glGetUniformLocation(program, "uColorArg1");
+        uColorArg2_ = glGetUniformLocation(program, "uColorArg2");
+        uAlphaArg1_ = glGetUniformLocation(program, "uAlphaArg1");
+        uAlphaArg2_ = glGetUniformLocation(program, "uAlphaArg2");
+        glGenBuffers(1, &vertexBuffer_);
+        glGenBuffers(1, &indexBuffer_);
+        setZEnable(true);
+        setZFunc(Compare::LessEqual);
+        setCullMode(Cull::CounterClockwise);
+        setAlphaBlend(false);
+        setBlend(Blend::One, Blend::Zero);
+        resize(size.backBufferWidth, size.backBufferHeight);
+    }
+
+    ~GlRenderDevice() override {
+        glDeleteBuffers(1, &vertexBuffer_);
+        glDeleteBuffers(1, &indexBuffer_);
+        glDeleteProgram(program_);
+    }
+
+    const DeviceSize& size() const override { return size_; }
+
+    void resize(int width, int height) override {
+        size_.backBufferWidth = std::max(1, width);
+        size_.backBufferHeight = std::max(1, height);
+        glViewport(0, 0, size_.backBufferWidth, size_.backBufferHeight);
+    }
+
+    Status beginScene() override {
+        if (inScene_) return kFail;
+        inScene_ = true;
+        return kOk;
+    }
+
+    Status endScene() override {
+        if (!inScene_) return kFail;
+        inScene_ = false;
+        glFlush();
+        return glGetError() == GL_NO_ERROR ? kOk : kFail;
+    }
+
+    Status clear(uint32_t argb, float z) override {
+        glClearColor(static_cast<float>(argb >> 16 & 0xFFu) / 255.0f, static_cast<float>(argb >> 8 & 0xFFu) / 255.0f,
+                     static_cast<float>(argb & 0xFFu) / 255.0f, static_cast<float>(argb >> 24) / 255.0f);
+        glClearDepth(z);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return kOk;
+    }
+
+    void setVertexFormat(VertexFormat format) override { format_ = format; }
+    void setLighting(bool on) override { lighting_.lighting = on; }
+    void setSpecular(bool on) override { specular_ = on; }
+
+    void setZEnable(bool on) override {
+        if (on) glEnable(GL_DEPTH_TEST);
+        else glDisable(GL_DEPTH_TEST);
+    }
+    void setZFunc(Compare compare) override { glDepthFunc(glCompare(compare)); }
+
+    // Visual winding is the same in both conventions: the classic pipeline's "clockwise"
+    // is what GL calls clockwise in window coordinates.
+    void setCullMode(Cull cull) override {
+        if (cull == Cull::None) {
+            glDisable(GL_CULL_FACE);
+            return;
+        }
+        glEnable(GL_CULL_FACE);
+        glFrontFace(cull == Cull::Clockwise ? GL_CCW : GL_CW);
+        glCullFace(GL_BACK);
+    }
+
+    void setShadeMode(Shade) override {}  // colours are always interpolated (Gouraud)
+
+    void setAlphaBlend(bool on) override {
+        if (on) glEnable(GL_BLEND);
+        else glDisable(GL_BLEND);
+    }
+    void setBlend(Blend source, Blend destination) override { glBlendFunc(glBlend(source), glBlend(destination)); }
+
+    void setColorOp(uint32_t stage, TextureOp op, TextureArg arg1, TextureArg arg2) override {
+        if (stage != 0) return;
+        stage_.colorOp = op;
+        stage_.colorArg1 = arg1;
+        stage_.colorArg2 = arg2;
+    }
+    void setAlphaOp(uint32_t stage, TextureOp op, TextureArg arg1, TextureArg arg2) override {
+        if (stage != 0) return;
+        stage_.alphaOp = op;
+        stage_.alphaArg1 = arg1;
+        stage_.alphaArg2 = arg2;
+    }
+    void setFilters(uint32_t stage, TextureFilter min, TextureFilter mag, TextureFilter) override {
+        if (stage != 0) return;
+        stage_.minFilter = min;
+        stage_.magFilter = mag;
+    }
+    void setAddress(uint32_t stage, TextureAddress u, TextureAddress v) override {
+        if (stage != 0) return;
+        stage_.addressU = u;
+        stage_.addressV = v;
+    }
+    void setTexCoordIndex(uint32_t, uint32_t) override {}  // one coordinate set only
+    void setTexture(uint32_t stage, Texture* texture) override {
+        if (stage == 0) stage_.texture = static_cast<GlTexture*>(texture);
+    }
+
+    void setLight(uint32_t index, const Light& light) override {
+        if (index == 0) lighting_.light = light;
+    }
+    void lightEnable(uint32_t index, bool on) override {
+        if (index == 0) lighting_.lightEnabled = on;
+    }
+    void setMaterial(const Material& material) override { lighting_.material = material; }
+
+    void setTransform(TransformType type, const maths::Matrix& matrix) override {
+        switch (type) {
+        case TransformType::World: lighting_.world = matrix; break;
+        case TransformType::View:
+            view_ = matrix;
+            if (maths::Matrix pose; maths::inverse(matrix, pose)) lighting_.eye = {pose.m[3][0], pose.m[3][1], pose.m[3][2]};
+            break;
+        case TransformType::Projection: projection_ = matrix; break;
+        }
+    }
+
+    std::unique_ptr<Texture> createTexture(uint32_t width, uint32_t height) override {
+        if (width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide) return nullptr;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        if (glGetError() != GL_NO_ERROR) {
+            glDeleteTextures(1, &name);
+            return nullptr;
+        }
+        return std::make_unique<GlTexture>(name, width, height);
+    }
+
+    Status drawIndexedTriangleList(const Vertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                                   uint32_t triangleCount) override {
+        if (format_ != VertexFormat::PositionNormalDiffuseTex1 || !inScene_) return kFail;
+        if (vertexCount == 0 || triangleCount == 0) return kOk;
+        if (lit_.size() < vertexCount) lit_.resize(vertexCount);
+        lightVertices(lighting_, vertices, vertexCount, lit_.data());
+        // World is applied by the lighting pass; the shader takes view and projection.
+        const maths::Matrix transform = maths::multiply(view_, projection_);
+
+        glUseProgram(program_);
+        glUniformMatrix4fv(uTransform_, 1, GL_FALSE, &transform.m[0][0]);
+        glUniform2f(uPixelShift_, 1.0f / static_cast<float>(size_.backBufferWidth),
+                    -1.0f / static_cast<float>(size_.backBufferHeight));
+        bindStage();
+
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(LitVertex)), lit_.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangleCount * 3 * sizeof(uint16_t)), indices,
+                     GL_STREAM_DRAW);
+        const auto attribute = [](GLint location, GLint size, GLenum type, GLboolean normalised, size_t offset) {
+            if (location < 0) return;
+            glEnableVertexAttribArray(static_cast<GLuint>(location));
+            glVertexAttribPointer(static_cast<GLuint>(location), size, type, normalised, sizeof(LitVertex),
+                                  reinterpret_cast<const void*>(offset));
+        };
+        attribute(position_, 3, GL_FLOAT, GL_FALSE, offsetof(LitVertex, x));
+        attribute(texCoord_, 2, GL_FLOAT, GL_FALSE, offsetof(LitVertex, u));
+        attribute(diffuse_, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(LitVertex, diffuse));
+        attribute(specularColor_, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(LitVertex, specular));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangleCount * 3), GL_UNSIGNED_SHORT, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        return glGetError() == GL_NO_ERROR ? kOk : kFail;
+    }
+
+    Status finish() override {
+        glFinish();
+        return glGetError() == GL_NO_ERROR ? kOk : kFail;
+    }
+
+    Status readBack(std::vector<uint8_t>& rgba, int& width, int& height) override {
+        width = size_.backBufferWidth;
+        height = size_.backBufferHeight;
+        const size_t row = static_cast<size_t>(width) * 4;
+        rgba.resize(row * static_cast<size_t>(height));
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        if (glGetError() != GL_NO_ERROR) return kFail;
+        // GL's rows run bottom-up.
+        for (int y = 0; y < height / 2; ++y)
+            std::swap_ranges(rgba.begin() + static_cast<ptrdiff_t>(y * row), rgba.begin() + static_cast<ptrdiff_t>((y + 1) * row),
+                             rgba.begin() + static_cast<ptrdiff_t>((height - 1 - y) * row));
+        return kOk;
+    }
+
+private:
+    void bindStage() {
+        const bool hasTexture = stage_.texture != nullptr;
+        glUniform1i(uHasTexture_, hasTexture ? 1 : 0);
+        glUniform1i(uSpecular_, specular_ && lighting_.lighting ? 1 : 0);
+        glUniform1i(uColorOp_, static_cast<GLint>(stage_.colorOp));
+        glUniform1i(uAlphaOp_, static_cast<GLint>(stage_.alphaOp));
+        setArgument(uColorArg1_, stage_.colorArg1);
+        setArgument(uColorArg2_, stage_.colorArg2);
+        setArgument(uAlphaArg1_, stage_.alphaArg1);
+        setArgument(uAlphaArg2_, stage_.alphaArg2);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(uTexture_, 0);
+        if (!hasTexture) {
+            glBindTexture(GL_TEXTURE_2D, 0);
+            return;
+        }
+        glBindTexture(GL_TEXTURE_2D, stage_.texture->name());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter(stage_.minFilter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter(stage_.magFilter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, stage_.addressU == TextureAddress::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, stage_.addressV == TextureAddress::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    }
+
+    DeviceSize size_;
+    GLuint program_;
+    GLuint vertexBuffer_ = 0, indexBuffer_ = 0;
+    GLint position_, texCoord_, diffuse_, specularColor_;
+    GLint uTransform_, uPixelShift_, uTexture_, uHasTexture_, uSpecular_, uColorOp_, uAlphaOp_;
+    GLint uColorArg1_, uColorArg2_, uAlphaArg1_, uAlphaArg2_;
+    VertexFormat format_ = VertexFormat::PositionNormalDiffuseTex1;
+    bool inScene_ = false;
+    bool specular_ = false;
+    Stage stage_;
+    LightingState lighting_;
+    maths::Matrix view_, projection_;
+    std::vector<LitVertex> lit_;
+};
+
+}  // namespace
+
+std::unique_ptr<RenderDevice> RenderDevice::create(const DeviceSize& size) {
+    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (vertex == 0 || fragment == 0) {
+        if (vertex) glDeleteShader(vertex);
+        if (fragment) glDeleteShader(fragment);
+        return nullptr;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        std::fprintf(stderr, "render: shaders do not link\n");
+        glDeleteProgram(program);
+        return nullptr;
+    }
+    return std::make_unique<GlRenderDevice>(size, program);
+}
+
+}  // namespace platform::render

@@ -1,0 +1,122 @@
+#include "platform/sound/SdlSoundDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace platform {
+
+namespace {
+constexpr int kPullRounds = 8;
+}  // namespace
+
+SdlSoundDevice::~SdlSoundDevice() {
+    if (!deviceId_) return;
+    SDL_CloseAudioDevice(deviceId_);
+    for (auto& [buffer, stream] : streams_) SDL_FreeAudioStream(stream);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlSoundDevice::open(const PcmFormat& primary, std::string& error) {
+    if (deviceId_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = static_cast<int>(primary.samplesPerSecond);
+    want.format = AUDIO_S16SYS;
+    want.channels = static_cast<Uint8>(primary.channels);
+    want.samples = 1024;
+    want.callback = &SdlSoundDevice::callback;
+    want.userdata = this;
+    deviceId_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                    SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (!deviceId_) {
+        error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    device_.samplesPerSecond = static_cast<uint32_t>(have.freq);
+    device_.channels = have.channels;
+    device_.bitsPerSample = 16;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    paced_ = driver && (strcmp(driver, "disk") == 0 || strcmp(driver, "dummy") == 0);
+    SDL_PauseAudioDevice(deviceId_, 0);
+    return true;
+}
+
+void SdlSoundDevice::callback(void* self, uint8_t* out, int length) {
+    static_cast<SdlSoundDevice*>(self)->fill(out, static_cast<uint32_t>(length));
+}
+
+uint32_t SdlSoundDevice::sourceBytesFor(const SoundBuffer& buffer, uint32_t deviceBytes) const {
+    const PcmFormat& format = buffer.format();
+    const uint64_t deviceFrames = deviceBytes / device_.bytesPerFrame();
+    const uint64_t frames = (deviceFrames * format.samplesPerSecond + device_.samplesPerSecond - 1) / device_.samplesPerSecond;
+    return static_cast<uint32_t>(frames * format.bytesPerFrame());
+}
+
+void SdlSoundDevice::keepPace(uint32_t deviceBytes) {
+    if (framesGiven_ == 0) start_ = std::chrono::steady_clock::now();
+    const auto due = start_ + std::chrono::microseconds(framesGiven_ * 1000000 / device_.samplesPerSecond);
+    std::this_thread::sleep_until(due);
+    framesGiven_ += deviceBytes / device_.bytesPerFrame();
+}
+
+_SDL_AudioStream* SdlSoundDevice::streamFor(SoundBuffer* buffer) {
+    auto found = streams_.find(buffer);
+    if (found != streams_.end()) return found->second;
+    const PcmFormat& format = buffer->format();
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(format.channels), static_cast<int>(format.samplesPerSecond),
+                           AUDIO_S16SYS, static_cast<Uint8>(device_.channels), static_cast<int>(device_.samplesPerSecond));
+    if (stream) streams_[buffer] = stream;
+    return stream;
+}
+
+void SdlSoundDevice::dropStreamsOfRemovedBuffers() {
+    for (auto it = streams_.begin(); it != streams_.end();) {
+        if (std::find(buffers().begin(), buffers().end(), it->first) == buffers().end()) {
+            SDL_FreeAudioStream(it->second);
+            it = streams_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlSoundDevice::fill(uint8_t* out, uint32_t length) {
+    if (paced_) keepPace(length);
+    std::lock_guard lock(feedLock());
+    dropStreamsOfRemovedBuffers();
+    const uint32_t samples = length / 2;
+    mix_.assign(samples, 0);
+    converted_.resize(length);
+    for (SoundBuffer* buffer : buffers()) {
+        SDL_AudioStream* stream = streamFor(buffer);
+        if (!stream) continue;
+        if (!buffer->isPlaying()) {
+            SDL_AudioStreamClear(stream);
+            continue;
+        }
+        for (int round = 0; round < kPullRounds && SDL_AudioStreamAvailable(stream) < static_cast<int>(length); ++round) {
+            uint32_t want = sourceBytesFor(*buffer, length);
+            source_.resize(want);
+            buffer->consume(source_.data(), want);
+            SDL_AudioStreamPut(stream, source_.data(), static_cast<int>(want));
+        }
+        const int got = SDL_AudioStreamGet(stream, converted_.data(), static_cast<int>(length));
+        const int16_t* pcm = reinterpret_cast<const int16_t*>(converted_.data());
+        for (int i = 0; i < got / 2; ++i) mix_[i] += pcm[i];
+    }
+    const float gain = gainFactor();
+    int16_t* pcm = reinterpret_cast<int16_t*>(out);
+    for (uint32_t i = 0; i < samples; ++i)
+        pcm[i] = static_cast<int16_t>(std::clamp<int32_t>(static_cast<int32_t>(mix_[i] * gain), -32768, 32767));
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// The machine's sound device through SDL2 audio. The device is opened once at its own rate and
+// format (the primary format is asked for, any rate and channel count accepted); every buffer
+// gets an SDL_AudioStream converting its format (say mono 22.05 kHz) to the device's, and the
+// playing buffers are mixed. SDL's non-real-time drivers ("disk", "dummy") take samples as fast
+// as they are given; there the device keeps the pace of a sound card itself, by the steady clock,
+// so the buffers play as they would on a card and the disk driver records exactly that.
+#pragma once
+
+#include <chrono>
+#include <map>
+
+#include "platform/sound/SoundDevice.h"
+
+struct _SDL_AudioStream;
+
+namespace platform {
+
+class SdlSoundDevice : public SoundDevice {
+public:
+    SdlSoundDevice() = default;
+    ~SdlSoundDevice() override;
+
+    bool open(const PcmFormat& primary, std::string& error) override;
+    const char* name() const override { return "sdl"; }
+
+    // The device's own format once open.
+    PcmFormat deviceFormat() const { return device_; }
+
+private:
+    static void callback(void* self, uint8_t* out, int length);
+    void fill(uint8_t* out, uint32_t length);
+    // Sleeps until the device's clock reaches the samples given so far (non-real-time drivers).
+    void keepPace(uint32_t deviceBytes);
+    _SDL_AudioStream* streamFor(SoundBuffer* buffer);
+    void dropStreamsOfRemovedBuffers();
+    uint32_t sourceBytesFor(const SoundBuffer& buffer, uint32_t deviceBytes) const;
+
+    uint32_t deviceId_ = 0;
+    PcmFormat device_;
+    bool paced_ = false;
+    std::chrono::steady_clock::time_point start_;
+    uint64_t framesGiven_ = 0;
+    std::map<SoundBuffer*, _SDL_AudioStream*> streams_;
+    std::vector<uint8_t> source_, converted_;
+    std::vector<int32_t> mix_;
+};
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+#include "platform/sound/SoundDevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+SoundBuffer::SoundBuffer(SoundDevice& device, const PcmFormat& format, uint32_t bytes)
+    : device_(device), format_(format), memory_(bytes) {}
+
+SoundBuffer::~SoundBuffer() { device_.detach(this); }
+
+SoundStatus SoundBuffer::lock(uint32_t offset, uint32_t bytes, void** first, uint32_t* firstBytes, void** second,
+                              uint32_t* secondBytes) {
+    if (!first || !firstBytes || offset >= size() || bytes == 0 || bytes > size()) return SoundStatus::InvalidArgument;
+    const uint32_t toEnd = size() - offset;
+    *first = memory_.data() + offset;
+    *firstBytes = std::min(bytes, toEnd);
+    const uint32_t rest = bytes - *firstBytes;
+    if (second) *second = rest ? memory_.data() : nullptr;
+    if (secondBytes) *secondBytes = rest;
+    if (rest && (!second || !secondBytes)) return SoundStatus::InvalidArgument;
+    return SoundStatus::Ok;
+}
+
+SoundStatus SoundBuffer::unlock(void* first, uint32_t firstBytes, void* second, uint32_t secondBytes) {
+    uint8_t* base = memory_.data();
+    auto inside = [&](void* p, uint32_t n) {
+        return p >= base && static_cast<uint8_t*>(p) + n <= base + memory_.size();
+    };
+    if (!first || !inside(first, firstBytes) || (second && !inside(second, secondBytes)))
+        return SoundStatus::InvalidArgument;
+    return SoundStatus::Ok;
+}
+
+SoundStatus SoundBuffer::play() {
+    playing_ = true;
+    return SoundStatus::Ok;
+}
+
+SoundStatus SoundBuffer::stop() {
+    // Waits for a read in progress, so the ring may be rewritten at once afterwards.
+    std::lock_guard lock(device_.feedLock_);
+    playing_ = false;
+    return SoundStatus::Ok;
+}
+
+SoundStatus SoundBuffer::setCurrentPosition(uint32_t offset) {
+    if (offset >= size()) return SoundStatus::InvalidArgument;
+    std::lock_guard lock(device_.feedLock_);
+    cursor_ = offset;
+    return SoundStatus::Ok;
+}
+
+void SoundBuffer::consume(uint8_t* out, uint32_t bytes) {
+    if (!playing_) {
+        memset(out, 0, bytes);
+        return;
+    }
+    uint32_t cursor = cursor_;
+    while (bytes > 0) {
+        const uint32_t run = std::min(bytes, size() - cursor);
+        memcpy(out, memory_.data() + cursor, run);
+        out += run;
+        bytes -= run;
+        cursor = (cursor + run) % size();
+    }
+    cursor_ = cursor;
+}
+
+std::unique_ptr<SoundBuffer> SoundDevice::createBuffer(const PcmFormat& format, uint32_t bytes) {
+    if (format.channels == 0 || format.samplesPerSecond == 0 || format.bitsPerSample != 16 || bytes == 0 ||
+        bytes % format.bytesPerFrame() != 0)
+        return nullptr;
+    std::unique_ptr<SoundBuffer> buffer(new SoundBuffer(*this, format, bytes));
+    attach(buffer.get());
+    return buffer;
+}
+
+void SoundDevice::attach(SoundBuffer* buffer) {
+    std::lock_guard lock(feedLock_);
+    buffers_.push_back(buffer);
+}
+
+void SoundDevice::detach(SoundBuffer* buffer) {
+    std::lock_guard lock(feedLock_);
+    buffers_.remove(buffer);
+}
+
+void SoundDevice::setGain(uint32_t left, uint32_t right) {
+    gainLeft_ = std::min<uint32_t>(left, 65535);
+    gainRight_ = std::min<uint32_t>(right, 65535);
+    gainFactor_ = static_cast<float>(std::max(gainLeft_.load(), gainRight_.load())) / 65535.0f;
+}
+
+void SoundDevice::gain(uint32_t& left, uint32_t& right) const {
+    left = gainLeft_;
+    right = gainRight_;
+}
+
+}  // namespace platform

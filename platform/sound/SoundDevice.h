@@ -1,0 +1,103 @@
+// The sound layer: looping byte rings ("buffers") played by a device from their play cursor,
+// the way a sound card's secondary buffers are. A writer locks a span of the ring (one or two
+// regions when the span wraps), fills it and unlocks it; the device reads from the play cursor
+// while the buffer plays, going round the ring for as long as it plays. A device is one small
+// table of operations with two backends: SDL audio (SdlSoundDevice, needs the GUI build) and a
+// clocked device that consumes each ring at its real byte rate (ClockedSoundDevice).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct PcmFormat {
+    uint32_t channels = 2;
+    uint32_t samplesPerSecond = 44100;
+    uint32_t bitsPerSample = 16;
+
+    uint32_t bytesPerFrame() const { return bitsPerSample / 8 * channels; }
+    uint32_t bytesPerSecond() const { return bytesPerFrame() * samplesPerSecond; }
+};
+
+enum class SoundStatus { Ok, InvalidArgument, Failed };
+
+class SoundDevice;
+
+// One looping buffer. Lock/unlock and the controls are called by one writer thread; the device's
+// feeding thread reads behind the play cursor.
+class SoundBuffer {
+public:
+    ~SoundBuffer();
+    SoundBuffer(const SoundBuffer&) = delete;
+    SoundBuffer& operator=(const SoundBuffer&) = delete;
+
+    uint32_t size() const { return static_cast<uint32_t>(memory_.size()); }
+    const PcmFormat& format() const { return format_; }
+
+    // The span [offset, offset + bytes) of the ring; second is null when it does not wrap.
+    SoundStatus lock(uint32_t offset, uint32_t bytes, void** first, uint32_t* firstBytes, void** second,
+                     uint32_t* secondBytes);
+    // Ends a lock; the regions must be the ones lock gave.
+    SoundStatus unlock(void* first, uint32_t firstBytes, void* second, uint32_t secondBytes);
+    SoundStatus play();
+    SoundStatus stop();
+    SoundStatus setCurrentPosition(uint32_t offset);
+    uint32_t currentPosition() const { return cursor_.load(); }
+    // Buffers here are never lost; restoring one always works.
+    SoundStatus restore() { return SoundStatus::Ok; }
+    bool isPlaying() const { return playing_.load(); }
+
+    // For devices, with the device's feed lock held: copies bytes from the play cursor into out
+    // (silence when stopped) and moves the cursor on round the ring.
+    void consume(uint8_t* out, uint32_t bytes);
+
+private:
+    friend class SoundDevice;
+    SoundBuffer(SoundDevice& device, const PcmFormat& format, uint32_t bytes);
+
+    SoundDevice& device_;
+    PcmFormat format_;
+    std::vector<uint8_t> memory_;
+    std::atomic<uint32_t> cursor_{0};
+    std::atomic<bool> playing_{false};
+};
+
+class SoundDevice {
+public:
+    virtual ~SoundDevice() = default;
+    // Opens the device for the primary format (a hint: the device plays at its own format and
+    // converts). Idempotent; false with a message when there is no device.
+    virtual bool open(const PcmFormat& primary, std::string& error) = 0;
+    virtual const char* name() const = 0;
+
+    // A new looping buffer on this device; null for an unusable format or size.
+    std::unique_ptr<SoundBuffer> createBuffer(const PcmFormat& format, uint32_t bytes);
+
+    // Output gain of the device, 0 to 65535 for each channel (the mixer's wave-out volume).
+    void setGain(uint32_t left, uint32_t right);
+    void gain(uint32_t& left, uint32_t& right) const;
+
+protected:
+    // Backends call these from their feeding thread.
+    std::mutex& feedLock() { return feedLock_; }
+    std::list<SoundBuffer*>& buffers() { return buffers_; }
+    float gainFactor() const { return gainFactor_.load(); }
+
+private:
+    friend class SoundBuffer;
+    void attach(SoundBuffer* buffer);
+    void detach(SoundBuffer* buffer);
+
+    std::mutex feedLock_;
+    std::list<SoundBuffer*> buffers_;
+    std::atomic<uint32_t> gainLeft_{65535}, gainRight_{65535};
+    std::atomic<float> gainFactor_{1.0f};
+};
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+#include "screensaver/app/Entry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "coms/pack/PackFile.h"
+#include "platform/display/sdl/SdlDisplayBackend.h"
+#include "platform/fs/files.h"
+#include "screensaver/app/SceneSaver.h"
+#include "screensaver/app/Snapshot.h"
+#include "screensaver/loaders/LoadPicture.h"
+#include "source/config.h"
+
+namespace screensaver {
+
+namespace {
+
+std::unique_ptr<platform::render::RenderDevice> makeGlDevice(const platform::SurfaceInfo&,
+                                                             const platform::render::DeviceSize& size,
+                                                             std::string& error) {
+    auto device = platform::render::RenderDevice::create(size);
+    if (!device)
+        error = "The OpenGL driver lacks what the screen saver needs to draw.";
+    return device;
+}
+
+}  // namespace
+
+int runEntry(const std::vector<std::string>& args) {
+    bool snapshot = wantsSnapshot(args);
+    SnapshotOptions snapshotOptions;
+    if (snapshot) {
+        std::string error;
+        if (!parseSnapshotOptions(args, snapshotOptions, error)) {
+            std::fprintf(stderr, "rillmere: %s\nUsage: rillmere --snapshot FILE.png [--size WxH] [--time SECONDS] "
+                                 "[--fps N] [--seed N] [--preview]\n", error.c_str());
+            return 2;
+        }
+    }
+    SnapshotRun snapshotRun(snapshotOptions);
+
+    AppFolders folders;
+    folders.program = platform::parentFolder(platform::selfExecutable());
+    folders.data = folders.program;
+
+    FrameTimer& timer = frameTimer();
+    if (snapshot)
+        timer.useCounter(snapshotRun.counter());
+    timer.start();
+
+    auto settings = std::make_unique<source::config>();
+    settings->load();
+    if (!settings->dataFolder().empty())
+        folders.data = settings->dataFolder();
+
+    auto pack = std::make_unique<coms::PackFile>();
+    pack->open("pack.dat");
+    setPicturePack(pack.get());
+
+    SceneSaverOptions options;
+    if (snapshot) {
+        options.music = false;
+        options.captureDesktop = false;
+        options.preview = snapshotOptions.preview;
+        options.seed = snapshotOptions.seed;
+    }
+    platform::SdlDisplayBackend backend(platform::SdlBackendOptions{snapshot});
+    auto saver = std::make_unique<SceneSaver>(*settings, timer, options);
+
+    SaverCommand command;
+    if (snapshot) {
+        command.mode = SaverMode::FullScreen;
+        saver->setOffscreenSize(snapshotOptions.width, snapshotOptions.height);
+        saver->setFrameObserver([&snapshotRun](ScreenSaverHost& host) { return snapshotRun.afterFrame(host); });
+    } else {
+        command = parseSaverCommand(args, std::getenv("XSCREENSAVER_WINDOW"));
+    }
+    saver->create(backend, command, makeGlDevice);
+    int result = saver->run();
+    if (!saver->configurationAvailable())
+        result = 1;
+    if (snapshot) {
+        if (snapshotRun.written())
+            std::printf("%s\n", snapshotOptions.path.c_str());
+        else {
+            if (!snapshotRun.error().empty())
+                std::fprintf(stderr, "rillmere: %s\n", snapshotRun.error().c_str());
+            result = 1;
+        }
+    }
+
+    saver.reset();
+    setPicturePack(nullptr);
+    pack.reset();
+    settings.reset();
+    return result;
+}
+
+}  // namespace screensaver

@@ -1,0 +1,185 @@
+#include "screensaver/app/SceneSaver.h"
+
+#include <cstdio>
+
+#include "coms/random/random.h"
+#include "screensaver/app/MusicStart.h"
+#include "source/config.h"
+#ifdef TESSALY_HAVE_SETTINGS_DIALOG
+#include "screensaver/app/SettingsDialog.h"
+#endif
+
+namespace screensaver {
+
+using namespace platform::render;
+
+namespace {
+
+void prepareStage(RenderDevice& device, uint32_t stage, TextureFilter mip) {
+    device.setColorOp(stage, TextureOp::Disable, TextureArg::Texture, TextureArg::Current);
+    device.setAlphaOp(stage, TextureOp::Disable, TextureArg::Texture, TextureArg::Current);
+    device.setFilters(stage, TextureFilter::Linear, TextureFilter::Linear, mip);
+    device.setTexCoordIndex(stage, 0);
+}
+
+}  // namespace
+
+SceneSaver::SceneSaver(source::config& settings, FrameTimer& timer, SceneSaverOptions options)
+    : settings_(settings), timer_(timer), options_(options) {
+    setWindowTitle(kWindowTitle);
+    settings_.setDisplaySettingsWriter([this] { writeDisplaySettingsToRegistry(); });
+}
+
+SceneSaver::~SceneSaver() { settings_.setDisplaySettingsWriter({}); }
+
+WaterScene* SceneSaver::scene(int index) const {
+    return index >= 0 && index < kUnitTableSize ? units_[index].scene.get() : nullptr;
+}
+
+int SceneSaver::onConfigure(uint64_t parentWindow, bool hasParent) {
+#ifdef TESSALY_HAVE_SETTINGS_DIALOG
+    return runSettingsDialog(settings_, *this, parentWindow, hasParent);
+#else
+    (void)parentWindow;
+    (void)hasParent;
+    configurationAvailable_ = false;
+    std::fprintf(stderr, "%s: settings dialog not built into this program.\n", kWindowTitle);
+    return -1;
+#endif
+}
+
+void SceneSaver::onLoadSettings() {
+    std::unique_ptr<platform::RegistryKey> key;
+    if (platform::RegistryKey::create(platform::Hive::CurrentUser, source::kProductKey, key) == platform::RegStatus::Ok)
+        readDisplaySettings(platform::Hive::CurrentUser, *key);
+}
+
+void SceneSaver::writeDisplaySettingsToRegistry() {
+    std::unique_ptr<platform::RegistryKey> key;
+    if (platform::RegistryKey::create(platform::Hive::CurrentUser, source::kProductKey, key) == platform::RegStatus::Ok)
+        writeDisplaySettings(platform::Hive::CurrentUser, *key);
+}
+
+int SceneSaver::onWindowMessage(const WindowMessage& message) {
+    handleResize(message);
+    return ScreenSaverHost::onWindowMessage(message);
+}
+
+// Maximising and restoring post an end-of-resize; each end-of-resize resets the first unit's
+// device, but only when the window's size really changed.
+void SceneSaver::handleResize(const WindowMessage& message) {
+    using Kind = WindowMessage::Kind;
+    using SizeState = WindowMessage::SizeState;
+    if (message.kind == Kind::Size) {
+        bool post = message.sizeState == SizeState::Maximized ||
+                    (message.sizeState == SizeState::Restored && maximized_);
+        if (message.sizeState == SizeState::Maximized)
+            maximized_ = true;
+        else if (message.sizeState == SizeState::Restored)
+            maximized_ = false;
+        if (post) {
+            WindowMessage end;
+            end.kind = Kind::EndResize;
+            end.surface = message.surface;
+            end.wParam = 2;
+            postMessage(end);
+        }
+        return;
+    }
+    if (message.kind != Kind::EndResize || !drawsIntoWindow())
+        return;
+    int width = 0, height = 0;
+    if (!mainClientSize(width, height) || (width == lastWidth_ && height == lastHeight_))
+        return;
+    setBackBufferSize(0, width, height);
+    resetUnit(0);
+    lastWidth_ = width;
+    lastHeight_ = height;
+}
+
+void SceneSaver::onUnitCreated(int index) {
+    if (!isSaverMode() || index < 0 || index >= kUnitTableSize || units_[index].scene)
+        return;
+    source::configfilelist& pictures = settings_.pictures();
+    std::string playList = pictures.buildPlayList();
+    ScreenCaptureFn capture;
+    if (!options_.captureDesktop)
+        capture = [](Picture&) { return false; };
+    auto scene = std::make_unique<WaterScene>(std::move(capture));
+    scene->init(std::move(playList), pictures.randomizeOrder != 0, settings_.water());
+    if (options_.seed) {
+        // In place of the time the scene seeded with, and its discarded first value.
+        coms::seedRandom(*options_.seed);
+        coms::nextRandom();
+    }
+    units_[index].scene = std::move(scene);
+}
+
+void SceneSaver::onUnitSelected(int index) {
+    current_ = index >= 0 && index < kUnitTableSize ? &units_[index] : nullptr;
+}
+
+bool SceneSaver::onCheckDevice(const DeviceCandidate&) { return true; }
+
+int SceneSaver::onDeviceCreated() {
+    if (options_.music && settings_.music().enabled)
+        startMusic(settings_.music().buildPlayList());
+    return 0;
+}
+
+int SceneSaver::onDeviceReady() {
+    RenderDevice* device = currentDevice();
+    if (!device)
+        return 0;
+    light_.updateLight(device, 0);
+    device->setVertexFormat(VertexFormat::Position);
+    device->setLighting(false);
+    device->setSpecular(true);
+    device->setZFunc(Compare::LessEqual);
+    device->setCullMode(Cull::Clockwise);
+    device->setShadeMode(Shade::Gouraud);
+    device->setBlend(Blend::One, Blend::One);
+    prepareStage(*device, 0, TextureFilter::Linear);
+    prepareStage(*device, 1, TextureFilter::Point);
+    WaterScene* scene = currentScene();
+    if (!scene)
+        return 0;
+    return scene->restore(device, mode() == SaverMode::Preview || options_.preview);
+}
+
+int SceneSaver::onFrame() {
+    // The window appears once its first frame has been drawn and presented.
+    if (frameCounter_ == 1)
+        showMainWindow();
+    ++frameCounter_;
+    timer_.tick();
+    return 0;
+}
+
+int SceneSaver::onDrawUnit() {
+    RenderDevice* device = currentDevice();
+    if (!device || failed(device->beginScene()))
+        return 0;
+    device->setVertexFormat(VertexFormat::PositionNormalDiffuseTex1);
+    device->setZEnable(false);
+    float dt = static_cast<float>(timer_.elapsed);
+    if (WaterScene* scene = currentScene())
+        scene->updateAndDraw(dt);
+    light_.updateLight(device, dt);
+    device->endScene();
+    return 0;
+}
+
+int SceneSaver::onDeviceLost() {
+    if (WaterScene* scene = currentScene())
+        scene->release();
+    return 0;
+}
+
+int SceneSaver::onDeviceDestroyed() {
+    if (current_)
+        current_->scene.reset();
+    return 0;
+}
+
+}  // namespace screensaver

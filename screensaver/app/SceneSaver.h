@@ -1,0 +1,78 @@
+// The screen saver's application object: the host's hooks filled in with the water scenes,
+// one per render unit, the shared light, the music start and the resize handling of the
+// test window.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "screensaver/app/FrameTimer.h"
+#include "screensaver/host/ScreenSaverHost.h"
+#include "screensaver/scene/LightState.h"
+#include "screensaver/scene/WaterScene.h"
+
+namespace source {
+class config;
+}
+
+namespace screensaver {
+
+inline constexpr const char* kWindowTitle = "Rillmere Screensaver";
+inline constexpr int kUnitTableSize = 10;
+
+struct SceneSaverOptions {
+    bool music = true;            // start the music when a device is created
+    bool captureDesktop = true;   // false: scenes start without the desktop
+    bool preview = false;         // scenes show the preview pictures whatever the mode
+    std::optional<uint32_t> seed; // reseeds the generator after each scene's own seeding
+};
+
+class SceneSaver : public ScreenSaverHost {
+public:
+    SceneSaver(source::config& settings, FrameTimer& timer, SceneSaverOptions options = {});
+    ~SceneSaver() override;
+
+    int onConfigure(uint64_t parentWindow, bool hasParent) override;
+    void onLoadSettings() override;
+    int onWindowMessage(const WindowMessage& message) override;
+    void onUnitCreated(int index) override;
+    void onUnitSelected(int index) override;
+    bool onCheckDevice(const DeviceCandidate& candidate) override;
+    int onDeviceCreated() override;
+    int onDeviceReady() override;
+    int onFrame() override;
+    int onDrawUnit() override;
+    int onDeviceLost() override;
+    int onDeviceDestroyed() override;
+
+    // False when configuration was asked for but this build has no settings dialog.
+    bool configurationAvailable() const { return configurationAvailable_; }
+    uint32_t frameCounter() const { return frameCounter_; }
+    const LightState& light() const { return light_; }
+    WaterScene* scene(int index) const;
+
+private:
+    struct UnitEntry {
+        std::unique_ptr<WaterScene> scene;
+    };
+
+    void handleResize(const WindowMessage& message);
+    void writeDisplaySettingsToRegistry();
+    WaterScene* currentScene() const { return current_ ? current_->scene.get() : nullptr; }
+
+    source::config& settings_;
+    FrameTimer& timer_;
+    SceneSaverOptions options_;
+    std::array<UnitEntry, kUnitTableSize> units_;
+    UnitEntry* current_ = nullptr;
+    LightState light_;
+    uint32_t frameCounter_ = 0;
+    bool configurationAvailable_ = true;
+    // Resize handling of the test window.
+    bool maximized_ = false;
+    int lastWidth_ = 0, lastHeight_ = 0;
+};
+
+}  // namespace screensaver

@@ -1,0 +1,23 @@
+// JPEG pictures through libjpeg (the IJG interface, version 62), from memory.
+//
+// A fatal libjpeg error returns no picture (its message goes to the error output only).
+// Greyscale pictures are widened to RGB. The EXIF orientation (APP1, tag 0x0112) is
+// applied, so phone photos stand upright.
+//
+// Outside input: sides above kMaxPictureSide or more than kMaxPicturePixels are refused
+// after the header, before the pixels are allocated; libjpeg's own working memory is
+// capped; and data that ends before the last scanline yields no picture, the rows being
+// allocated only as the data delivers them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "screensaver/loaders/Picture.h"
+
+namespace screensaver {
+
+std::optional<Picture> decodeJpeg(std::span<const uint8_t> bytes);
+
+}  // namespace screensaver

@@ -1,0 +1,39 @@
+#include "screensaver/scene/DrawPictures.h"
+
+#include "screensaver/water/TileMesh.h"
+
+namespace screensaver {
+
+namespace render = platform::render;
+
+render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface, const PictureTiles& tiles, SlotAlpha alpha) {
+    if (tiles.empty()) return render::kOk;
+    device.setAddress(0, render::TextureAddress::Clamp, render::TextureAddress::Clamp);
+    device.setAlphaBlend(true);
+    device.setSpecular(true);
+    device.setLighting(true);
+    const bool modulate = alpha == SlotAlpha::Modulate;
+    const render::TextureArg vertexAlpha =
+        modulate && surface.phase == 2 ? render::TextureArg::Current | render::TextureArg::Complement : render::TextureArg::Current;
+    device.setAlphaOp(0, modulate ? render::TextureOp::Modulate : render::TextureOp::SelectArg1, render::TextureArg::Texture,
+                      vertexAlpha);
+    device.setBlend(render::Blend::SrcAlpha, render::Blend::InvSrcAlpha);
+    device.setColorOp(0, render::TextureOp::Modulate, render::TextureArg::Texture, render::TextureArg::Current);
+    device.setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
+
+    const TileLayout& layout = tiles.layout();
+    render::Status status = render::kOk;
+    for (uint32_t i = 0; i < layout.tileRows; ++i)
+        for (uint32_t j = 0; j < layout.tileColumns; ++j) {
+            device.setTexture(0, tiles.texture(i * layout.tileColumns + j));
+            const TileMesh mesh = buildTileMesh(surface, layout, i, j);
+            if (mesh.triangleCount == 0) continue;
+            const render::Status drawn = device.drawIndexedTriangleList(surface.drawVertices.data(), mesh.vertexCount,
+                                                                        surface.indices.data(), mesh.triangleCount);
+            if (render::failed(drawn)) status = drawn;
+        }
+    device.setTexture(0, nullptr);
+    return status;
+}
+
+}  // namespace screensaver

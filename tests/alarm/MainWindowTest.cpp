@@ -1,0 +1,173 @@
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include "AlarmFixture.h"
+#include "alarm/forms/CalendarTrayIcon.h"
+#include "alarm/forms/Form3.h"
+
+namespace dawnbell::test {
+namespace {
+
+using MainWindow = AlarmFixture;
+
+TEST_F(MainWindow, FirstRunWelcomesOnceThenTheLaterPathReadsTheStore) {
+    Form1& first = start();
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].title, "Welcome to Quillon Dawnbell");
+    EXPECT_TRUE(prompter.asked[0].text.startsWith(
+        "Welcome to Quillon Dawnbell v2.0, before setting your alarm, please hit the open button and select a media "
+        "file. These can be found under the windows directory, or downloadable at "));
+    EXPECT_EQ(first.AlarmTimeLabel->text(), "07:00 AM");
+    EXPECT_TRUE(pings.empty());  // no statistics host named: nothing is sent
+    EXPECT_EQ(first.windowTitle(), "Quillon Dawnbell v2.0");
+
+    prompter.asked.clear();
+    store.WriteSetting("FadeSpeed", "0");
+    Form1& later = start();
+    EXPECT_TRUE(prompter.asked.empty());
+    EXPECT_EQ(state.Volume, 7);
+    EXPECT_EQ(later.MMPlayer.volume(), -53);
+    EXPECT_EQ(state.FadeSpeed, 20);
+    EXPECT_EQ(state.SnoozeLength, 5);
+    EXPECT_TRUE(state.FailSafe);
+    EXPECT_TRUE(state.MainViewShown);
+    EXPECT_FALSE(state.AlarmArmed);
+    EXPECT_FALSE(later.Timer1.isActive());
+    EXPECT_FALSE(later.TimeUntilAlarmLabel->isVisibleTo(&later));
+    EXPECT_TRUE(later.AlarmTimeLabel->isVisibleTo(&later));
+}
+
+TEST_F(MainWindow, FirstRunPingsTheNamedStatisticsHost) {
+    store.WriteSetting("StatsHost", "stats.example.org");
+    start();
+    ASSERT_EQ(pings.size(), 1u);
+    EXPECT_EQ(pings[0], "http://stats.example.org/hit?act=inst");
+}
+
+TEST_F(MainWindow, StoredValuesOutOfReachAreReportedNotFatal) {
+    storeLaterRun();
+    store.WriteSetting("Volume", "12");
+    store.WriteSetting("SnoozeLength", "900");
+    Form1& main = start();
+    EXPECT_TRUE(prompter.wasAsked("error in setvolume"));
+    EXPECT_EQ(state.Volume, 10);
+    EXPECT_EQ(store.ReadSetting("Volume"), "10");
+    EXPECT_EQ(state.SnoozeLength, 546);
+    EXPECT_TRUE(prompter.wasAsked("The stored SnoozeLength of 900 minutes"));
+
+    prompter.asked.clear();
+    store.WriteSetting("Volume", "loud");
+    start();
+    EXPECT_EQ(state.Volume, 7);
+    EXPECT_TRUE(prompter.wasAsked("The stored Volume \"loud\" is not a whole number"));
+    (void)main;
+}
+
+TEST_F(MainWindow, ExitAsksAndWritesTheSettingsOnYes) {
+    storeLaterRun();
+    Form1& main = start();
+    main.SetVolume(3);
+    state.SnoozeLength = 9;
+    state.SongPath = "/music/wake.mp3";
+
+    prompter.answers = {Answer::No};
+    EXPECT_FALSE(main.close());
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(prompter.wasAsked("Are you sure you want to exit Quillon Dawnbell?"));
+    EXPECT_EQ(prompter.asked.back().title, "Quillon Dawnbell v2.0");
+
+    prompter.answers = {Answer::Yes};
+    main.close();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(store.ReadSetting("Volume"), "3");
+    EXPECT_EQ(store.ReadSetting("SnoozeLength"), "9");  // written as "Snoozelength", the same key
+    EXPECT_EQ(store.ReadSetting("FailSafe"), "False");
+    EXPECT_EQ(store.ReadSetting("SongPath"), "/music/wake.mp3");
+    EXPECT_EQ(main.tray().icon(), nullptr);
+}
+
+TEST_F(MainWindow, WindowSlidesOpenAndShut) {
+    storeLaterRun();
+    Form1& main = start();
+    int collapsed = main.height();
+    main.CollapseWindow();  // already collapsed: nothing
+    EXPECT_EQ(main.heightTwips(), 2370);
+    main.ExpandWindow();
+    EXPECT_EQ(main.heightTwips(), 2840);
+    EXPECT_GT(main.height(), collapsed + 30);
+    EXPECT_TRUE(main.Command5->isDefault());
+    main.Command2->setFocus();
+    QTest::keyClick(&main, Qt::Key_Return);  // Enter is Snooze now; with nothing playing it collapses
+    EXPECT_EQ(main.heightTwips(), 2370);
+    main.ExpandWindow();
+    main.ExpandWindow();
+    main.CollapseWindow();  // at most 470 twips a call
+    EXPECT_EQ(main.heightTwips(), 2840);
+    main.CollapseWindow();
+    EXPECT_EQ(main.heightTwips(), 2370);
+    EXPECT_EQ(main.height(), collapsed);
+}
+
+TEST_F(MainWindow, TrayDoubleClickBringsTheMainWindowBack) {
+    storeLaterRun();
+    Form1& main = start();
+    main.Command4->click();
+    ASSERT_NE(main.form3(), nullptr);
+    EXPECT_FALSE(state.MainViewShown);
+    EXPECT_FALSE(main.isVisible());
+
+    main.Form_MouseMove(512);  // a plain move over the icon: nothing
+    EXPECT_FALSE(state.MainViewShown);
+    main.Form_MouseMove(CalendarTrayIcon::kDoubleClick);
+    EXPECT_TRUE(state.MainViewShown);
+    EXPECT_EQ(main.form3(), nullptr);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(store.ReadSetting("View2Top"), "");  // the tray does not store the bar's place
+
+    if (main.tray().icon()) {
+        EXPECT_EQ(main.tray().icon()->toolTip(), "Double Click to Show Quillon Dawnbell");
+    }
+}
+
+TEST_F(MainWindow, OpeningMediaOffersTagInfoOnlyForMp3AtTheFirstDot) {
+    storeLaterRun();
+    Form1& main = start();
+    main.openMedia(makeTone("wake", 0.5));
+    EXPECT_TRUE(main.Command3->isEnabled());
+    EXPECT_EQ(main.Label6->text().toStdString(), state.SongPath);
+    EXPECT_EQ(main.MMPlayer.openState(), platform::MediaPlayer::Open);
+    EXPECT_EQ(main.MMPlayer.playState(), platform::MediaPlayer::Stopped);
+    main.openMedia("/home/u/My.Music/wake.mp3");
+    EXPECT_FALSE(main.Command3->isEnabled());
+}
+
+TEST_F(MainWindow, MediaDetailsComeFromTheTagOrThePath) {
+    storeLaterRun();
+    std::string tagged = makeTone("tagged", 0.5);
+    std::string command = "lame --quiet -b 64 --id3v1-only --ta Dawnchorus --tt Lark '" + home.root() +
+                          "/tagged.wav' '" + tagged + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string plain = home.root() + "/plain.wav";
+    ASSERT_EQ(std::system(("sox -q -n -r 22050 -c 1 '" + plain + "' synth 0.2 sine 440").c_str()), 0);
+
+    Form1& main = start(true);
+    main.openMedia(tagged);
+    EXPECT_EQ(main.Label2->text(), "Dawnchorus" + QString(20, ' '));  // fields keep their padding
+    EXPECT_EQ(main.Label5->text(), "Lark" + QString(26, ' '));
+    main.Command4->click();
+    EXPECT_EQ(main.form3()->Label3->text(), "Song:  Dawnchorus" + QString(20, ' '));
+    // Tags and paths are outside text: a "<b>" in them must show as it stands.
+    for (QLabel* label : {main.Label2, main.Label5, main.Label6, main.form3()->Label3})
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    main.form3()->Label5_Click();
+
+    main.openMedia(plain);  // no tag: the path changes, artist and title stay
+    EXPECT_EQ(main.Label6->text().toStdString(), plain);
+    EXPECT_TRUE(main.Label2->text().startsWith("Dawnchorus"));
+    EXPECT_FALSE(main.Command3->isEnabled());
+    main.Command4->click();
+    EXPECT_EQ(main.form3()->Label3->text().toStdString(), "Media: " + plain);
+}
+
+}  // namespace
+}  // namespace dawnbell::test

@@ -1,0 +1,88 @@
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "TempHome.h"
+#include "alarm/core/StartupSettings.h"
+
+namespace {
+
+using namespace dawnbell;
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+TEST(StartupSettings, FirstRunWritesSevenKeysInOrder) {
+    TempHome home;
+    SettingsStore store{platform::Profile(home.profilePath())};
+    ASSERT_TRUE(isFirstRun(store));
+    AlarmState state;
+    applyFirstRunDefaults(store, state);
+    EXPECT_EQ(fileText(home.profilePath()),
+              "[Quillon Dawnbell]\nAlarmHour=7\nAlarmMinute=0\nVolume=7\nFadeSpeed=20\nFailSafe=True\nSnoozeLength=5\nRunBefore=1\n");
+    EXPECT_EQ(state.AlarmHour, 7);
+    EXPECT_EQ(state.Volume, 7);
+    EXPECT_TRUE(state.FailSafe);
+    EXPECT_FALSE(isFirstRun(store));
+    LaterRunSettings later = readLaterRun(store);
+    EXPECT_EQ(later.volume, 7);
+    EXPECT_EQ(later.fadeSpeed, 20);
+    EXPECT_EQ(later.snoozeLength, 5);
+    EXPECT_EQ(later.failSafe, true);
+    EXPECT_TRUE(later.problems.empty());
+}
+
+TEST(StartupSettings, RunBeforeZeroOrTextIsAFirstRun) {
+    TempHome home;
+    SettingsStore store{platform::Profile(home.profilePath())};
+    store.WriteSetting("RunBefore", "0");
+    EXPECT_TRUE(isFirstRun(store));
+    store.WriteSetting("RunBefore", "yes");
+    EXPECT_TRUE(isFirstRun(store));
+    store.WriteSetting("RunBefore", "2");
+    EXPECT_FALSE(isFirstRun(store));
+}
+
+TEST(StartupSettings, LaterRunDefaultsAndRefusals) {
+    TempHome home;
+    SettingsStore store{platform::Profile(home.profilePath())};
+    store.WriteSetting("AlarmHour", "19x");
+    store.WriteSetting("AlarmMinute", "five");
+    store.WriteSetting("FadeSpeed", "0");
+    store.WriteSetting("Snoozelength", "0");   // the exit's spelling
+    store.WriteSetting("SongPath", "/home/u/My.Music/wake.mp3");
+    LaterRunSettings s = readLaterRun(store);
+    EXPECT_EQ(s.alarmHour, 19);
+    EXPECT_EQ(s.alarmMinute, 0);
+    EXPECT_FALSE(s.volume);            // missing: the player keeps its volume
+    EXPECT_EQ(s.fadeSpeed, 20);
+    EXPECT_EQ(s.snoozeLength, 5);
+    EXPECT_FALSE(s.failSafe);
+    EXPECT_EQ(s.songPath, "/home/u/My.Music/wake.mp3");
+    EXPECT_FALSE(s.fileInfoEnabled);   // the first "." is in the folder name
+
+    store.WriteSetting("Volume", "loud");
+    store.WriteSetting("SnoozeLength", "600");
+    store.WriteSetting("FailSafe", "maybe");
+    store.WriteSetting("FadeSpeed", "2e");
+    store.WriteSetting("SongPath", "/home/u/alarm");
+    s = readLaterRun(store);
+    EXPECT_EQ(s.volume, kDefaultVolume);
+    EXPECT_EQ(s.snoozeLength, 546);
+    EXPECT_EQ(s.failSafe, true);
+    EXPECT_EQ(s.fadeSpeed, kDefaultFadeSpeed);
+    EXPECT_EQ(s.songPath, "");
+    EXPECT_EQ(s.problems.size(), 4u);
+
+    store.WriteSetting("SongPath", "/music/wake.mp3");
+    EXPECT_TRUE(readLaterRun(store).fileInfoEnabled);
+    store.WriteSetting("SongPath", "/music/wake.MP3");
+    EXPECT_FALSE(readLaterRun(store).fileInfoEnabled);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "platform/media/MediaControlBar.h"
+#include "platform/media/MediaPlayer.h"
+
+namespace {
+
+using platform::MediaPlayer;
+
+class MediaPlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ::setenv("TESSALY_AUDIO_SINK", "fakesink sync=true", 1);
+        static int argc = 1;
+        static char name[] = "media_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+        char pattern[] = "/tmp/media-test.XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+        std::string wav = folder_ + "/tone.wav";
+        std::string command = "sox -q -n -r 22050 -c 1 '" + wav + "' synth 1.5 sine 440 && lame --quiet -b 64 '" + wav +
+                              "' '" + folder_ + "/tone.mp3'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
+
+    static std::string folder_;
+};
+std::string MediaPlayerTest::folder_;
+
+TEST_F(MediaPlayerTest, OpenWithAutoStartOffPlaysNothing) {
+    MediaPlayer player;
+    player.setAutoStart(false);
+    QSignalSpy changes(&player, &MediaPlayer::playStateChanged);
+    ASSERT_TRUE(player.open(folder_ + "/tone.mp3"));
+    EXPECT_EQ(player.openState(), MediaPlayer::Open);
+    QTest::qWait(300);
+    EXPECT_EQ(player.playState(), MediaPlayer::Stopped);
+    EXPECT_EQ(player.position(), 0.0);
+    EXPECT_EQ(changes.count(), 0);
+
+    EXPECT_FALSE(player.open(folder_ + "/missing.mp3"));
+    EXPECT_EQ(player.openState(), MediaPlayer::Closed);
+}
+
+TEST_F(MediaPlayerTest, PlaysToTheEndInRealTimeAndReportsStopped) {
+    MediaPlayer player;
+    player.setAutoStart(false);
+    ASSERT_TRUE(player.open(folder_ + "/tone.mp3"));
+    QSignalSpy changes(&player, &MediaPlayer::playStateChanged);
+    auto started = std::chrono::steady_clock::now();
+    player.play();
+    EXPECT_EQ(player.playState(), MediaPlayer::Playing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playState() == MediaPlayer::Stopped; }, 20000));
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(took, 1.4);  // the sink keeps time: the 1.5 s tone is not rushed
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_EQ(changes.at(1).at(0).toInt(), MediaPlayer::Playing);
+    EXPECT_EQ(changes.at(1).at(1).toInt(), MediaPlayer::Stopped);
+    EXPECT_EQ(player.openState(), MediaPlayer::Open);  // the file stays loaded for the next play
+}
+
+TEST_F(MediaPlayerTest, PauseHoldsThePositionAndResumes) {
+    MediaPlayer player;
+    player.setAutoStart(false);
+    ASSERT_TRUE(player.open(folder_ + "/tone.wav"));
+    QSignalSpy changes(&player, &MediaPlayer::playStateChanged);
+    player.play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() > 0.3; }, 10000));
+    player.pause();
+    EXPECT_EQ(player.playState(), MediaPlayer::Paused);
+    double held = player.position();
+    QTest::qWait(400);
+    EXPECT_NEAR(player.position(), held, 0.05);
+    player.play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() > held + 0.1; }, 10000));
+    player.stop();
+    EXPECT_EQ(player.playState(), MediaPlayer::Stopped);
+    EXPECT_LT(player.position(), 0.05);
+    // Only the stop reports Stopped; the pause reports Paused.
+    const int expected[][2] = {{0, 2}, {2, 1}, {1, 2}, {2, 0}};
+    ASSERT_EQ(changes.count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(changes.at(i).at(0).toInt(), expected[i][0]) << i;
+        EXPECT_EQ(changes.at(i).at(1).toInt(), expected[i][1]) << i;
+    }
+}
+
+TEST_F(MediaPlayerTest, PlayListPlaysItsEntriesAsOnePiece) {
+    {
+        std::ofstream list(folder_ + "/wake.m3u");
+        list << "#EXTM3U\ntone.mp3\nmissing.mp3\n" << folder_ << "/tone.wav\n";
+    }
+    MediaPlayer player;
+    player.setAutoStart(false);
+    ASSERT_TRUE(player.open(folder_ + "/wake.m3u"));
+    QSignalSpy changes(&player, &MediaPlayer::playStateChanged);
+    auto started = std::chrono::steady_clock::now();
+    player.play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.playState() == MediaPlayer::Stopped; }, 30000));
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(took, 2.9);  // both 1.5 s entries, the missing one left out
+    EXPECT_EQ(changes.count(), 2);  // Playing, then Stopped once at the very end
+
+    std::ofstream(folder_ + "/empty.m3u") << "#EXTM3U\nmissing.mp3\n";
+    EXPECT_FALSE(player.open(folder_ + "/empty.m3u"));
+    EXPECT_EQ(player.openState(), MediaPlayer::Closed);
+}
+
+TEST_F(MediaPlayerTest, VolumeIsKeptInHundredthsOfADecibel) {
+    MediaPlayer player;
+    player.setVolume(-2233);
+    EXPECT_EQ(player.volume(), -2233);
+    player.setVolume(-20000);
+    EXPECT_EQ(player.volume(), -10000);
+    player.setVolume(5);
+    EXPECT_EQ(player.volume(), 0);
+    player.setMute(true);
+    EXPECT_TRUE(player.mute());
+}
+
+TEST_F(MediaPlayerTest, ControlBarDrivesThePlayer) {
+    MediaPlayer player;
+    player.setAutoStart(false);
+    platform::MediaControlBar bar(player);
+    EXPECT_FALSE(bar.playButton()->isEnabled());
+    ASSERT_TRUE(player.open(folder_ + "/tone.wav"));
+    ASSERT_TRUE(bar.playButton()->isEnabled());
+    bar.playButton()->click();
+    EXPECT_EQ(player.playState(), MediaPlayer::Playing);
+    EXPECT_TRUE(bar.pauseButton()->isEnabled());
+    bar.pauseButton()->click();
+    EXPECT_EQ(player.playState(), MediaPlayer::Paused);
+    bar.stopButton()->click();
+    EXPECT_EQ(player.playState(), MediaPlayer::Stopped);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "MusicTestSupport.h"
+#include "music/input/FileUrl.h"
+#include "music/input/LocalFileInput.h"
+
+using namespace music;
+
+namespace {
+
+std::vector<uint8_t> Counting(size_t n) {
+    std::vector<uint8_t> bytes(n);
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+    return bytes;
+}
+
+std::vector<uint8_t> Id3v2(int version, uint32_t size) {
+    std::vector<uint8_t> tag = {'I', 'D', '3', static_cast<uint8_t>(version), 0, 0,
+                                static_cast<uint8_t>(size >> 21 & 0x7F), static_cast<uint8_t>(size >> 14 & 0x7F),
+                                static_cast<uint8_t>(size >> 7 & 0x7F), static_cast<uint8_t>(size & 0x7F)};
+    tag.resize(10 + size, 0xAA);
+    return tag;
+}
+
+class LocalFileInputTest : public ::testing::Test {
+protected:
+    musictest::EventRecorder events;
+    musictest::TestContext test{&events};
+
+    // Opens the file and reads everything the stage puts into its buffer.
+    std::vector<uint8_t> ReadAll(const std::string& path, uint32_t* length = nullptr) {
+        LocalFileInput input(&test.context);
+        EXPECT_EQ(input.SetTo(path), kError_Success);
+        PullBuffer* buffer = nullptr;
+        EXPECT_EQ(input.Prepare(&buffer), kError_Success);
+        if (length) input.GetLength(length);
+        std::vector<uint8_t> bytes;
+        input.Wake();
+        for (;;) {
+            // Pieces no larger than the overflow area can always be read contiguously.
+            const uint32_t available = std::min(buffer->BytesInBuffer(), LocalFileInput::kOverflowBytes);
+            void* data = nullptr;
+            if (available > 0 && buffer->BeginRead(&data, available) == kError_Success) {
+                const uint8_t* p = static_cast<uint8_t*>(data);
+                bytes.insert(bytes.end(), p, p + available);
+                buffer->EndRead(available);
+                input.Wake();
+                continue;
+            }
+            if (buffer->IsEndOfStream() && buffer->BytesInBuffer() == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return bytes;
+    }
+};
+
+TEST_F(LocalFileInputTest, TrailingId3v1IsLeftOutOfTheLengthButStillRead) {
+    std::vector<uint8_t> file = Counting(1000);
+    memcpy(file.data() + 872, "TAG", 3);
+    const std::string path = musictest::TempPath("id3v1.mp3");
+    musictest::WriteFile(path, file);
+    uint32_t length = 0;
+    EXPECT_EQ(ReadAll(path, &length), file);
+    EXPECT_EQ(length, 872u);
+}
+
+TEST_F(LocalFileInputTest, Id3v2HeadersByVersion) {
+    const std::vector<uint8_t> body = Counting(300);
+    struct Case {
+        int version;
+        uint32_t size;
+        size_t firstByte;
+    } cases[] = {{3, 2048, 2058}, {4, 2048, 10}, {2, 100, 10}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = Id3v2(c.version, c.size);
+        file.insert(file.end(), body.begin(), body.end());
+        const std::string path = musictest::TempPath("id3v2_" + std::to_string(c.version) + ".mp3");
+        musictest::WriteFile(path, file);
+        EXPECT_EQ(ReadAll(path), std::vector<uint8_t>(file.begin() + static_cast<long>(c.firstByte), file.end()))
+            << "version " << c.version;
+    }
+}
+
+TEST_F(LocalFileInputTest, OutsideSizesNeverReachPastTheFile) {
+    // A tag claiming 256 MB in a 300-byte file, and files shorter than a tag header.
+    std::vector<uint8_t> huge = Id3v2(3, 0);
+    huge[6] = huge[7] = huge[8] = huge[9] = 0x7F;
+    huge.resize(300, 1);
+    const std::string path = musictest::TempPath("huge_tag.mp3");
+    musictest::WriteFile(path, huge);
+    EXPECT_TRUE(ReadAll(path).empty());
+    for (size_t n : {0, 3, 9}) {
+        const std::string shortPath = musictest::TempPath("short" + std::to_string(n) + ".mp3");
+        std::vector<uint8_t> bytes(n, 'I');
+        musictest::WriteFile(shortPath, bytes);
+        EXPECT_EQ(ReadAll(shortPath), bytes);
+    }
+}
+
+TEST_F(LocalFileInputTest, AFileOfTwoWholePiecesEndsWithAnEmptyCommit) {
+    const std::vector<uint8_t> file = Counting(16384);
+    const std::string path = musictest::TempPath("two_pieces.mp3");
+    musictest::WriteFile(path, file);
+    EXPECT_EQ(ReadAll(path), file);
+}
+
+TEST_F(LocalFileInputTest, AMissingFileIsReportedAndEndsTheSong) {
+    LocalFileInput input(&test.context);
+    input.SetTo(musictest::TempPath("missing.mp3"));
+    PullBuffer* buffer = nullptr;
+    EXPECT_EQ(input.Prepare(&buffer), kError_UnknownError);
+    ASSERT_TRUE(events.WaitFor(kEvent_ErrorStop));
+    bool found = false;
+    events.Visit([&](const Event& event) {
+        if (event.Type() == kEvent_ErrorText)
+            found = static_cast<const TextEvent&>(event).text ==
+                    "Cannot open file " + musictest::TempPath("missing.mp3") + ".";
+    });
+    EXPECT_TRUE(found);
+}
+
+TEST_F(LocalFileInputTest, FileLocationsBecomePaths) {
+    const std::string path = musictest::TempPath("located.mp3");
+    const std::vector<uint8_t> file = Counting(100);
+    musictest::WriteFile(path, file);
+    EXPECT_EQ(ReadAll("file://" + path), file);
+}
+
+TEST(FileUrlTest, Conversions) {
+    struct Case {
+        const char* path;
+        const char* location;
+    } cases[] = {{"C:\\Music\\a.mp3", "file://C|/Music/a.mp3"}, {"/music/a b.mp3", "file:///music/a b.mp3"}};
+    for (const Case& c : cases) {
+        char text[64];
+        uint32_t length = sizeof text;
+        ASSERT_EQ(FilePathToURL(c.path, text, &length), kError_Success);
+        EXPECT_STREQ(text, c.location);
+        EXPECT_EQ(length, strlen(c.location));
+    }
+    char text[64];
+    uint32_t length = sizeof text;
+    ASSERT_EQ(URLToFilePath("FILE://C|/a/b.mp3", text, &length), kError_Success);
+    EXPECT_STREQ(text, "C:/a/b.mp3");
+    EXPECT_EQ(length, strlen("FILE://C|/a/b.mp3") - 6);
+    // Too small: 7 and the length needed; no zero is ever written past the buffer.
+    length = static_cast<uint32_t>(strlen("file:///x.mp3"));
+    char exact[13];
+    EXPECT_EQ(FilePathToURL("/x.mp3", exact, &length), kError_BufferTooSmall);
+    EXPECT_EQ(length, 13u);
+    length = 3;
+    EXPECT_EQ(URLToFilePath("file:///x.mp3", text, &length), kError_BufferTooSmall);
+    EXPECT_EQ(length, 7u);
+    EXPECT_EQ(URLToFilePath("http://x/y.mp3", text, &length), kError_InvalidParameter);
+    EXPECT_EQ(FilePathToURL(nullptr, text, &length), kError_InvalidParameter);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "MusicTestSupport.h"
+#include "PcmSink.h"
+#include "music/decode/MpegHeader.h"
+
+using namespace music;
+
+namespace {
+
+std::vector<uint8_t> Repeat(const std::vector<uint8_t>& frame, int times) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < times; ++i) bytes.insert(bytes.end(), frame.begin(), frame.end());
+    return bytes;
+}
+
+std::vector<int16_t> AsSamples(const std::vector<uint8_t>& pcm) {
+    std::vector<int16_t> samples(pcm.size() / 2);
+    memcpy(samples.data(), pcm.data(), samples.size() * 2);
+    return samples;
+}
+
+TEST(MpegHeaderTest, FrameLengthsAndKinds) {
+    struct Case {
+        int version, layer, kbps, rate;
+        bool mono;
+        int32_t bytes, syncKind, samples, versionNumber;
+    } cases[] = {
+        {1, 3, 128, 44100, false, 417, 1, 1152, 1},  // MPEG-1 Layer III
+        {2, 3, 64, 22050, true, 208, 1, 576, 2},     // MPEG-2 Layer III
+        {25, 3, 32, 11025, true, 208, 2, 576, 3},    // MPEG 2.5
+        {2, 2, 64, 22050, false, 417, 1, 1152, 2},   // MPEG-2 Layer II: 1152 samples
+        {1, 1, 448, 44100, false, 484, 1, 384, 1},   // Layer I
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> header = musictest::FrameHeader(c.version, c.layer, c.kbps, c.rate, c.mono);
+        MpegHeader parsed;
+        int32_t bitRate = 0, skipped = 0;
+        EXPECT_EQ(FindMpegHeader(header.data(), header.size(), parsed, bitRate, skipped), c.bytes) << c.version << c.layer;
+        EXPECT_EQ(parsed.syncKind, c.syncKind);
+        EXPECT_EQ(SamplesPerSecond(parsed), c.rate);
+        EXPECT_EQ(SamplesPerFrame(parsed), c.samples);
+        EXPECT_EQ(MpegVersion(parsed), c.versionNumber);
+        EXPECT_EQ(LayerNumber(parsed), c.layer);
+        EXPECT_EQ(bitRate, c.kbps * 1000);
+        EXPECT_EQ(Channels(parsed), c.mono ? 1 : 2);
+    }
+}
+
+TEST(MpegHeaderTest, SearchPassesOverGarbageAndInvalidHeaders) {
+    std::vector<uint8_t> window(1000, 0);
+    // Sync patterns that are no header: reserved version, reserved layer, bad bit rate, reserved rate.
+    const uint8_t invalid[][4] = {{0xFF, 0xEB, 0x90, 0}, {0xFF, 0xF9, 0x90, 0}, {0xFF, 0xFB, 0xF0, 0}, {0xFF, 0xFB, 0x9C, 0}};
+    for (int i = 0; i < 4; ++i) memcpy(window.data() + 100 + i * 10, invalid[i], 4);
+    const std::vector<uint8_t> header = musictest::FrameHeader(1, 3, 128, 44100, false);
+    window.insert(window.end(), header.begin(), header.end());
+    MpegHeader parsed;
+    int32_t bitRate = 0, skipped = -1;
+    EXPECT_EQ(FindMpegHeader(window.data(), window.size(), parsed, bitRate, skipped), 417);
+    EXPECT_EQ(skipped, 1000);
+    EXPECT_EQ(FindMpegHeader(window.data(), 1003, parsed, bitRate, skipped), 0);  // header cut off
+}
+
+// An MPEG-1 stereo frame whose body starts with a VBR tag 32 bytes after the header.
+std::vector<uint8_t> VbrFrame(uint32_t frames, bool withToc, uint8_t tocValue = 0) {
+    std::vector<uint8_t> frame = musictest::ZeroFrame(1, 3, 128, 44100, false);
+    size_t at = 36;
+    memcpy(frame.data() + at, "Xing", 4);
+    const uint32_t flags = 1 | (withToc ? 4 : 0);
+    for (int i = 0; i < 4; ++i) frame[at + 4 + i] = static_cast<uint8_t>(flags >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i) frame[at + 8 + i] = static_cast<uint8_t>(frames >> (24 - 8 * i));
+    if (withToc) memset(frame.data() + at + 12, tocValue, 100);
+    return frame;
+}
+
+TEST(MpegHeaderTest, VbrTagAndAWildTableOfContents) {
+    const std::vector<uint8_t> frame = VbrFrame(1000, true, 255);
+    std::unique_ptr<VbrHeader> vbr = ParseVbrHeader(frame.data(), frame.size());
+    ASSERT_TRUE(vbr);
+    EXPECT_EQ(vbr->frames, 1000u);
+    EXPECT_EQ(vbr->samplingRate, 44100);
+    EXPECT_EQ(vbr->vbrScale, -1);
+    for (uint32_t frameNumber : {0u, 500u, 999u, 5000u, 0xFFFFFFFFu})
+        EXPECT_LE(VbrSeekPosition(*vbr, frameNumber, 1000, 50000), 50000u);
+    EXPECT_EQ(VbrSeekPosition(*vbr, 10, 0, 50000), 50000u * 255 / 256);
+    // A tag cut off by the window's end is no tag.
+    EXPECT_FALSE(ParseVbrHeader(frame.data(), 60));
+}
+
+class MpegDecodeStageTest : public ::testing::Test {
+protected:
+    musictest::EventRecorder events;
+    musictest::TestContext test{&events};
+    musictest::PcmSink sink{&test.context};
+
+    float TotalSeconds() {
+        float seconds = -1;
+        events.Visit([&](const Event& event) {
+            if (event.Type() == kEvent_MediaInfo) seconds = static_cast<const MediaInfoEvent&>(event).totalSeconds;
+        });
+        return seconds;
+    }
+    bool ErrorTextSeen(const std::string& text) {
+        bool seen = false;
+        events.Visit([&](const Event& event) {
+            seen |= event.Type() == kEvent_ErrorText && static_cast<const TextEvent&>(event).text == text;
+        });
+        return seen;
+    }
+};
+
+TEST_F(MpegDecodeStageTest, DecodesTheWholeSongAsTheLibraryDoes) {
+    const std::string path = musictest::MakeMp3(1.0, 22050, 1, 64);
+    int rate = 0, channels = 0;
+    const std::vector<int16_t> expected = musictest::DecodeWithLibrary(path, rate, channels);
+    ASSERT_TRUE(sink.Start(path));
+    ASSERT_TRUE(sink.WaitForEnd());
+    EXPECT_EQ(sink.info.samplesPerSecond, 22050u);
+    EXPECT_EQ(sink.info.channels, 1u);
+    EXPECT_EQ(sink.info.samplesPerBlock, 576u);
+    EXPECT_EQ(sink.info.blockBytes, 1152u);
+    EXPECT_EQ(AsSamples(sink.pcm), expected);  // to the last frame
+    EXPECT_EQ(events.Count(kEvent_ErrorStop), 0);
+}
+
+TEST_F(MpegDecodeStageTest, ZerosBeforeTheFirstFrameAreSkippedInOneStep) {
+    const std::string song = musictest::MakeMp3(1.0, 44100, 2, 128);
+    std::vector<uint8_t> bytes(1000, 0);
+    const std::vector<uint8_t> mp3 = musictest::ReadFile(song);
+    bytes.insert(bytes.end(), mp3.begin(), mp3.end());
+    const std::string path = musictest::TempPath("zeros_first.mp3");
+    musictest::WriteFile(path, bytes);
+    int rate = 0, channels = 0;
+    const std::vector<int16_t> expected = musictest::DecodeWithLibrary(song, rate, channels);
+    ASSERT_TRUE(sink.Start(path));
+    ASSERT_TRUE(sink.WaitForEnd());
+    EXPECT_EQ(sink.info.blockBytes, 4608u);
+    EXPECT_EQ(AsSamples(sink.pcm), expected);
+    const std::string log = test.LogText();
+    EXPECT_NE(log.find("Decode: Skipped 1000 bytes in advance frame.\n"), std::string::npos);
+    EXPECT_EQ(log.find("could not find the sync marker"), std::string::npos);
+    // The frame indices count the frames, one before each block.
+    ASSERT_FALSE(sink.frameIndices.empty());
+    EXPECT_EQ(sink.frameIndices.front(), 0);
+}
+
+TEST_F(MpegDecodeStageTest, ASecondFrameAtAnotherRateIsNotAccepted) {
+    std::vector<uint8_t> bytes = musictest::ZeroFrame(1, 3, 128, 44100, false);
+    const std::vector<uint8_t> other = musictest::ZeroFrame(1, 3, 128, 48000, false);
+    bytes.insert(bytes.end(), other.begin(), other.end());
+    const std::vector<uint8_t> rest = Repeat(musictest::ZeroFrame(1, 3, 128, 44100, false), 40);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    const std::string path = musictest::TempPath("rate_change.mp3");
+    musictest::WriteFile(path, bytes);
+    ASSERT_TRUE(sink.Start(path));
+    ASSERT_TRUE(events.WaitFor(kEvent_MediaInfo));
+    ASSERT_TRUE(sink.WaitForEnd());
+    EXPECT_EQ(sink.info.samplesPerSecond, 44100u);
+    EXPECT_NE(test.LogText().find("Skipped"), std::string::npos);
+    EXPECT_EQ(events.Count(kEvent_ErrorStop), 0);
+}
+
+TEST_F(MpegDecodeStageTest, LayerOneIsRefused) {
+    const std::string path = musictest::TempPath("layer1.mp1");
+    musictest::WriteFile(path, Repeat(musictest::ZeroFrame(1, 1, 448, 44100, false), 200));
+    ASSERT_TRUE(sink.Start(path));
+    ASSERT_TRUE(events.WaitFor(kEvent_ErrorStop));
+    EXPECT_TRUE(ErrorTextSeen("Tessaly cannot play this file/stream. This file/stream may be corrupted."));
+    EXPECT_NE(test.LogText().find("CanDecode returned false.\n"), std::string::npos);
+    EXPECT_EQ(events.Count(kEvent_ErrorStop), 1);
+}
+
+TEST_F(MpegDecodeStageTest, VbrFrameCountGivesTheDuration) {
+    std::vector<uint8_t> bytes = VbrFrame(1000, false);
+    const std::vector<uint8_t> rest = Repeat(musictest::ZeroFrame(1, 3, 128, 44100, false), 20);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    const std::string path = musictest::TempPath("vbr.mp3");
+    musictest::WriteFile(path, bytes);
+    ASSERT_TRUE(sink.Start(path));
+    ASSERT_TRUE(events.WaitFor(kEvent_MediaInfo));
+    EXPECT_NEAR(TotalSeconds(), 26.12, 0.01);
+    ASSERT_NE(sink.decode->Vbr(), nullptr);
+    EXPECT_EQ(sink.decode->Vbr()->frames, 1000u);
+}
+
+TEST_F(MpegDecodeStageTest, Mpeg2LayerTwoBlocksHoldTheirWholeFrames) {
+    const std::string path = musictest::TempPath("mpeg2_layer2.mp2");
+    const int frames = 30;
+    musictest::WriteFile(path, Repeat(musictest::ZeroFrame(2, 2, 64, 22050, false), frames));
+    ASSERT_TRUE(sink.Start(path));
+    ASSERT_TRUE(sink.WaitForEnd());
+    EXPECT_EQ(sink.info.samplesPerBlock, 1152u);
+    EXPECT_EQ(sink.info.blockBytes, 1152u * 2 * 2);
+    EXPECT_EQ(sink.pcm.size(), sink.info.blockBytes * frames);
+}
+
+TEST_F(MpegDecodeStageTest, ADamagedFrameInTheMiddleCostsOneSkip) {
+    const std::string song = musictest::MakeMp3(1.0, 44100, 2, 128);
+    std::vector<uint8_t> bytes = musictest::ReadFile(song);
+    // Break one header in the middle: its frame cannot be decoded.
+    MpegHeader header;
+    int32_t bitRate = 0, skipped = 0;
+    size_t at = bytes.size() / 2;
+    ASSERT_GT(FindMpegHeader(bytes.data() + at, bytes.size() - at, header, bitRate, skipped), 0);
+    at += static_cast<size_t>(skipped);
+    bytes[at + 2] = 0xF0;  // bit-rate index 15
+    const std::string path = musictest::TempPath("damaged.mp3");
+    musictest::WriteFile(path, bytes);
+    int rate = 0, channels = 0;
+    const size_t whole = musictest::DecodeWithLibrary(song, rate, channels).size();
+    ASSERT_TRUE(sink.Start(path));
+    ASSERT_TRUE(sink.WaitForEnd());
+    EXPECT_EQ(events.Count(kEvent_ErrorStop), 0);
+    // One frame, and at most the next that leaned on its bits, are lost.
+    EXPECT_LE(sink.pcm.size() / 2, whole);
+    EXPECT_GE(sink.pcm.size() / 2, whole - 2 * 1152 * 2);
+}
+
+}  // namespace

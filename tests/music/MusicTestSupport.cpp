@@ -1,0 +1,255 @@
+#include "MusicTestSupport.h"
+
+#include <mpg123.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+#include "music/prefs/Preferences.h"
+
+extern char** environ;
+
+namespace musictest {
+
+namespace {
+
+void Run(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + arguments[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(arguments[0] + " failed");
+}
+
+int BitRateIndex(int version, int layer, int kbps) {
+    static const int kMpeg1[3][15] = {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+                                      {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+                                      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}};
+    static const int kMpeg2[3][15] = {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+                                      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+                                      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
+    const int* row = version == 1 ? kMpeg1[layer - 1] : kMpeg2[layer - 1];
+    for (int i = 1; i < 15; ++i)
+        if (row[i] == kbps) return i;
+    throw std::invalid_argument("bit rate");
+}
+
+int RateIndex(int version, int rate) {
+    const int base = version == 1 ? 1 : version == 2 ? 2 : 4;
+    const int rates[3] = {44100, 48000, 32000};
+    for (int i = 0; i < 3; ++i)
+        if (rates[i] / base == rate) return i;
+    throw std::invalid_argument("rate");
+}
+
+}  // namespace
+
+const std::string& TempDir() {
+    static const std::string dir = [] {
+        const char* base = getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tessaly-music.XXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+        // Everything the program made goes with it.
+        static std::string removeAtExit = pattern;
+        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
+        setenv("HOME", pattern.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
+        return pattern;
+    }();
+    return dir;
+}
+
+std::string TempPath(const std::string& name) { return TempDir() + "/" + name; }
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string ReadText(const std::string& path) {
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string MakeMp3(double seconds, int rate, int channels, int kbps, const std::string& extraLameArgs) {
+    static std::mutex lock;
+    static std::map<std::string, std::string> made;
+    const std::string key = std::to_string(seconds) + "_" + std::to_string(rate) + "_" + std::to_string(channels) +
+                            "_" + std::to_string(kbps) + extraLameArgs;
+    std::lock_guard guard(lock);
+    if (auto found = made.find(key); found != made.end()) return found->second;
+    const std::string wav = TempPath("tone_" + std::to_string(made.size()) + ".wav");
+    const std::string mp3 = TempPath("song_" + std::to_string(made.size()) + ".mp3");
+    // A sweep, so every stretch of the song differs from every other.
+    Run({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16", wav, "synth",
+         std::to_string(seconds), "sine", "200-2000", "gain", "-3"});
+    std::vector<std::string> lame = {"lame", "--quiet", "-b", std::to_string(kbps), "--cbr"};
+    if (!extraLameArgs.empty()) lame.push_back(extraLameArgs);
+    lame.push_back(wav);
+    lame.push_back(mp3);
+    Run(lame);
+    made[key] = mp3;
+    return mp3;
+}
+
+std::vector<uint8_t> FrameHeader(int version, int layer, int kbps, int rate, bool mono, bool padding) {
+    const int versionBits = version == 1 ? 3 : version == 2 ? 2 : 0;
+    const int layerBits = 4 - layer;
+    return {0xFF, static_cast<uint8_t>(0xE0 | versionBits << 3 | layerBits << 1 | 1),
+            static_cast<uint8_t>(BitRateIndex(version, layer, kbps) << 4 | RateIndex(version, rate) << 2 | (padding ? 2 : 0)),
+            static_cast<uint8_t>(mono ? 0xC0 : 0x00)};
+}
+
+std::vector<uint8_t> ZeroFrame(int version, int layer, int kbps, int rate, bool mono) {
+    std::vector<uint8_t> frame = FrameHeader(version, layer, kbps, rate, mono);
+    size_t bytes;
+    if (layer == 1)
+        bytes = 12 * kbps * 1000 / rate * 4;
+    else
+        bytes = (layer == 3 && version != 1 ? 72 : 144) * kbps * 1000 / rate;
+    frame.resize(bytes, 0);
+    return frame;
+}
+
+std::vector<int16_t> DecodeWithLibrary(const std::string& path, int& rate, int& channels) {
+    mpg123_init();
+    mpg123_handle* handle = mpg123_new(nullptr, nullptr);
+    mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    mpg123_format_none(handle);
+    for (long r : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
+        mpg123_format(handle, r, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    std::vector<int16_t> pcm;
+    if (mpg123_open(handle, path.c_str()) == MPG123_OK) {
+        long r = 0;
+        int c = 0, encoding = 0;
+        mpg123_getformat(handle, &r, &c, &encoding);
+        rate = static_cast<int>(r);
+        channels = c;
+        unsigned char buffer[16384];
+        size_t done = 0;
+        int result;
+        while ((result = mpg123_read(handle, buffer, sizeof buffer, &done)) == MPG123_OK || result == MPG123_NEW_FORMAT ||
+               done > 0) {
+            const int16_t* samples = reinterpret_cast<const int16_t*>(buffer);
+            pcm.insert(pcm.end(), samples, samples + done / 2);
+            if (result != MPG123_OK && result != MPG123_NEW_FORMAT) break;
+        }
+    }
+    mpg123_close(handle);
+    mpg123_delete(handle);
+    return pcm;
+}
+
+TestContext::TestContext(music::EventReceiver* target) {
+    static int serial = 0;
+    TempDir();
+    logPath = TempPath("engine_" + std::to_string(getpid()) + "_" + std::to_string(serial++) + ".log");
+    context.prefs = std::make_unique<music::Preferences>();
+    context.log = std::make_unique<music::LogFile>(logPath);
+    context.log->Open(0x1F);
+    context.target = target;
+}
+
+TestContext::~TestContext() = default;
+
+std::string TestContext::LogText() const { return ReadText(logPath); }
+
+int32_t EventRecorder::AcceptEvent(std::unique_ptr<music::Event> event) {
+    {
+        std::lock_guard guard(lock_);
+        events_.push_back(std::move(event));
+    }
+    arrived_.notify_all();
+    return 0;
+}
+
+bool EventRecorder::WaitFor(int32_t type, int count, std::chrono::milliseconds timeout) {
+    std::unique_lock guard(lock_);
+    return arrived_.wait_for(guard, timeout, [&] {
+        int seen = 0;
+        for (const auto& event : events_) seen += event && event->Type() == type;
+        return seen >= count;
+    });
+}
+
+int EventRecorder::Count(int32_t type) {
+    std::lock_guard guard(lock_);
+    int seen = 0;
+    for (const auto& event : events_) seen += event && event->Type() == type;
+    return seen;
+}
+
+std::vector<int32_t> EventRecorder::Types() {
+    std::lock_guard guard(lock_);
+    std::vector<int32_t> types;
+    for (const auto& event : events_) types.push_back(event ? event->Type() : -1);
+    return types;
+}
+
+void EventRecorder::Visit(const std::function<void(const music::Event&)>& visit) {
+    std::lock_guard guard(lock_);
+    for (const auto& event : events_)
+        if (event) visit(*event);
+}
+
+int32_t UiRecorder::AcceptEvent(const music::Event& event) {
+    {
+        std::lock_guard guard(lock_);
+        types_.push_back(event.Type());
+    }
+    arrived_.notify_all();
+    if (event.Type() == music::kEvent_QuitRequest && player_)
+        player_->AcceptEvent(std::make_unique<music::Event>(music::kEvent_QuitAck));
+    return 0;
+}
+
+bool UiRecorder::WaitFor(int32_t type, int count, std::chrono::milliseconds timeout) {
+    std::unique_lock guard(lock_);
+    return arrived_.wait_for(guard, timeout, [&] {
+        int seen = 0;
+        for (int32_t t : types_) seen += t == type;
+        return seen >= count;
+    });
+}
+
+int UiRecorder::Count(int32_t type) {
+    std::lock_guard guard(lock_);
+    int seen = 0;
+    for (int32_t t : types_) seen += t == type;
+    return seen;
+}
+
+std::vector<int32_t> UiRecorder::Types() {
+    std::lock_guard guard(lock_);
+    return types_;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+}  // namespace musictest

@@ -1,0 +1,87 @@
+// Shared pieces of the music engine's tests: a private registry and temporary folder per test
+// program, MP3 fixtures made with lame and sox at test time, synthetic frames, an engine context
+// whose log is open, and receivers that record what the engine posts.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "music/core/EngineContext.h"
+#include "music/core/Event.h"
+
+namespace musictest {
+
+// A fresh temporary folder for this test program, with HOME and XDG_CONFIG_HOME pointing into it;
+// removed when the program ends.
+const std::string& TempDir();
+std::string TempPath(const std::string& name);
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadFile(const std::string& path);
+std::string ReadText(const std::string& path);
+
+// An MP3 made by lame from a sox tone: `seconds` long, at the rate, channels and bit rate given.
+// Cached per set of arguments within the test program.
+std::string MakeMp3(double seconds, int rate, int channels, int kbps, const std::string& extraLameArgs = "");
+
+// One MPEG audio frame header (four bytes) and a frame of that header with a zero body.
+std::vector<uint8_t> FrameHeader(int version, int layer, int kbps, int rate, bool mono, bool padding = false);
+std::vector<uint8_t> ZeroFrame(int version, int layer, int kbps, int rate, bool mono);
+
+// PCM as libmpg123 decodes the file (16-bit, gapless trimming off).
+std::vector<int16_t> DecodeWithLibrary(const std::string& path, int& rate, int& channels);
+
+// A context with preferences, an open log (all categories) in the temporary folder, and the
+// given event target.
+struct TestContext {
+    explicit TestContext(music::EventReceiver* target = nullptr);
+    ~TestContext();
+    std::string LogText() const;
+    music::EngineContext context;
+    std::string logPath;
+};
+
+// Records the events it receives (as an EventReceiver) and their types.
+class EventRecorder : public music::EventReceiver {
+public:
+    int32_t AcceptEvent(std::unique_ptr<music::Event> event) override;
+    // Waits until an event of the type has come (count times); false after the time-out.
+    bool WaitFor(int32_t type, int count = 1, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    int Count(int32_t type);
+    std::vector<int32_t> Types();
+    // The events themselves, under the recorder's lock.
+    void Visit(const std::function<void(const music::Event&)>& visit);
+
+private:
+    std::mutex lock_;
+    std::condition_variable arrived_;
+    std::vector<std::unique_ptr<music::Event>> events_;
+};
+
+// The same for a user interface of the player; it answers a quit request like the front end.
+class UiRecorder : public music::UserInterface {
+public:
+    explicit UiRecorder(music::EventReceiver* player = nullptr) : player_(player) {}
+    int32_t AcceptEvent(const music::Event& event) override;
+    bool WaitFor(int32_t type, int count = 1, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    int Count(int32_t type);
+    std::vector<int32_t> Types();
+    void SetPlayer(music::EventReceiver* player) { player_ = player; }
+
+private:
+    music::EventReceiver* player_;
+    std::mutex lock_;
+    std::condition_variable arrived_;
+    std::vector<int32_t> types_;
+};
+
+// Waits (polling) until the condition holds; false after the time-out.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+}  // namespace musictest

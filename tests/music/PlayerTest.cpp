@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "MusicTestSupport.h"
+#include "music/MusicFrontEnd.h"
+#include "music/player/Player.h"
+#include "platform/sound/ClockedSoundDevice.h"
+
+using namespace music;
+
+namespace {
+
+std::string PlayListOf(const std::vector<std::string>& paths) {
+    std::string list;
+    for (const std::string& path : paths) list += path + '\0';
+    return list + '\0';
+}
+
+// A player on its own context, as CreateMusicFrontEnd builds it, with a recording user interface.
+class PlayerTest : public ::testing::Test {
+protected:
+    void StartWith(const std::vector<std::string>& paths) {
+        test.context.soundDevice = &device;
+        player = Player::GetPlayer(&test.context);
+        ui.SetPlayer(player);
+        player->SetQuitSemaphore(&quit);
+        char name[] = "rillmere";
+        char saver[] = "/s";
+        char* argv[] = {name, saver, nullptr};
+        player->SetArgs(2, argv);
+        ASSERT_EQ(player->Start(PlayListOf(paths), &ui), kError_Success);
+    }
+    void TearDown() override {
+        if (!player) return;
+        Post(kEvent_Quit);
+        EXPECT_TRUE(quit.TimedWait(std::chrono::seconds(30)));
+        EXPECT_EQ(ui.Count(kEvent_QuitRequest), 1);
+        delete player;
+        EXPECT_EQ(Player::Existing(), nullptr);
+    }
+    void Post(int32_t type) { player->AcceptEvent(std::make_unique<Event>(type)); }
+
+    musictest::TestContext test;
+    platform::ClockedSoundDevice device;
+    musictest::UiRecorder ui;
+    Semaphore quit{0};
+    Player* player = nullptr;
+};
+
+TEST_F(PlayerTest, AnEmptyListPlaysNothing) {
+    StartWith({});
+    Post(kEvent_Stop);
+    Post(kEvent_QueryState);
+    ASSERT_TRUE(ui.WaitFor(kEvent_Stopped));
+    EXPECT_EQ(ui.Count(kEvent_Stopped), 1);  // only the answer to the query: Stop while stopped tells nothing
+    EXPECT_EQ(ui.Count(kEvent_Playing), 0);
+    EXPECT_EQ(player->State(), PlayerState_Stopped);
+}
+
+TEST_F(PlayerTest, FailingFilesCycleThroughTheListInRepeatAll) {
+    StartWith({musictest::TempPath("none1.mp3"), musictest::TempPath("none2.mp3"), musictest::TempPath("none3.mp3")});
+    // Two rounds of the three failures.
+    ASSERT_TRUE(ui.WaitFor(kEvent_ErrorText, 6));
+    EXPECT_EQ(ui.Count(kEvent_PlaylistDone), 0);
+    EXPECT_EQ(ui.Count(kEvent_Playing), 0);
+}
+
+TEST_F(PlayerTest, AOneItemListThatFailsStops) {
+    StartWith({musictest::TempPath("none.mp3")});
+    ASSERT_TRUE(ui.WaitFor(kEvent_PlaylistDone));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ui.Count(kEvent_ErrorText), 1);
+    EXPECT_EQ(ui.Count(kEvent_SongEnded), 1);
+    EXPECT_EQ(player->State(), PlayerState_Stopped);
+    EXPECT_EQ(player->Playlist()->GetCurrentIndex(), 0);
+}
+
+TEST_F(PlayerTest, RepeatAllStartsTheListAgainAfterItsLastSong) {
+    StartWith({musictest::MakeMp3(1.0, 22050, 1, 64), musictest::MakeMp3(1.0, 44100, 2, 128)});
+    ASSERT_TRUE(ui.WaitFor(kEvent_SongEnded, 2, std::chrono::seconds(60)));
+    ASSERT_TRUE(ui.WaitFor(kEvent_Playing, 3));
+    EXPECT_EQ(ui.Count(kEvent_ErrorText), 0);
+    EXPECT_TRUE(musictest::WaitUntil([&] { return player->Playlist()->GetCurrentIndex() == 0; }));
+    EXPECT_TRUE(ui.WaitFor(kEvent_MediaInfo, 3));
+    EXPECT_GT(ui.Count(kEvent_TimeInfo), 0);
+}
+
+TEST_F(PlayerTest, PlayWhilePlayingRestartsAndPauseResumes) {
+    StartWith({musictest::MakeMp3(3.0, 44100, 2, 128)});
+    ASSERT_TRUE(ui.WaitFor(kEvent_MediaInfo));
+    Post(kEvent_Play);
+    ASSERT_TRUE(ui.WaitFor(kEvent_Playing, 2));
+    EXPECT_EQ(ui.Count(kEvent_Stopped), 1);
+    EXPECT_TRUE(ui.WaitFor(kEvent_MediaInfo, 2));  // the song was loaded again
+    Post(kEvent_TogglePause);
+    ASSERT_TRUE(ui.WaitFor(kEvent_Paused));
+    EXPECT_EQ(player->State(), PlayerState_Paused);
+    Post(kEvent_TogglePause);
+    ASSERT_TRUE(ui.WaitFor(kEvent_Playing, 3));
+}
+
+TEST(FrontEndTest, ASecondCallSharesThePlayerAndItsList) {
+    musictest::TempDir();
+    platform::ClockedSoundDevice device;
+    const std::string list = PlayListOf({musictest::TempPath("a.mp3"), musictest::TempPath("b.mp3")});
+    MusicFrontEnd* first = CreateMusicFrontEnd(list, device);
+    MusicFrontEnd* second = CreateMusicFrontEnd(list, device);
+    ASSERT_EQ(first->player(), second->player());
+    EXPECT_TRUE(first->player()->EventThreadStarted());
+    EXPECT_EQ(first->player()->Playlist()->CountItems(), 2u);
+    delete first;  // quit handshake with both front ends
+    EXPECT_EQ(Player::Existing(), nullptr);
+    delete second;
+}
+
+}  // namespace

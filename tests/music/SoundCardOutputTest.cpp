@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "MusicTestSupport.h"
+#include "music/output/Mixer.h"
+#include "music/output/SoundCardOutput.h"
+#include "platform/sound/ClockedSoundDevice.h"
+
+using namespace music;
+
+namespace {
+
+constexpr uint32_t kBlock = 4608;  // 1152 samples, 16-bit stereo
+constexpr uint32_t kBlockFrames = 1152;
+
+std::chrono::microseconds BlocksOfTime(uint32_t blocks) {
+    // Rounded up to the microsecond, so the clock passes the whole blocks.
+    return std::chrono::microseconds((blocks * kBlockFrames * 1000000ull + 44099) / 44100);
+}
+
+class SoundCardOutputTest : public ::testing::Test {
+protected:
+    SoundCardOutputTest() {
+        test.context.soundDevice = &device;
+        device.setCapture([this](const platform::SoundBuffer&, const uint8_t* bytes, uint32_t count) {
+            played.insert(played.end(), bytes, bytes + count);
+        });
+        output = std::make_unique<SoundCardOutput>(&test.context);
+        output->SetInputBuffer(&blocks);
+        OutputInfo info{16, 2, 44100, kBlock, kBlockFrames};
+        blocks.AcceptEvent(std::make_unique<OutputInfoEvent>(info));
+    }
+    ~SoundCardOutputTest() override { output.reset(); }
+
+    // Queues blocks as the decode stage does: a frame index before each.
+    void Feed(uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) {
+            blocks.AcceptEvent(std::make_unique<ValueEvent>(kEvent_FrameIndex, nextFrame));
+            void* room = nullptr;
+            ASSERT_EQ(blocks.BeginWrite(&room, kBlock), kError_Success);
+            memset(room, static_cast<int>(1 + nextFrame % 200), kBlock);
+            blocks.EndWrite(kBlock);
+            ++nextFrame;
+        }
+    }
+    bool StateBecomes(int32_t state) {
+        return musictest::WaitUntil([&] { return output->BufferState() == state; });
+    }
+    int32_t LastElapsedSeconds() {
+        int32_t seconds = -1;
+        events.Visit([&](const Event& event) {
+            if (event.Type() == kEvent_TimeInfo) seconds = static_cast<const TimeInfoEvent&>(event).seconds;
+        });
+        return seconds;
+    }
+
+    musictest::EventRecorder events;
+    musictest::TestContext test{&events};
+    platform::ClockedSoundDevice device{platform::ClockedSoundDevice::Clock::Manual};
+    EventBuffer blocks{64 * kBlock, 0, &test.context};
+    std::unique_ptr<SoundCardOutput> output;
+    std::vector<uint8_t> played;
+    int32_t nextFrame = 0;
+};
+
+TEST_F(SoundCardOutputTest, FillsStartsRunsDryAndRestarts) {
+    output->Resume();
+    Feed(3);
+    // Three blocks are not enough to start.
+    ASSERT_TRUE(musictest::WaitUntil([&] { return blocks.BytesInBuffer() == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(output->BufferState(), 0);
+    device.advance(BlocksOfTime(1));
+    EXPECT_TRUE(played.empty()) << "the buffer plays before it was filled";
+
+    Feed(1);
+    ASSERT_TRUE(StateBecomes(1));
+    device.advance(BlocksOfTime(4));
+    ASSERT_EQ(played.size(), 4 * kBlock);
+    for (uint32_t b = 0; b < 4; ++b) EXPECT_EQ(played[b * kBlock], 1 + b);
+
+    // The decoder stalls: silence is written, then the buffer stops and is cleared.
+    ASSERT_TRUE(StateBecomes(3));
+    EXPECT_EQ(output->Underruns(), 1u);
+    device.advance(BlocksOfTime(1));
+    ASSERT_TRUE(StateBecomes(0));
+    EXPECT_EQ(played[4 * kBlock], 0);  // what played after the song's blocks was the silence
+
+    // Playback starts again once more than three blocks are queued.
+    played.clear();
+    Feed(4);
+    ASSERT_TRUE(StateBecomes(1));
+    device.advance(BlocksOfTime(4));
+    ASSERT_EQ(played.size(), 4 * kBlock);
+    EXPECT_EQ(played[0], 5);
+    EXPECT_EQ(played[3 * kBlock], 8);
+}
+
+TEST_F(SoundCardOutputTest, AFullBufferMakesTheWriterWait) {
+    output->Resume();
+    Feed(40);
+    ASSERT_TRUE(StateBecomes(2));
+    // 31 blocks are queued; the rest waits in the event buffer.
+    EXPECT_GE(blocks.BytesInBuffer(), 8 * kBlock);
+    device.advance(BlocksOfTime(2));
+    ASSERT_TRUE(musictest::WaitUntil([&] { return blocks.BytesInBuffer() <= 7 * kBlock; }));
+}
+
+TEST_F(SoundCardOutputTest, ElapsedTimeFollowsThePlayCursorAndJumps) {
+    output->Resume();
+    Feed(4);
+    ASSERT_TRUE(StateBecomes(1));
+    ASSERT_TRUE(events.WaitFor(kEvent_TimeInfo, 4));
+    EXPECT_EQ(LastElapsedSeconds(), 0);
+    // A seek: frame 441 at 1152 samples a frame is 11.52 s into the song.
+    nextFrame = 441;
+    Feed(2);
+    ASSERT_TRUE(events.WaitFor(kEvent_TimeInfo, 5));
+    EXPECT_EQ(LastElapsedSeconds(), 11);
+}
+
+TEST_F(SoundCardOutputTest, TheLastBlockIsPlayedBeforeTheSongEnds) {
+    output->Resume();
+    Feed(2);  // shorter than the start mark
+    blocks.AcceptEvent(std::make_unique<ValueEvent>(kEvent_FrameIndex, nextFrame));
+    blocks.AcceptEvent(std::make_unique<Event>(kEvent_EndOfStream));
+    ASSERT_TRUE(musictest::WaitUntil([&] { return blocks.BytesInBuffer() == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(events.Count(kEvent_SongEnded), 0) << "the song ended before it was heard";
+    // Let the clock run until the song is over.
+    ASSERT_TRUE(musictest::WaitUntil([&] {
+        device.advance(std::chrono::milliseconds(5));
+        return events.Count(kEvent_SongEnded) == 1;
+    }));
+    ASSERT_GE(played.size(), 2 * kBlock);
+    EXPECT_EQ(played[0], 1);
+    EXPECT_EQ(played[2 * kBlock - 1], 2);
+    EXPECT_EQ(output->Underruns(), 0u);
+}
+
+TEST_F(SoundCardOutputTest, WithoutADeviceTheSongEndsWithAnError) {
+    test.context.soundDevice = nullptr;
+    auto deviceless = std::make_unique<SoundCardOutput>(&test.context);
+    EventBuffer input(16 * kBlock, 0, &test.context);
+    deviceless->SetInputBuffer(&input);
+    input.AcceptEvent(std::make_unique<OutputInfoEvent>(OutputInfo{16, 2, 44100, kBlock, kBlockFrames}));
+    deviceless->Resume();
+    EXPECT_TRUE(events.WaitFor(kEvent_ErrorStop));
+    EXPECT_TRUE(events.WaitFor(kEvent_ErrorText));
+    deviceless.reset();
+    test.context.soundDevice = &device;
+}
+
+TEST(MixerTest, PercentOfTheRange) {
+    EXPECT_EQ(Mixer::Percent(32768, 0, 65535), 50);
+    EXPECT_EQ(Mixer::Percent(65535, 0, 65535), 100);
+    EXPECT_EQ(Mixer::Percent(5, 5, 5), 0);
+    platform::ClockedSoundDevice device(platform::ClockedSoundDevice::Clock::Manual);
+    Mixer mixer(device);
+    ASSERT_EQ(mixer.SetVolume(40), kError_Success);
+    EXPECT_EQ(mixer.GetVolume(), 40);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "SaverFixture.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "source/config.h"
+
+extern char** environ;
+
+namespace saverhost_test {
+
+namespace {
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void put16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
+void writePatternBmp(const std::string& path, int width, int height) {
+    uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+    std::vector<uint8_t> bmp = {'B', 'M'};
+    put32(bmp, 54 + rowBytes * height);
+    put32(bmp, 0);
+    put32(bmp, 54);
+    put32(bmp, 40);
+    put32(bmp, static_cast<uint32_t>(width));
+    put32(bmp, static_cast<uint32_t>(height));
+    put16(bmp, 1);
+    put16(bmp, 24);
+    for (int i = 0; i < 6; ++i)
+        put32(bmp, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            bmp.push_back(patternBlue(x, y));
+            bmp.push_back(patternGreen(x, y));
+            bmp.push_back(patternRed(x, y));
+        }
+        bmp.resize(bmp.size() + rowBytes - static_cast<uint32_t>(width) * 3, 0);
+    }
+    writeFile(path, bmp);
+}
+
+void writeSettings(const std::string& folder, const std::string& picture, bool ripples) {
+    source::config settings;
+    settings.water().waterRipple = ripples ? 1 : 0;
+    settings.water().randomColor = ripples ? 1 : 0;
+    settings.pictures().enabled = 1;
+    settings.pictures().randomizeOrder = 0;
+    settings.pictures().playMode = source::kPlayFileList;
+    settings.pictures().editDirectories = 0;
+    settings.pictures().files.append(picture);
+    settings.music().enabled = 0;
+    writeFile(folder + "/Rillmere.ini", settings.saveSections());
+}
+
+pid_t startRillmere(const std::string& folder, std::vector<std::string> args) {
+    std::string program = std::string(TESSALY_BINARY_DIR) + "/dist/rillmere";
+    std::vector<char*> argv{program.data()};
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int waitForExit(pid_t pid, int seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+}  // namespace saverhost_test

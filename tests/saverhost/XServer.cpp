@@ -1,0 +1,156 @@
+#include "XServer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+extern char** environ;
+
+namespace saverhost_test {
+
+namespace {
+
+// Depth-first search for a viewable window whose name is title.
+bool findWindow(Display* display, Window window, const std::string& title, Window& found) {
+    XWindowAttributes attributes;
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        bool match = title == name;
+        XFree(name);
+        if (match && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+            found = window;
+            return true;
+        }
+    }
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return false;
+    bool hit = false;
+    for (unsigned i = 0; i < count && !hit; ++i)
+        hit = findWindow(display, children[i], title, found);
+    if (children)
+        XFree(children);
+    return hit;
+}
+
+}  // namespace
+
+XServer::XServer() {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return;
+    std::string fd = std::to_string(pipeFds[1]);
+    // -noreset: a server that resets when its last client leaves refuses the next one a moment.
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                          nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+        pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    // The server writes its number and then a line end; closing early would make it fail.
+    std::string number;
+    char c = 0;
+    while (pid_ > 0 && number.size() < 16 && read(pipeFds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(pipeFds[0]);
+    if (c == '\n' && !number.empty())
+        name_ = ":" + number;
+}
+
+XServer::~XServer() {
+    if (display_)
+        XCloseDisplay(static_cast<Display*>(display_));
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool XServer::waitForWindow(const std::string& title, int seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (Display* display = XOpenDisplay(name_.c_str())) {
+            Window found = 0;
+            bool hit = findWindow(display, DefaultRootWindow(display), title, found);
+            XCloseDisplay(display);
+            if (hit)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+bool XServer::typeInto(const std::string& title, const std::string& keysym) {
+    Display* display = XOpenDisplay(name_.c_str());
+    if (!display)
+        return false;
+    Window window = 0;
+    XWindowAttributes attributes;
+    KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym.c_str()));
+    bool ok = findWindow(display, DefaultRootWindow(display), title, window) &&
+              XGetWindowAttributes(display, window, &attributes) && code != 0;
+    if (ok) {
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2,
+                              attributes.height / 2, &x, &y, &child);
+        // Without a window manager the keyboard follows the pointer.
+        XTestFakeMotionEvent(display, -1, x, y, 0);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        XTestFakeKeyEvent(display, code, True, 0);
+        XTestFakeKeyEvent(display, code, False, 0);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return ok;
+}
+
+unsigned long XServer::createWindow(int width, int height) {
+    if (!display_)
+        display_ = XOpenDisplay(name_.c_str());
+    auto* display = static_cast<Display*>(display_);
+    if (!display)
+        return 0;
+    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
+void XServer::destroyWindow(unsigned long window) {
+    if (auto* display = static_cast<Display*>(display_)) {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+    }
+}
+
+long XServer::litPixels(unsigned long window) {
+    auto* display = static_cast<Display*>(display_);
+    XWindowAttributes attributes;
+    if (!display || !XGetWindowAttributes(display, window, &attributes))
+        return -1;
+    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    long lit = 0;
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x)
+            lit += (XGetPixel(image, x, y) & 0xffffff) != 0;
+    XDestroyImage(image);
+    return lit;
+}
+
+}  // namespace saverhost_test

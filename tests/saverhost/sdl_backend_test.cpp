@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "platform/display/sdl/SdlDisplayBackend.h"
+
+using namespace platform;
+
+namespace {
+
+// SDL's offscreen driver: real GL contexts without a display.
+TEST(SdlBackend, OffscreenSurfacesCarryTheirOwnGlContexts) {
+    SdlDisplayBackend backend(SdlBackendOptions{true});
+    std::string error;
+    ASSERT_TRUE(backend.open(error)) << error;
+    EXPECT_FALSE(backend.displays().empty());
+
+    SurfaceRequest request;
+    request.kind = SurfaceKind::Offscreen;
+    request.width = 96;
+    request.height = 64;
+    int first = backend.createSurface(request, error);
+    ASSERT_GE(first, 0) << error;
+    request.width = 32;
+    int second = backend.createSurface(request, error);
+    ASSERT_GE(second, 0) << error;
+    EXPECT_NE(first, second);
+
+    SurfaceInfo info = backend.surfaceInfo(first);
+    EXPECT_TRUE(info.hasGl);
+    EXPECT_FALSE(info.gles) << "the render device needs desktop OpenGL";
+    EXPECT_EQ(info.width, 96);
+    EXPECT_EQ(info.height, 64);
+    EXPECT_EQ(backend.surfaceInfo(second).width, 32);
+    EXPECT_TRUE(backend.makeCurrent(first));
+    EXPECT_TRUE(backend.makeCurrent(second));
+    backend.present(second);
+
+    backend.destroySurface(first);
+    EXPECT_FALSE(backend.surfaceInfo(first).hasGl);
+    EXPECT_FALSE(backend.makeCurrent(first));
+    EXPECT_TRUE(backend.makeCurrent(second));
+    backend.close();
+}
+
+TEST(SdlBackend, ForeignWindowsNeedAnX11Display) {
+    SdlDisplayBackend backend(SdlBackendOptions{true});
+    std::string error;
+    ASSERT_TRUE(backend.open(error)) << error;
+    SurfaceRequest request;
+    request.kind = SurfaceKind::Foreign;
+    request.foreignWindow = 12345;
+    EXPECT_EQ(backend.createSurface(request, error), -1);
+    EXPECT_NE(error.find("X11"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "SaverFixture.h"
+#include "TestFolders.h"
+#include "platform/png/PngFile.h"
+
+using namespace saverhost_test;
+
+namespace {
+
+constexpr int kWidth = 128;
+constexpr int kHeight = 96;
+
+class SnapshotTest : public ::testing::Test {
+protected:
+    void SetUp() override { writePatternBmp(folder_ + "/picture.bmp", kWidth, kHeight); }
+
+    void writeSettings(bool ripples) { saverhost_test::writeSettings(folder_, folder_ + "/picture.bmp", ripples); }
+
+    int rillmere(std::vector<std::string> args) {
+        return waitForExit(startRillmere(folder_, std::move(args)), 120);
+    }
+
+    platform::RgbaImage read(const std::string& name) {
+        platform::RgbaImage image;
+        std::string error;
+        EXPECT_TRUE(platform::readPng(folder_ + "/" + name, image, error)) << error;
+        return image;
+    }
+
+    TempConfigHome home_;
+    const std::string& folder_ = home_.path();
+};
+
+// A calm, unlit start shows the picture, padded to the screen's shape, texel for pixel.
+TEST_F(SnapshotTest, FirstFrameOfCalmWaterIsThePaddedPicture) {
+    struct Case {
+        int width, left;  // the picture's width; black columns left of it
+    };
+    for (Case c : {Case{kWidth, 0}, Case{64, 32}}) {
+        SCOPED_TRACE(c.width);
+        writePatternBmp(folder_ + "/picture.bmp", c.width, kHeight);
+        writeSettings(false);
+        ASSERT_EQ(rillmere({"--snapshot", "first.png", "--time", "0", "--size", "128x96"}), 0);
+        platform::RgbaImage image = read("first.png");
+        ASSERT_EQ(image.width, kWidth);
+        ASSERT_EQ(image.height, kHeight);
+        int worst = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+                int px = x - c.left;
+                bool inside = px >= 0 && px < c.width;
+                worst = std::max({worst, std::abs(p[0] - (inside ? patternRed(px, y) : 0)),
+                                  std::abs(p[1] - (inside ? patternGreen(px, y) : 0)),
+                                  std::abs(p[2] - (inside ? patternBlue(px, y) : 0))});
+            }
+        EXPECT_LE(worst, 1);
+    }
+}
+
+TEST_F(SnapshotTest, ASeededRunRepeats) {
+    writeSettings(true);
+    ASSERT_EQ(rillmere({"--snapshot", "a.png", "--time", "4", "--size", "128x96", "--seed", "11"}), 0);
+    ASSERT_EQ(rillmere({"--snapshot", "b.png", "--time", "4", "--size", "128x96", "--seed", "11"}), 0);
+    ASSERT_EQ(rillmere({"--snapshot", "c.png", "--time", "0", "--size", "128x96", "--seed", "11"}), 0);
+    platform::RgbaImage a = read("a.png"), b = read("b.png"), c = read("c.png");
+    EXPECT_EQ(a.pixels, b.pixels);
+    EXPECT_NE(a.pixels, c.pixels) << "four seconds of drops must move the water";
+}
+
+TEST_F(SnapshotTest, BadOptionsWriteNothing) {
+    writeSettings(false);
+    EXPECT_EQ(rillmere({"--snapshot", "bad.png", "--size", "0x0"}), 2);
+    EXPECT_EQ(rillmere({"--snapshot", "missing/dir/bad.png", "--time", "0", "--size", "16x16"}), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/bad.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/missing"));
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+// The scene drawn on llvmpipe through SDL's offscreen driver and read back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include "Fixtures.h"
+#include "platform/render/OffscreenContext.h"
+#include "platform/render/RenderDevice.h"
+#include "screensaver/scene/Camera.h"
+#include "screensaver/scene/DrawPictures.h"
+#include "screensaver/scene/LightState.h"
+#include "screensaver/scene/PictureTiles.h"
+#include "screensaver/scene/WaterScene.h"
+#include "screensaver/water/TileLayout.h"
+#include "screensaver/water/WaterSurface.h"
+
+namespace screensaver {
+namespace {
+
+namespace render = platform::render;
+using watertest::TempDir;
+
+constexpr int kWidth = 320, kHeight = 240;
+
+// The device state the saver sets when a device is ready, and per unit draw.
+void prepareDevice(render::RenderDevice& d, LightState& light) {
+    light.updateLight(&d, 0);
+    d.setVertexFormat(render::VertexFormat::Position);
+    d.setLighting(false);
+    d.setSpecular(true);
+    d.setZFunc(render::Compare::LessEqual);
+    d.setCullMode(render::Cull::Clockwise);
+    d.setShadeMode(render::Shade::Gouraud);
+    d.setBlend(render::Blend::One, render::Blend::One);
+    for (uint32_t stage : {0u, 1u}) {
+        d.setColorOp(stage, render::TextureOp::Disable, render::TextureArg::Texture, render::TextureArg::Current);
+        d.setAlphaOp(stage, render::TextureOp::Disable, render::TextureArg::Texture, render::TextureArg::Current);
+        d.setFilters(stage, render::TextureFilter::Linear, render::TextureFilter::Linear,
+                     stage == 0 ? render::TextureFilter::Linear : render::TextureFilter::Point);
+        d.setTexCoordIndex(stage, 0);
+    }
+}
+
+class SceneRender : public testing::Test {
+protected:
+    void SetUp() override {
+        context_ = render::OffscreenContext::create(kWidth, kHeight);
+        ASSERT_TRUE(context_);
+        context_->makeCurrent();
+        device_ = render::RenderDevice::create({kWidth, kHeight, kWidth, kHeight});
+        ASSERT_TRUE(device_);
+        prepareDevice(*device_, light_);
+    }
+    void TearDown() override {
+        device_.reset();
+        context_.reset();
+    }
+
+    // One frame as the saver draws a unit.
+    void drawFrame(WaterScene& scene, float dt) {
+        ASSERT_FALSE(render::failed(device_->beginScene()));
+        device_->setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
+        device_->setZEnable(false);
+        EXPECT_FALSE(render::failed(scene.updateAndDraw(dt)));
+        light_.updateLight(device_.get(), dt);
+        ASSERT_FALSE(render::failed(device_->endScene()));
+    }
+
+    std::vector<uint8_t> pixels() {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_FALSE(render::failed(device_->readBack(rgba, w, h)));
+        EXPECT_EQ(w, kWidth);
+        EXPECT_EQ(h, kHeight);
+        return rgba;
+    }
+
+    std::unique_ptr<render::OffscreenContext> context_;
+    std::unique_ptr<render::RenderDevice> device_;
+    LightState light_;
+};
+
+// Half-level wipe: both pictures half and half, the other way round in phase 2.
+TEST_F(SceneRender, LevelOneHalfMixesBothPicturesInEitherPhase) {
+    WaterSurface surface;
+    surface.init(kWidth, kHeight, 60, 0, 0);
+    for (ColorCell& cell : surface.colorCells) cell.color = surface.packColor(0.5f);
+    const float aspect = static_cast<float>(kWidth) / kHeight;
+    PictureTiles back, front;
+    back.build(*device_, watertest::solid(64, 48, 255, 0, 0), aspect, "red");
+    front.build(*device_, watertest::solid(64, 48, 0, 0, 255), aspect, "blue");
+    const Camera camera = makeCamera(surface.worldWidth, aspect);
+    device_->setTransform(render::TransformType::World, camera.world);
+    device_->setTransform(render::TransformType::View, camera.view);
+    device_->setTransform(render::TransformType::Projection, camera.projection);
+    device_->setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
+    device_->setZEnable(false);
+
+    // Front alpha 127/255 in phase 1, 128/255 (its complement) in phase 2.
+    for (int phase : {1, 2}) {
+        surface.phase = phase;
+        device_->clear(0xFF00FF00);
+        ASSERT_FALSE(render::failed(device_->beginScene()));
+        EXPECT_FALSE(render::failed(drawPictures(*device_, surface, back, SlotAlpha::TextureAlpha)));
+        EXPECT_FALSE(render::failed(drawPictures(*device_, surface, front, SlotAlpha::Modulate)));
+        ASSERT_FALSE(render::failed(device_->endScene()));
+        const std::vector<uint8_t> rgba = pixels();
+        const float frontShare = phase == 1 ? 127.0f / 255 : 128.0f / 255;
+        for (int y : {10, kHeight / 2, kHeight - 10})
+            for (int x : {10, kWidth / 2, kWidth - 10}) {
+                const uint8_t* p = &rgba[(size_t(y) * kWidth + x) * 4];
+                SCOPED_TRACE(testing::Message() << "phase " << phase << " at " << x << "," << y);
+                EXPECT_NEAR(p[0], 255 * (1 - frontShare), 1.5);
+                EXPECT_NEAR(p[1], 0, 1.0);
+                EXPECT_NEAR(p[2], 255 * frontShare, 1.5);
+            }
+    }
+}
+
+TEST_F(SceneRender, ACalmUnlitStartShowsThePaddedPictureTexelForPixel) {
+    TempDir dir;
+    const Picture picture = watertest::speckled(300, 240);  // padded to 320 x 240 with bars of 10
+    watertest::writeBmp(dir / "speckled.bmp", picture);
+    WaterScene scene([](Picture&) { return false; });  // no desktop
+    scene.init(dir / "speckled.bmp" + std::string(1, '\0') + std::string(1, '\0'), false,
+               WaterSettings{0, 0, 26, 60});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    ASSERT_EQ(scene.frontSlot()->source(), dir / "speckled.bmp");
+    ASSERT_EQ(scene.frontSlot()->layout().tileColumns, 2u);
+    device_->clear(0xFF00FF00);
+    drawFrame(scene, 0);
+    const std::vector<uint8_t> rgba = pixels();
+
+    int worst = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* got = &rgba[(size_t(y) * kWidth + x) * 4];
+            uint8_t expected[3] = {0, 0, 0};
+            if (x >= 10 && x < 310) {
+                const uint8_t* px = &picture.rgb[(size_t(y) * 300 + (x - 10)) * 3];
+                std::copy(px, px + 3, expected);
+            }
+            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(got[c]) - int(expected[c])));
+        }
+    EXPECT_LE(worst, 1);
+}
+
+TEST_F(SceneRender, RipplesAndTheLightChangeThePictureOverTime) {
+    TempDir dir;
+    const Picture picture = watertest::speckled(320, 240);
+    watertest::writeBmp(dir / "p.bmp", picture);
+    WaterScene scene([](Picture&) { return false; });
+    scene.init(dir / "p.bmp" + std::string(2, '\0'), false, WaterSettings{1, 1, 26, 60});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    for (int frame = 0; frame < 90; ++frame) drawFrame(scene, 1.0f / 30);
+    const std::vector<uint8_t> rgba = pixels();
+    int changed = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        changed += std::abs(int(rgba[size_t(i) * 4]) - int(picture.rgb[size_t(i) * 3])) > 8;
+    EXPECT_GT(changed, kWidth * kHeight / 50);
+}
+
+// The show's slots, change by change, once each change's picture has reached the device.
+class PictureShow : public SceneRender {
+protected:
+    std::string list(std::initializer_list<std::string> names) {
+        std::string block;
+        uint8_t shade = 10;
+        for (const std::string& name : names) {
+            watertest::writeBmp(dir_ / name, watertest::solid(8, 6, shade, shade, shade));
+            shade = static_cast<uint8_t>(shade + 40);
+            block += dir_ / name;
+            block += '\0';
+        }
+        return block.empty() ? block : block + '\0';
+    }
+    void waitForNextPicture(WaterScene& scene) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!scene.nextPictureReady() && std::chrono::steady_clock::now() < deadline) {
+            drawFrame(scene, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(scene.nextPictureReady());
+    }
+    std::string name(const PictureTiles* slot) {
+        if (slot->empty()) return "-";
+        const std::string& source = slot->source();
+        return source == "desktop" ? "D" : std::filesystem::path(source).stem().string();
+    }
+    // The front slot at the start and after each change.
+    std::vector<std::string> fronts(WaterScene& scene, int changes) {
+        std::vector<std::string> seen{name(scene.frontSlot())};
+        for (int i = 0; i < changes; ++i) {
+            waitForNextPicture(scene);
+            scene.changePicture();
+            seen.push_back(name(scene.frontSlot()));
+        }
+        return seen;
+    }
+    static bool desktop(Picture& p) {
+        p = watertest::solid(16, 12, 200, 100, 50);
+        return true;
+    }
+    static bool noDesktop(Picture&) { return false; }
+
+    TempDir dir_;
+};
+
+using Sequence = std::vector<std::string>;
+
+TEST_F(PictureShow, OnePictureAlternatesWithTheDesktop) {
+    WaterScene scene(desktop);
+    scene.init(list({"a.bmp"}), false, WaterSettings{});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    EXPECT_EQ(name(scene.backSlot()), "a");
+    // The picture shows twice only the first time: restore already loaded picture 0.
+    EXPECT_EQ(fronts(scene, 6), (Sequence{"D", "a", "a", "D", "a", "D", "a"}));
+}
+
+TEST_F(PictureShow, SeveralPicturesComeInListOrderThenTheDesktop) {
+    WaterScene scene(desktop);
+    scene.init(list({"a.bmp", "b.bmp", "c.bmp"}), false, WaterSettings{});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    EXPECT_EQ(fronts(scene, 8), (Sequence{"D", "a", "a", "b", "c", "D", "a", "b", "c"}));
+}
+
+TEST_F(PictureShow, AnEmptyListKeepsTheDesktop) {
+    WaterScene scene(desktop);
+    scene.init(std::string(), false, WaterSettings{});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    EXPECT_EQ(name(scene.backSlot()), "D");
+    EXPECT_EQ(fronts(scene, 3), (Sequence{"D", "D", "D", "D"}));
+}
+
+TEST_F(PictureShow, WithoutTheDesktopTheListFillsBothSlots) {
+    WaterScene scene(noDesktop);
+    scene.init(list({"a.bmp", "b.bmp"}), false, WaterSettings{});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    EXPECT_EQ(name(scene.backSlot()), "b");
+    // Index n selects nothing without a desktop, so that change only swaps the slots.
+    EXPECT_EQ(fronts(scene, 6), (Sequence{"a", "b", "a", "b", "a", "a", "b"}));
+}
+
+TEST_F(PictureShow, WithoutTheDesktopOrAListNothingIsDrawn) {
+    WaterScene scene(noDesktop);
+    scene.init(std::string(), false, WaterSettings{});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    device_->clear(0xFF102030);
+    EXPECT_EQ(fronts(scene, 2), (Sequence{"-", "-", "-"}));
+    drawFrame(scene, 0.016f);
+    const std::vector<uint8_t> rgba = pixels();
+    EXPECT_EQ(rgba[0], 0x10);
+    EXPECT_EQ(rgba[2], 0x30);
+}
+
+TEST_F(PictureShow, AMissingPictureLeavesTheBackSlotAsItWas) {
+    WaterScene scene(desktop);
+    std::string block = list({"a.bmp"});
+    block.insert(block.size() - 1, dir_ / "gone.bmp" + std::string(1, '\0'));
+    scene.init(block, false, WaterSettings{});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    // The missing picture's change leaves the back slot with what the swap put there.
+    EXPECT_EQ(fronts(scene, 4), (Sequence{"D", "a", "a", "a", "D"}));
+}
+
+TEST_F(PictureShow, RandomOrderDrawsFromTheListAndTheDesktopWithRepeats) {
+    WaterScene scene(desktop);
+    scene.init(list({"a.bmp", "b.bmp"}), true, WaterSettings{});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    const Sequence seen = fronts(scene, 60);  // a picture's chance of never coming: (2/3)^60
+    std::map<std::string, int> counts;
+    int repeats = 0;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        ++counts[seen[i]];
+        repeats += i > 0 && seen[i] == seen[i - 1];
+    }
+    EXPECT_EQ(counts.size(), 3u) << "only " << counts.begin()->first;
+    EXPECT_GT(counts["D"], 1);  // the desktop comes again after the start
+    EXPECT_GT(repeats, 0);
+}
+
+TEST_F(PictureShow, APreviewShowsTheBuiltInPicturesAndTakesNoDesktop) {
+    const std::string previous = std::filesystem::current_path();
+    watertest::writeBytes(dir_ / "image1.jpg", watertest::jpegOf(watertest::solid(32, 24, 250, 0, 0), dir_));
+    watertest::writeBytes(dir_ / "image2.jpg", watertest::jpegOf(watertest::solid(32, 24, 0, 0, 250), dir_));
+    std::filesystem::current_path(dir_.path());
+    bool captured = false;
+    WaterScene scene([&](Picture&) { return captured = true; });
+    scene.init(list({"a.bmp"}), false, WaterSettings{});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), true)));
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(captured);
+    EXPECT_EQ(scene.backSlot()->source(), "image1.jpg");
+    EXPECT_EQ(scene.frontSlot()->source(), "image2.jpg");
+    scene.changePicture();
+    EXPECT_EQ(scene.frontSlot()->source(), "image1.jpg");
+    EXPECT_EQ(scene.backSlot()->source(), "image2.jpg");
+}
+
+}  // namespace
+}  // namespace screensaver
