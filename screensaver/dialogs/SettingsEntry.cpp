@@ -1,0 +1,32 @@
+// The configuration mode's dialog: the settings launcher, whose "Display Settings" button opens
+// the host's dialog, and whose save also writes the display settings under the product key.
+#include <QApplication>
+
+#include "platform/registry/registry.h"
+#include "screensaver/app/SettingsDialog.h"
+#include "screensaver/dialogs/DisplaySettingsDialog.h"
+#include "source/config.h"
+#include "source/dialogs/SettingsLauncher.h"
+
+namespace screensaver {
+
+int runSettingsDialog(source::config& settings, ScreenSaverHost& host, uint64_t parentWindow, bool hasParent) {
+    int argc = 1;
+    char name[] = "rillmere";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QApplication> app;
+    if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+
+    host.setDisplaySettingsDialog([](ScreenSaverHost& h, uint64_t) { return openDisplaySettings(h, QApplication::activeModalWidget()); });
+    settings.setDisplaySettingsWriter([&host, &settings] {
+        std::unique_ptr<platform::RegistryKey> key;
+        if (platform::RegistryKey::create(platform::Hive::CurrentUser, settings.productKey(), key) == platform::RegStatus::Ok)
+            host.writeDisplaySettings(platform::Hive::CurrentUser, *key);
+    });
+    source::runSettingsDialog(settings, hasParent ? parentWindow : 0,
+                              [&host](QWidget*) { host.openDisplaySettingsDialog(0); });
+    settings.setDisplaySettingsWriter({});
+    return 0;
+}
+
+}  // namespace screensaver

@@ -1,0 +1,41 @@
+// "Rillmere Screensaver Settings": the launcher with one button per settings group. Each
+// group's dialog edits the live settings tree; only the launcher's OK saves it.
+#pragma once
+
+#include <QDialog>
+#include <QPushButton>
+#include <cstdint>
+#include <functional>
+
+#include "source/config.h"
+#include "source/dialogs/ListDialog.h"
+
+namespace source {
+
+// Opens the host's display-settings dialog over the given owner.
+using DisplaySettingsOpener = std::function<void(QWidget* owner)>;
+
+class SettingsLauncher : public QDialog {
+    Q_OBJECT
+public:
+    SettingsLauncher(config& settings, DisplaySettingsOpener displaySettings, QWidget* parent,
+                     ListPickers pickers = ListPickers::system());
+
+    QPushButton* button(const QString& text) const;
+
+private:
+    QPushButton* addButton(const QString& text, int left, int top, int width, std::function<void()> action);
+    void openList(configfilelist& section, const QString& caption);
+
+    config& settings_;
+    DisplaySettingsOpener displaySettings_;
+    ListPickers pickers_;
+    QString lastFolder_;  // where "Add Directory" opens next in this run
+};
+
+// The configuration entry: shows the launcher over the parent window (an X11 window id, 0 for
+// none); on OK saves the settings, saying so in a message box when they cannot be written.
+// Answers the launcher's result, 1 for OK and 0 for Cancel.
+int runSettingsDialog(config& settings, uint64_t parentWindow, DisplaySettingsOpener displaySettings);
+
+}  // namespace source

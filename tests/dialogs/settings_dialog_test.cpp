@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "source/dialogs/ListDialog.h"
+#include "source/dialogs/SettingsLauncher.h"
+#include "source/dialogs/WaterDialog.h"
+
+using namespace source;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A settings folder of our own: no "installdir", the current folder is the data folder.
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/dialog-test.XXXXXX";
+        root_ = mkdtemp(pattern);
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        fs::create_directories(root_ / "data");
+        fs::current_path(root_ / "data");
+    }
+    void TearDown() override {
+        fs::current_path("/");
+        fs::remove_all(root_);
+    }
+    // Clicks the button of whatever modal dialog is up once the event loop runs.
+    static void whenModal(std::function<void(QWidget*)> action) {
+        QTimer::singleShot(0, [action] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            action(modal);
+        });
+    }
+    fs::path root_;
+};
+
+void fillDirectories(configfilelist& section, int n) {
+    for (int i = 0; i < n; ++i) section.directories.append("/pictures/d" + std::to_string(i));
+}
+
+TEST_F(DialogTest, ListDialogShowsNumberedLinesAndTheActiveListOnly) {
+    config settings;
+    fillDirectories(settings.pictures(), 3);
+    settings.pictures().files.append("images\\sample.jpg");
+    settings.pictures().selectedDirs[0] = 2;
+    QString last;
+    ListDialog dialog(settings.pictures(), "Picture list", last, nullptr);
+    EXPECT_EQ(dialog.windowTitle(), "Picture list");
+    EXPECT_EQ(dialog.enabledBox()->text(), "Enable Pictue Show");
+    EXPECT_EQ(dialog.directoryList()->item(1)->text(), "  2  /pictures/d1");
+    EXPECT_TRUE(dialog.directoryList()->item(2)->isSelected());
+    EXPECT_FALSE(dialog.directoryList()->item(0)->isSelected());
+    EXPECT_EQ(dialog.playModeBox()->count(), 9);
+    EXPECT_EQ(dialog.playModeBox()->currentText(), "Pick from all files randomly");
+    EXPECT_FALSE(dialog.directoryList()->isEnabled()) << "files are the active list by default";
+    EXPECT_TRUE(dialog.fileList()->isEnabled());
+}
+
+TEST_F(DialogTest, EscapeKeepsListEditsButNotTheFields) {
+    config settings;
+    fillDirectories(settings.pictures(), 4);
+    QString last;
+    ListDialog dialog(settings.pictures(), "Picture list", last, nullptr);
+    dialog.show();
+    QTest::mouseClick(dialog.editDirectoriesBox(), Qt::LeftButton);
+    EXPECT_EQ(settings.pictures().editDirectories, 1);
+    EXPECT_TRUE(dialog.editDirectoriesBox()->isChecked());
+    EXPECT_FALSE(dialog.editFilesBox()->isChecked());
+    dialog.directoryList()->item(3)->setSelected(true);
+    QTest::mouseClick(dialog.button("Top"), Qt::LeftButton);
+    EXPECT_EQ(dialog.directoryList()->item(0)->text(), "  1  /pictures/d3");
+    dialog.maxFilesEdit()->setText("5");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(settings.pictures().directories.entry(0), "/pictures/d3");
+    EXPECT_EQ(settings.pictures().editDirectories, 1);
+    EXPECT_EQ(settings.pictures().maxFiles, 99) << "Escape takes no field";
+}
+
+TEST_F(DialogTest, OkTakesClampedMaximumModeAndFolderSelection) {
+    config settings;
+    fillDirectories(settings.music(), 5);
+    QString last;
+    ListDialog dialog(settings.music(), "Mp3 File List", last, nullptr);
+    dialog.maxFilesEdit()->setText("123456789");
+    dialog.playModeBox()->setCurrentIndex(2);
+    dialog.randomizeBox()->setChecked(false);
+    dialog.directoryList()->item(1)->setSelected(true);
+    dialog.directoryList()->item(4)->setSelected(true);
+    dialog.accept();
+    EXPECT_EQ(settings.music().maxFiles, 9999);
+    EXPECT_EQ(settings.music().playMode, 2);
+    EXPECT_EQ(settings.music().randomizeOrder, 0);
+    EXPECT_EQ(settings.music().selectedDirs[0], 1);
+    EXPECT_EQ(settings.music().selectedDirs[1], 4);
+    EXPECT_EQ(settings.music().selectedDirs[2], -1);
+}
+
+TEST_F(DialogTest, PickersAppendToTheirOwnListWhicheverIsActive) {
+    config settings;
+    FileFilter offered;
+    QString startedAt = "unset";
+    ListPickers pickers;
+    pickers.folder = [&](const QString& start) {
+        startedAt = start;
+        return QString("/music/albums");
+    };
+    pickers.files = [&](QWidget*, const FileFilter& filter) {
+        offered = filter;
+        return QStringList{"/music/a.mp3", "/music/b.mp3"};
+    };
+    QString last;
+    ListDialog dialog(settings.music(), "Mp3 File List", last, nullptr, pickers);
+    QTest::mouseClick(dialog.button("Add Files"), Qt::LeftButton);
+    EXPECT_EQ(offered.description, ".mp3");
+    EXPECT_EQ(offered.pattern, "*.mp3;");
+    EXPECT_EQ(dialog.fileList()->item(1)->text(), "  2  /music/b.mp3");
+    QTest::mouseClick(dialog.button("Add Directory"), Qt::LeftButton);
+    QTest::mouseClick(dialog.button("Add Directory"), Qt::LeftButton);
+    EXPECT_EQ(startedAt, "/music/albums") << "the picker reopens at the last folder chosen";
+    EXPECT_EQ(settings.music().directories.count(), 2u);
+    EXPECT_EQ(settings.music().files.count(), 2u);
+}
+
+TEST_F(DialogTest, WaterDialogTakesControlsOnlyOnOk) {
+    config settings;
+    {
+        WaterDialog dialog(settings.water(), nullptr);
+        EXPECT_EQ(dialog.animSpeedSlider()->minimum(), 1);
+        EXPECT_EQ(dialog.waterSizeSlider()->maximum(), 160);
+        EXPECT_EQ(dialog.waterSizeSlider()->value(), 120);
+        dialog.waterSizeSlider()->setValue(150);
+        dialog.reject();
+    }
+    EXPECT_EQ(settings.water().waterSize, 120);
+    WaterDialog dialog(settings.water(), nullptr);
+    dialog.waterSizeSlider()->setValue(150);
+    dialog.randomColorBox()->setChecked(false);
+    dialog.accept();
+    EXPECT_EQ(settings.water().waterSize, 150);
+    EXPECT_EQ(settings.water().randomColor, 0);
+}
+
+TEST_F(DialogTest, LauncherCancelSavesNothingAndOkWritesWhatLoadsBack) {
+    config settings;
+    settings.water().animSpeed = 77;
+    whenModal([](QWidget* launcher) {
+        QTest::mouseClick(static_cast<SettingsLauncher*>(launcher)->button("Cancel"), Qt::LeftButton);
+    });
+    EXPECT_EQ(runSettingsDialog(settings, 0, {}), 0);
+    EXPECT_FALSE(fs::exists(root_ / "data" / "Rillmere.ini"));
+
+    bool displayOpened = false;
+    whenModal([](QWidget* launcher) {
+        auto* l = static_cast<SettingsLauncher*>(launcher);
+        QTest::mouseClick(l->button("Display Settings"), Qt::LeftButton);
+        QTest::mouseClick(l->button("OK"), Qt::LeftButton);
+    });
+    EXPECT_EQ(runSettingsDialog(settings, 0, [&](QWidget*) { displayOpened = true; }), 1);
+    EXPECT_TRUE(displayOpened);
+    config reloaded;
+    ASSERT_TRUE(reloaded.load());
+    EXPECT_EQ(reloaded.water().animSpeed, 77);
+}
+
+TEST_F(DialogTest, AFailedSaveIsToldToTheUser) {
+    config settings;
+    fs::create_directories(root_ / "data" / "Rillmere.ini" / "blocker");  // a folder where the file must go
+    QString told;
+    whenModal([&told](QWidget* launcher) {
+        QTimer::singleShot(0, [&told] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            told = box->text();
+            box->accept();
+        });
+        QTest::mouseClick(static_cast<SettingsLauncher*>(launcher)->button("OK"), Qt::LeftButton);
+    });
+    EXPECT_EQ(runSettingsDialog(settings, 0, {}), 1);
+    EXPECT_TRUE(told.contains("could not be saved")) << told.toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // One application for the whole run, made before and destroyed after every test; test
+    // discovery runs this program at build time, where no display may exist.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
