@@ -1,8 +1,7 @@
 // The configuration mode's dialog: the settings launcher, whose "Display Settings" button opens
-// the host's dialog, and whose save also writes the display settings under the product key.
+// the host's dialog. SceneSaver has the launcher's save write the display settings too.
 #include <QApplication>
 
-#include "platform/registry/registry.h"
 #include "screensaver/app/SettingsDialog.h"
 #include "screensaver/dialogs/DisplaySettingsDialog.h"
 #include "source/config.h"
@@ -17,15 +16,10 @@ int runSettingsDialog(source::config& settings, ScreenSaverHost& host, uint64_t 
     std::unique_ptr<QApplication> app;
     if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
 
-    host.setDisplaySettingsDialog([](ScreenSaverHost& h, uint64_t) { return openDisplaySettings(h, QApplication::activeModalWidget()); });
-    settings.setDisplaySettingsWriter([&host, &settings] {
-        std::unique_ptr<platform::RegistryKey> key;
-        if (platform::RegistryKey::create(platform::Hive::CurrentUser, settings.productKey(), key) == platform::RegStatus::Ok)
-            host.writeDisplaySettings(platform::Hive::CurrentUser, *key);
-    });
+    host.setDisplaySettingsDialog(
+        [](ScreenSaverHost& h, uint64_t) { return openDisplaySettings(h, QApplication::activeModalWidget()); });
     source::runSettingsDialog(settings, hasParent ? parentWindow : 0,
                               [&host](QWidget*) { host.openDisplaySettingsDialog(0); });
-    settings.setDisplaySettingsWriter({});
     return 0;
 }
 
