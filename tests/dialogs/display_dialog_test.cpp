@@ -69,10 +69,3 @@ TEST(DisplaySettingsDialog, AllScreensSameGreysTheOthersAndCancelKeepsTheSetting
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -190,12 +190,3 @@ TEST_F(DialogTest, AFailedSaveIsToldToTheUser) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // One application for the whole run, made before and destroyed after every test; test
-    // discovery runs this program at build time, where no display may exist.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
