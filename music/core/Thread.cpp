@@ -22,10 +22,6 @@ void Thread::Join() {
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
-void Thread::Detach() {
-    if (thread_.joinable()) thread_.detach();
-}
-
 void Thread::SetCurrentPriority(int level) {
     if (level < 0 || level >= kLevels) level = kNormal;
     const pid_t tid = static_cast<pid_t>(syscall(SYS_gettid));

@@ -12,9 +12,8 @@ class Thread {
 public:
     static constexpr int kLevels = 7;
     static constexpr int kNormal = 3;
-    // The original platform's values for the seven levels, lowest first.
-    static constexpr int kWindowsPriority[kLevels] = {-15, -2, -1, 0, 1, 2, 15};
-    // The nice value each level stands for (idle is SCHED_IDLE).
+    // The nice value each level stands for, lowest first (idle is SCHED_IDLE): idle, lowest,
+    // below normal, normal, above normal, highest, time critical.
     static constexpr int kNiceValue[kLevels] = {19, 10, 5, 0, -5, -10, -15};
 
     Thread() = default;
@@ -26,8 +25,6 @@ public:
     bool Create(std::function<void()> body);
     void Join();
     bool Started() const { return thread_.joinable(); }
-    // Lets the thread run on unjoined: for a thread that ends by deleting its own object.
-    void Detach();
 
     // Sets the calling thread's priority to one of the seven levels (out of range: normal).
     static void SetCurrentPriority(int level);
