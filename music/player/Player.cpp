@@ -193,7 +193,7 @@ bool Player::SetState(PlayerState state) {
 
 void Player::EventThread() {
     for (;;) {
-        queueSignal_.Wait();
+        if (!WaitForEventOrRetry()) continue;
         std::unique_ptr<Event> event;
         {
             std::lock_guard lock(queueLock_);
@@ -203,6 +203,18 @@ void Player::EventThread() {
         }
         if (event && ServiceEvent(std::move(event)) != 0) break;
     }
+}
+
+bool Player::WaitForEventOrRetry() {
+    if (!retryAt_) {
+        queueSignal_.Wait();
+        return true;
+    }
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(*retryAt_ - std::chrono::steady_clock::now());
+    if (left.count() > 0 && queueSignal_.TimedWait(left)) return true;
+    retryAt_.reset();
+    Post(retryEvent_);
+    return false;
 }
 
 void Player::DeletePipeline() {
@@ -286,6 +298,7 @@ void Player::HandleEndOfSong(const Event& event) {
     DeletePipeline();
     if (SetState(PlayerState_Stopped)) Tell(kEvent_Stopped);
     Tell(kEvent_SongEnded);
+    failuresInARow_ = event.Type() == kEvent_ErrorStop ? failuresInARow_ + 1 : 0;
     const RepeatMode repeat = playlist_->GetRepeatMode();
     if (event.Type() == kEvent_ErrorStop &&
         (repeat == kPlaylistMode_RepeatOne || (repeat == kPlaylistMode_RepeatAll && playlist_->CountItems() == 1))) {
@@ -296,7 +309,14 @@ void Player::HandleEndOfSong(const Event& event) {
     }
     if (playlist_->HasNext()) {
         playlist_->Next(false);
-        Post(state_ == PlayerState_Paused ? kEvent_PlayPaused : kEvent_Play);
+        const int32_t next = state_ == PlayerState_Paused ? kEvent_PlayPaused : kEvent_Play;
+        if (failuresInARow_ < playlist_->CountItems()) {
+            Post(next);
+            return;
+        }
+        failuresInARow_ = 0;
+        retryEvent_ = next;
+        retryAt_ = std::chrono::steady_clock::now() + kFailedPassPause;
         return;
     }
     playlist_->SetCurrentIndex(0);
@@ -345,6 +365,10 @@ Error Player::ServiceEvent(std::unique_ptr<Event> event) {
         SendToUserInterfaces(*event);
         return kError_Success;
     }
+    // Whatever the user asks for replaces a pending retry of a failed pass.
+    if (code == kEvent_Stop || code == kEvent_Play || code == kEvent_PlayPaused || code == kEvent_Next ||
+        code == kEvent_Previous || code == kEvent_Quit)
+        retryAt_.reset();
     switch (code) {
         case kEvent_Stop: HandleStop(); break;
         case kEvent_Play: HandlePlay(false); break;

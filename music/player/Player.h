@@ -4,9 +4,11 @@
 // thread; all state changes, pipelines and calls into user interfaces happen on the event thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,8 @@ private:
     Error HandleQuitAck();
     void HandleMediaInfo(MediaInfoEvent& event);
     void Post(int32_t type);
+    // Waits for the next queued event; false when a pending retry was posted instead.
+    bool WaitForEventOrRetry();
     void AddPaths(const std::string& playList);
 
     EngineContext* context_;
@@ -101,6 +105,12 @@ private:
     // Each pipeline gets a serial; end events of a song the player has left are dropped.
     uint32_t songSerial_ = 0;
     uint32_t currentSong_ = 0;
+    // A whole pass of the list that failed (no sound device, every file gone) waits this long
+    // before the next pass, so a list that cannot play does not keep a core busy.
+    static constexpr std::chrono::milliseconds kFailedPassPause{1000};
+    size_t failuresInARow_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> retryAt_;
+    int32_t retryEvent_ = 0;
 };
 
 }  // namespace music

@@ -58,10 +58,24 @@ TEST_F(PlayerTest, AnEmptyListPlaysNothing) {
 
 TEST_F(PlayerTest, FailingFilesCycleThroughTheListInRepeatAll) {
     StartWith({musictest::TempPath("none1.mp3"), musictest::TempPath("none2.mp3"), musictest::TempPath("none3.mp3")});
-    // Two rounds of the three failures.
+    // One round of the three failures, then a pause instead of a busy loop, then the next round.
+    ASSERT_TRUE(ui.WaitFor(kEvent_ErrorText, 3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(ui.Count(kEvent_ErrorText), 3) << "a list that cannot play must not spin";
     ASSERT_TRUE(ui.WaitFor(kEvent_ErrorText, 6));
     EXPECT_EQ(ui.Count(kEvent_PlaylistDone), 0);
     EXPECT_EQ(ui.Count(kEvent_Playing), 0);
+}
+
+TEST_F(PlayerTest, StopDuringThePauseAfterAFailedPassCancelsTheRetry) {
+    StartWith({musictest::TempPath("gone1.mp3"), musictest::TempPath("gone2.mp3")});
+    ASSERT_TRUE(ui.WaitFor(kEvent_ErrorText, 2));
+    Post(kEvent_Stop);
+    Post(kEvent_QueryState);  // answered once the Stop is served
+    ASSERT_TRUE(ui.WaitFor(kEvent_Stopped));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(ui.Count(kEvent_ErrorText), 2) << "Stop cancels the pending retry";
+    EXPECT_EQ(player->State(), PlayerState_Stopped);
 }
 
 TEST_F(PlayerTest, AOneItemListThatFailsStops) {
