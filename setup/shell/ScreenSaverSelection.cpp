@@ -21,7 +21,7 @@ void installScreenSaverFile(const InstallState& state, coms::PackFile& pack) {
     entry.exec = {saver, "--root"};
     entry.path = state.installFolder;
     entry.comment = title + " screen saver";
-    entry.icon = saver;
+    entry.icon = "preferences-desktop-screensaver";  // the desktop theme's icon for screen savers
     entry.categories = "Screensaver;";
     const std::string file = state.folders.screenSavers + "/" + title + ".desktop";
     createFolderChain(state.folders.screenSavers);

@@ -37,7 +37,8 @@ void makeShortcut(const std::string& folder, const ShortcutLine& line, const Ins
     entry.exec = launcherCommand(target, line.arguments);
     entry.path = state.installFolder;
     entry.comment = line.description;
-    entry.icon = target;
+    // A program file carries no icon here: name the desktop theme's icon for its kind.
+    entry.icon = isProgram(target) ? "application-x-executable" : "text-x-generic";
     platform::writeDesktopEntry(file, entry);
     logCopyfile(file);
 }

@@ -146,6 +146,10 @@ TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
     const std::string saverEntry = readFile(home.dataHome() + "/applications/screensavers/Rillmere.desktop");
     EXPECT_NE(saverEntry.find("\nCategories=Screensaver;\n"), std::string::npos);
     EXPECT_NE(saverEntry.find("\nExec=" + saver + " --root\n"), std::string::npos);
+    // Icons are the desktop theme's names: a program file here carries no picture of its own.
+    EXPECT_NE(saverEntry.find("\nIcon=preferences-desktop-screensaver\n"), std::string::npos);
+    EXPECT_NE(readFile(menu() + "/Settings.desktop").find("\nIcon=application-x-executable\n"), std::string::npos);
+    EXPECT_NE(readFile(menu() + "/Read me.desktop").find("\nIcon=text-x-generic\n"), std::string::npos);
 
     std::vector<std::string> heads;
     const auto logged = loggedPaths(installLog(), &heads);
