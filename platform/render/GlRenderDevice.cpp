@@ -42,6 +42,7 @@ void main() {
 const char* kFragmentShader = R"(#version 120
 uniform sampler2D uTexture;
 uniform bool uHasTexture;
+uniform bool uCoverage;
 uniform bool uSpecular;
 uniform int uColorOp;
 uniform int uAlphaOp;
@@ -62,6 +63,8 @@ float operate(int op, float a1, float a2, float disabled) {
 }
 void main() {
     vec4 texel = uHasTexture ? texture2D(uTexture, vTexCoord) : vec4(1.0);
+    // Coverage: only where the texture is opaque; filtering may round one step off.
+    if (uCoverage && texel.a < 0.995) discard;
     vec4 c1 = argument(uColorArg1, texel), c2 = argument(uColorArg2, texel);
     vec3 color = vDiffuse.rgb;
     if (uColorOp == 1) color = c1.rgb;
@@ -148,6 +151,7 @@ public:
         uPixelShift_ = glGetUniformLocation(program, "uPixelShift");
         uTexture_ = glGetUniformLocation(program, "uTexture");
         uHasTexture_ = glGetUniformLocation(program, "uHasTexture");
+        uCoverage_ = glGetUniformLocation(program, "uCoverage");
         uSpecular_ = glGetUniformLocation(program, "uSpecular");
         uColorOp_ = glGetUniformLocation(program, "uColorOp");
         uAlphaOp_ = glGetUniformLocation(program, "uAlphaOp");
@@ -210,6 +214,8 @@ public:
         else glDisable(GL_DEPTH_TEST);
     }
     void setZFunc(Compare compare) override { glDepthFunc(glCompare(compare)); }
+
+    void setTextureCoverage(bool on) override { coverage_ = on; }
 
     // Visual winding is the same in both conventions: the classic pipeline's "clockwise"
     // is what GL calls clockwise in window coordinates.
@@ -355,6 +361,7 @@ private:
     void bindStage() {
         const bool hasTexture = stage_.texture != nullptr;
         glUniform1i(uHasTexture_, hasTexture ? 1 : 0);
+        glUniform1i(uCoverage_, coverage_ && hasTexture ? 1 : 0);
         glUniform1i(uSpecular_, specular_ && lighting_.lighting ? 1 : 0);
         glUniform1i(uColorOp_, static_cast<GLint>(stage_.colorOp));
         glUniform1i(uAlphaOp_, static_cast<GLint>(stage_.alphaOp));
@@ -379,7 +386,8 @@ private:
     GLuint program_;
     GLuint vertexBuffer_ = 0, indexBuffer_ = 0;
     GLint position_, texCoord_, diffuse_, specularColor_;
-    GLint uTransform_, uPixelShift_, uTexture_, uHasTexture_, uSpecular_, uColorOp_, uAlphaOp_;
+    GLint uTransform_, uPixelShift_, uTexture_, uHasTexture_, uCoverage_, uSpecular_, uColorOp_, uAlphaOp_;
+    bool coverage_ = false;
     GLint uColorArg1_, uColorArg2_, uAlphaArg1_, uAlphaArg2_;
     VertexFormat format_ = VertexFormat::PositionNormalDiffuseTex1;
     bool inScene_ = false;

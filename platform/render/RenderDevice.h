@@ -96,6 +96,9 @@ public:
     virtual void setSpecular(bool on) = 0;
     virtual void setZEnable(bool on) = 0;
     virtual void setZFunc(Compare compare) = 0;
+    // Coverage by the texture: where its texel is not opaque the pixel is not drawn at all.
+    // Picture tiles use it to draw only where their own texels lie.
+    virtual void setTextureCoverage(bool on) = 0;
     virtual void setCullMode(Cull cull) = 0;
     virtual void setShadeMode(Shade shade) = 0;
     virtual void setAlphaBlend(bool on) = 0;

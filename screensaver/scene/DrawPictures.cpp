@@ -21,8 +21,13 @@ render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface,
     device.setColorOp(0, render::TextureOp::Modulate, render::TextureArg::Texture, render::TextureArg::Current);
     device.setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
 
-    const TileLayout& layout = tiles.layout();
+    // Neighbouring tiles' sub-grids overlap by up to two rows or columns, and each tile's edge
+    // texels are transparent. A translucent picture (a wipe) drawn there by both tiles would be
+    // blended twice and show every seam as a line, so a tile draws only where its own texels
+    // are opaque: the tiles then meet without overlapping.
     render::Status status = render::kOk;
+    device.setTextureCoverage(true);
+    const TileLayout& layout = tiles.layout();
     for (uint32_t i = 0; i < layout.tileRows; ++i)
         for (uint32_t j = 0; j < layout.tileColumns; ++j) {
             device.setTexture(0, tiles.texture(i * layout.tileColumns + j));
@@ -33,6 +38,7 @@ render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface,
             if (render::failed(drawn)) status = drawn;
         }
     device.setTexture(0, nullptr);
+    device.setTextureCoverage(false);
     return status;
 }
 

@@ -121,6 +121,41 @@ TEST_F(SceneRender, LevelOneHalfMixesBothPicturesInEitherPhase) {
     }
 }
 
+// A picture of several tiles during a wipe: where neighbouring tiles' sub-grids overlap the
+// front picture must be blended once, not twice, or every tile seam shows as a line.
+TEST_F(SceneRender, AWipeShowsNoLinesAtTileSeams) {
+    WaterSurface surface;
+    surface.init(kWidth, kHeight, 60, 0, 0);
+    for (ColorCell& cell : surface.colorCells) cell.color = surface.packColor(0.5f);
+    surface.phase = 1;
+    const float aspect = static_cast<float>(kWidth) / kHeight;
+    PictureTiles back, front;
+    back.build(*device_, watertest::solid(640, 480, 255, 0, 0), aspect, "red");
+    front.build(*device_, watertest::solid(640, 480, 0, 0, 255), aspect, "blue");
+    ASSERT_GT(front.layout().tileColumns, 1u);
+    ASSERT_GT(front.layout().tileRows, 1u);
+    const Camera camera = makeCamera(surface.worldWidth, aspect);
+    device_->setTransform(render::TransformType::World, camera.world);
+    device_->setTransform(render::TransformType::View, camera.view);
+    device_->setTransform(render::TransformType::Projection, camera.projection);
+    device_->setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
+    device_->setZEnable(false);
+    device_->clear(0xFF00FF00);
+    ASSERT_FALSE(render::failed(device_->beginScene()));
+    EXPECT_FALSE(render::failed(drawPictures(*device_, surface, back, SlotAlpha::TextureAlpha)));
+    EXPECT_FALSE(render::failed(drawPictures(*device_, surface, front, SlotAlpha::Modulate)));
+    ASSERT_FALSE(render::failed(device_->endScene()));
+    const std::vector<uint8_t> rgba = pixels();
+    int worst = 0, worstX = 0, worstY = 0;
+    for (int y = 2; y < kHeight - 2; ++y)
+        for (int x = 2; x < kWidth - 2; ++x) {
+            const uint8_t* p = &rgba[(size_t(y) * kWidth + x) * 4];
+            const int off = std::abs(int(p[2]) - 127);
+            if (off > worst) worst = off, worstX = x, worstY = y;
+        }
+    EXPECT_LE(worst, 2) << "blue off by " << worst << " at " << worstX << "," << worstY;
+}
+
 TEST_F(SceneRender, ACalmUnlitStartShowsThePaddedPictureTexelForPixel) {
     TempDir dir;
     const Picture picture = watertest::speckled(300, 240);  // padded to 320 x 240 with bars of 10
