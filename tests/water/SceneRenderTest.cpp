@@ -79,6 +79,33 @@ protected:
         return rgba;
     }
 
+    // A calm surface whose wipe levels all stand half way.
+    static void halfWayWipe(WaterSurface& surface) {
+        surface.init(kWidth, kHeight, 60, 0, 0);
+        for (ColorCell& cell : surface.colorCells) cell.color = surface.packColor(0.5f);
+    }
+    // A red back and a blue front picture of one size.
+    void buildRedAndBlue(uint32_t width, uint32_t height, PictureTiles& back, PictureTiles& front) {
+        const float aspect = static_cast<float>(kWidth) / kHeight;
+        back.build(*device_, watertest::solid(width, height, 255, 0, 0), aspect, "red");
+        front.build(*device_, watertest::solid(width, height, 0, 0, 255), aspect, "blue");
+    }
+    // Both pictures over the calm surface through the saver's camera, as one unit's frame.
+    std::vector<uint8_t> drawBothPictures(WaterSurface& surface, const PictureTiles& back, const PictureTiles& front) {
+        const Camera camera = makeCamera(surface.worldWidth, static_cast<float>(kWidth) / kHeight);
+        device_->setTransform(render::TransformType::World, camera.world);
+        device_->setTransform(render::TransformType::View, camera.view);
+        device_->setTransform(render::TransformType::Projection, camera.projection);
+        device_->setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
+        device_->setZEnable(false);
+        device_->clear(0xFF00FF00);
+        EXPECT_FALSE(render::failed(device_->beginScene()));
+        EXPECT_FALSE(render::failed(drawPictures(*device_, surface, back, SlotAlpha::TextureAlpha)));
+        EXPECT_FALSE(render::failed(drawPictures(*device_, surface, front, SlotAlpha::Modulate)));
+        EXPECT_FALSE(render::failed(device_->endScene()));
+        return pixels();
+    }
+
     std::unique_ptr<render::OffscreenContext> context_;
     std::unique_ptr<render::RenderDevice> device_;
     LightState light_;
@@ -87,28 +114,13 @@ protected:
 // Half-level wipe: both pictures half and half, the other way round in phase 2.
 TEST_F(SceneRender, LevelOneHalfMixesBothPicturesInEitherPhase) {
     WaterSurface surface;
-    surface.init(kWidth, kHeight, 60, 0, 0);
-    for (ColorCell& cell : surface.colorCells) cell.color = surface.packColor(0.5f);
-    const float aspect = static_cast<float>(kWidth) / kHeight;
+    halfWayWipe(surface);
     PictureTiles back, front;
-    back.build(*device_, watertest::solid(64, 48, 255, 0, 0), aspect, "red");
-    front.build(*device_, watertest::solid(64, 48, 0, 0, 255), aspect, "blue");
-    const Camera camera = makeCamera(surface.worldWidth, aspect);
-    device_->setTransform(render::TransformType::World, camera.world);
-    device_->setTransform(render::TransformType::View, camera.view);
-    device_->setTransform(render::TransformType::Projection, camera.projection);
-    device_->setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
-    device_->setZEnable(false);
-
+    buildRedAndBlue(64, 48, back, front);
     // Front alpha 127/255 in phase 1, 128/255 (its complement) in phase 2.
     for (int phase : {1, 2}) {
         surface.phase = phase;
-        device_->clear(0xFF00FF00);
-        ASSERT_FALSE(render::failed(device_->beginScene()));
-        EXPECT_FALSE(render::failed(drawPictures(*device_, surface, back, SlotAlpha::TextureAlpha)));
-        EXPECT_FALSE(render::failed(drawPictures(*device_, surface, front, SlotAlpha::Modulate)));
-        ASSERT_FALSE(render::failed(device_->endScene()));
-        const std::vector<uint8_t> rgba = pixels();
+        const std::vector<uint8_t> rgba = drawBothPictures(surface, back, front);
         const float frontShare = phase == 1 ? 127.0f / 255 : 128.0f / 255;
         for (int y : {10, kHeight / 2, kHeight - 10})
             for (int x : {10, kWidth / 2, kWidth - 10}) {
@@ -125,27 +137,13 @@ TEST_F(SceneRender, LevelOneHalfMixesBothPicturesInEitherPhase) {
 // front picture must be blended once, not twice, or every tile seam shows as a line.
 TEST_F(SceneRender, AWipeShowsNoLinesAtTileSeams) {
     WaterSurface surface;
-    surface.init(kWidth, kHeight, 60, 0, 0);
-    for (ColorCell& cell : surface.colorCells) cell.color = surface.packColor(0.5f);
+    halfWayWipe(surface);
     surface.phase = 1;
-    const float aspect = static_cast<float>(kWidth) / kHeight;
     PictureTiles back, front;
-    back.build(*device_, watertest::solid(640, 480, 255, 0, 0), aspect, "red");
-    front.build(*device_, watertest::solid(640, 480, 0, 0, 255), aspect, "blue");
+    buildRedAndBlue(640, 480, back, front);
     ASSERT_GT(front.layout().tileColumns, 1u);
     ASSERT_GT(front.layout().tileRows, 1u);
-    const Camera camera = makeCamera(surface.worldWidth, aspect);
-    device_->setTransform(render::TransformType::World, camera.world);
-    device_->setTransform(render::TransformType::View, camera.view);
-    device_->setTransform(render::TransformType::Projection, camera.projection);
-    device_->setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
-    device_->setZEnable(false);
-    device_->clear(0xFF00FF00);
-    ASSERT_FALSE(render::failed(device_->beginScene()));
-    EXPECT_FALSE(render::failed(drawPictures(*device_, surface, back, SlotAlpha::TextureAlpha)));
-    EXPECT_FALSE(render::failed(drawPictures(*device_, surface, front, SlotAlpha::Modulate)));
-    ASSERT_FALSE(render::failed(device_->endScene()));
-    const std::vector<uint8_t> rgba = pixels();
+    const std::vector<uint8_t> rgba = drawBothPictures(surface, back, front);
     int worst = 0, worstX = 0, worstY = 0;
     for (int y = 2; y < kHeight - 2; ++y)
         for (int x = 2; x < kWidth - 2; ++x) {
