@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <QApplication>
-#include <filesystem>
 
 #include "screensaver/dialogs/DisplaySettingsDialog.h"
+#include "tests/support/TempFolder.h"
 
 using namespace screensaver;
 
@@ -18,9 +16,7 @@ std::vector<platform::DisplayInfo> twoDisplays() {
 }
 
 TEST(DisplaySettingsDialog, ChoicesRoundTripThroughTheRegistry) {
-    char pattern[] = "/tmp/display-dialog.XXXXXX";
-    std::string root = mkdtemp(pattern);
-    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    testsupport::TempFolder folder;
     auto displays = twoDisplays();
 
     DisplaySettings chosen;
@@ -52,7 +48,6 @@ TEST(DisplaySettingsDialog, ChoicesRoundTripThroughTheRegistry) {
     EXPECT_EQ(again.modeBox(0)->currentIndex(), 2);
     EXPECT_TRUE(again.leaveBlackBox(1)->isChecked());
     again.reject();
-    std::filesystem::remove_all(root);
 }
 
 TEST(DisplaySettingsDialog, AllScreensSameGreysTheOthersAndCancelKeepsTheSettings) {

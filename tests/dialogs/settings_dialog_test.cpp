@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -11,6 +10,7 @@
 #include "source/dialogs/ListDialog.h"
 #include "source/dialogs/SettingsLauncher.h"
 #include "source/dialogs/WaterDialog.h"
+#include "tests/support/TempFolder.h"
 
 using namespace source;
 namespace fs = std::filesystem;
@@ -21,15 +21,8 @@ namespace {
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dialog-test.XXXXXX";
-        root_ = mkdtemp(pattern);
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-        fs::create_directories(root_ / "data");
-        fs::current_path(root_ / "data");
-    }
-    void TearDown() override {
-        fs::current_path("/");
-        fs::remove_all(root_);
+        testsupport::makeFolder(folder_.sub("data"));
+        fs::current_path(folder_.sub("data"));
     }
     // Clicks the button of whatever modal dialog is up once the event loop runs.
     static void whenModal(std::function<void(QWidget*)> action) {
@@ -39,7 +32,7 @@ protected:
             action(modal);
         });
     }
-    fs::path root_;
+    testsupport::TempFolder folder_;  // restores the current folder when it goes
 };
 
 void fillDirectories(configfilelist& section, int n) {
@@ -157,7 +150,7 @@ TEST_F(DialogTest, LauncherCancelSavesNothingAndOkWritesWhatLoadsBack) {
         QTest::mouseClick(static_cast<SettingsLauncher*>(launcher)->button("Cancel"), Qt::LeftButton);
     });
     EXPECT_EQ(runSettingsDialog(settings, 0, {}), 0);
-    EXPECT_FALSE(fs::exists(root_ / "data" / "Rillmere.ini"));
+    EXPECT_FALSE(fs::exists(folder_.sub("data/Rillmere.ini")));
 
     bool displayOpened = false;
     whenModal([](QWidget* launcher) {
@@ -174,7 +167,7 @@ TEST_F(DialogTest, LauncherCancelSavesNothingAndOkWritesWhatLoadsBack) {
 
 TEST_F(DialogTest, AFailedSaveIsToldToTheUser) {
     config settings;
-    fs::create_directories(root_ / "data" / "Rillmere.ini" / "blocker");  // a folder where the file must go
+    fs::create_directories(folder_.sub("data/Rillmere.ini/blocker"));  // a folder where the file must go
     QString told;
     whenModal([&told](QWidget* launcher) {
         QTimer::singleShot(0, [&told] {

@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "platform/registry/registry.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 
@@ -15,21 +15,13 @@ namespace {
 // Each test gets its own hives, so parallel test processes never share a database.
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/registry-test.XXXXXX";
-        root_ = mkdtemp(pattern);
-        setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
-        setenv("TESSALY_SYSTEM_DIR", (root_ + "/system").c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
     std::unique_ptr<RegistryKey> create(std::string_view path, Hive hive = Hive::CurrentUser) {
         std::unique_ptr<RegistryKey> key;
         EXPECT_EQ(RegistryKey::create(hive, path, key), RegStatus::Ok);
         return key;
     }
 
-    std::string root_;
+    testsupport::TempFolder folder_;
 };
 
 TEST_F(RegistryTest, TypedValuesRoundTripAndNamesIgnoreCase) {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "coms/random/random.h"
 #include "source/RandomDraw.h"
 #include "source/configfilelist.h"
@@ -10,9 +10,9 @@
 
 namespace {
 
-using settings_test::TempFolder;
-using settings_test::makeFolder;
-using settings_test::writeFile;
+using testsupport::TempFolder;
+using testsupport::makeFolder;
+using testsupport::writeFile;
 using Entries = std::vector<std::string>;
 
 Entries entriesOf(const std::string& playList) {

@@ -8,14 +8,14 @@
 #include <functional>
 #include <iterator>
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "platform/fs/files.h"
 #include "platform/registry/registry.h"
 #include "source/config.h"
 
 namespace {
 
-using settings_test::TempFolder;
+using testsupport::TempFolder;
 using Bytes = std::vector<uint8_t>;
 
 // Where the shipped file puts its sections and fields, counted by hand from the format.
@@ -231,7 +231,7 @@ TEST(SettingsFile, LongListsAreSavedWholeAndReadBack) {
 TEST(SettingsFile, SaveThatCannotReplaceTheFileFailsAndLeavesNothing) {
     TempFolder temp;
     ASSERT_TRUE(platform::setCurrentDirectory(temp.path()));
-    settings_test::makeFolder(temp.sub("Rillmere.ini"));  // a folder is in the way
+    testsupport::makeFolder(temp.sub("Rillmere.ini"));  // a folder is in the way
     source::config settings;
     int displayWrites = 0;
     settings.setDisplaySettingsWriter([&] { ++displayWrites; });
@@ -243,10 +243,10 @@ TEST(SettingsFile, SaveThatCannotReplaceTheFileFailsAndLeavesNothing) {
 
 TEST(SettingsFile, LoadEntersTheInstallFolderFromTheRegistry) {
     TempFolder temp;
-    settings_test::makeFolder(temp.sub("install"));
-    settings_test::makeFolder(temp.sub("start"));
+    testsupport::makeFolder(temp.sub("install"));
+    testsupport::makeFolder(temp.sub("start"));
     Bytes b = defaultFile();
-    settings_test::writeFile(temp.sub("install/Rillmere.ini"), std::string(b.begin(), b.end()));
+    testsupport::writeFile(temp.sub("install/Rillmere.ini"), std::string(b.begin(), b.end()));
     ASSERT_TRUE(platform::setCurrentDirectory(temp.sub("start")));
 
     // No "installdir" yet: the file is looked for in the start folder, where there is none.
@@ -278,7 +278,7 @@ TEST(SettingsFile, LoadEntersTheInstallFolderFromTheRegistry) {
 TEST(SettingsFile, LoadWithoutInstallFolderUsesTheStartFolder) {
     TempFolder temp;
     Bytes b = defaultFile();
-    settings_test::writeFile(temp.sub("Rillmere.ini"), std::string(b.begin(), b.end()));
+    testsupport::writeFile(temp.sub("Rillmere.ini"), std::string(b.begin(), b.end()));
     ASSERT_TRUE(platform::setCurrentDirectory(temp.path()));
     source::config settings;
     EXPECT_TRUE(settings.load());

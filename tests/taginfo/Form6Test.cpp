@@ -1,7 +1,7 @@
 // The "Mp3 Info" window.
 #include "alarm/taginfo/Form6.h"
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -25,7 +25,7 @@ std::string padded(std::string text, std::size_t width)
 
 class MediaFiles : public ::testing::Test {
 protected:
-    TempFolder folder;
+    testsupport::TempFolder folder;
     const std::string tagged = folder.write(
         "Larks - Morning.mp3", std::string(1000, '\xff') + "TAG" + padded("Morning <b>Song</b>", 30)
                                    + padded("The Larks", 30) + padded("Dawn", 30) + "2003" + padded("", 30) + '\x0c');

@@ -1,7 +1,7 @@
 // The ID3v1 tag reader.
 #include "alarm/taginfo/Mp3Tag.h"
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ protected:
     std::string write(const std::string& name, const std::string& bytes) { return folder_.write(name, bytes); }
 
 private:
-    TempFolder folder_;
+    testsupport::TempFolder folder_;
 };
 
 TEST_F(TagFiles, TagAtTheEndIsReadWithItsPadding)

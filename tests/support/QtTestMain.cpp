@@ -1,4 +1,5 @@
-// main() for the window tests: a QApplication on the offscreen platform around GoogleTest.
+// main() for the window tests: a QApplication on the offscreen platform around GoogleTest,
+// made before and destroyed after every test. Listed as a source by the tests that need it.
 #include <QApplication>
 
 #include <gtest/gtest.h>

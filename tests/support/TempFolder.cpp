@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -10,14 +10,21 @@
 
 #include "platform/fs/files.h"
 
-namespace settings_test {
+namespace testsupport {
 
 TempFolder::TempFolder() : startFolder_(platform::currentDirectory()) {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/settings-test.XXXXXX";
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/tessaly-test.XXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
     makeFolder(sub("config"));
     setenv("XDG_CONFIG_HOME", sub("config").c_str(), 1);
+    setenv("TESSALY_SYSTEM_DIR", sub("system").c_str(), 1);
+}
+
+std::string TempFolder::write(std::string_view name, std::string_view bytes) const {
+    std::string file = sub(name);
+    writeFile(file, bytes);
+    return file;
 }
 
 TempFolder::~TempFolder() {
@@ -37,4 +44,4 @@ void makeFolder(const std::string& path) {
     if (mkdir(path.c_str(), 0755) != 0) throw std::runtime_error("cannot make " + path);
 }
 
-}  // namespace settings_test
+}  // namespace testsupport
