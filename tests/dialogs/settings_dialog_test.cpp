@@ -180,6 +180,8 @@ TEST_F(DialogTest, AFailedSaveIsToldToTheUser) {
     });
     EXPECT_EQ(runSettingsDialog(settings, 0, {}), 1);
     EXPECT_TRUE(told.contains("could not be saved")) << told.toStdString();
+    EXPECT_TRUE(told.contains(QString::fromStdString(folder_.sub("data")))) << told.toStdString();
+    EXPECT_TRUE(told.contains("Is a directory")) << told.toStdString();
 }
 
 }  // namespace
