@@ -7,8 +7,12 @@
 
 namespace coms {
 
+bool StringList::fits(std::string_view path) {
+    return path.size() <= kMaxEntryLength && path.find('\0') == std::string_view::npos;
+}
+
 bool StringList::append(std::string_view path) {
-    if (path.size() > kMaxEntryLength || path.find('\0') != std::string_view::npos) return false;
+    if (!fits(path)) return false;
     entries_.emplace_back(path);
     return true;
 }

@@ -26,7 +26,9 @@ public:
     const std::string& entry(size_t i) const { return entries_[i]; }
     const std::vector<std::string>& entries() const { return entries_; }
 
-    // False (and nothing added) when the text is longer than kMaxEntryLength or holds a zero byte.
+    // Whether append takes the text: at most kMaxEntryLength bytes and no zero byte.
+    static bool fits(std::string_view path);
+    // False (and nothing added) when the text does not fit.
     bool append(std::string_view path);
     void remove(size_t i);
     void clear() { entries_.clear(); }
