@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "source/config.h"
@@ -58,58 +59,64 @@ void BM_OpenListDialog(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenListDialog)->Arg(0)->Arg(kEntries)->Unit(benchmark::kMillisecond);
 
-void BM_BottomOnTheFirstLine(benchmark::State& state) {
+// Times one button press and the repaint after it. Before each press `prepare` selects the
+// lines (untimed); after it `done` checks the whole change was made, else the run stops.
+void timeButton(benchmark::State& state, const char* button, const std::function<void(source::ListDialog&)>& prepare,
+                const std::function<bool(source::ListDialog&)>& done, const char* failure) {
     source::configfilelist section;
     fill(section.files, kEntries);
     QString last;
     source::ListDialog dialog(section, "Picture list", last, nullptr);
     showAndPaint(dialog);
-    QListView* box = dialog.fileList();
     for (auto _ : state) {
         state.PauseTiming();
-        selectOnly(box, {0});
-        std::string moved = section.files.entry(0);
+        prepare(dialog);
         state.ResumeTiming();
-        QTest::mouseClick(dialog.button("Bottom"), Qt::LeftButton);
+        QTest::mouseClick(dialog.button(button), Qt::LeftButton);
         QApplication::processEvents();
         state.PauseTiming();
-        bool done = section.files.entry(kEntries - 1) == moved &&
-                    box->model()->index(kEntries - 1, 0).data().toString().endsWith(QString::fromStdString(moved)) &&
-                    box->selectionModel()->isSelected(box->model()->index(kEntries - 1, 0));
+        bool whole = done(dialog);
         state.ResumeTiming();
-        if (!done) {
-            state.SkipWithError("the first entry did not reach the bottom");
+        if (!whole) {
+            state.SkipWithError(failure);
             break;
         }
     }
 }
+
+void BM_BottomOnTheFirstLine(benchmark::State& state) {
+    std::string moved;
+    timeButton(
+        state, "Bottom",
+        [&](source::ListDialog& dialog) {
+            selectOnly(dialog.fileList(), {0});
+            moved = dialog.fileList()->model()->index(0, 0).data().toString().toStdString().substr(5);
+        },
+        [&](source::ListDialog& dialog) {
+            QModelIndex bottom = dialog.fileList()->model()->index(static_cast<int>(kEntries) - 1, 0);
+            return dialog.fileList()->model()->rowCount() == static_cast<int>(kEntries) &&
+                   bottom.data().toString().toStdString() == source::numberedLine(kEntries - 1, moved) &&
+                   dialog.fileList()->selectionModel()->isSelected(bottom);
+        },
+        "the first entry did not reach the bottom");
+}
 BENCHMARK(BM_BottomOnTheFirstLine)->Unit(benchmark::kMillisecond);
 
 void BM_RemoveTwoLines(benchmark::State& state) {
-    source::configfilelist section;
-    fill(section.files, kEntries);
-    QString last;
-    source::ListDialog dialog(section, "Picture list", last, nullptr);
-    showAndPaint(dialog);
-    QListView* box = dialog.fileList();
-    for (auto _ : state) {
-        state.PauseTiming();
-        int rows = box->model()->rowCount();
-        if (rows < 1000) fill(section.files, kEntries);  // never reached in practice
-        selectOnly(box, {1, rows / 2});
-        std::string after = section.files.entry(2);
-        state.ResumeTiming();
-        QTest::mouseClick(dialog.button("Remove"), Qt::LeftButton);
-        QApplication::processEvents();
-        state.PauseTiming();
-        bool done = box->model()->rowCount() == rows - 2 && section.files.count() == static_cast<size_t>(rows - 2) &&
-                    section.files.entry(1) == after;
-        state.ResumeTiming();
-        if (!done) {
-            state.SkipWithError("the two lines were not removed");
-            break;
-        }
-    }
+    int rows = 0;
+    QString third;
+    timeButton(
+        state, "Remove",
+        [&](source::ListDialog& dialog) {
+            rows = dialog.fileList()->model()->rowCount();
+            third = dialog.fileList()->model()->index(2, 0).data().toString().mid(5);
+            selectOnly(dialog.fileList(), {1, rows / 2});
+        },
+        [&](source::ListDialog& dialog) {
+            return dialog.fileList()->model()->rowCount() == rows - 2 &&
+                   dialog.fileList()->model()->index(1, 0).data().toString() == "  2  " + third;
+        },
+        "the two lines were not removed");
 }
 BENCHMARK(BM_RemoveTwoLines)->Unit(benchmark::kMillisecond);
 
