@@ -1,9 +1,9 @@
 // The list dialog on a 100,000-entry list, as the user meets it: opening it (built, shown and
-// painted), "Bottom" on the first line and "Remove" of two lines, each through the dialog's own
-// buttons and checked for having done the whole change. Beside them in the same run: the dialog
-// over an empty list (the floor for opening) and the section list's own move and removal of the
-// same entries (the floor for the buttons). The launcher's OK, which saves such a list, runs
-// beside writing the same bytes to a file and flushing it once.
+// painted), "Bottom" on the first line, "Remove" of two lines and of every tenth line, each
+// through the dialog's own buttons and checked for having done the whole change. Beside them
+// in the same run: the dialog over an empty list (the floor for opening) and the section
+// list's own move and removal of the same entries (the floor for the buttons). The launcher's
+// OK, which saves such a list, runs beside writing the same bytes to a file and flushing it once.
 //
 // Run with QT_QPA_PLATFORM=offscreen (set here when unset).
 #include <benchmark/benchmark.h>
@@ -119,6 +119,24 @@ void BM_RemoveTwoLines(benchmark::State& state) {
         "the two lines were not removed");
 }
 BENCHMARK(BM_RemoveTwoLines)->Unit(benchmark::kMillisecond);
+
+// A large selection: every tenth line goes at once (five presses, from 100,000 lines down).
+void BM_RemoveEveryTenthLine(benchmark::State& state) {
+    int rows = 0, selected = 0;
+    timeButton(
+        state, "Remove",
+        [&](source::ListDialog& dialog) {
+            QItemSelection every;
+            QAbstractItemModel* model = dialog.fileList()->model();
+            rows = model->rowCount();
+            selected = 0;
+            for (int row = 0; row < rows; row += 10, ++selected) every.select(model->index(row, 0), model->index(row, 0));
+            dialog.fileList()->selectionModel()->select(every, QItemSelectionModel::ClearAndSelect);
+        },
+        [&](source::ListDialog& dialog) { return dialog.fileList()->model()->rowCount() == rows - selected; },
+        "the selected lines were not removed");
+}
+BENCHMARK(BM_RemoveEveryTenthLine)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Floor for the buttons: the list's own move of the first entry to the bottom and removal of two.
 void BM_FloorListMoveAndRemove(benchmark::State& state) {

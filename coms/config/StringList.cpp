@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "coms/config/configbase.h"
 
@@ -27,6 +28,16 @@ void StringList::move(size_t from, size_t to) {
     else if (to < from)
         std::rotate(first + static_cast<ptrdiff_t>(to), first + static_cast<ptrdiff_t>(from),
                     first + static_cast<ptrdiff_t>(from) + 1);
+}
+
+void StringList::gather(const std::vector<bool>& marked, bool atEnd) {
+    std::vector<std::string> taken, kept;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        (i < marked.size() && marked[i] ? taken : kept).push_back(std::move(entries_[i]));
+    std::vector<std::string>& first = atEnd ? kept : taken;
+    std::vector<std::string>& second = atEnd ? taken : kept;
+    first.insert(first.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+    entries_ = std::move(first);
 }
 
 std::string StringList::multiString() const {

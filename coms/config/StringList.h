@@ -34,6 +34,9 @@ public:
     void clear() { entries_.clear(); }
     // Moves entry `from` to position `to`; the entries between shift by one place.
     void move(size_t from, size_t to);
+    // Moves the entries marked (one flag per entry) together to the front or to the end; the
+    // marked and the other entries each keep their order. One pass, whatever is marked.
+    void gather(const std::vector<bool>& marked, bool atEnd);
 
     // The entries in order, each ended by a zero byte, the whole ended by one more zero byte.
     std::string multiString() const;
