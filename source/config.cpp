@@ -1,5 +1,6 @@
 #include "source/config.h"
 
+#include <cerrno>
 #include <climits>
 
 #include "coms/config/wholefile.h"
@@ -53,11 +54,14 @@ bool config::load() {
     return true;
 }
 
-bool config::save() {
+config::SaveResult config::save() {
     if (displaySettingsWriter_) displaySettingsWriter_();
     if (!dataFolder_.empty()) platform::setCurrentDirectory(dataFolder_);
+    SaveResult result{platform::currentDirectory(), {}};
     std::vector<uint8_t> bytes = saveSections();
-    return bytes.size() <= kSettingsFileLimit && coms::replaceWholeFile(kSettingsFileName, bytes);
+    result.status = bytes.size() > kSettingsFileLimit ? coms::FileStatus{EFBIG}
+                                                      : coms::replaceWholeFile(kSettingsFileName, bytes);
+    return result;
 }
 
 std::vector<uint8_t> config::saveSections() const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "coms/config/configbase.h"
+#include "coms/config/wholefile.h"
 #include "source/configfilelist.h"
 #include "source/configwater.h"
 
@@ -39,11 +40,18 @@ public:
     // "Rillmere.ini" from the current folder. False when there is no settings file (all
     // defaults stay).
     bool load();
+    // What a save did: the absolute folder the file went to and the system's error number,
+    // 0 when it was written.
+    struct SaveResult {
+        std::string folder;
+        coms::FileStatus status;
+        explicit operator bool() const { return static_cast<bool>(status); }
+    };
     // Lets the display-settings writer run, makes dataFolder current, and replaces
-    // "Rillmere.ini" whole (temporary file in the same folder, then rename). False when the
-    // file could not be written or would be too large to read back (over 64 MiB); the old file
-    // is then untouched.
-    bool save();
+    // "Rillmere.ini" whole (temporary file in the same folder, then rename). Fails when the
+    // file could not be written or would be too large to read back (over 64 MiB, "File too
+    // large"); the old file is then untouched.
+    SaveResult save();
 
     // The whole settings file's bytes, and reading them back (what load does with the file).
     std::vector<uint8_t> saveSections() const;

@@ -123,7 +123,8 @@ std::string configfilelist::assemblePlayList(std::span<const std::string> folder
         for (const std::string& file : files.entries()) gathered.add(platform::nativePath(file));
 
     if (randomizeOrder == 0) return std::move(gathered).all();
-    size_t wanted = std::min(gathered.count(), static_cast<size_t>(std::max(maxFiles, 0)));
+    // The stored maximum is outside input: take it in the range the dialog allows.
+    size_t wanted = std::min(gathered.count(), static_cast<size_t>(std::clamp(maxFiles, 1, kMaxFilesLimit)));
     return gathered.drawn(wanted);
 }
 

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     settings.pictures().maxFiles = 999;
     settings.pictures().files.append("images\\sample.jpg");
     settings.music().editDirectories = 1;
-    if (!coms::replaceWholeFile(argv[1], settings.saveSections())) {
-        std::perror(argv[1]);
+    if (coms::FileStatus written = coms::replaceWholeFile(argv[1], settings.saveSections()); !written) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], written.reason().c_str());
         return 1;
     }
     return 0;

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "coms/config/configbase.h"
 
 namespace coms {
 
+bool StringList::fits(std::string_view path) {
+    return path.size() <= kMaxEntryLength && path.find('\0') == std::string_view::npos;
+}
+
 bool StringList::append(std::string_view path) {
-    if (path.size() > kMaxEntryLength || path.find('\0') != std::string_view::npos) return false;
+    if (!fits(path)) return false;
     entries_.emplace_back(path);
     return true;
 }
@@ -23,6 +28,16 @@ void StringList::move(size_t from, size_t to) {
     else if (to < from)
         std::rotate(first + static_cast<ptrdiff_t>(to), first + static_cast<ptrdiff_t>(from),
                     first + static_cast<ptrdiff_t>(from) + 1);
+}
+
+void StringList::gather(const std::vector<bool>& marked, bool atEnd) {
+    std::vector<std::string> taken, kept;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        (i < marked.size() && marked[i] ? taken : kept).push_back(std::move(entries_[i]));
+    std::vector<std::string>& first = atEnd ? kept : taken;
+    std::vector<std::string>& second = atEnd ? taken : kept;
+    first.insert(first.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+    entries_ = std::move(first);
 }
 
 std::string StringList::multiString() const {

@@ -26,12 +26,17 @@ public:
     const std::string& entry(size_t i) const { return entries_[i]; }
     const std::vector<std::string>& entries() const { return entries_; }
 
-    // False (and nothing added) when the text is longer than kMaxEntryLength or holds a zero byte.
+    // Whether append takes the text: at most kMaxEntryLength bytes and no zero byte.
+    static bool fits(std::string_view path);
+    // False (and nothing added) when the text does not fit.
     bool append(std::string_view path);
     void remove(size_t i);
     void clear() { entries_.clear(); }
     // Moves entry `from` to position `to`; the entries between shift by one place.
     void move(size_t from, size_t to);
+    // Moves the entries marked (one flag per entry) together to the front or to the end; the
+    // marked and the other entries each keep their order. One pass, whatever is marked.
+    void gather(const std::vector<bool>& marked, bool atEnd);
 
     // The entries in order, each ended by a zero byte, the whole ended by one more zero byte.
     std::string multiString() const;

@@ -1,6 +1,7 @@
 #include "screensaver/app/SceneSaver.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "coms/random/random.h"
 #include "screensaver/app/MusicStart.h"
@@ -100,6 +101,9 @@ void SceneSaver::handleResize(const WindowMessage& message) {
 void SceneSaver::onUnitCreated(int index) {
     if (!isSaverMode() || index < 0 || index >= kUnitTableSize || units_[index].scene)
         return;
+    // The picture list's random draws (the mode for "Random", folders, the maxFiles subset)
+    // must come from this run's seed, not from the unseeded sequence.
+    seedGenerator();
     source::configfilelist& pictures = settings_.pictures();
     std::string playList = pictures.buildPlayList();
     ScreenCaptureFn capture;
@@ -107,12 +111,14 @@ void SceneSaver::onUnitCreated(int index) {
         capture = [](Picture&) { return false; };
     auto scene = std::make_unique<WaterScene>(std::move(capture));
     scene->init(std::move(playList), pictures.randomizeOrder != 0, settings_.water());
-    if (options_.seed) {
-        // In place of the time the scene seeded with, and its discarded first value.
-        coms::seedRandom(*options_.seed);
-        coms::nextRandom();
-    }
+    if (options_.seed)
+        seedGenerator();  // in place of the time the scene seeded with
     units_[index].scene = std::move(scene);
+}
+
+void SceneSaver::seedGenerator() const {
+    coms::seedRandom(options_.seed ? *options_.seed : static_cast<uint32_t>(std::time(nullptr)));
+    coms::nextRandom();  // discarded, as the scene's own seeding does
 }
 
 void SceneSaver::onUnitSelected(int index) {

@@ -26,7 +26,7 @@ struct SceneSaverOptions {
     bool music = true;            // start the music when a device is created
     bool captureDesktop = true;   // false: scenes start without the desktop
     bool preview = false;         // scenes show the preview pictures whatever the mode
-    std::optional<uint32_t> seed; // reseeds the generator after each scene's own seeding
+    std::optional<uint32_t> seed; // seeds the generator in place of the time, before the picture list too
 };
 
 class SceneSaver : public ScreenSaverHost {
@@ -60,6 +60,8 @@ private:
 
     void handleResize(const WindowMessage& message);
     void writeDisplaySettingsToRegistry();
+    // Seeds with options_.seed or else the time in seconds, and discards the first value.
+    void seedGenerator() const;
     WaterScene* currentScene() const { return current_ ? current_->scene.get() : nullptr; }
 
     source::config& settings_;

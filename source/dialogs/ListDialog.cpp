@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "source/dialogs/DialogUnits.h"
 
@@ -15,6 +17,55 @@ const QStringList& playModeTexts() {
         "Play 2 random directories", "Play 3 random directories", "Play 4 random directories",
         "Play 5 random directories", "Pick from all files randomly"};
     return texts;
+}
+
+namespace {
+
+// Lines are at least 500 pixels wide, the list boxes' horizontal scroll extent.
+class ListLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        return {std::max(size.width(), 500), size.height()};
+    }
+};
+
+QListView* makeListBox(coms::StringList& list, QWidget* parent) {
+    auto* box = new QListView(parent);
+    box->setModel(new ListModel(list, box));
+    box->setItemDelegate(new ListLineDelegate(box));
+    // Every line has the same height: the view measures one, not a hundred thousand.
+    box->setUniformItemSizes(true);
+    box->setSelectionMode(QAbstractItemView::MultiSelection);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return box;
+}
+
+}  // namespace
+
+std::vector<bool> selectedLines(const QListView* box) {
+    std::vector<bool> selected(static_cast<size_t>(box->model()->rowCount()), false);
+    for (const QItemSelectionRange& range : box->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (static_cast<size_t>(row) < selected.size()) selected[static_cast<size_t>(row)] = true;
+    return selected;
+}
+
+void selectLines(QListView* box, const std::vector<bool>& selected) {
+    QItemSelection selection;
+    QAbstractItemModel* model = box->model();
+    for (size_t row = 0; row < selected.size();) {
+        if (!selected[row]) {
+            ++row;
+            continue;
+        }
+        size_t end = row;
+        while (end + 1 < selected.size() && selected[end + 1]) ++end;
+        selection.select(model->index(static_cast<int>(row), 0), model->index(static_cast<int>(end), 0));
+        row = end + 1;
+    }
+    box->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 ListPickers ListPickers::system() {
@@ -66,16 +117,12 @@ void ListDialog::buildControls(const QString& caption) {
 
     editDirectories_ = new QCheckBox("Edit Directory list", this);
     du.place(editDirectories_, 7, 58, 100, 10);
-    directoryList_ = new QListWidget(this);
+    directoryList_ = makeListBox(section_.directories, this);
     du.place(directoryList_, 7, 70, 158, 72);
     editFiles_ = new QCheckBox("EDIT File list", this);
     du.place(editFiles_, 7, 148, 100, 10);
-    fileList_ = new QListWidget(this);
+    fileList_ = makeListBox(section_.files, this);
     du.place(fileList_, 7, 160, 158, 92);
-    for (QListWidget* box : {directoryList_, fileList_}) {
-        box->setSelectionMode(QAbstractItemView::MultiSelection);
-        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    }
     connect(editDirectories_, &QCheckBox::clicked, this, [this] { setEditDirectories(true); });
     connect(editFiles_, &QCheckBox::clicked, this, [this] { setEditDirectories(false); });
 
@@ -100,14 +147,11 @@ void ListDialog::fillFromSection() {
     for (int mode = 0; mode < playModeTexts().size(); ++mode) playMode_->addItem(playModeTexts()[mode], mode);
     playMode_->setCurrentIndex(section_.playMode >= 0 && section_.playMode < playMode_->count() ? section_.playMode : -1);
 
-    for (size_t i = 0; i < section_.directories.count(); ++i)
-        directoryList_->addItem(QString::fromStdString(numberedLine(i, section_.directories.entry(i))));
-    for (size_t i = 0; i < section_.selectedCount(); ++i) {
-        int line = section_.selectedDirs[i];
-        if (line < directoryList_->count()) directoryList_->item(line)->setSelected(true);
-    }
-    for (size_t i = 0; i < section_.files.count(); ++i)
-        fileList_->addItem(QString::fromStdString(numberedLine(i, section_.files.entry(i))));
+    std::vector<bool> selected(section_.directories.count(), false);
+    for (size_t i = 0; i < section_.selectedCount(); ++i)
+        if (static_cast<size_t>(section_.selectedDirs[i]) < selected.size())
+            selected[static_cast<size_t>(section_.selectedDirs[i])] = true;
+    selectLines(directoryList_, selected);
     setEditDirectories(section_.editDirectories == 1);
 }
 
@@ -119,65 +163,52 @@ void ListDialog::setEditDirectories(bool directories) {
     fileList_->setEnabled(!directories);
 }
 
-QListWidget* ListDialog::activeBox() const { return section_.editDirectories == 1 ? directoryList_ : fileList_; }
+QListView* ListDialog::activeBox() const { return section_.editDirectories == 1 ? directoryList_ : fileList_; }
+
+ListModel* ListDialog::modelOf(QListView* box) { return static_cast<ListModel*>(box->model()); }
 
 ListBoxState ListDialog::activeState() const {
     ListBoxState state;
     state.list = &section_.activeList();
-    QListWidget* box = activeBox();
-    state.selected.assign(state.list->count(), false);
-    for (int i = 0; i < box->count() && static_cast<size_t>(i) < state.selected.size(); ++i)
-        state.selected[static_cast<size_t>(i)] = box->item(i)->isSelected();
+    state.selected = selectedLines(activeBox());
+    state.selected.resize(state.list->count(), false);
     return state;
-}
-
-void ListDialog::redraw(QListWidget* box, const ListBoxState& state, Redrawn lines) {
-    for (size_t i = lines.first; lines.any() && i <= lines.last; ++i)
-        box->item(static_cast<int>(i))->setText(QString::fromStdString(numberedLine(i, state.list->entry(i))));
-    for (size_t i = 0; i < state.selected.size(); ++i) box->item(static_cast<int>(i))->setSelected(state.selected[i]);
 }
 
 void ListDialog::runMove(Redrawn (*command)(ListBoxState&)) {
     ListBoxState state = activeState();
-    Redrawn lines = command(state);
-    redraw(activeBox(), state, lines);
+    modelOf(activeBox())->move(state, command);
+    selectLines(activeBox(), state.selected);
 }
 
 void ListDialog::removeSelectedEntries() {
     ListBoxState state = activeState();
-    QListWidget* box = activeBox();
-    size_t scrollTo = removeSelected(state);
-    while (static_cast<size_t>(box->count()) > state.list->count()) delete box->takeItem(box->count() - 1);
-    redraw(box, state, {0, state.list->count() ? state.list->count() - 1 : 0});
-    if (scrollTo < state.list->count()) box->scrollToItem(box->item(static_cast<int>(scrollTo)), QAbstractItemView::PositionAtTop);
+    QListView* box = activeBox();
+    ListModel* model = modelOf(box);
+    size_t scrollTo = model->removeSelectedLines(state);
+    selectLines(box, state.selected);
+    if (scrollTo < state.list->count())
+        box->scrollTo(model->index(static_cast<int>(scrollTo)), QAbstractItemView::PositionAtTop);
 }
 
-void ListDialog::removeAll() {
-    section_.activeList().clear();
-    activeBox()->clear();
-}
-
-void ListDialog::appendLine(QListWidget* box, const coms::StringList& list) {
-    size_t last = list.count() - 1;
-    box->addItem(QString::fromStdString(numberedLine(last, list.entry(last))));
-}
+void ListDialog::removeAll() { modelOf(activeBox())->removeAll(); }
 
 void ListDialog::addDirectory() {
     QString chosen = pickers_.folder(lastFolder_);
     if (chosen.isEmpty()) return;
     lastFolder_ = chosen;
-    int oldCount = directoryList_->count();
-    if (!section_.directories.append(chosen.toStdString())) return;
-    appendLine(directoryList_, section_.directories);
-    directoryList_->scrollToItem(directoryList_->item(oldCount), QAbstractItemView::PositionAtTop);
+    ListModel* model = modelOf(directoryList_);
+    int oldCount = model->rowCount();
+    if (!model->append(chosen.toStdString())) return;
+    directoryList_->scrollTo(model->index(oldCount), QAbstractItemView::PositionAtTop);
 }
 
 void ListDialog::addFiles() {
     FileFilter filter = fileFilter(section_.extension(0), section_.extension(1), section_.extension(2));
     const QStringList chosen = pickers_.files(this, filter);
-    for (const QString& path : chosen)
-        if (section_.files.append(path.toStdString())) appendLine(fileList_, section_.files);
-    if (fileList_->count()) fileList_->scrollToItem(fileList_->item(fileList_->count() - 1));
+    ListModel* model = modelOf(fileList_);
+    for (const QString& path : chosen) model->append(path.toStdString());
+    if (model->rowCount()) fileList_->scrollTo(model->index(model->rowCount() - 1));
 }
 
 QPushButton* ListDialog::button(const QString& text) const {
@@ -193,9 +224,10 @@ void ListDialog::accept() {
     section_.maxFiles = parseMaxFiles(maxFiles_->text().toStdString());
     if (playMode_->currentIndex() >= 0) section_.playMode = playMode_->currentData().toInt();
     section_.selectedDirs.fill(-1);
+    std::vector<bool> selected = selectedLines(directoryList_);
     size_t taken = 0;
-    for (int i = 0; i < directoryList_->count() && taken < configfilelist::kSelectedDirsCount; ++i)
-        if (directoryList_->item(i)->isSelected()) section_.selectedDirs[taken++] = i;
+    for (size_t i = 0; i < selected.size() && taken < configfilelist::kSelectedDirsCount; ++i)
+        if (selected[i]) section_.selectedDirs[taken++] = static_cast<int32_t>(i);
     QDialog::accept();
 }
 

@@ -2,18 +2,22 @@
 //
 // List edits (add, move, remove, the Edit Directory / EDIT File switch) change the section at
 // once, whatever button closes the dialog; OK also takes the boxes, the maximum, the play mode
-// and the folder selection; Escape and the close box take nothing more.
+// and the folder selection; Escape and the close box take nothing more. The list boxes are
+// views over the section's lists (ListModel), so lists of a hundred thousand entries open,
+// move and shrink at once.
 #pragma once
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <functional>
+#include <vector>
 
 #include "source/configfilelist.h"
+#include "source/dialogs/ListModel.h"
 #include "source/editor/ListEdit.h"
 
 namespace source {
@@ -41,8 +45,8 @@ public:
     QComboBox* playModeBox() const { return playMode_; }
     QCheckBox* editDirectoriesBox() const { return editDirectories_; }
     QCheckBox* editFilesBox() const { return editFiles_; }
-    QListWidget* directoryList() const { return directoryList_; }
-    QListWidget* fileList() const { return fileList_; }
+    QListView* directoryList() const { return directoryList_; }
+    QListView* fileList() const { return fileList_; }
     QPushButton* button(const QString& text) const;
 
 private:
@@ -54,9 +58,8 @@ private:
     void runMove(Redrawn (*command)(ListBoxState&));
     void removeSelectedEntries();
     void removeAll();
-    void appendLine(QListWidget* box, const coms::StringList& list);
-    void redraw(QListWidget* box, const ListBoxState& state, Redrawn lines);
-    QListWidget* activeBox() const;
+    QListView* activeBox() const;
+    static ListModel* modelOf(QListView* box);
     ListBoxState activeState() const;
     QPushButton* addButton(const QString& text, int left, int top, void (ListDialog::*handler)());
 
@@ -70,11 +73,15 @@ private:
     QComboBox* playMode_ = nullptr;
     QCheckBox* editDirectories_ = nullptr;
     QCheckBox* editFiles_ = nullptr;
-    QListWidget* directoryList_ = nullptr;
-    QListWidget* fileList_ = nullptr;
+    QListView* directoryList_ = nullptr;
+    QListView* fileList_ = nullptr;
 };
 
 // The nine play-mode texts in mode order.
 const QStringList& playModeTexts();
+
+// A list box's selection as one flag per line, and setting it so.
+std::vector<bool> selectedLines(const QListView* box);
+void selectLines(QListView* box, const std::vector<bool>& selected);
 
 }  // namespace source

@@ -56,12 +56,12 @@ int runSettingsDialog(config& settings, uint64_t parentWindow, DisplaySettingsOp
             launcher.windowHandle()->setTransientParent(owner);
     }
     int result = launcher.exec() == QDialog::Accepted ? 1 : 0;
-    if (result == 1 && !settings.save()) {
-        QMessageBox::warning(&launcher, "Rillmere Screensaver Settings",
-                             QString("The settings could not be saved to %1 in %2.\nCheck that the folder can be written.")
-                                 .arg(kSettingsFileName, QString::fromStdString(settings.dataFolder().empty()
-                                                                                    ? std::string(".")
-                                                                                    : settings.dataFolder())));
+    if (result == 1) {
+        if (config::SaveResult saved = settings.save(); !saved)
+            QMessageBox::warning(&launcher, "Rillmere Screensaver Settings",
+                                 QString("The settings could not be saved to %1 in %2:\n%3.")
+                                     .arg(kSettingsFileName, QString::fromStdString(saved.folder),
+                                          QString::fromStdString(saved.status.reason())));
     }
     return result;
 }

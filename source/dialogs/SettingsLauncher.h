@@ -34,7 +34,8 @@ private:
 };
 
 // The configuration entry: shows the launcher over the parent window (an X11 window id, 0 for
-// none); on OK saves the settings, saying so in a message box when they cannot be written.
+// none); on OK saves the settings, saying so in a message box, with the folder and the
+// system's reason, when they cannot be written.
 // Answers the launcher's result, 1 for OK and 0 for Cancel.
 int runSettingsDialog(config& settings, uint64_t parentWindow, DisplaySettingsOpener displaySettings);
 

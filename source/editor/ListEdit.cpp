@@ -41,11 +41,19 @@ void moveOne(ListBoxState& box, size_t from, size_t to, Redrawn& redrawn) {
 
 }  // namespace
 
+// Top and Bottom, told as single moves, come to one regrouping: the selected lines already
+// packed at their end stay, every other selected line moves, the lines between the first that
+// moves and the last target are redrawn, and only the packed selection is left selected. The
+// regrouping is one pass over the list, so a large selection costs no more than a small one.
 Redrawn moveTop(ListBoxState& box) {
-    Redrawn redrawn;
     std::vector<size_t> lines = box.selection();
-    for (size_t i = 0; i < lines.size(); ++i) moveOne(box, lines[i], i, redrawn);
-    return redrawn;
+    size_t s = lines.size(), packed = 0;
+    while (packed < s && lines[packed] == packed) ++packed;
+    if (packed == s) return {};
+    box.list->gather(box.selected, false);
+    std::fill(box.selected.begin(), box.selected.end(), false);
+    std::fill(box.selected.begin(), box.selected.begin() + static_cast<ptrdiff_t>(s), true);
+    return {packed, lines.back()};
 }
 
 Redrawn moveUp(ListBoxState& box) {
@@ -66,11 +74,14 @@ Redrawn moveDown(ListBoxState& box) {
 }
 
 Redrawn moveBottom(ListBoxState& box) {
-    Redrawn redrawn;
     std::vector<size_t> lines = box.selection();
-    size_t n = box.list->count(), s = lines.size();
-    for (size_t k = s; k-- > 0;) moveOne(box, lines[k], k + n - s, redrawn);
-    return redrawn;
+    size_t n = box.list->count(), s = lines.size(), moving = s;
+    while (moving > 0 && lines[moving - 1] == moving - 1 + n - s) --moving;
+    if (moving == 0) return {};
+    box.list->gather(box.selected, true);
+    std::fill(box.selected.begin(), box.selected.end(), false);
+    std::fill(box.selected.end() - static_cast<ptrdiff_t>(s), box.selected.end(), true);
+    return {lines.front(), moving - 1 + n - s};
 }
 
 size_t removeSelected(ListBoxState& box) {

@@ -3,8 +3,9 @@
 //
 // A list box is modelled as the StringList it shows plus one selection flag per line. Moving
 // one entry from p to q shifts the entries between by one place; every line from p to q is
-// redrawn, which clears its selection, and the line at q is selected. The commands are built
-// from such single moves, so a selection keeps its shape exactly as the dialog shows it.
+// redrawn, which clears its selection, and the line at q is selected. Up and Down are built
+// from such single moves; Top and Bottom end exactly as their runs of single moves would, in
+// one pass over the list, so a selection keeps its shape as the dialog shows it.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "source/editor/ListEdit.h"
 
 using namespace source;
@@ -54,6 +57,46 @@ TEST(ListEdit, TopBottomAndDownRespectTheirLimits) {
     moveDown(gap.box);
     EXPECT_EQ(gap.order(), (std::vector<std::string>{"e0", "e2", "e1", "e3", "e4"}));
     EXPECT_EQ(gap.box.selection(), (std::vector<size_t>{2, 4}));
+}
+
+// Top and Bottom as the rule tells them: one entry moved at a time, each move redrawing the
+// lines it crosses, clearing their selection and selecting the line it lands on.
+Redrawn bySingleMoves(ListBoxState& box, bool top) {
+    Redrawn redrawn;
+    std::vector<size_t> lines = box.selection();
+    size_t n = box.list->count(), s = lines.size();
+    auto moveOne = [&](size_t from, size_t to) {
+        if (from == to) return;
+        box.list->move(from, to);
+        for (size_t i = std::min(from, to); i <= std::max(from, to); ++i) box.selected[i] = false;
+        box.selected[to] = true;
+        redrawn.add(std::min(from, to), std::max(from, to));
+    };
+    if (top)
+        for (size_t i = 0; i < s; ++i) moveOne(lines[i], i);
+    else
+        for (size_t k = s; k-- > 0;) moveOne(lines[k], k + n - s);
+    return redrawn;
+}
+
+TEST(ListEdit, TopAndBottomEndAsTheirSingleMovesWould) {
+    std::mt19937 random(15);
+    for (int round = 0; round < 2000; ++round) {
+        size_t n = 1 + random() % 12;
+        Fixture fast(n, {}), slow(n, {});
+        for (size_t i = 0; i < n; ++i) fast.box.selected[i] = slow.box.selected[i] = random() % 3 == 0;
+        bool top = round % 2 == 0;
+        SCOPED_TRACE(::testing::Message() << (top ? "Top" : "Bottom") << " round " << round);
+        Redrawn expected = bySingleMoves(slow.box, top);
+        Redrawn lines = top ? moveTop(fast.box) : moveBottom(fast.box);
+        ASSERT_EQ(fast.order(), slow.order());
+        ASSERT_EQ(fast.box.selected, slow.box.selected);
+        ASSERT_EQ(lines.any(), expected.any());
+        if (expected.any()) {
+            ASSERT_EQ(lines.first, expected.first);
+            ASSERT_EQ(lines.last, expected.last);
+        }
+    }
 }
 
 TEST(ListEdit, RemoveKeepsTheOthersInOrder) {

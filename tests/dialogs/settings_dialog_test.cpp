@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -35,6 +36,11 @@ protected:
     testsupport::TempFolder folder_;  // restores the current folder when it goes
 };
 
+// A list box's line as the user reads it, and picking one as a click does.
+QString line(QListView* box, int row) { return box->model()->index(row, 0).data().toString(); }
+bool isSelected(QListView* box, int row) { return box->selectionModel()->isSelected(box->model()->index(row, 0)); }
+void select(QListView* box, int row) { box->selectionModel()->select(box->model()->index(row, 0), QItemSelectionModel::Select); }
+
 void fillDirectories(configfilelist& section, int n) {
     for (int i = 0; i < n; ++i) section.directories.append("/pictures/d" + std::to_string(i));
 }
@@ -48,9 +54,9 @@ TEST_F(DialogTest, ListDialogShowsNumberedLinesAndTheActiveListOnly) {
     ListDialog dialog(settings.pictures(), "Picture list", last, nullptr);
     EXPECT_EQ(dialog.windowTitle(), "Picture list");
     EXPECT_EQ(dialog.enabledBox()->text(), "Enable Pictue Show");
-    EXPECT_EQ(dialog.directoryList()->item(1)->text(), "  2  /pictures/d1");
-    EXPECT_TRUE(dialog.directoryList()->item(2)->isSelected());
-    EXPECT_FALSE(dialog.directoryList()->item(0)->isSelected());
+    EXPECT_EQ(line(dialog.directoryList(), 1), "  2  /pictures/d1");
+    EXPECT_TRUE(isSelected(dialog.directoryList(), 2));
+    EXPECT_FALSE(isSelected(dialog.directoryList(), 0));
     EXPECT_EQ(dialog.playModeBox()->count(), 9);
     EXPECT_EQ(dialog.playModeBox()->currentText(), "Pick from all files randomly");
     EXPECT_FALSE(dialog.directoryList()->isEnabled()) << "files are the active list by default";
@@ -67,9 +73,9 @@ TEST_F(DialogTest, EscapeKeepsListEditsButNotTheFields) {
     EXPECT_EQ(settings.pictures().editDirectories, 1);
     EXPECT_TRUE(dialog.editDirectoriesBox()->isChecked());
     EXPECT_FALSE(dialog.editFilesBox()->isChecked());
-    dialog.directoryList()->item(3)->setSelected(true);
+    select(dialog.directoryList(), 3);
     QTest::mouseClick(dialog.button("Top"), Qt::LeftButton);
-    EXPECT_EQ(dialog.directoryList()->item(0)->text(), "  1  /pictures/d3");
+    EXPECT_EQ(line(dialog.directoryList(), 0), "  1  /pictures/d3");
     dialog.maxFilesEdit()->setText("5");
     QTest::keyClick(&dialog, Qt::Key_Escape);
 
@@ -77,6 +83,38 @@ TEST_F(DialogTest, EscapeKeepsListEditsButNotTheFields) {
     EXPECT_EQ(settings.pictures().directories.entry(0), "/pictures/d3");
     EXPECT_EQ(settings.pictures().editDirectories, 1);
     EXPECT_EQ(settings.pictures().maxFiles, 99) << "Escape takes no field";
+}
+
+// The buttons move and remove through the list box's model: lines renumber, the moved lines
+// stay selected and the others are cleared, and the model keeps to Qt's rules throughout.
+TEST_F(DialogTest, UpAndRemoveRenumberTheLinesAndKeepTheSelectionShape) {
+    config settings;
+    for (int i = 0; i < 10; ++i) settings.pictures().files.append("/p/e" + std::to_string(i));
+    QString last;
+    ListDialog dialog(settings.pictures(), "Picture list", last, nullptr);
+    QAbstractItemModelTester tester(dialog.fileList()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    dialog.show();
+    select(dialog.fileList(), 2);
+    select(dialog.fileList(), 4);
+    QTest::mouseClick(dialog.button("Up"), Qt::LeftButton);
+    QTest::mouseClick(dialog.button("Up"), Qt::LeftButton);
+    EXPECT_EQ(line(dialog.fileList(), 0), "  1  /p/e2");
+    EXPECT_EQ(line(dialog.fileList(), 2), "  3  /p/e4");
+    EXPECT_EQ(dialog.fileList()->selectionModel()->selectedRows().size(), 2);
+    EXPECT_TRUE(isSelected(dialog.fileList(), 0));
+    EXPECT_TRUE(isSelected(dialog.fileList(), 2));
+
+    QTest::mouseClick(dialog.button("Remove"), Qt::LeftButton);
+    ASSERT_EQ(dialog.fileList()->model()->rowCount(), 8);
+    EXPECT_TRUE(dialog.fileList()->selectionModel()->selectedRows().isEmpty());
+    const char* expected[] = {"/p/e0", "/p/e1", "/p/e3", "/p/e5", "/p/e6", "/p/e7", "/p/e8", "/p/e9"};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(line(dialog.fileList(), i), QString::fromStdString(numberedLine(static_cast<size_t>(i), expected[i])));
+        EXPECT_EQ(settings.pictures().files.entry(static_cast<size_t>(i)), expected[i]);
+    }
+    QTest::mouseClick(dialog.button("Remove All"), Qt::LeftButton);
+    EXPECT_EQ(dialog.fileList()->model()->rowCount(), 0);
+    EXPECT_EQ(settings.pictures().files.count(), 0u);
 }
 
 TEST_F(DialogTest, OkTakesClampedMaximumModeAndFolderSelection) {
@@ -87,8 +125,8 @@ TEST_F(DialogTest, OkTakesClampedMaximumModeAndFolderSelection) {
     dialog.maxFilesEdit()->setText("123456789");
     dialog.playModeBox()->setCurrentIndex(2);
     dialog.randomizeBox()->setChecked(false);
-    dialog.directoryList()->item(1)->setSelected(true);
-    dialog.directoryList()->item(4)->setSelected(true);
+    select(dialog.directoryList(), 1);
+    select(dialog.directoryList(), 4);
     dialog.accept();
     EXPECT_EQ(settings.music().maxFiles, 9999);
     EXPECT_EQ(settings.music().playMode, 2);
@@ -116,7 +154,7 @@ TEST_F(DialogTest, PickersAppendToTheirOwnListWhicheverIsActive) {
     QTest::mouseClick(dialog.button("Add Files"), Qt::LeftButton);
     EXPECT_EQ(offered.description, ".mp3");
     EXPECT_EQ(offered.pattern, "*.mp3;");
-    EXPECT_EQ(dialog.fileList()->item(1)->text(), "  2  /music/b.mp3");
+    EXPECT_EQ(line(dialog.fileList(), 1), "  2  /music/b.mp3");
     QTest::mouseClick(dialog.button("Add Directory"), Qt::LeftButton);
     QTest::mouseClick(dialog.button("Add Directory"), Qt::LeftButton);
     EXPECT_EQ(startedAt, "/music/albums") << "the picker reopens at the last folder chosen";
@@ -180,6 +218,8 @@ TEST_F(DialogTest, AFailedSaveIsToldToTheUser) {
     });
     EXPECT_EQ(runSettingsDialog(settings, 0, {}), 1);
     EXPECT_TRUE(told.contains("could not be saved")) << told.toStdString();
+    EXPECT_TRUE(told.contains(QString::fromStdString(folder_.sub("data")))) << told.toStdString();
+    EXPECT_TRUE(told.contains("Is a directory")) << told.toStdString();
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "RecordingHost.h"
+#include "coms/random/random.h"
 #include "platform/display/sdl/SdlDisplayBackend.h"
 #include "platform/render/RenderDevice.h"
 #include "screensaver/app/FrameTimer.h"
 #include "screensaver/app/SceneSaver.h"
 #include "screensaver/app/Snapshot.h"
+#include "screensaver/scene/SharedPictureList.h"
 #include "source/config.h"
 
 using namespace screensaver;
@@ -111,6 +116,49 @@ TEST_F(SceneSaverTest, ConfigurationCreatesNoScene) {
     saver.onUnitCreated(0);
     EXPECT_EQ(saver.scene(0), nullptr);
     EXPECT_TRUE(backend.surfaces().empty());
+}
+
+// The first picture list of a run, as the scene received it, for a fresh picture section in
+// the given mode over four folders of five pictures and five single files, at most three
+// played. The generator starts from its unseeded state, as in a new process.
+std::vector<std::string> firstPictureList(const std::string& folder, int32_t playMode, uint32_t seed) {
+    source::config settings;
+    source::configfilelist& pictures = settings.pictures();
+    for (int d = 0; d < 4; ++d) {
+        std::string dir = folder + "/d" + std::to_string(d);
+        std::filesystem::create_directories(dir);
+        for (int f = 0; f < 5; ++f) std::ofstream(dir + "/p" + std::to_string(f) + ".jpg");
+        pictures.directories.append(dir);
+        pictures.files.append(folder + "/single" + std::to_string(d) + ".jpg");
+    }
+    pictures.files.append(folder + "/single4.jpg");
+    pictures.playMode = playMode;
+    pictures.maxFiles = 3;
+    coms::seedRandom(1);
+    ScriptedDisplayBackend backend({display("A", 0)});
+    backend.script({{1, input(InputKind::Key)}});
+    FrameTimer timer;
+    SceneSaver saver(settings, timer, SceneSaverOptions{false, false, false, seed});
+    std::vector<std::string> shown;
+    saver.setFrameObserver([&](ScreenSaverHost&) {
+        const SharedPictureList& list = SharedPictureList::instance();
+        for (uint32_t i = 0; i < list.count(); ++i) shown.emplace_back(list.path(i));
+        return false;
+    });
+    saver.create(backend, command(SaverMode::FullScreen));
+    saver.run();
+    return shown;
+}
+
+TEST_F(SceneSaverTest, TheSeedChoosesTheFirstPictureListInTheRandomModes) {
+    for (int32_t mode : {source::kPlayRandomMode, source::kPlayAllRandomly}) {
+        SCOPED_TRACE(mode);
+        std::vector<std::string> first = firstPictureList(home_.path(), mode, 2);
+        EXPECT_FALSE(first.empty());
+        EXPECT_LE(first.size(), 3u);
+        EXPECT_EQ(firstPictureList(home_.path(), mode, 2), first) << "a seed repeats its list";
+        EXPECT_NE(firstPictureList(home_.path(), mode, 5), first);
+    }
 }
 
 // Monitors of a chosen layout, each drawn into an offscreen GL surface of SDL's offscreen

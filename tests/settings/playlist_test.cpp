@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 
 #include "tests/support/TempFolder.h"
@@ -151,6 +152,21 @@ TEST_F(PlayListTest, MaxFilesBoundsOnlyTheRandomOrder) {
 
     list.randomizeOrder = 0;
     EXPECT_EQ(entriesOf(list.buildPlayList()).size(), 10u);
+}
+
+TEST_F(PlayListTest, AStoredMaximumOutsideItsRangeIsTakenAsTheDialogWould) {
+    struct Case {
+        int32_t stored;
+        size_t played;
+    };
+    auto list = pictureList();
+    list.playMode = source::kPlayFileList;
+    for (int i = 0; i < 10001; ++i) list.files.append("f" + std::to_string(i) + ".jpg");
+    for (Case c : {Case{0, 1}, Case{-5, 1}, Case{INT32_MIN, 1}, Case{20000, 9999}, Case{INT32_MAX, 9999}}) {
+        SCOPED_TRACE(c.stored);
+        list.maxFiles = c.stored;
+        EXPECT_EQ(entriesOf(list.buildPlayList()).size(), c.played);
+    }
 }
 
 TEST_F(PlayListTest, RandomModeIsDrawnOnceForTheRun) {

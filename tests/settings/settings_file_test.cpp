@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -235,10 +236,52 @@ TEST(SettingsFile, SaveThatCannotReplaceTheFileFailsAndLeavesNothing) {
     source::config settings;
     int displayWrites = 0;
     settings.setDisplaySettingsWriter([&] { ++displayWrites; });
-    EXPECT_FALSE(settings.save());
+    source::config::SaveResult saved = settings.save();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.folder, temp.path()) << "the real folder, never \".\"";
+    EXPECT_EQ(saved.status.reason(), "Is a directory");
     EXPECT_EQ(displayWrites, 1);
     EXPECT_TRUE(platform::isDirectory(temp.sub("Rillmere.ini")));
     EXPECT_EQ(platform::listFolder(temp.path()).size(), 2u);  // no temporary file left
+}
+
+// A save killed before its rename leaves "Rillmere.ini.XXXXXX"; the next save removes those
+// older than itself, and nothing that is not such a file.
+TEST(SettingsFile, SaveSweepsOnlyItsOwnStaleTemporaryFiles) {
+    TempFolder temp;
+    ASSERT_TRUE(platform::setCurrentDirectory(temp.path()));
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        bool stale;    // written an hour before the save, else an hour after
+        bool removed;
+    };
+    const Case cases[] = {
+        {"Rillmere.ini.Ab12Cd", true, true},
+        {"Rillmere.ini.zzzzzz", true, true},
+        {"Rillmere.ini.Ab12Ce", false, false},   // a save running beside this one
+        {"Rillmere.ini.bak", true, false},
+        {"Rillmere.ini.Ab12Cde", true, false},
+        {"Rillmere.ini.Ab-2Cd", true, false},
+        {"Rillmere.ini.Ab12Cd.jpg", true, false},
+        {"Other.ini.Ab12Cd", true, false},
+        {"xRillmere.ini.Ab12Cd", true, false},
+    };
+    for (const Case& c : cases) {
+        testsupport::writeFile(temp.sub(c.name), std::string(4700, 'x'));
+        fs::last_write_time(temp.sub(c.name), fs::file_time_type::clock::now() + std::chrono::hours(c.stale ? -1 : 1));
+    }
+    testsupport::makeFolder(temp.sub("Rillmere.ini.Fo1der"));
+    fs::last_write_time(temp.sub("Rillmere.ini.Fo1der"), fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    source::config settings;
+    ASSERT_TRUE(settings.save());
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(temp.sub(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_directory(temp.sub("Rillmere.ini.Fo1der")));
+    EXPECT_TRUE(fs::is_regular_file(temp.sub("Rillmere.ini")));
+    size_t temporaries = 0;
+    for (const auto& e : platform::listFolder(temp.path())) temporaries += e.name.starts_with("Rillmere.ini.");
+    EXPECT_EQ(temporaries, 6u) << "the five kept files and the folder, no temporary file of the save itself";
 }
 
 TEST(SettingsFile, LoadEntersTheInstallFolderFromTheRegistry) {
