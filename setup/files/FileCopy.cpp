@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "coms/pack/PackFile.h"
+#include "coms/pack/FolderFiles.h"
 #include "coms/pack/PackIo.h"
 
 namespace setup {

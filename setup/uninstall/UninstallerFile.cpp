@@ -7,6 +7,7 @@
 
 #include "coms/pack/PackFile.h"
 #include "coms/pack/PackFormat.h"
+#include "coms/pack/FolderFiles.h"
 #include "coms/pack/PackIo.h"
 #include "platform/fs/files.h"
 #include "setup/files/FileCopy.h"
