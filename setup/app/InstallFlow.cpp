@@ -16,7 +16,6 @@
 #include "setup/params/InstallState.h"
 #include "setup/params/Requirements.h"
 #include "setup/uninstall/Handover.h"
-#include "setup/uninstall/SelfDelete.h"
 #include "setup/uninstall/UninstallWorker.h"
 
 namespace setup {
@@ -70,8 +69,7 @@ int uninstallSecondPhase(const InstallState& state, QWidget* parent) {
                           [&](const std::function<void(float)>& progress) { runUninstallWorker(state, progress); }, parent);
         page.exec();
     }
-    const std::string self = platform::selfExecutable();
-    return startSelfDelete(self, platform::parentFolder(self)) ? 0 : 1;
+    return removeSecondPhaseCopy(state) ? 0 : 1;
 }
 
 }  // namespace

@@ -83,17 +83,20 @@ TEST_F(Builder, PackDatFromTheFolderPack) {
 
 TEST_F(Builder, RefusesTitlesAndFoldersThatMakeBadPaths) {
     struct Case {
+        std::string folder;
         std::string params;
         std::vector<std::string> options;
         const char* message;
     } cases[] = {
-        {"Title:../up\r\nversion:1", {}, "path separator"},
-        {"Title:Ok\r\nversion:1", {"--target", "/" + std::string(250, 'd')}, "too long"},
+        {"Pkg", "Title:../up\r\nversion:1", {}, "path separator"},
+        {"Ok", "Title:Ok\r\nversion:1", {"--target", "/" + std::string(250, 'd')}, "too long"},
+        // The tree is made as the installation folder: a root of another name would land beside it.
+        {"Other", "Title:Ok\r\nversion:1", {}, "payload folder \"Other\" does not bear the title \"Ok\""},
     };
     for (const Case& c : cases) {
         TempHome inner;
         fs::remove_all(work());
-        const std::string setup = prepare("Pkg", c.params);
+        const std::string setup = prepare(c.folder, c.params);
         ASSERT_EQ(runProgram({setup, "--unattended", "/pack"}).status, 0);
         std::vector<std::string> argv{work() + "/test.exe", "--unattended"};
         argv.insert(argv.end(), c.options.begin(), c.options.end());

@@ -74,6 +74,16 @@ protected:
         return paths;
     }
 
+    // What an uninstallation left below the private home, once its clean-up script is done.
+    std::set<std::string> leftAfterUninstall(const std::set<std::string>& before) const {
+        const std::string temp = home.cacheHome() + "/tessaly";
+        for (int i = 0; i < 400 && fs::exists(temp); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::set<std::string> left;
+        const auto now = snapshot();
+        std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::inserter(left, left.end()));
+        return left;
+    }
+
     std::unique_ptr<platform::RegistryKey> productKey() const {
         std::unique_ptr<platform::RegistryKey> key;
         platform::RegistryKey::open(platform::Hive::CurrentUser, "Software\\Tessaly\\Rillmere", platform::RegAccess::Read, key);
@@ -186,16 +196,10 @@ TEST_F(InstalledProduct, UninstallLeavesOnlyTheUsersFiles) {
     auto run = runProgram({folder() + "/uninstall.exe", "--unattended"});
     ASSERT_EQ(run.status, 0) << run.output;
 
-    const std::string temp = home.cacheHome() + "/tessaly/tmp";
-    for (int i = 0; i < 400 && fs::exists(temp) && !fs::is_empty(temp); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(fs::is_empty(temp)) << "the script and the temporary copy are gone";
-
-    std::set<std::string> left = difference(snapshot(), before);
-    for (const std::string& system : {home.cacheHome(), home.cacheHome() + "/tessaly", temp}) left.erase(system);
+    // The temporary copy, its script and their folders are gone too.
     const std::string opt = home.home() + "/.local/opt";
-    EXPECT_EQ(left, (std::set<std::string>{home.home() + "/.local", opt, opt + "/Tessaly", folder(),
-                                           folder() + "/images", mine}));
+    EXPECT_EQ(leftAfterUninstall(before), (std::set<std::string>{home.home() + "/.local", opt, opt + "/Tessaly",
+                                                                 folder(), folder() + "/images", mine}));
     EXPECT_FALSE(productKey());
     std::unique_ptr<platform::RegistryKey> key;
     EXPECT_EQ(platform::RegistryKey::open(platform::Hive::LocalMachine,
@@ -214,11 +218,14 @@ TEST_F(InstalledProduct, SecondPhaseAloneUndoesTheInstallation) {
     EXPECT_FALSE(fs::exists(folder() + "/Rillmere.exe"));
 }
 
-TEST_F(InstalledProduct, DamagedInstallerInstallsNothing) {
+// Flipped directory links are found before anything is written: nothing is installed at all.
+TEST_F(InstalledProduct, DamagedDirectoryInstallsNothing) {
     const std::string copy = home.root() + "/setup-damaged";
-    fs::copy_file(kSetup, copy);
-    std::string bytes = readFile(copy);
-    bytes.back() ^= 0x5a;  // the last byte belongs to the last entry's data
+    std::string bytes = readFile(kSetup);
+    coms::PackFile pack;
+    ASSERT_GT(pack.open(kSetup.c_str()), 8u);
+    const size_t lastNext = pack.packStart() + 44 + 96 * (pack.recordCount() - 1) + 80;
+    bytes[lastNext] = 0x40;  // the last entry's next link, far outside the table
     setup_test::writeFile(copy, bytes);
     fs::permissions(copy, fs::perms::owner_all);
     const auto before = snapshot();
@@ -227,4 +234,25 @@ TEST_F(InstalledProduct, DamagedInstallerInstallsNothing) {
     EXPECT_NE(run.output.find("damaged"), std::string::npos) << run.output;
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(productKey());
+}
+
+// Damaged file bytes are found while they are copied (the payload is read once): that file is
+// not written, the installation says so, and its uninstaller still removes all the rest.
+TEST_F(InstalledProduct, DamagedFileIsNotInstalledAndTheRestCanBeRemoved) {
+    const std::string copy = home.root() + "/setup-damaged";
+    std::string bytes = readFile(kSetup);
+    bytes.back() ^= 0x5a;  // the last byte belongs to the last entry's data, pack.dat
+    setup_test::writeFile(copy, bytes);
+    fs::permissions(copy, fs::perms::owner_all);
+    const auto before = snapshot();
+    auto run = runProgram({copy, "--unattended"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("pack.dat: damaged"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(folder() + "/pack.dat"));
+    EXPECT_TRUE(fs::is_regular_file(folder() + "/Rillmere.exe"));
+    for (const auto& entry : fs::directory_iterator(folder()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+
+    ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
+    EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
 }
