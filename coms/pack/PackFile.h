@@ -107,6 +107,7 @@ public:
     // File position of the signature and of the data region of the open (or last written) pack.
     uint64_t packStart() const { return packStart_; }
     uint64_t dataRegion() const { return dataRegion_; }
+    uint64_t fileSize() const { return fileSize_; }
     const std::vector<PackRecord>& records() const { return records_; }
     std::vector<PackRecord>& records() { return records_; }
 
