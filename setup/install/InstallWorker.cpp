@@ -83,7 +83,7 @@ InstallOutcome runInstallWorker(InstallState& state, coms::PackFile& pack, const
     outcome.extractionProblem = pack.lastError();
     if (state.screensaver) installScreenSaverFile(state, pack);
     makeShortcuts(state);
-    outcome.uninstallerWritten = uninstallerMade && log.sinkComplete();
+    outcome.uninstallerWritten = uninstallerMade && log.sinkComplete() && uninstaller.finish();
     if (state.setScreensaver) startScreenSaverSelection();
 
     if (coms::ProgressHook) coms::ProgressHook(1.1f);

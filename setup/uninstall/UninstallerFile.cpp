@@ -77,6 +77,8 @@ bool UninstallerFile::append(std::string_view text) {
     return setLogSize(logSize_ + text.size());
 }
 
+bool UninstallerFile::finish() { return file_.close(); }
+
 bool UninstallerFile::setLogSize(uint64_t size) {
     const auto entrySize = static_cast<uint32_t>(size);
     const auto total = static_cast<uint32_t>(packStart_ + coms::kPackHeadSize + coms::kPackRecordSize + size);

@@ -24,6 +24,10 @@ public:
     bool create(const std::string& installFolder, const char* selfPath = nullptr);
     // Appends text to the embedded log. False when it could not be written.
     bool append(std::string_view text);
+    // Closes the file, which must happen before any process is started: a child still holding
+    // it open for writing, even for the moment before its exec, makes it unrunnable. False when
+    // a late write error shows.
+    bool finish();
 
 private:
     bool setLogSize(uint64_t size);

@@ -1,12 +1,15 @@
 // The shipped installer, run as a user's script would run it, under a private home: what it
 // creates, what its uninstaller records, and what the uninstaller leaves behind.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -24,6 +27,7 @@ namespace {
 
 const std::string kSetup = TESSALY_BINARY_DIR "/dist/setup";
 const std::string kPayload = TESSALY_BINARY_DIR "/assets/payload/stage/Rillmere";
+const std::string kBareSetup = TESSALY_BINARY_DIR "/assets/payload/stage/setup";
 
 std::string withoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -82,6 +86,17 @@ protected:
         const auto now = snapshot();
         std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::inserter(left, left.end()));
         return left;
+    }
+
+    // The bare program followed by a pack of tree (whose root must be the title's folder).
+    std::string installerOf(const std::string& tree) const {
+        coms::PackFile pack;
+        const std::string packFile = home.root() + "/payload.pck";
+        if (pack.buildTree(tree.c_str()) == 0 || !pack.write(packFile.c_str())) return {};
+        const std::string installer = home.root() + "/custom-setup";
+        setup_test::writeFile(installer, readFile(kBareSetup) + readFile(packFile));
+        fs::permissions(installer, fs::perms::owner_all);
+        return installer;
     }
 
     std::unique_ptr<platform::RegistryKey> productKey() const {
@@ -255,4 +270,99 @@ TEST_F(InstalledProduct, DamagedFileIsNotInstalledAndTheRestCanBeRemoved) {
 
     ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
     EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
+}
+
+// Links already in the installation folder lead nothing out of it, on either side: a folder link
+// is refused (the installation says so), a file link is replaced by the real file, and the
+// uninstaller removes only what is really inside.
+TEST_F(InstalledProduct, LinksInTheInstallationFolderAreNeverFollowed) {
+    const std::string other = home.root() + "/other";
+    setup_test::writeFile(other + "/pictures/sample.jpg", "someone else's");
+    setup_test::writeFile(other + "/notes.htm", "someone else's notes");
+    fs::create_directories(folder());
+    fs::create_directory_symlink(other + "/pictures", folder() + "/images");
+    fs::create_symlink(other + "/notes.htm", folder() + "/Readme.htm");
+
+    auto run = runProgram({kSetup, "--unattended"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("images is a symbolic link"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::is_symlink(folder() + "/Readme.htm"));
+    EXPECT_EQ(readFile(folder() + "/Readme.htm"), readFile(kPayload + "/Readme.htm"));
+    EXPECT_EQ(installLog().find("images/"), std::string::npos);
+
+    run = runProgram({folder() + "/uninstall.exe", "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    leftAfterUninstall({});
+    EXPECT_EQ(readFile(other + "/pictures/sample.jpg"), "someone else's");
+    EXPECT_EQ(readFile(other + "/notes.htm"), "someone else's notes");
+    EXPECT_TRUE(fs::is_symlink(folder() + "/images"));
+}
+
+// A name with a line break would split its log line, so the uninstaller would remove another
+// file: such a payload is refused before anything is written.
+TEST_F(InstalledProduct, ControlCharacterNameIsRefusedBeforeWriting) {
+    const std::string tree = home.root() + "/tree/Rillmere";
+    setup_test::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\n");
+    setup_test::writeFile(tree + "/aXXb.txt", "split me");
+    std::string installer = installerOf(tree);
+    ASSERT_FALSE(installer.empty());
+    std::string bytes = readFile(installer);
+    const size_t at = bytes.rfind("aXXb.txt");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at + 1, 2, "\r\n");
+    setup_test::writeFile(installer, bytes);
+    fs::remove_all(home.root() + "/tree");
+
+    const auto before = snapshot();
+    auto run = runProgram({installer, "--unattended"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("unsafe name"), std::string::npos) << run.output;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(productKey());
+}
+
+// Killed at any point after it began writing, an installation leaves no file that looks whole
+// and is not; running it again completes it, and its uninstaller then removes everything.
+// (Kills start once the uninstaller exists: before it, only the folder chain is being made.)
+TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
+    const std::string tree = home.root() + "/tree/Rillmere";
+    setup_test::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\nworkshortcut:$a/f0$F$$$\r\n");
+    for (int i = 0; i < 24; ++i)
+        setup_test::writeFile(tree + "/" + (i % 2 ? "a/" : "b/c/") + "f" + std::to_string(i),
+                              std::string(1 << 20, static_cast<char>('a' + i)));
+    const std::string installer = installerOf(tree);
+    ASSERT_FALSE(installer.empty());
+    const auto before = snapshot();
+
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const int pid = setup_test::startProgram({installer, "--unattended"});
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 20000 && !fs::exists(folder() + "/Uninstall.exe"); ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        if (!fs::exists(folder())) continue;
+        for (auto& entry : fs::recursive_directory_iterator(folder())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_NE(name.front(), '.') << entry.path();
+            const std::string source = tree + "/" + fs::relative(entry.path(), folder()).string();
+            if (entry.is_regular_file() && !entry.is_symlink() && fs::exists(source)) {
+                EXPECT_EQ(readFile(entry.path()), readFile(source)) << entry.path();
+            }
+        }
+        if (round % 2 == 1) {
+            // Removed as it is; otherwise repaired by the next round's run.
+            ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
+            EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
+        }
+    }
+    auto run = runProgram({installer, "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile(folder() + "/a/f1"), readFile(tree + "/a/f1"));
+    ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
+    EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
+    EXPECT_FALSE(productKey());
 }
