@@ -34,18 +34,11 @@ void makeLowerCaseLink(int folder, const std::string& installFolder) {
     if (n == 13 && std::memcmp(target, kFileName, 13) == 0) logCopyfile(link);
 }
 
-uint64_t programBytes(const std::string& self) {
-    coms::PackFile own;
-    struct stat st;
-    if (stat(self.c_str(), &st) != 0) return 0;
-    return own.open(self.c_str()) ? own.packStart() : static_cast<uint64_t>(st.st_size);
-}
-
 }  // namespace
 
 bool UninstallerFile::create(const std::string& installFolder, const char* selfPath) {
     const std::string self = selfPath ? std::string(selfPath) : platform::selfExecutable();
-    packStart_ = programBytes(self);
+    packStart_ = programPartSize(self);
     logSize_ = 0;
     coms::pack_io::Fd folder = coms::pack_io::openFolderAt(AT_FDCWD, installFolder, true);
     if (packStart_ == 0 || !folder) return false;

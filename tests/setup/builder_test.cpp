@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program part of the shipped installer: it carries no pack of its own.
+// The shipped installer, payload and all, as a maker gets it; and its bare program part.
+const std::string kShippedSetup = TESSALY_BINARY_DIR "/dist/setup";
 const std::string kBareSetup = TESSALY_BINARY_DIR "/assets/payload/stage/setup";
 const std::string kPacktool = TESSALY_BINARY_DIR "/dist/packtool";
 
@@ -27,7 +28,7 @@ protected:
     // work/setup beside work/<title>/ holding the given parameters and a small tree.
     std::string prepare(const std::string& folderName, const std::string& params) {
         fs::create_directories(work());
-        fs::copy_file(kBareSetup, work() + "/setup");
+        fs::copy_file(kShippedSetup, work() + "/setup");
         writeFile(work() + "/" + folderName + "/installparam.txt", params);
         writeFile(work() + "/" + folderName + "/docs/deep/note.txt", "note");
         writeFile(work() + "/" + folderName + "/.hidden", "left out");
@@ -44,7 +45,9 @@ TEST_F(Builder, SelfInstallerFromTheSingleFolderInstalls) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(fs::exists(work() + "/test.pck"));
     const std::string installer = work() + "/test.exe";
-    EXPECT_EQ(readFile(installer).substr(0, fs::file_size(setup)), readFile(setup));
+    // The program's own bytes and the new pack: the suite's payload is left behind.
+    EXPECT_EQ(readFile(installer).substr(0, fs::file_size(kBareSetup)), readFile(kBareSetup));
+    EXPECT_LT(fs::file_size(installer), fs::file_size(setup));
     EXPECT_EQ(runProgram({kPacktool, "verify", installer}).status, 0);
     auto list = runProgram({kPacktool, "list", installer});
     EXPECT_NE(list.output.find("Demo/docs/deep/note.txt"), std::string::npos) << list.output;
@@ -57,6 +60,17 @@ TEST_F(Builder, SelfInstallerFromTheSingleFolderInstalls) {
     EXPECT_TRUE(fs::is_directory(apps + "/Demo/empty"));
     EXPECT_TRUE(fs::is_regular_file(apps + "/Demo/Note.desktop"));
     EXPECT_FALSE(fs::exists(home.home() + "/.local/bin/Demo.scr"));  // not a screen saver
+}
+
+TEST_F(Builder, RefusesAProgramTooLargeForItsPackToBeFound) {
+    const std::string setup = prepare("Demo", "Title:Demo\r\nversion:2.0");
+    setup_test::writeFile(setup, readFile(kBareSetup) + std::string(2 * 1024 * 1024, '\0'));
+    fs::permissions(setup, fs::perms::owner_all);
+    auto run = runProgram({setup, "--unattended", "/pack"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("past the first 2 MiB"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(work() + "/test.exe"));
+    EXPECT_FALSE(fs::exists(work() + "/test.pck"));
 }
 
 TEST_F(Builder, SelfInstallerNeedsExactlyOneFolder) {
