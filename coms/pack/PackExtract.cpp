@@ -242,7 +242,11 @@ uint64_t PackFile::extractTree(const char* target) {
     TreeExtractor extractor({records_, fd_, dataRegion_, fileSize_, totalSize_}, targetFolder.get());
     std::string linkError;
     std::string root = pack_io::joinPath(folder, pack_format::recordName(records_[0]));
-    if (walkPackTree(records_, root, extractor, linkError) == PackWalkEnd::BrokenLink) extractor.note(linkError);
+    if (holdsOneFile()) {
+        extractor.file(0, root);
+    } else if (walkPackTree(records_, root, extractor, linkError) == PackWalkEnd::BrokenLink) {
+        extractor.note(linkError);
+    }
     lastError_ = extractor.problems();
     pack_hooks::reportDone();
     return extractor.written();

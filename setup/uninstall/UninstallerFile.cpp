@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kFileName = "Uninstall.exe";
 constexpr uint64_t kTotalSizeAt = 28;
+constexpr uint64_t kEntryChecksumAt = coms::kPackHeadSize + 64;
 constexpr uint64_t kEntrySizeAt = coms::kPackHeadSize + 76;
 
 // The link "uninstall.exe" -> "Uninstall.exe"; logged unless something else has the name.
@@ -40,6 +41,7 @@ bool UninstallerFile::create(const std::string& installFolder, const char* selfP
     const std::string self = selfPath ? std::string(selfPath) : platform::selfExecutable();
     packStart_ = programPartSize(self);
     logSize_ = 0;
+    checksum_ = 0;
     coms::pack_io::Fd folder = coms::pack_io::openFolderAt(AT_FDCWD, installFolder, true);
     if (packStart_ == 0 || !folder) return false;
     makeLowerCaseLink(folder.get(), installFolder);
@@ -67,6 +69,10 @@ bool UninstallerFile::append(std::string_view text) {
     if (!file_) return false;
     const uint64_t logStart = packStart_ + coms::kPackHeadSize + coms::kPackRecordSize;
     if (!coms::pack_io::writeAllAt(file_.get(), logStart + logSize_, text.data(), text.size())) return false;
+    const uint32_t checksum =
+        coms::pack_format::addChecksum(checksum_, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    if (!coms::pack_io::writeAllAt(file_.get(), packStart_ + kEntryChecksumAt, &checksum, sizeof checksum)) return false;
+    checksum_ = checksum;
     return setLogSize(logSize_ + text.size());
 }
 

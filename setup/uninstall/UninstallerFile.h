@@ -4,8 +4,8 @@
 // the shortcuts and the uninstall entry use, is a link to it.
 //
 // It is made before anything else is installed and its log grows as the installation goes:
-// each piece of log text is written after the log's end before the entry's size and the
-// head's totalSize are raised to cover it, so the file is a whole uninstaller listing every
+// each piece of log text is written after the log's end before the entry's checksum, its size
+// and the head's totalSize are raised to cover it, so the file is a whole uninstaller listing every
 // line written so far at any moment a process could be killed.
 #pragma once
 
@@ -35,6 +35,7 @@ private:
     coms::pack_io::Fd file_;
     uint64_t packStart_ = 0;
     uint64_t logSize_ = 0;
+    uint32_t checksum_ = 0;
 };
 
 // The log carried by the uninstaller of a folder, "" when there is none (a link is not read).

@@ -176,6 +176,9 @@ TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
     EXPECT_NE(readFile(menu() + "/Settings.desktop").find("\nIcon=application-x-executable\n"), std::string::npos);
     EXPECT_NE(readFile(menu() + "/Read me.desktop").find("\nIcon=text-x-generic\n"), std::string::npos);
 
+    // The maker's tool reads the uninstaller's log as the one file it is, checksum included.
+    EXPECT_EQ(runProgram({TESSALY_BINARY_DIR "/dist/packtool", "verify", folder() + "/Uninstall.exe"}).status, 0);
+
     std::vector<std::string> heads;
     const auto logged = loggedPaths(installLog(), &heads);
     EXPECT_EQ(heads, (std::vector<std::string>{"Title:Rillmere", "version:1.1"}));
