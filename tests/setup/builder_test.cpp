@@ -106,6 +106,8 @@ TEST_F(Builder, RefusesTitlesAndFoldersThatMakeBadPaths) {
         {"Ok", "Title:Ok\r\nversion:1", {"--target", "/" + std::string(250, 'd')}, "too long"},
         // The tree is made as the installation folder: a root of another name would land beside it.
         {"Other", "Title:Ok\r\nversion:1", {}, "payload folder \"Other\" does not bear the title \"Ok\""},
+        // A message quotes only the start of a long value.
+        {"Pkg", "Title:" + std::string(10'000'000, 't') + "\r\nversion:1", {}, "too long"},
     };
     for (const Case& c : cases) {
         TempHome inner;
@@ -115,8 +117,9 @@ TEST_F(Builder, RefusesTitlesAndFoldersThatMakeBadPaths) {
         std::vector<std::string> argv{work() + "/test.exe", "--unattended"};
         argv.insert(argv.end(), c.options.begin(), c.options.end());
         auto run = runProgram(argv);
-        EXPECT_NE(run.status, 0) << c.params;
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-        EXPECT_FALSE(fs::exists(inner.home() + "/.local/opt")) << c.params;
+        EXPECT_NE(run.status, 0) << c.params.substr(0, 40);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output.substr(0, 300);
+        EXPECT_LT(run.output.size(), 400u);
+        EXPECT_FALSE(fs::exists(inner.home() + "/.local/opt")) << c.params.substr(0, 40);
     }
 }
