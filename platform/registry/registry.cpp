@@ -87,6 +87,23 @@ RegStatus RegistryKey::remove(Hive hive, std::string_view path) {
     });
 }
 
+RegStatus RegistryKey::removeIfEmpty(Hive hive, std::string_view path, bool& removed) {
+    removed = false;
+    std::unique_ptr<HiveStore> store;
+    RegStatus status = HiveStore::open(hive, false, store);
+    if (status != RegStatus::Ok) return status;
+    if (!store->writable()) return RegStatus::AccessDenied;
+    if (keyNames(path).empty()) return RegStatus::AccessDenied;  // the hive's root stays
+    return store->inTransaction([&] {
+        int64_t id;
+        RegStatus s = walk(*store, path, id);
+        if (s != RegStatus::Ok || !store->keyIsEmpty(id)) return s;
+        s = store->removeKeyTree(id);
+        removed = s == RegStatus::Ok;
+        return s;
+    });
+}
+
 RegStatus RegistryKey::readRaw(std::string_view name, RegType& type, std::vector<uint8_t>& value) const {
     return db_->store->readValue(id_, name, type, value);
 }

@@ -218,12 +218,10 @@ TEST_F(InstalledProduct, UninstallLeavesOnlyTheUsersFiles) {
     const std::string opt = home.home() + "/.local/opt";
     EXPECT_EQ(leftAfterUninstall(before), (std::set<std::string>{home.home() + "/.local", opt, opt + "/Tessaly",
                                                                  folder(), folder() + "/images", mine}));
-    EXPECT_FALSE(productKey());
+    // Both hives are empty again: no product key, no uninstall entry, no key chain above them.
     std::unique_ptr<platform::RegistryKey> key;
-    EXPECT_EQ(platform::RegistryKey::open(platform::Hive::LocalMachine,
-                                          "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Rillmere",
-                                          platform::RegAccess::Read, key),
-              platform::RegStatus::NotFound);
+    for (auto hive : {platform::Hive::CurrentUser, platform::Hive::LocalMachine})
+        EXPECT_EQ(platform::RegistryKey::open(hive, "Software", platform::RegAccess::Read, key), platform::RegStatus::NotFound);
 }
 
 TEST_F(InstalledProduct, SecondPhaseAloneUndoesTheInstallation) {
