@@ -31,6 +31,13 @@ void showMessage(const InstallState& state, const std::string& text, QMessageBox
     box.exec();
 }
 
+std::string skippedMessage(const std::vector<std::string>& skipped) {
+    std::string text = "These entries of the installation log lie outside the installation's folders and were left alone:";
+    for (size_t i = 0; i < skipped.size() && i < 10; ++i) text += "\n" + shortened(skipped[i]);
+    if (skipped.size() > 10) text += "\n(and " + std::to_string(skipped.size() - 10) + " more)";
+    return text;
+}
+
 bool confirmed(const InstallState& state, const QString& text, QWidget* parent) {
     ConfirmBox box(captionOf(state), text, parent);
     return box.exec() == QDialog::Accepted;
@@ -73,9 +80,12 @@ int uninstallFirstPhase(const InstallState& state) {
 
 int uninstallSecondPhase(const InstallState& state, QWidget* parent) {
     if (confirmed(state, QString("Do you really want to uninstall %1 ?").arg(captionOf(state)), parent)) {
+        std::vector<std::string> skipped;
         ProgressPage page(captionOf(state), true,
-                          [&](const std::function<void(float)>& progress) { runUninstallWorker(state, progress); }, parent);
+                          [&](const std::function<void(float)>& progress) { skipped = runUninstallWorker(state, progress); },
+                          parent);
         page.exec();
+        if (!skipped.empty()) showMessage(state, skippedMessage(skipped), QMessageBox::Warning);
     }
     return removeSecondPhaseCopy(state) ? 0 : 1;
 }

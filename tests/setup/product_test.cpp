@@ -224,6 +224,16 @@ TEST_F(InstalledProduct, UninstallLeavesOnlyTheUsersFiles) {
         EXPECT_EQ(platform::RegistryKey::open(hive, "Software", platform::RegAccess::Read, key), platform::RegStatus::NotFound);
 }
 
+// A reinstall lists again what the first installation made, the folder chain included.
+TEST_F(InstalledProduct, ReinstallThenUninstallLeavesNothing) {
+    const auto before = snapshot();
+    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    auto run = runProgram({folder() + "/uninstall.exe", "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
+}
+
 TEST_F(InstalledProduct, SecondPhaseAloneUndoesTheInstallation) {
     ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
     // Started with the switch of a second phase it undoes everything at once, no copy needed.
