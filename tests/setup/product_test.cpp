@@ -99,6 +99,16 @@ protected:
         return installer;
     }
 
+    // The installer refuses with message and leaves the home and the hives untouched.
+    void expectRefusedWithNothingWritten(const std::string& installer, const std::string& message) const {
+        const auto before = snapshot();
+        auto run = runProgram({installer, "--unattended"});
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(productKey());
+    }
+
     std::unique_ptr<platform::RegistryKey> productKey() const {
         std::unique_ptr<platform::RegistryKey> key;
         platform::RegistryKey::open(platform::Hive::CurrentUser, "Software\\Tessaly\\Rillmere", platform::RegAccess::Read, key);
@@ -254,12 +264,7 @@ TEST_F(InstalledProduct, DamagedDirectoryInstallsNothing) {
     bytes[lastNext] = 0x40;  // the last entry's next link, far outside the table
     setup_test::writeFile(copy, bytes);
     fs::permissions(copy, fs::perms::owner_all);
-    const auto before = snapshot();
-    auto run = runProgram({copy, "--unattended"});
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.output.find("damaged"), std::string::npos) << run.output;
-    EXPECT_EQ(snapshot(), before);
-    EXPECT_FALSE(productKey());
+    expectRefusedWithNothingWritten(copy, "damaged");
 }
 
 // Damaged file bytes are found while they are copied (the payload is read once): that file is
@@ -323,13 +328,7 @@ TEST_F(InstalledProduct, ControlCharacterNameIsRefusedBeforeWriting) {
     bytes.replace(at + 1, 2, "\r\n");
     setup_test::writeFile(installer, bytes);
     fs::remove_all(home.root() + "/tree");
-
-    const auto before = snapshot();
-    auto run = runProgram({installer, "--unattended"});
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.output.find("unsafe name"), std::string::npos) << run.output;
-    EXPECT_EQ(snapshot(), before);
-    EXPECT_FALSE(productKey());
+    expectRefusedWithNothingWritten(installer, "unsafe name");
 }
 
 // Killed at any point after it began writing, an installation leaves no file that looks whole
