@@ -20,11 +20,12 @@ trap 'rm -rf "$work"' EXIT
 now() { date +%s%N; }
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
-install_once() {  # $1 installer, $2 run folder; prints the nanoseconds taken
-  mkdir -p "$2"/{home,data,cache,config,system}
+install_once() {  # $1 installer, $2 run folder, $3 folder for the hives (default $2); prints ns taken
+  local hives=${3:-$2}
+  mkdir -p "$2"/{home,data,cache} "$hives"/{config,system}
   local start=$(now)
-  HOME="$2/home" XDG_CONFIG_HOME="$2/config" XDG_DATA_HOME="$2/data" XDG_CACHE_HOME="$2/cache" \
-    TESSALY_SYSTEM_DIR="$2/system" "$1" --unattended >/dev/null
+  HOME="$2/home" XDG_CONFIG_HOME="$hives/config" XDG_DATA_HOME="$2/data" XDG_CACHE_HOME="$2/cache" \
+    TESSALY_SYSTEM_DIR="$hives/system" "$1" --unattended >/dev/null
   echo $(( $(now) - start ))
 }
 
@@ -44,12 +45,19 @@ report() {  # $1 label, $2 bytes, $3 runs, $4 setup times, $5 tar times
   }'
 }
 
-# The shipped payload.
+# The shipped payload. The registry commits every write durably; a second series keeps the two
+# hives in memory (/dev/shm) to show how much of the install that costs on this disk.
+hives_in_memory=$(mktemp -d /dev/shm/setup-bench.XXXXXX 2>/dev/null || true)
+[ -n "$hives_in_memory" ] && trap 'rm -rf "$work" "$hives_in_memory"' EXIT
 tar -C "$tree" -cf "$work/payload.tar" Rillmere
-: > "$work/setup.times"; : > "$work/tar.times"; : > "$work/start.times"
+: > "$work/setup.times"; : > "$work/tar.times"; : > "$work/start.times"; : > "$work/memory.times"
 for i in $(seq "$runs"); do
   run="$work/run$i"
   install_once "$setup" "$run" >> "$work/setup.times"
+  if [ -n "$hives_in_memory" ]; then
+    install_once "$setup" "$run.m" "$hives_in_memory/run$i" >> "$work/memory.times"
+    rm -rf "$run.m" "$hives_in_memory/run$i"
+  fi
   # The program's start alone: the bare program, asked to build from a folder that is not there.
   mkdir -p "$run/empty"
   start=$(now)
@@ -59,7 +67,11 @@ for i in $(seq "$runs"); do
   rm -rf "$run"
 done
 report "shipped payload" "$(du -sb "$tree/Rillmere" | cut -f1)" "$runs" "$work/setup.times" "$work/tar.times"
-awk -v p="$(median < "$work/start.times")" 'BEGIN { printf "  program start alone %9.2f ms (Qt and its libraries loading)\n", p / 1e6 }'
+awk -v p="$(median < "$work/start.times")" -v t="$(median < "$work/tar.times")" \
+    -v m="$( [ -s "$work/memory.times" ] && median < "$work/memory.times" || echo 0)" 'BEGIN {
+  if (m > 0) printf "  hives in memory     %9.2f ms (ratio %.2f)\n", m / 1e6, m / t
+  printf "  program start alone %9.2f ms (Qt and its libraries loading)\n", p / 1e6
+}'
 
 # The 1 GB payload.
 big="$work/big/Bench"
