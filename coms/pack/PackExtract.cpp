@@ -1,8 +1,10 @@
 // Extraction: one entry to a named file, or the whole tree below a target folder, with the
 // log lines and progress reports the installer shows. Entries whose data does not lie wholly
-// in the file are refused rather than written short, and a copy that fails halfway is removed,
-// so no extracted file looks whole when it is not.
+// in the file or does not match its checksum are refused rather than written, and every file
+// is written unnamed and named only when whole, so no extracted file looks whole when it is
+// not, even after a crash. A directory with broken links is refused before anything is made.
 #include "coms/pack/PackFile.h"
+#include "coms/pack/FolderFiles.h"
 #include "coms/pack/PackFormat.h"
 #include "coms/pack/PackHooks.h"
 #include "coms/pack/PackIo.h"
@@ -68,35 +70,37 @@ void addOwnerExecute(int fd) {
     if (fstat(fd, &st) == 0) fchmod(fd, (st.st_mode & 07777) | S_IXUSR);
 }
 
-enum class CopyEnd { Written, NotCreated, Failed };
+enum class CopyEnd { Written, Failed, Damaged };
 
-// Copies a record's data to path (created or truncated). onChunk gets each chunk's size.
-// A failed copy leaves no file behind.
-CopyEnd copyEntry(PackDataReader& reader, uint64_t dataRegion, const PackRecord& record,
-                  const std::string& path, const std::function<void(size_t)>& onChunk) {
-    pack_io::Fd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!out) return CopyEnd::NotCreated;
+// Fills a pending file with a record's data, summing it on the way: the payload is read once,
+// and a file whose bytes do not match its checksum never gets its name. onChunk gets each
+// chunk's size.
+CopyEnd fillEntry(PackDataReader& reader, uint64_t dataRegion, const PackRecord& record, pack_io::PendingFile& out,
+                  const std::function<void(size_t)>& onChunk) {
     uint64_t position = dataRegion + record.offset;
     uint64_t remaining = record.size;
-    bool ok = true;
-    for (bool first = true; ok && remaining > 0; first = false) {
+    uint32_t sum = 0;
+    for (bool first = true; remaining > 0; first = false) {
         auto chunk = reader.at(position, static_cast<size_t>(std::min<uint64_t>(remaining, kPackCopyChunk)));
-        if (chunk.empty()) {
-            ok = false;
-            break;
-        }
-        if (first && looksExecutable(chunk)) addOwnerExecute(out.get());
-        ok = pack_io::writeAll(out.get(), chunk.data(), chunk.size());
+        if (chunk.empty()) return CopyEnd::Failed;
+        if (first && looksExecutable(chunk)) addOwnerExecute(out.fd());
+        if (!pack_io::writeAll(out.fd(), chunk.data(), chunk.size())) return CopyEnd::Failed;
+        sum = pack_format::addChecksum(sum, chunk.data(), chunk.size());
         position += chunk.size();
         remaining -= chunk.size();
-        if (ok && onChunk) onChunk(chunk.size());
+        if (onChunk) onChunk(chunk.size());
     }
-    if (ok && out.close()) return CopyEnd::Written;
-    out.reset();
-    unlink(path.c_str());
-    return CopyEnd::Failed;
+    return sum == record.checksum ? CopyEnd::Written : CopyEnd::Damaged;
 }
 
+std::string copyProblem(CopyEnd end, const std::string& path) {
+    if (end == CopyEnd::Damaged) return path + ": damaged (its bytes do not match its checksum), not written";
+    return "cannot write " + path;
+}
+
+// Every folder of the tree is entered through its parent's descriptor, without following a
+// link (the root aside: the installation folder may itself be a link the user made), so a
+// link planted inside the target cannot lead a write elsewhere.
 class TreeExtractor : public PackTreeVisitor {
 public:
     struct Source {
@@ -106,17 +110,24 @@ public:
         uint64_t fileSize;
         uint64_t totalSize;
     };
-    explicit TreeExtractor(const Source& source) : source_(source), reader_(source.fd) {}
+    TreeExtractor(const Source& source, int target) : source_(source), reader_(source.fd), target_(target) {}
 
-    bool enterFolder(uint32_t, const std::string& path) override {
-        if (makeFolder(path)) return true;
-        if (platform::isDirectory(path)) return true;
-        note("cannot create folder " + path + ", skipped with its entries");
-        return false;
+    bool enterFolder(uint32_t index, const std::string& path) override {
+        const std::string name(platform::lastComponent(path));
+        if (!makeFolder(name, path)) return false;
+        pack_io::Fd folder = pack_io::openFolderAt(current(), name, index == 0);
+        if (!folder) {
+            note("cannot enter folder " + path + ", skipped with its entries");
+            return false;
+        }
+        folders_.push_back(std::move(folder));
+        return true;
     }
 
+    void leaveFolder(uint32_t) override { folders_.pop_back(); }
+
     void emptyFolder(uint32_t, const std::string& path) override {
-        if (!makeFolder(path) && !platform::isDirectory(path)) note("cannot create folder " + path);
+        makeFolder(std::string(platform::lastComponent(path)), path);
     }
 
     bool file(uint32_t index, const std::string& path) override {
@@ -125,17 +136,28 @@ public:
             note("entry " + std::to_string(index) + " (" + path + "): data past the end of the file, refused");
             return true;
         }
-        uint64_t before = written_;
-        CopyEnd end = copyEntry(reader_, source_.dataRegion, record, path, [this](size_t chunk) {
+        const std::string name(platform::lastComponent(path));
+        if (pack_io::entryKindAt(current(), name) == pack_io::EntryKind::Folder) {
+            note("cannot create " + path + ": a folder of that name is in the way");
+            return true;
+        }
+        pack_io::PendingFile out;
+        if (!out.create(current(), name)) {
+            note("cannot create " + path);
+            return true;
+        }
+        const uint64_t before = written_;
+        CopyEnd end = fillEntry(reader_, source_.dataRegion, record, out, [this](size_t chunk) {
             written_ += chunk;
             pack_hooks::reportProgress(written_, source_.totalSize);
         });
         if (end == CopyEnd::Written) {
+            // Logged before it is named, so a process killed in between leaves nothing unlisted.
             pack_hooks::reportLine("Copyfile:", path);
-        } else {
-            written_ = before;
-            note((end == CopyEnd::NotCreated ? "cannot create " : "cannot write ") + path);
+            if (out.publish()) return true;
         }
+        written_ = before;
+        note(copyProblem(end, path));
         return true;
     }
 
@@ -150,15 +172,30 @@ public:
     const std::string& problems() const { return problems_; }
 
 private:
-    // True when the folder was made (and logged); false when it was there or cannot be.
-    static bool makeFolder(const std::string& path) {
-        if (mkdir(path.c_str(), 0777) != 0) return false;
+    int current() const { return folders_.empty() ? target_ : folders_.back().get(); }
+
+    // Makes (and logs, before it exists) a missing folder; true when a real folder is there.
+    bool makeFolder(const std::string& name, const std::string& path) {
+        switch (pack_io::entryKindAt(current(), name)) {
+            case pack_io::EntryKind::Folder: return true;
+            case pack_io::EntryKind::Link:
+                // The root's own link is the user's choice of installation folder.
+                if (folders_.empty()) return true;
+                note(path + " is a symbolic link: not followed, skipped with its entries");
+                return false;
+            case pack_io::EntryKind::Other: note("cannot create folder " + path + ": a file is in the way"); return false;
+            case pack_io::EntryKind::Missing: break;
+        }
         pack_hooks::reportLine("Makedir:", path);
-        return true;
+        if (mkdirat(current(), name.c_str(), 0777) == 0 || errno == EEXIST) return true;
+        note("cannot create folder " + path + ", skipped with its entries");
+        return false;
     }
 
     Source source_;
     PackDataReader reader_;
+    int target_;
+    std::vector<pack_io::Fd> folders_;  // the folders entered, innermost last
     uint64_t written_ = 0;
     std::string problems_;
 };
@@ -177,9 +214,12 @@ int PackFile::extractEntry(const char* outPath, std::string_view name) {
         lastError_ = std::string(name) + ": data past the end of the file, refused";
         return 1;
     }
+    pack_io::AtomicOutput out;
+    if (!out.create(path, lastError_)) return 1;
     PackDataReader reader(fd_);
-    CopyEnd end = copyEntry(reader, dataRegion_, *match, path, {});
-    if (end != CopyEnd::Written) lastError_ = (end == CopyEnd::NotCreated ? "cannot create " : "cannot write ") + path;
+    pack_io::PendingFile& pending = out.pending();
+    CopyEnd end = fillEntry(reader, dataRegion_, *match, pending, {});
+    if (end != CopyEnd::Written || !out.commit(lastError_)) lastError_ = copyProblem(end, path);
     return 1;
 }
 
@@ -190,15 +230,23 @@ uint64_t PackFile::extractTree(const char* target) {
         return 0;
     }
     std::string folder = pack_io::absolutePath(target ? target : ".");
-    if (!platform::isDirectory(folder)) {
-        lastError_ = "cannot enter " + folder;
+    pack_io::Fd targetFolder = pack_io::openFolderAt(AT_FDCWD, folder, true);
+    bool broken = false;
+    std::string structure = packTreeProblems(records_, &broken);
+    if (!targetFolder || broken) {
+        // A damaged directory is refused before anything is written.
+        lastError_ = targetFolder ? structure : "cannot enter " + folder;
         pack_hooks::reportDone();
         return 0;
     }
-    TreeExtractor extractor({records_, fd_, dataRegion_, fileSize_, totalSize_});
+    TreeExtractor extractor({records_, fd_, dataRegion_, fileSize_, totalSize_}, targetFolder.get());
     std::string linkError;
     std::string root = pack_io::joinPath(folder, pack_format::recordName(records_[0]));
-    if (walkPackTree(records_, root, extractor, linkError) == PackWalkEnd::BrokenLink) extractor.note(linkError);
+    if (holdsOneFile()) {
+        extractor.file(0, root);
+    } else if (walkPackTree(records_, root, extractor, linkError) == PackWalkEnd::BrokenLink) {
+        extractor.note(linkError);
+    }
     lastError_ = extractor.problems();
     pack_hooks::reportDone();
     return extractor.written();

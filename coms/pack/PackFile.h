@@ -98,6 +98,10 @@ public:
     // extraction are listed one per line.
     const std::string& lastError() const { return lastError_; }
 
+    // The uninstaller's pack: its one record is a file (the install log), not a folder, and
+    // reserved2 says so. Extraction writes it as a file in the target.
+    bool holdsOneFile() const { return reserved2_ == 1 && records_.size() == 1 && records_[0].isDirectory == 0; }
+
     uint32_t recordCount() const { return static_cast<uint32_t>(records_.size()); }
     uint32_t totalSize() const { return totalSize_; }
     uint32_t reserved2() const { return reserved2_; }
@@ -107,6 +111,7 @@ public:
     // File position of the signature and of the data region of the open (or last written) pack.
     uint64_t packStart() const { return packStart_; }
     uint64_t dataRegion() const { return dataRegion_; }
+    uint64_t fileSize() const { return fileSize_; }
     const std::vector<PackRecord>& records() const { return records_; }
     std::vector<PackRecord>& records() { return records_; }
 

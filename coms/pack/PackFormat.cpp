@@ -1,5 +1,6 @@
 #include "coms/pack/PackFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -63,8 +64,10 @@ std::string_view recordName(const PackRecord& record, bool* terminated) {
 bool nameIsSafe(const PackRecord& record) {
     bool terminated = false;
     std::string_view name = recordName(record, &terminated);
+    // A control character could split a line of the install log that lists the name.
+    auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
     return terminated && !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\") == std::string_view::npos;
+           name.find_first_of("/\\") == std::string_view::npos && std::none_of(name.begin(), name.end(), control);
 }
 
 bool sameNameNoCase(std::string_view a, std::string_view b) {

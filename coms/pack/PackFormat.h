@@ -36,7 +36,7 @@ std::array<uint8_t, kPackHeadSize> encodeHead(const Head& head);
 std::string_view recordName(const PackRecord& record, bool* terminated = nullptr);
 
 // A name that may become one component of a path inside the target folder: terminated,
-// not empty, no separator of either kind, not "." or "..".
+// not empty, no separator of either kind nor control character, not "." or "..".
 bool nameIsSafe(const PackRecord& record);
 
 // Whether a file record's data lies wholly inside a file of fileSize bytes.

@@ -1,5 +1,5 @@
 // POSIX file helpers of the pack module: owned descriptors, whole reads and writes that retry
-// short transfers, explicit path building, and an output file that appears only when whole.
+// short transfers, and explicit path building.
 #pragma once
 
 #include <cstddef>
@@ -44,24 +44,5 @@ std::string systemError();
 // against the current directory.
 std::string absolutePath(std::string_view path);
 std::string joinPath(std::string_view folder, std::string_view name);
-
-// An output written under a temporary name in its final folder and renamed over the final
-// name by commit(); dropped without commit, the temporary file is removed.
-class AtomicOutput {
-public:
-    AtomicOutput() = default;
-    ~AtomicOutput();
-    AtomicOutput(const AtomicOutput&) = delete;
-    AtomicOutput& operator=(const AtomicOutput&) = delete;
-
-    bool create(const std::string& path, std::string& error);
-    int fd() const { return fd_.get(); }
-    bool commit(std::string& error);
-
-private:
-    Fd fd_;
-    std::string path_;
-    std::string temporary_;
-};
 
 }  // namespace coms::pack_io

@@ -7,6 +7,7 @@ namespace coms {
 namespace {
 
 struct Frame {
+    uint32_t record;    // the folder's own index
     size_t pathLength;  // length of the folder's own path in the shared path text
     uint32_t cursor;    // next entry to visit, 0 when the folder is done
 };
@@ -41,12 +42,14 @@ PackWalkEnd walkPackTree(const std::vector<PackRecord>& records, const std::stri
     std::vector<bool> visited(count, false);
     visited[0] = true;
     std::string path = rootPath;
-    std::vector<Frame> stack{{path.size(), count > 1 ? 1u : 0u}};
+    std::vector<Frame> stack{{0, path.size(), count > 1 ? 1u : 0u}};
     while (!stack.empty()) {
         Frame& folder = stack.back();
         const uint32_t index = folder.cursor;
         if (index == 0) {
+            const uint32_t done = folder.record;
             stack.pop_back();
+            visitor.leaveFolder(done);
             continue;
         }
         if (index >= count) {
@@ -80,10 +83,35 @@ PackWalkEnd walkPackTree(const std::vector<PackRecord>& records, const std::stri
             error = "folder entry " + std::to_string(index) + " has no entries after it, stopped";
             return PackWalkEnd::BrokenLink;
         } else if (visitor.enterFolder(index, path)) {
-            stack.push_back({path.size(), index + 1});  // invalidates folder; not used after
+            stack.push_back({index, path.size(), index + 1});  // invalidates folder; not used after
         }
     }
     return PackWalkEnd::Complete;
+}
+
+namespace {
+
+struct ProblemCollector : PackTreeVisitor {
+    std::string problems;
+    bool enterFolder(uint32_t, const std::string&) override { return true; }
+    void emptyFolder(uint32_t, const std::string&) override {}
+    bool file(uint32_t, const std::string&) override { return true; }
+    void refused(uint32_t, const std::string& reason) override { note(reason); }
+    void note(const std::string& text) {
+        if (!problems.empty()) problems += '\n';
+        problems += text;
+    }
+};
+
+}  // namespace
+
+std::string packTreeProblems(const std::vector<PackRecord>& records, bool* broken) {
+    ProblemCollector collector;
+    std::string error;
+    const bool stopped = walkPackTree(records, "", collector, error) == PackWalkEnd::BrokenLink;
+    if (stopped) collector.note(error);
+    if (broken) *broken = stopped;
+    return collector.problems;
 }
 
 }  // namespace coms

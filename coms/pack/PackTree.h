@@ -20,6 +20,8 @@ public:
     virtual ~PackTreeVisitor() = default;
     // A folder with entries, and the root whatever it holds; false skips its subtree.
     virtual bool enterFolder(uint32_t index, const std::string& path) = 0;
+    // After the entries of a folder enterFolder accepted (the walk stops in it on a broken link).
+    virtual void leaveFolder(uint32_t) {}
     virtual void emptyFolder(uint32_t index, const std::string& path) = 0;
     // false stops the walk.
     virtual bool file(uint32_t index, const std::string& path) = 0;
@@ -33,5 +35,10 @@ enum class PackWalkEnd { Complete, Stopped, BrokenLink };
 // so on. On BrokenLink, error says which record.
 PackWalkEnd walkPackTree(const std::vector<PackRecord>& records, const std::string& rootPath,
                          PackTreeVisitor& visitor, std::string& error);
+
+// Walks the table without touching the disk: every reason an extraction would refuse an entry
+// or stop, one per line, empty when the whole tree can be extracted. broken tells whether the
+// walk would stop at a link rather than refuse single entries.
+std::string packTreeProblems(const std::vector<PackRecord>& records, bool* broken = nullptr);
 
 }  // namespace coms

@@ -36,6 +36,8 @@ std::string nameProblem(std::string_view name, const std::string& path) {
     if (name.size() > kPackMaxNameLength)
         return "name longer than 63 bytes (" + std::to_string(name.size()) + "): " + path;
     if (name.find('\\') != std::string_view::npos) return "name with a backslash: " + path;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f) return "name with a control character: " + path;
     return {};
 }
 

@@ -4,6 +4,7 @@
 // that looks like a pack.
 #include "coms/pack/PackFile.h"
 #include "coms/pack/PackFormat.h"
+#include "coms/pack/FolderFiles.h"
 #include "coms/pack/PackIo.h"
 #include "coms/pack/PackTree.h"
 

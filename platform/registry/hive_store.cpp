@@ -141,6 +141,13 @@ bool HiveStore::keyExists(int64_t id) {
     return s.step() == SQLITE_ROW;
 }
 
+bool HiveStore::keyIsEmpty(int64_t id) {
+    Statement s(db_, "SELECT 1 FROM keys WHERE parent = ?1 UNION ALL SELECT 1 FROM vals WHERE key = ?1 LIMIT 1");
+    if (!s.ok()) return false;
+    s.bind(1, id);
+    return s.step() == SQLITE_DONE;
+}
+
 RegStatus HiveStore::removeKeyTree(int64_t id) {
     const char* tree = "WITH RECURSIVE tree(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN tree t ON k.parent = t.id) ";
     Statement values(db_, (std::string(tree) + "DELETE FROM vals WHERE key IN (SELECT id FROM tree)").c_str());

@@ -30,6 +30,8 @@ public:
     std::optional<int64_t> findChild(int64_t parent, std::string_view name);
     RegStatus createChild(int64_t parent, std::string_view name, int64_t& id);
     bool keyExists(int64_t id);
+    // No values and no subkeys.
+    bool keyIsEmpty(int64_t id);
     RegStatus removeKeyTree(int64_t id);
     RegStatus childNames(int64_t parent, std::vector<std::string>& names);
 

@@ -36,6 +36,22 @@ RegStatus walk(HiveStore& store, std::string_view path, int64_t& id) {
     return RegStatus::Ok;
 }
 
+// Runs removal(store, id) on the key at path, in one transaction of a writable hive; the
+// hive's root is never removed.
+template <typename Removal>
+RegStatus removeKey(Hive hive, std::string_view path, Removal&& removal) {
+    std::unique_ptr<HiveStore> store;
+    RegStatus status = HiveStore::open(hive, false, store);
+    if (status != RegStatus::Ok) return status;
+    if (!store->writable()) return RegStatus::AccessDenied;
+    if (keyNames(path).empty()) return RegStatus::AccessDenied;
+    return store->inTransaction([&] {
+        int64_t id;
+        RegStatus s = walk(*store, path, id);
+        return s == RegStatus::Ok ? removal(*store, id) : s;
+    });
+}
+
 }  // namespace
 
 RegistryKey::RegistryKey(std::shared_ptr<Hive_> db, int64_t id, std::string path, bool writable)
@@ -75,15 +91,16 @@ RegStatus RegistryKey::create(Hive hive, std::string_view path, std::unique_ptr<
 }
 
 RegStatus RegistryKey::remove(Hive hive, std::string_view path) {
-    std::unique_ptr<HiveStore> store;
-    RegStatus status = HiveStore::open(hive, false, store);
-    if (status != RegStatus::Ok) return status;
-    if (!store->writable()) return RegStatus::AccessDenied;
-    if (keyNames(path).empty()) return RegStatus::AccessDenied;  // the hive's root stays
-    return store->inTransaction([&] {
-        int64_t id;
-        RegStatus s = walk(*store, path, id);
-        return s == RegStatus::Ok ? store->removeKeyTree(id) : s;
+    return removeKey(hive, path, [](HiveStore& store, int64_t id) { return store.removeKeyTree(id); });
+}
+
+RegStatus RegistryKey::removeIfEmpty(Hive hive, std::string_view path, bool& removed) {
+    removed = false;
+    return removeKey(hive, path, [&removed](HiveStore& store, int64_t id) {
+        if (!store.keyIsEmpty(id)) return RegStatus::Ok;
+        RegStatus s = store.removeKeyTree(id);
+        removed = s == RegStatus::Ok;
+        return s;
     });
 }
 

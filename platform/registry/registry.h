@@ -33,6 +33,8 @@ public:
     static RegStatus create(Hive hive, std::string_view path, std::unique_ptr<RegistryKey>& key);
     // Removes a key with all its values and subkeys.
     static RegStatus remove(Hive hive, std::string_view path);
+    // Removes a key only when it holds no values and no subkeys; removed says whether it did.
+    static RegStatus removeIfEmpty(Hive hive, std::string_view path, bool& removed);
 
     ~RegistryKey();
 

@@ -1,6 +1,7 @@
 #include "setup/app/InstallFlow.h"
 
 #include <QMessageBox>
+#include <optional>
 
 #include "coms/pack/PackFile.h"
 #include "platform/fs/files.h"
@@ -14,19 +15,27 @@
 #include "setup/flow/StartupChecks.h"
 #include "setup/install/InstallWorker.h"
 #include "setup/params/InstallState.h"
+#include "setup/params/MessageText.h"
 #include "setup/params/Requirements.h"
 #include "setup/uninstall/Handover.h"
-#include "setup/uninstall/SelfDelete.h"
 #include "setup/uninstall/UninstallWorker.h"
 
 namespace setup {
 namespace {
 
-QString captionOf(const InstallState& state) { return QString::fromStdString(state.caption); }
+// The caption comes from the payload and is shown before the title is checked.
+QString captionOf(const InstallState& state) { return QString::fromStdString(shortened(state.caption)); }
 
 void showMessage(const InstallState& state, const std::string& text, QMessageBox::Icon icon) {
     QMessageBox box(icon, captionOf(state), QString::fromStdString(text), QMessageBox::Ok);
     box.exec();
+}
+
+std::string skippedMessage(const std::vector<std::string>& skipped) {
+    std::string text = "These entries of the installation log lie outside the installation's folders and were left alone:";
+    for (size_t i = 0; i < skipped.size() && i < 10; ++i) text += "\n" + shortened(skipped[i]);
+    if (skipped.size() > 10) text += "\n(and " + std::to_string(skipped.size() - 10) + " more)";
+    return text;
 }
 
 bool confirmed(const InstallState& state, const QString& text, QWidget* parent) {
@@ -44,12 +53,17 @@ int build(const InstallState& state, QWidget* parent) {
     return 1;
 }
 
-int install(InstallState& state, coms::PackFile& pack, QWidget* parent) {
+// Checked before the backdrop is drawn: a refused installer shows its message and nothing else.
+std::optional<int> refusedInstall(const InstallState& state, const coms::PackFile& pack) {
     if (!state.title || state.uninstaller) return 0;
     if (std::string problem = installProblem(state, pack); !problem.empty()) {
         showMessage(state, problem, QMessageBox::Critical);
         return 1;
     }
+    return std::nullopt;
+}
+
+int install(InstallState& state, coms::PackFile& pack, QWidget* parent) {
     if (!runInstallPages(state, pack, parent)) return 0;
     InstallOutcome outcome;
     ProgressPage page(captionOf(state), false,
@@ -66,12 +80,14 @@ int uninstallFirstPhase(const InstallState& state) {
 
 int uninstallSecondPhase(const InstallState& state, QWidget* parent) {
     if (confirmed(state, QString("Do you really want to uninstall %1 ?").arg(captionOf(state)), parent)) {
+        std::vector<std::string> skipped;
         ProgressPage page(captionOf(state), true,
-                          [&](const std::function<void(float)>& progress) { runUninstallWorker(state, progress); }, parent);
+                          [&](const std::function<void(float)>& progress) { skipped = runUninstallWorker(state, progress); },
+                          parent);
         page.exec();
+        if (!skipped.empty()) showMessage(state, skippedMessage(skipped), QMessageBox::Warning);
     }
-    const std::string self = platform::selfExecutable();
-    return startSelfDelete(self, platform::parentFolder(self)) ? 0 : 1;
+    return removeSecondPhaseCopy(state) ? 0 : 1;
 }
 
 }  // namespace
@@ -93,6 +109,10 @@ int runInteractive(InstallState& state, coms::PackFile& pack) {
     const bool uninstalling = state.mode == InstallMode::Uninstall || state.mode == InstallMode::UninstallSecond;
     if (uninstalling && (!state.uninstaller || !titleProblem(state).empty())) return 0;
     if (state.mode == InstallMode::Uninstall) return uninstallFirstPhase(state);
+    const bool installing = !uninstalling && state.mode != InstallMode::Pack && state.mode != InstallMode::PackDat;
+    if (installing) {
+        if (auto refused = refusedInstall(state, pack)) return *refused;
+    }
 
     Backdrop backdrop(captionOf(state));
     backdrop.showMaximized();

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "setup/app/PageLayout.h"
+#include "setup/app/PickerHistory.h"
 #include "setup/app/Pages.h"
 #include "setup/flow/StartupChecks.h"
 #include "setup/install/InstallWorker.h"
@@ -66,8 +67,11 @@ TargetPage::TargetPage(InstallState& state, const coms::PackFile& pack, QWidget*
 }
 
 void TargetPage::chooseFolder() {
-    const QString chosen = QFileDialog::getExistingDirectory(nullptr, "select directory", folder_->text(),
-                                                             QFileDialog::ShowDirsOnly);
+    QString chosen;
+    {
+        PickerHistoryKept kept;
+        chosen = QFileDialog::getExistingDirectory(nullptr, "select directory", folder_->text(), QFileDialog::ShowDirsOnly);
+    }
     if (!chosen.isEmpty()) folder_->setText(chosen);
 }
 

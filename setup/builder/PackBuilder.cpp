@@ -30,10 +30,17 @@ std::string buildSelfInstaller(const char* selfPath) {
     coms::PackFile pack;
     if (pack.buildTree(nullptr) == 0)
         return packProblem(pack, "The program's folder must hold exactly one folder to pack");
+    // Only the program goes in, never a payload it carries itself: the first pack in a file is
+    // the one an installer finds.
+    const uint64_t program = programPartSize(self);
+    const uint64_t directoryEnd = program + coms::kPackHeadSize + uint64_t{coms::kPackRecordSize} * pack.recordCount();
+    if (directoryEnd > coms::kPackSearchWindow)
+        return "The program is too large to carry a pack: its directory would end at byte " +
+               std::to_string(directoryEnd) + ", past the first 2 MiB that an installer searches (strip the program)";
     std::string problem;
     if (!pack.write("test.pck")) {
         problem = packProblem(pack, "test.pck could not be written");
-    } else if (!joinFilesInto({self, folder + "/test.pck"}, folder + "/test.exe", 0755)) {
+    } else if (!joinFilesInto({{self, program}, {folder + "/test.pck"}}, folder + "/test.exe", 0755)) {
         problem = "test.exe could not be written";
     }
     std::remove((folder + "/test.pck").c_str());

@@ -1,7 +1,8 @@
 // The maker's builders: "pack.dat" from the folder "pack" of the current folder, and a
-// self-installing "test.exe" (this program, whole, followed by a pack of the single subfolder
-// beside it, built through "test.pck"). The program must carry no pack of its own: a pack
-// behind another one would never be found.
+// self-installing "test.exe" (this program's own bytes, without any payload it carries,
+// followed by a pack of the single subfolder beside it, built through "test.pck"). Readers
+// search the first 2 MiB for the pack's head and directory, so a program too large for that is
+// refused rather than made into an installer that finds no parameters.
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "coms/pack/PackFile.h"
+#include "coms/pack/FolderFiles.h"
 #include "coms/pack/PackIo.h"
 
 namespace setup {
@@ -27,14 +28,21 @@ bool appendFileTo(const std::string& from, int out, uint64_t limit) {
     return true;
 }
 
-bool joinFilesInto(std::initializer_list<std::string> parts, const std::string& to, unsigned mode) {
+bool joinFilesInto(std::initializer_list<FilePart> parts, const std::string& to, unsigned mode) {
     coms::pack_io::AtomicOutput output;
     std::string error;
     if (!output.create(to, error)) return false;
-    for (const std::string& part : parts) {
-        if (!appendFileTo(part, output.fd())) return false;
+    for (const FilePart& part : parts) {
+        if (!appendFileTo(part.path, output.fd(), part.limit)) return false;
     }
     return fchmod(output.fd(), mode) == 0 && output.commit(error);
+}
+
+uint64_t programPartSize(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return 0;
+    coms::PackFile own;
+    return own.open(path.c_str()) ? own.packStart() : static_cast<uint64_t>(st.st_size);
 }
 
 }  // namespace setup

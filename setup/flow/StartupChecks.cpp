@@ -8,7 +8,7 @@ namespace setup {
 
 std::string installProblem(const InstallState& state, const coms::PackFile& pack) {
     if (std::string problem = titleProblem(state); !problem.empty()) return problem;
-    return payloadProblem(pack);
+    return payloadProblem(pack, *state.title);
 }
 
 std::string proposedInstallFolder(const InstallState& state) {

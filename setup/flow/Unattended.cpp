@@ -11,9 +11,9 @@
 #include "setup/install/InstallWorker.h"
 #include "setup/params/CommandLine.h"
 #include "setup/params/InstallState.h"
+#include "setup/params/MessageText.h"
 #include "setup/params/Requirements.h"
 #include "setup/uninstall/Handover.h"
-#include "setup/uninstall/SelfDelete.h"
 #include "setup/uninstall/UninstallWorker.h"
 
 namespace setup {
@@ -52,9 +52,9 @@ int uninstallFirstPhase(const InstallState& state) {
 }
 
 int uninstallSecondPhase(const InstallState& state) {
-    const std::string self = platform::selfExecutable();
-    runUninstallWorker(state, nullptr);
-    if (!startSelfDelete(self, platform::parentFolder(self))) fail("The uninstaller copy " + self + " stays");
+    for (const std::string& path : runUninstallWorker(state, nullptr))
+        fail("skipped, outside the installation's folders: " + shortened(path));
+    if (!removeSecondPhaseCopy(state)) fail("The uninstaller copy " + platform::selfExecutable() + " stays");
     return 0;
 }
 

@@ -1,24 +1,43 @@
 // The install log: what an installation created, one line each ("Title:", "version:", then
-// "Makedir:"/"Copyfile:" with an absolute path), CR LF after every line. It lives in memory
-// (at most 500,000 bytes; a line that would not fit is dropped) and becomes the uninstaller's
-// embedded "install.log".
+// "Makedir:"/"Copyfile:" with an absolute path), CR LF after every line. It is kept in memory
+// (at most 500,000 bytes; a line that would not fit is dropped, and so is a line already
+// listed) and, once the uninstaller exists, written through to it line by line, so an
+// installation stopped at any point leaves an uninstaller that lists everything made so far.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace setup {
 
 class InstallLog {
 public:
     static constexpr size_t kCapacity = 500000;
+    // Takes text that ends in CR LF; false when it could not be kept.
+    using Sink = std::function<bool(std::string_view)>;
 
     InstallLog(std::string_view title, std::string_view versionText);
     void append(std::string_view line);
+    // From now on every line also goes to sink, which first gets the whole text so far.
+    void writeThrough(Sink sink);
     const std::string& text() const { return text_; }
+    // False once the sink refused text.
+    bool sinkComplete() const { return sinkComplete_; }
 
 private:
+    void send(std::string_view text);
+
     std::string text_;
+    std::unordered_set<std::string> lines_;
+    Sink sink_;
+    bool sinkComplete_ = true;
 };
+
+// The "Makedir:"/"Copyfile:" lines of an older install log, for a new installation of the same
+// title into the same folder to list again (a repair or a reinstall must still remove them).
+std::vector<std::string> carriedLines(std::string_view oldLog, std::string_view title);
 
 }  // namespace setup

@@ -61,20 +61,29 @@ std::string folderProblem(const std::string& folder, const coms::PackFile& pack)
 }
 
 InstallOutcome runInstallWorker(InstallState& state, coms::PackFile& pack, const std::function<void(float)>& progress) {
-    InstallLog log(state.title.value_or(""), state.versionText.value_or(""));
+    const std::string title = state.title.value_or("");
+    InstallLog log(title, state.versionText.value_or(""));
     coms::ProgressHook = progress;
     coms::LogHook = [&log](std::string_view line, bool) { log.append(line); };
 
     InstallOutcome outcome;
-    state.installFolder = installationFolder(state.installFolder, state.title.value_or(""));
+    state.installFolder = installationFolder(state.installFolder, title);
+    // A repair or a reinstall lists again what the earlier installation made, so that its
+    // uninstaller still removes the folder chain and every file.
+    for (const std::string& line : carriedLines(installedLog(state.installFolder), title)) log.append(line);
     outcome.folderMade = createFolderChain(state.installFolder);
+    // The uninstaller comes first and its log grows from here on: stopped at any later point,
+    // the installation can be removed.
+    UninstallerFile uninstaller;
+    const bool uninstallerMade = outcome.folderMade && uninstaller.create(state.installFolder);
+    if (uninstallerMade) log.writeThrough([&uninstaller](std::string_view text) { return uninstaller.append(text); });
     writeRegistryEntries(state);
     outcome.payloadBytes = payloadBytes(pack);
     outcome.bytesWritten = pack.extractTree(platform::parentFolder(state.installFolder).c_str());
     outcome.extractionProblem = pack.lastError();
     if (state.screensaver) installScreenSaverFile(state, pack);
     makeShortcuts(state);
-    outcome.uninstallerWritten = writeUninstaller(state.installFolder, [&log] { return log.text(); });
+    outcome.uninstallerWritten = uninstallerMade && log.sinkComplete() && uninstaller.finish();
     if (state.setScreensaver) startScreenSaverSelection();
 
     if (coms::ProgressHook) coms::ProgressHook(1.1f);

@@ -1,6 +1,6 @@
-// The install worker: the whole installation, in order. It creates the folder chain, writes the
-// registry entries, extracts the payload, copies the screen saver, makes the shortcuts, writes
-// the uninstaller with the log of everything it created and hands the saver to the desktop.
+// The install worker: the whole installation, in order. It creates the folder chain and the
+// uninstaller (whose log then grows with every step), writes the registry entries, extracts the
+// payload, copies the screen saver, makes the shortcuts and hands the saver to the desktop.
 // Steps do not depend on one another: a failed one does not stop the next, and only what was
 // really made is logged (the menu folder and shortcut files always are).
 #pragma once

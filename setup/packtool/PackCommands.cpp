@@ -59,13 +59,18 @@ struct PackPaths : coms::PackTreeVisitor {
 PackPaths walkPaths(const coms::PackFile& pack) {
     PackPaths paths(pack.recordCount());
     std::string name(coms::pack_format::recordName(pack.records()[0]));
+    if (pack.holdsOneFile()) {
+        paths.file(0, name);
+        return paths;
+    }
     std::string linkError;
     if (coms::walkPackTree(pack.records(), name, paths, linkError) == coms::PackWalkEnd::BrokenLink)
         paths.note(linkError);
     return paths;
 }
 
-const char* kindOf(uint32_t index, const coms::PackRecord& record) {
+const char* kindOf(const coms::PackFile& pack, uint32_t index, const coms::PackRecord& record) {
+    if (pack.holdsOneFile()) return "file";
     if (index == 0) return "root";
     return record.isDirectory ? "dir" : "file";
 }
@@ -93,11 +98,12 @@ int listPack(const char* path, std::FILE* out, std::FILE* err) {
     const auto& records = pack.records();
     for (uint32_t i = 0; i < records.size(); ++i) {
         const coms::PackRecord& record = records[i];
-        std::string size = (i == 0 || record.isDirectory) ? "-" : std::to_string(record.size);
+        const char* kind = kindOf(pack, i, record);
+        std::string size = std::string(kind) == "file" ? std::to_string(record.size) : "-";
         std::string shown = paths.paths[i].empty()
                                 ? "(not reached) " + std::string(coms::pack_format::recordName(record))
                                 : paths.paths[i];
-        std::fprintf(out, "%6u  %-4s  %10s  %08x  %s\n", i, kindOf(i, record), size.c_str(), record.checksum,
+        std::fprintf(out, "%6u  %-4s  %10s  %08x  %s\n", i, kind, size.c_str(), record.checksum,
                      shown.c_str());
     }
     printProblems(err, paths.problems);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "setup/params/MessageText.h"
 #include "setup/params/ParamLookup.h"
 #include "setup/params/Requirements.h"
 
@@ -50,14 +51,14 @@ void loadInstallState(coms::PackFile& pack, InstallState& state, const char* pac
 std::string titleProblem(const InstallState& state) {
     if (!state.title || !state.versionText) return "The installer names no product (its title or version is missing)";
     const std::string& title = *state.title;
-    if (title.empty() || title == "." || title == "..")
-        return "The product title \"" + title + "\" cannot name a folder";
+    const std::string quoted = "\"" + shortened(title) + "\"";
+    if (title.empty() || title == "." || title == "..") return "The product title " + quoted + " cannot name a folder";
+    if (title.size() > coms::kPackMaxNameLength) return "The product title " + quoted + " is too long";
     if (title.find_first_of("/\\") != std::string::npos)
-        return "The product title \"" + title + "\" contains a path separator";
+        return "The product title " + quoted + " contains a path separator";
     for (unsigned char c : title) {
-        if (c < 0x20) return "The product title contains a control character";
+        if (c < 0x20 || c == 0x7f) return "The product title contains a control character";
     }
-    if (title.size() > coms::kPackMaxNameLength) return "The product title \"" + title + "\" is too long";
     return {};
 }
 

@@ -33,15 +33,19 @@ std::string readField(std::string_view text, size_t& pos, const InstallState& st
     return field;
 }
 
-std::optional<ShortcutLine> parseLine(std::string_view text, size_t pos, const InstallState& state) {
+// The four fields whose first "$" is at dollar.
+std::optional<ShortcutLine> parseFields(std::string_view text, size_t dollar, const InstallState& state) {
     std::string fields[4];
     for (std::string& field : fields) {
-        size_t dollar = text.find('$', pos);
         if (dollar == std::string_view::npos) return std::nullopt;
-        pos = dollar + 1;
-        if (pos < text.size() && text[pos] == '$') continue;  // empty field
+        size_t pos = dollar + 1;
+        if (pos < text.size() && text[pos] == '$') {  // empty field
+            dollar = pos;
+            continue;
+        }
         field = readField(text, pos, state);
         if (field.size() > kMaxPath) return std::nullopt;
+        dollar = pos < text.size() ? pos : std::string_view::npos;
     }
     return ShortcutLine{fields[0], fields[1], fields[2], fields[3]};
 }
@@ -49,9 +53,22 @@ std::optional<ShortcutLine> parseLine(std::string_view text, size_t pos, const I
 }  // namespace
 
 std::vector<ShortcutLine> shortcutLines(std::string_view text, std::string_view key, const InstallState& state) {
+    // A key's fields depend only on the first "$" after it, so keys that share it share one
+    // reading, and the search for it moves forward only: the text is read a bounded number of
+    // times however many keys it holds.
     std::vector<ShortcutLine> lines;
+    size_t dollar = 0;
+    size_t parsedAt = std::string_view::npos;
+    std::optional<ShortcutLine> parsed;
     for (size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + key.size())) {
-        if (auto line = parseLine(text, at + key.size(), state)) lines.push_back(std::move(*line));
+        const size_t pos = at + key.size();
+        if (dollar < pos) dollar = text.find('$', pos);
+        if (dollar == std::string_view::npos) break;
+        if (dollar != parsedAt) {
+            parsed = parseFields(text, dollar, state);
+            parsedAt = dollar;
+        }
+        if (parsed) lines.push_back(*parsed);
     }
     return lines;
 }

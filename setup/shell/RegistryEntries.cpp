@@ -33,6 +33,19 @@ bool writeRegistryEntries(const InstallState& state) {
     return product;
 }
 
+namespace {
+
+// The keys above a removed one, deepest first, while each is left empty.
+void removeEmptyParents(Hive hive, std::string path) {
+    for (size_t cut = path.rfind('\\'); cut != std::string::npos; cut = path.rfind('\\')) {
+        path.resize(cut);
+        bool removed = false;
+        if (RegistryKey::removeIfEmpty(hive, path, removed) != RegStatus::Ok || !removed) return;
+    }
+}
+
+}  // namespace
+
 void removeRegistryEntries(const InstallState& state) {
     std::unique_ptr<RegistryKey> key;
     if (RegistryKey::open(Hive::CurrentUser, state.productKey(), platform::RegAccess::All, key) == RegStatus::Ok) {
@@ -40,9 +53,11 @@ void removeRegistryEntries(const InstallState& state) {
         key->subkeys(names);
         for (const std::string& name : names) key->deleteSubkey(name.substr(0, 259));
         key.reset();
-        RegistryKey::remove(Hive::CurrentUser, state.productKey());
+        if (RegistryKey::remove(Hive::CurrentUser, state.productKey()) == RegStatus::Ok)
+            removeEmptyParents(Hive::CurrentUser, state.productKey());
     }
-    RegistryKey::remove(Hive::LocalMachine, state.uninstallKey());
+    if (RegistryKey::remove(Hive::LocalMachine, state.uninstallKey()) == RegStatus::Ok)
+        removeEmptyParents(Hive::LocalMachine, state.uninstallKey());
 }
 
 std::string previousInstallFolder(const InstallState& state) {

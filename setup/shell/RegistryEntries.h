@@ -15,7 +15,8 @@ std::string uninstallCommand(const std::string& installFolder);
 // True when the product key was written (the uninstall entry may still be missing).
 bool writeRegistryEntries(const InstallState& state);
 
-// Removes the product key with its direct subkeys, then the uninstall entry.
+// Removes the product key with its direct subkeys, then the uninstall entry, and after each the
+// keys above it that are left empty (the installation made them).
 void removeRegistryEntries(const InstallState& state);
 
 // The previous installation folder ("installdir", at most 256 bytes), "" when none.

@@ -14,7 +14,9 @@ void installScreenSaverFile(const InstallState& state, coms::PackFile& pack) {
     const std::string title = state.title.value_or("");
     const std::string saver = state.folders.windows + "/" + state.screenSaverFile;
     createFolderChain(state.folders.windows);
-    if (pack.extractEntry(saver.c_str(), state.programEntry) && platform::isRegularFile(saver)) logCopyfile(saver);
+    // Listed before it is written (it appears only whole), so a stopped installation lists it.
+    logCopyfile(saver);
+    pack.extractEntry(saver.c_str(), state.programEntry);
 
     platform::DesktopEntry entry;
     entry.name = title;
@@ -25,7 +27,8 @@ void installScreenSaverFile(const InstallState& state, coms::PackFile& pack) {
     entry.categories = "Screensaver;";
     const std::string file = state.folders.screenSavers + "/" + title + ".desktop";
     createFolderChain(state.folders.screenSavers);
-    if (platform::writeDesktopEntry(file, entry)) logCopyfile(file);
+    logCopyfile(file);
+    platform::writeDesktopEntry(file, entry);
 }
 
 bool startScreenSaverSelection() {

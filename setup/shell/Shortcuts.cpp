@@ -39,8 +39,9 @@ void makeShortcut(const std::string& folder, const ShortcutLine& line, const Ins
     entry.comment = line.description;
     // A program file carries no icon here: name the desktop theme's icon for its kind.
     entry.icon = isProgram(target) ? "application-x-executable" : "text-x-generic";
-    platform::writeDesktopEntry(file, entry);
+    // Listed before it exists: an installation stopped in between still lists it.
     logCopyfile(file);
+    platform::writeDesktopEntry(file, entry);
 }
 
 void makeShortcutsFor(const char* key, const std::string& folder, const InstallState& state) {
@@ -68,8 +69,8 @@ void makeShortcuts(const InstallState& state) {
     const std::string startMenu = state.folders.startMenuPrograms + "/" + title;
     if (state.startMenuChoice) {
         createFolderChain(state.folders.startMenuPrograms);
-        mkdir(startMenu.c_str(), 0755);
         logMakedir(startMenu);
+        mkdir(startMenu.c_str(), 0755);
     }
     makeShortcutsFor("workshortcut:", state.installFolder, state);
     if (state.startMenuChoice) makeShortcutsFor("startmenu:", startMenu, state);

@@ -12,6 +12,7 @@
 #include "platform/shell/process.h"
 #include "setup/files/FileCopy.h"
 #include "setup/params/InstallState.h"
+#include "setup/uninstall/SelfDelete.h"
 
 namespace setup {
 namespace {
@@ -31,6 +32,18 @@ std::string handoverFolder(const InstallState& state) {
     if (makeFolders(state.folders.temp)) return state.folders.temp;
     if (platform::isDirectory(state.folders.windows)) return state.folders.windows;
     return {};
+}
+
+std::vector<std::string> handoverFoldersToRemove(const InstallState& state, const std::string& folder) {
+    const std::string& temp = state.folders.temp;
+    if (folder != temp || !temp.ends_with("/tessaly/tmp")) return {};
+    return {temp, platform::parentFolder(temp)};
+}
+
+bool removeSecondPhaseCopy(const InstallState& state) {
+    const std::string self = platform::selfExecutable();
+    const std::string folder = platform::parentFolder(self);
+    return startSelfDelete(self, folder, handoverFoldersToRemove(state, folder));
 }
 
 pid_t startSecondPhase(const InstallState& state, bool unattended, const char* selfPath) {

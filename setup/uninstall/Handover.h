@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace setup {
 
@@ -13,6 +14,15 @@ struct InstallState;
 
 // The temporary folder (created, private), or the Windows folder when it cannot be; "" if neither.
 std::string handoverFolder(const InstallState& state);
+
+// The folders a finished second phase running from folder leaves to remove when empty: the
+// suite's own temporary chain (".../tessaly/tmp" and ".../tessaly"), which the first phase
+// made; a temporary folder chosen elsewhere is the user's and stays.
+std::vector<std::string> handoverFoldersToRemove(const InstallState& state, const std::string& folder);
+
+// The second phase's last act: a script removes the running copy, then those folders. False
+// when it could not be started.
+bool removeSecondPhaseCopy(const InstallState& state);
 
 // Copies the running program to handoverFolder() + "/uninstallsecond.exe" (replacing an older
 // copy), waits a second for it to settle, and starts it with "/uninstallsecond" (after

@@ -1,37 +1,35 @@
 #include "setup/uninstall/LogUndo.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
+#include "coms/pack/FolderFiles.h"
 #include "platform/fs/files.h"
+#include "setup/params/InstallState.h"
 #include "setup/params/ParamLookup.h"
 #include "setup/shell/FolderChain.h"
 
 namespace setup {
 namespace {
 
+using coms::pack_io::EntryKind;
+using coms::pack_io::Fd;
+
 bool safeAbsolute(const std::string& path) {
     if (path.size() < 2 || path[0] != '/') return false;
     return path.find("/../") == std::string::npos && !path.ends_with("/..") && path.find('\0') == std::string::npos;
 }
 
-// A folder the installation created (a "Makedir:" line) that is now a link must not lead the
-// removal elsewhere: nothing below it is touched.
-bool throughReplacedFolder(const std::string& path, const std::set<std::string>& createdFolders) {
-    for (size_t cut = path.find('/', 1); cut != std::string::npos; cut = path.find('/', cut + 1)) {
-        const std::string prefix = path.substr(0, cut);
-        struct stat st;
-        if (createdFolders.count(prefix) && lstat(prefix.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
-    }
-    return false;
+bool below(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
 }
 
 struct LogLine {
-    std::string_view key;
+    bool makedir;
     std::string path;
 };
 
@@ -44,33 +42,86 @@ std::vector<LogLine> linesToUndo(std::string_view log) {
         line = line.substr(0, line.find('\r'));
         size_t colon = line.find(':');
         if (colon == std::string_view::npos || colon + 1 == line.size()) continue;
+        const std::string_view key = line.substr(0, colon + 1);
+        const bool makedir = equalsNoCase(key, "Makedir:");
+        if (!makedir && !equalsNoCase(key, "Copyfile:")) continue;
         std::string path = normalizedFolder(line.substr(colon + 1));
-        if (safeAbsolute(path)) lines.push_back({line.substr(0, colon + 1), std::move(path)});
+        if (safeAbsolute(path)) lines.push_back({makedir, std::move(path)});
     }
     return lines;
 }
 
-void undoLine(std::string_view key, const std::string& path, const std::set<std::string>& createdFolders) {
-    if (throughReplacedFolder(path, createdFolders)) return;
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return;
-    if (equalsNoCase(key, "Makedir:")) {
-        if (S_ISDIR(st.st_mode)) rmdir(path.c_str());
-    } else if (equalsNoCase(key, "Copyfile:")) {
-        if (!S_ISDIR(st.st_mode)) unlink(path.c_str());
+// The owned folder a path lies in (or is), "" when none.
+std::string ownerOf(const std::string& path, const OwnedFolders& owned) {
+    for (const std::string& tree : owned.trees)
+        if (!tree.empty() && (path == tree || below(path, tree))) return tree;
+    for (const std::string& folder : owned.entries)
+        if (!folder.empty() && (path == folder || platform::parentFolder(path) == folder)) return folder;
+    return {};
+}
+
+bool aboveOwned(const std::string& path, const OwnedFolders& owned) {
+    for (const auto* list : {&owned.trees, &owned.entries})
+        for (const std::string& folder : *list)
+            if (below(folder, path)) return true;
+    return false;
+}
+
+// Removes path below owner, entering every folder between them without following a link.
+void removeBelow(const std::string& owner, const std::string& path, bool makedir) {
+    Fd folder = coms::pack_io::openFolderAt(AT_FDCWD, owner, true);
+    size_t start = owner.size() + 1;
+    for (size_t cut = path.find('/', start); folder && cut != std::string::npos; cut = path.find('/', start)) {
+        folder = coms::pack_io::openFolderAt(folder.get(), path.substr(start, cut - start), false);
+        start = cut + 1;
     }
+    if (!folder) return;
+    const std::string name = path.substr(start);
+    const EntryKind kind = coms::pack_io::entryKindAt(folder.get(), name);
+    if (makedir && kind == EntryKind::Folder) unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR);
+    if (!makedir && kind != EntryKind::Folder && kind != EntryKind::Missing) unlinkat(folder.get(), name.c_str(), 0);
+}
+
+// The folder of the logged uninstaller; the installation folder always ends in the title.
+std::string loggedInstallFolder(std::string_view log, const std::string& title) {
+    for (const LogLine& line : linesToUndo(log)) {
+        if (line.makedir || platform::lastComponent(line.path) != "Uninstall.exe") continue;
+        std::string folder = platform::parentFolder(line.path);
+        if (!title.empty() && platform::lastComponent(folder) == title) return folder;
+    }
+    return {};
 }
 
 }  // namespace
 
-void undoInstallLog(std::string_view log) {
-    if (log.size() < 3) return;
-    const std::vector<LogLine> lines = linesToUndo(log);
-    std::set<std::string> createdFolders;
-    for (const LogLine& line : lines) {
-        if (equalsNoCase(line.key, "Makedir:")) createdFolders.insert(line.path);
+OwnedFolders ownedFolders(const InstallState& state) {
+    const std::string title = state.title.value_or("");
+    const std::string install =
+        state.parametersFromLog ? loggedInstallFolder(state.parameterText, title) : state.installFolder;
+    OwnedFolders owned;
+    owned.trees = {install, title.empty() ? std::string() : state.folders.startMenuPrograms + "/" + title,
+                   state.folders.temp};
+    owned.entries = {state.folders.desktop, state.folders.windows, state.folders.screenSavers};
+    return owned;
+}
+
+std::vector<std::string> undoInstallLog(std::string_view log, const OwnedFolders& owned) {
+    std::vector<std::string> skipped;
+    if (log.size() < 3) return skipped;
+    for (const LogLine& line : linesToUndo(log)) {
+        const std::string owner = ownerOf(line.path, owned);
+        if (owner == line.path) {
+            // An owned folder itself; rmdir never follows a link at the path's end.
+            if (line.makedir) rmdir(line.path.c_str());
+        } else if (!owner.empty()) {
+            removeBelow(owner, line.path, line.makedir);
+        } else if (line.makedir && aboveOwned(line.path, owned)) {
+            rmdir(line.path.c_str());
+        } else {
+            skipped.push_back(line.path);
+        }
     }
-    for (const LogLine& line : lines) undoLine(line.key, line.path, createdFolders);
+    return skipped;
 }
 
 }  // namespace setup

@@ -3,16 +3,35 @@
 // added) stays, and so do its parents.
 //
 // The log is outside input: only "Makedir:" and "Copyfile:" lines with an absolute path free
-// of ".." are acted on; a "Copyfile:" path is unlinked without following a link at its end and
-// never if it is a folder; a "Makedir:" path is removed only when it is a real, empty folder;
-// and nothing is reached through a folder the installation created that has become a link.
+// of ".." are acted on, and only inside the folders an installation writes (OwnedFolders); a
+// line elsewhere is skipped and reported. Below an owned folder every folder is entered
+// without following a link, so a link there (one the user made, or a folder swapped for a link
+// since) never leads the removal out. A "Copyfile:" path is unlinked, never if it is a folder;
+// a "Makedir:" path is removed only when it is a real, empty folder. Makedir lines of the
+// folders above an owned one (the chain the installer created) remove them only when empty.
 // The first line (the title) is never looked at. Failures are ignored.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace setup {
 
-void undoInstallLog(std::string_view log);
+struct InstallState;
+
+struct OwnedFolders {
+    // Anything below: the installation folder, the menu folder, the temporary folder.
+    std::vector<std::string> trees;
+    // The folder and its own entries only: the desktop, the Windows folder, the screen savers'.
+    std::vector<std::string> entries;
+};
+
+// The folders the installation of state's title wrote. An uninstaller knows its installation
+// folder from its log (the folder of the logged Uninstall.exe, when it bears the title).
+OwnedFolders ownedFolders(const InstallState& state);
+
+// Returns the paths of the lines skipped because they lie outside the owned folders.
+std::vector<std::string> undoInstallLog(std::string_view log, const OwnedFolders& owned);
 
 }  // namespace setup

@@ -7,13 +7,14 @@
 
 namespace setup {
 
-void runUninstallWorker(const InstallState& state, const std::function<void(float)>& progress) {
+std::vector<std::string> runUninstallWorker(const InstallState& state, const std::function<void(float)>& progress) {
     coms::ProgressHook = progress;
     coms::LogHook = nullptr;
-    undoInstallLog(state.parameterText);
+    std::vector<std::string> skipped = undoInstallLog(state.parameterText, ownedFolders(state));
     removeRegistryEntries(state);
     if (coms::ProgressHook) coms::ProgressHook(1.1f);
     coms::ProgressHook = nullptr;
+    return skipped;
 }
 
 }  // namespace setup

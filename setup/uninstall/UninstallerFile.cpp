@@ -1,13 +1,15 @@
 #include "setup/uninstall/UninstallerFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
+#include "coms/pack/FolderFiles.h"
 #include "coms/pack/PackFile.h"
 #include "coms/pack/PackFormat.h"
-#include "coms/pack/PackIo.h"
 #include "platform/fs/files.h"
 #include "setup/files/FileCopy.h"
 #include "setup/shell/LogLine.h"
@@ -15,49 +17,87 @@
 namespace setup {
 namespace {
 
-// The link "uninstall.exe" -> "Uninstall.exe"; logged when it is (now) ours.
-void makeLowerCaseLink(const std::string& installFolder) {
+constexpr const char* kFileName = "Uninstall.exe";
+constexpr uint64_t kTotalSizeAt = 28;
+constexpr uint64_t kEntryChecksumAt = coms::kPackHeadSize + 64;
+constexpr uint64_t kEntrySizeAt = coms::kPackHeadSize + 76;
+
+// The link "uninstall.exe" -> "Uninstall.exe"; logged unless something else has the name.
+void makeLowerCaseLink(int folder, const std::string& installFolder) {
     const std::string link = installFolder + "/uninstall.exe";
-    if (symlink("Uninstall.exe", link.c_str()) == 0) {
+    if (coms::pack_io::entryKindAt(folder, "uninstall.exe") == coms::pack_io::EntryKind::Missing) {
         logCopyfile(link);
+        symlinkat(kFileName, folder, "uninstall.exe");
         return;
     }
     char target[64];
-    ssize_t n = readlink(link.c_str(), target, sizeof target);
-    if (n == 13 && std::memcmp(target, "Uninstall.exe", 13) == 0) logCopyfile(link);
+    ssize_t n = readlinkat(folder, "uninstall.exe", target, sizeof target);
+    if (n == 13 && std::memcmp(target, kFileName, 13) == 0) logCopyfile(link);
 }
 
 }  // namespace
 
-bool writeUninstaller(const std::string& installFolder, const std::function<std::string()>& logText,
-                      const char* selfPath) {
+bool UninstallerFile::create(const std::string& installFolder, const char* selfPath) {
     const std::string self = selfPath ? std::string(selfPath) : platform::selfExecutable();
-    coms::PackFile own;
-    struct stat st;
-    if (stat(self.c_str(), &st) != 0) return false;
-    const uint64_t programBytes = own.open(self.c_str()) ? own.packStart() : static_cast<uint64_t>(st.st_size);
-
-    const std::string file = installFolder + "/Uninstall.exe";
-    coms::pack_io::AtomicOutput output;
-    std::string error;
-    if (!output.create(file, error)) return false;
-    makeLowerCaseLink(installFolder);
-    logCopyfile(file);
-    const std::string log = logText();
+    packStart_ = programPartSize(self);
+    logSize_ = 0;
+    checksum_ = 0;
+    coms::pack_io::Fd folder = coms::pack_io::openFolderAt(AT_FDCWD, installFolder, true);
+    if (packStart_ == 0 || !folder) return false;
+    makeLowerCaseLink(folder.get(), installFolder);
+    logCopyfile(installFolder + "/" + kFileName);
 
     coms::pack_format::Head head;
-    head.totalSize = static_cast<uint32_t>(programBytes + coms::kPackHeadSize + coms::kPackRecordSize + log.size());
+    head.totalSize = static_cast<uint32_t>(packStart_ + coms::kPackHeadSize + coms::kPackRecordSize);
     head.recordCount = 1;
     head.reserved2 = 1;
     coms::PackRecord record{};
     std::memcpy(record.name, "install.log", 11);
-    record.size = static_cast<uint32_t>(log.size());
-
-    const int out = output.fd();
     const auto headBytes = coms::pack_format::encodeHead(head);
-    return appendFileTo(self, out, programBytes) && coms::pack_io::writeAll(out, headBytes.data(), headBytes.size()) &&
-           coms::pack_io::writeAll(out, &record, sizeof record) && coms::pack_io::writeAll(out, log.data(), log.size()) &&
-           fchmod(out, 0755) == 0 && output.commit(error);
+
+    coms::pack_io::PendingFile out;
+    if (!out.create(folder.get(), kFileName, 0755)) return false;
+    const int fd = out.fd();
+    if (!appendFileTo(self, fd, packStart_) || !coms::pack_io::writeAll(fd, headBytes.data(), headBytes.size()) ||
+        !coms::pack_io::writeAll(fd, &record, sizeof record) || fchmod(fd, 0755) != 0 || !out.publish())
+        return false;
+    file_.reset(openat(folder.get(), kFileName, O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    return static_cast<bool>(file_);
+}
+
+bool UninstallerFile::append(std::string_view text) {
+    if (!file_) return false;
+    const uint64_t logStart = packStart_ + coms::kPackHeadSize + coms::kPackRecordSize;
+    if (!coms::pack_io::writeAllAt(file_.get(), logStart + logSize_, text.data(), text.size())) return false;
+    const uint32_t checksum =
+        coms::pack_format::addChecksum(checksum_, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    if (!coms::pack_io::writeAllAt(file_.get(), packStart_ + kEntryChecksumAt, &checksum, sizeof checksum)) return false;
+    checksum_ = checksum;
+    return setLogSize(logSize_ + text.size());
+}
+
+bool UninstallerFile::finish() { return file_.close(); }
+
+bool UninstallerFile::setLogSize(uint64_t size) {
+    const auto entrySize = static_cast<uint32_t>(size);
+    const auto total = static_cast<uint32_t>(packStart_ + coms::kPackHeadSize + coms::kPackRecordSize + size);
+    if (!coms::pack_io::writeAllAt(file_.get(), packStart_ + kEntrySizeAt, &entrySize, sizeof entrySize) ||
+        !coms::pack_io::writeAllAt(file_.get(), packStart_ + kTotalSizeAt, &total, sizeof total))
+        return false;
+    logSize_ = size;
+    return true;
+}
+
+std::string installedLog(const std::string& installFolder) {
+    const std::string file = installFolder + "/" + kFileName;
+    struct stat st;
+    if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    coms::PackFile pack;
+    if (pack.open(file.c_str()) != 1 || pack.reserved2() != 1) return {};
+    std::vector<uint8_t> buffer;
+    uint32_t count = 0;
+    if (pack.readEntry("install.log", buffer, count) != coms::kEntryFromPack) return {};
+    return std::string(reinterpret_cast<const char*>(buffer.data()), count);
 }
 
 }  // namespace setup

@@ -2,17 +2,43 @@
 // (its bytes before its own pack), followed by a one-entry pack holding the install log as
 // "install.log" (reserved2 1, totalSize the size of the whole file). "uninstall.exe", the name
 // the shortcuts and the uninstall entry use, is a link to it.
+//
+// It is made before anything else is installed and its log grows as the installation goes:
+// each piece of log text is written after the log's end before the entry's checksum, its size
+// and the head's totalSize are raised to cover it, so the file is a whole uninstaller listing every
+// line written so far at any moment a process could be killed.
 #pragma once
 
-#include <functional>
 #include <string>
+#include <string_view>
+
+#include "coms/pack/PackIo.h"
 
 namespace setup {
 
-// Creates folder + "/Uninstall.exe" and its "uninstall.exe" link, logs both (the log is then
-// asked for, so it lists the uninstaller itself) and writes the file. selfPath null: the
-// running program. False when the file could not be created or written whole.
-bool writeUninstaller(const std::string& installFolder, const std::function<std::string()>& logText,
-                      const char* selfPath = nullptr);
+class UninstallerFile {
+public:
+    // Creates folder + "/Uninstall.exe" with an empty log, and its "uninstall.exe" link; logs
+    // both before they exist. selfPath null: the running program. False when the file could
+    // not be made whole.
+    bool create(const std::string& installFolder, const char* selfPath = nullptr);
+    // Appends text to the embedded log. False when it could not be written.
+    bool append(std::string_view text);
+    // Closes the file, which must happen before any process is started: a child still holding
+    // it open for writing, even for the moment before its exec, makes it unrunnable. False when
+    // a late write error shows.
+    bool finish();
+
+private:
+    bool setLogSize(uint64_t size);
+
+    coms::pack_io::Fd file_;
+    uint64_t packStart_ = 0;
+    uint64_t logSize_ = 0;
+    uint32_t checksum_ = 0;
+};
+
+// The log carried by the uninstaller of a folder, "" when there is none (a link is not read).
+std::string installedLog(const std::string& installFolder);
 
 }  // namespace setup

@@ -161,7 +161,8 @@ std::vector<Rec> treeWithEntryNamed(const Rec& bad, bool asFolder) {
 
 TEST_F(PackExtract, UnsafeNamesNeverLeaveTheTarget) {
     const Rec names[] = {Rec{"../../escape"}, Rec{"..\\..\\escape"}, Rec{".."}, Rec{"."}, Rec{"a/b"},
-                         Rec{""}, Rec{"unterminated", 0, 0, 0, 0, 0, 0, 0, 0, false}};
+                         Rec{""}, Rec{"unterminated", 0, 0, 0, 0, 0, 0, 0, std::nullopt, false},
+                         Rec{"a\r\nb.txt"}, Rec{"tab\there"}, Rec{"del\x7f"}};
     for (const Rec& name : names) {
         for (bool asFolder : {false, true}) {
             SCOPED_TRACE((name.terminated ? name.name : "(no zero)") + (asFolder ? " as folder" : " as file"));
@@ -177,6 +178,31 @@ TEST_F(PackExtract, UnsafeNamesNeverLeaveTheTarget) {
     }
 }
 
+// Links already inside the target: a folder link is refused with its entries, a file link is
+// replaced by the real file; what they point at stays as it was. The root may be a link.
+TEST_F(PackExtract, LinksInsideTheTargetAreNeverFollowed) {
+    auto example = payloadExample();
+    openBytes(encodePack(example.records, example.data));
+    fs::create_directories(dir / "elsewhere/pictures");
+    writeFile(dir / "elsewhere/pictures/sample.jpg", "not yours");
+    writeFile(dir / "elsewhere/notes.txt", "not yours either");
+    fs::create_directories(dir / "real");
+    fs::create_directories(dir / "t");
+    fs::create_directory_symlink(dir / "real", dir / "t/Rillmere");
+    fs::create_directory_symlink(dir / "elsewhere/pictures", dir / "real/images");
+    fs::create_symlink(dir / "elsewhere/notes.txt", dir / "real/Readme.htm");
+    HookRecorder hooks;
+    pack.extractTree((dir / "t").c_str());
+
+    EXPECT_EQ(readFile(dir / "elsewhere/pictures/sample.jpg"), "not yours");
+    EXPECT_EQ(readFile(dir / "elsewhere/notes.txt"), "not yours either");
+    EXPECT_FALSE(fs::is_symlink(dir / "real/Readme.htm"));
+    EXPECT_EQ(readFile(dir / "real/Readme.htm"), example.contents[8]);
+    EXPECT_EQ(readFile(dir / "real/Rillmere.exe"), example.contents[4]);
+    EXPECT_NE(pack.lastError().find("images is a symbolic link"), std::string::npos) << pack.lastError();
+    for (const std::string& line : hooks.lines) EXPECT_EQ(line.find("images/"), std::string::npos) << line;
+}
+
 TEST_F(PackExtract, UnsafeRootNameExtractsNothing) {
     std::vector<Rec> records = {Rec{".."}, Rec{"f", 0, 0, 1}};
     openBytes(encodePack(records, "f"));
@@ -186,20 +212,20 @@ TEST_F(PackExtract, UnsafeRootNameExtractsNothing) {
     EXPECT_FALSE(pack.lastError().empty());
 }
 
-TEST_F(PackExtract, BrokenLinksStopCleanlyCountingWhatWasWritten) {
-    // Root, file a (3 bytes), file b (2 bytes) whose links are damaged per case.
+TEST_F(PackExtract, BrokenLinksRefuseThePackBeforeAnythingIsWritten) {
+    // Root, file a (3 bytes), file b (2 bytes) whose links are damaged per case: the damage lies
+    // past a, yet not even a may be written.
     struct Case {
         const char* name;
         uint32_t next, parent, isDirectory, firstChild;
-        uint64_t written;
     } cases[] = {
-        {"next outside the table", 40, 0, 0, 0, 3},
-        {"parent outside the table", 0, 9, 0, 0, 3},
-        {"firstChild outside the table", 0, 0, 1, 77, 3},
-        {"folder at the end of the table", 0, 0, 1, 1, 3},
-        {"next loops back", 1, 0, 0, 0, 5},
-        {"next points at itself", 2, 0, 0, 0, 5},
-        {"folder whose entry loops back", 0, 0, 1, 2, 3},
+        {"next outside the table", 40, 0, 0, 0},
+        {"parent outside the table", 0, 9, 0, 0},
+        {"firstChild outside the table", 0, 0, 1, 77},
+        {"folder at the end of the table", 0, 0, 1, 1},
+        {"next loops back", 1, 0, 0, 0},
+        {"next points at itself", 2, 0, 0, 0},
+        {"folder whose entry loops back", 0, 0, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,12 +238,36 @@ TEST_F(PackExtract, BrokenLinksStopCleanlyCountingWhatWasWritten) {
         TempDir target;
         openBytes(encodePack(records, "aaabb"));
         HookRecorder hooks;
-        EXPECT_EQ(pack.extractTree(target.path().c_str()), c.written);
+        EXPECT_EQ(pack.extractTree(target.path().c_str()), 0u);
         EXPECT_FALSE(pack.lastError().empty());
+        EXPECT_TRUE(hooks.lines.empty());
         ASSERT_FALSE(hooks.progress.empty());
         EXPECT_EQ(hooks.progress.back(), 1.0f);
-        EXPECT_EQ(readFile(target / "r/a"), "aaa");
+        EXPECT_TRUE(fs::is_empty(target.path()));
     }
+}
+
+// The checksum is checked as the bytes are copied: a damaged file never gets its name, no
+// hidden temporary stays, and an existing file of that name is left as it was.
+TEST_F(PackExtract, DamagedEntryIsNotWrittenAndLeavesNothingBehind) {
+    Rec bad{"bad", 0, 3, 2};
+    bad.checksum = 12345;
+    bad.prev = 1;
+    Rec good{"good", 0, 0, 3, 2};
+    std::vector<Rec> records = {Rec{"r"}, good, bad};
+    records[0].offset = 2;
+    openBytes(encodePack(records, "aaabb"));
+    writeFile(dir / "t/r/bad", "older");
+    HookRecorder hooks;
+    EXPECT_EQ(pack.extractTree((dir / "t").c_str()), 3u);
+    EXPECT_NE(pack.lastError().find("r/bad: damaged"), std::string::npos) << pack.lastError();
+    EXPECT_EQ(readFile(dir / "t/r/bad"), "older");
+    EXPECT_EQ(treeBelow(dir / "t"), (std::set<std::string>{"r/", "r/bad", "r/good"}));
+    EXPECT_EQ(hooks.lines, (std::vector<std::string>{"Copyfile:" + (dir / "t/r/good")}));
+
+    EXPECT_EQ(pack.extractEntry((dir / "single").c_str(), "bad"), 1);
+    EXPECT_FALSE(fs::exists(dir / "single"));
+    EXPECT_FALSE(pack.lastError().empty());
 }
 
 TEST_F(PackExtract, DataPastTheEndRefusesThatEntryOnly) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ struct Rec {
     uint32_t prev = 0;
     uint32_t parent = 0;
     uint32_t firstChild = 0;
-    uint32_t checksum = 0;
+    std::optional<uint32_t> checksum = std::nullopt;  // none: the sum of the file's bytes, as a real pack holds
     bool terminated = true;  // false: the name fills all 64 bytes without a zero
 };
 
@@ -111,7 +112,10 @@ inline std::string encodePack(const std::vector<Rec>& records, const std::string
         std::string name = r.terminated ? r.name : std::string(64, 'N');
         name.resize(64, '\0');
         out += name;
-        for (uint32_t w : {r.checksum, r.isDirectory, r.offset, r.size, r.next, r.prev, r.parent, r.firstChild})
+        uint32_t checksum = r.checksum.value_or(0);
+        if (!r.checksum && r.isDirectory == 0 && uint64_t{r.offset} + r.size <= data.size())
+            checksum = byteSum(data.substr(r.offset, r.size));
+        for (uint32_t w : {checksum, r.isDirectory, r.offset, r.size, r.next, r.prev, r.parent, r.firstChild})
             putWord(out, w);
     }
     return out + data;

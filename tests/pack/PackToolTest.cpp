@@ -81,6 +81,27 @@ TEST_F(PackTool, WorksOnAPackAppendedToAProgram) {
     EXPECT_EQ(readFile(dir / "out/Tree/bin/tool"), readFile(dir / "Tree/bin/tool"));
 }
 
+// An uninstaller's pack holds one file, the install log, as its only record (reserved2 1):
+// it is shown, verified and extracted as that file, not as a folder.
+TEST_F(PackTool, UninstallerLogIsOneFile) {
+    const std::string log = "Title:T\r\nversion:1\r\nMakedir:/x\r\n";
+    std::string pack = encodePack({Rec{"install.log", 0, 0, static_cast<uint32_t>(log.size())}}, log);
+    pack[40] = 1;
+    writeFile(dir / "Uninstall.exe", "\x7f" "ELF program" + pack);
+
+    ToolRun list = packtool("list " + quoted(dir / "Uninstall.exe"));
+    EXPECT_EQ(list.status, 0) << list.output;
+    EXPECT_NE(list.output.find("file  " + std::string(10 - std::to_string(log.size()).size(), ' ') +
+                               std::to_string(log.size())), std::string::npos) << list.output;
+    ToolRun verify = packtool("verify " + quoted(dir / "Uninstall.exe"));
+    EXPECT_EQ(verify.status, 0) << verify.output;
+    EXPECT_NE(verify.output.find("1 files verified"), std::string::npos) << verify.output;
+    ToolRun extract = packtool("extract " + quoted(dir / "Uninstall.exe") + " " + quoted(dir / "out"));
+    EXPECT_EQ(extract.status, 0) << extract.output;
+    EXPECT_NE(extract.output.find(std::to_string(log.size()) + " bytes extracted"), std::string::npos);
+    EXPECT_EQ(filesBelow(dir / "out"), (std::map<std::string, std::string>{{"install.log", log}}));
+}
+
 TEST_F(PackTool, VerifyNamesTheEntryWithAFlippedByte) {
     ASSERT_EQ(packtool("create " + quoted(dir / "Tree") + " " + quoted(dir / "t.pck")).status, 0);
     std::string bytes = readFile(dir / "t.pck");

@@ -78,6 +78,27 @@ TEST_F(RegistryTest, SubkeysEnumerateInCreationOrderAndDeleteWithTheirTree) {
     EXPECT_EQ(RegistryKey::open(Hive::CurrentUser, "Software", RegAccess::Read, software), RegStatus::Ok);
 }
 
+TEST_F(RegistryTest, RemoveIfEmptyKeepsKeysThatHoldAnything) {
+    auto valued = create("Software/A");
+    ASSERT_EQ(valued->writeString("x", "y"), RegStatus::Ok);
+    create("Software/B/Child");
+    create("Software/C");
+    struct Case {
+        const char* path;
+        RegStatus status;
+        bool removed;
+    } cases[] = {{"Software/A", RegStatus::Ok, false}, {"Software/B", RegStatus::Ok, false},
+                 {"Software/C", RegStatus::Ok, true}, {"Software/Missing", RegStatus::NotFound, false}};
+    for (const Case& c : cases) {
+        bool removed = !c.removed;
+        EXPECT_EQ(RegistryKey::removeIfEmpty(Hive::CurrentUser, c.path, removed), c.status) << c.path;
+        EXPECT_EQ(removed, c.removed) << c.path;
+        std::unique_ptr<RegistryKey> key;
+        EXPECT_EQ(RegistryKey::open(Hive::CurrentUser, c.path, RegAccess::Read, key) == RegStatus::Ok,
+                  c.status == RegStatus::Ok && !c.removed) << c.path;
+    }
+}
+
 TEST_F(RegistryTest, MachineHiveThatCannotBeWrittenFailsCleanly) {
     // A folder that cannot be made, even by root: the state of a normal user facing /var/lib.
     setenv("TESSALY_SYSTEM_DIR", "/proc/self/no-such-folder", 1);

@@ -1,5 +1,9 @@
 #include "ProgramRun.h"
 
+#include <fcntl.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +24,7 @@ RunResult runProgram(const std::vector<std::string>& argv, const std::string& wo
         close(pipeFds[1]);
         if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(126);
         execv(args[0], args.data());
+        std::fprintf(stderr, "cannot run %s: %s\n", args[0], std::strerror(errno));
         _exit(127);
     }
     close(pipeFds[1]);
@@ -30,6 +35,21 @@ RunResult runProgram(const std::vector<std::string>& argv, const std::string& wo
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
     return result;
+}
+
+int startProgram(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
 }
 
 }  // namespace setup_test

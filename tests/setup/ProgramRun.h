@@ -14,4 +14,7 @@ struct RunResult {
 
 RunResult runProgram(const std::vector<std::string>& argv, const std::string& workingFolder = "");
 
+// Starts a program with its output discarded; the process id, or -1.
+int startProgram(const std::vector<std::string>& argv);
+
 }  // namespace setup_test

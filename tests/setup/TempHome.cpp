@@ -14,7 +14,7 @@ TempHome::TempHome() {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/setup-test.XXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
-    for (const char* sub : {"/home", "/config", "/system"}) std::filesystem::create_directories(root_ + sub);
+    for (const char* sub : {"/home", "/config", "/cache", "/system"}) std::filesystem::create_directories(root_ + sub);
     setenv("HOME", home().c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", dataHome().c_str(), 1);

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program part of the shipped installer: it carries no pack of its own.
+// The shipped installer, payload and all, as a maker gets it; and its bare program part.
+const std::string kShippedSetup = TESSALY_BINARY_DIR "/dist/setup";
 const std::string kBareSetup = TESSALY_BINARY_DIR "/assets/payload/stage/setup";
 const std::string kPacktool = TESSALY_BINARY_DIR "/dist/packtool";
 
@@ -27,7 +28,7 @@ protected:
     // work/setup beside work/<title>/ holding the given parameters and a small tree.
     std::string prepare(const std::string& folderName, const std::string& params) {
         fs::create_directories(work());
-        fs::copy_file(kBareSetup, work() + "/setup");
+        fs::copy_file(kShippedSetup, work() + "/setup");
         writeFile(work() + "/" + folderName + "/installparam.txt", params);
         writeFile(work() + "/" + folderName + "/docs/deep/note.txt", "note");
         writeFile(work() + "/" + folderName + "/.hidden", "left out");
@@ -44,7 +45,9 @@ TEST_F(Builder, SelfInstallerFromTheSingleFolderInstalls) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(fs::exists(work() + "/test.pck"));
     const std::string installer = work() + "/test.exe";
-    EXPECT_EQ(readFile(installer).substr(0, fs::file_size(setup)), readFile(setup));
+    // The program's own bytes and the new pack: the suite's payload is left behind.
+    EXPECT_EQ(readFile(installer).substr(0, fs::file_size(kBareSetup)), readFile(kBareSetup));
+    EXPECT_LT(fs::file_size(installer), fs::file_size(setup));
     EXPECT_EQ(runProgram({kPacktool, "verify", installer}).status, 0);
     auto list = runProgram({kPacktool, "list", installer});
     EXPECT_NE(list.output.find("Demo/docs/deep/note.txt"), std::string::npos) << list.output;
@@ -57,6 +60,17 @@ TEST_F(Builder, SelfInstallerFromTheSingleFolderInstalls) {
     EXPECT_TRUE(fs::is_directory(apps + "/Demo/empty"));
     EXPECT_TRUE(fs::is_regular_file(apps + "/Demo/Note.desktop"));
     EXPECT_FALSE(fs::exists(home.home() + "/.local/bin/Demo.scr"));  // not a screen saver
+}
+
+TEST_F(Builder, RefusesAProgramTooLargeForItsPackToBeFound) {
+    const std::string setup = prepare("Demo", "Title:Demo\r\nversion:2.0");
+    setup_test::writeFile(setup, readFile(kBareSetup) + std::string(2 * 1024 * 1024, '\0'));
+    fs::permissions(setup, fs::perms::owner_all);
+    auto run = runProgram({setup, "--unattended", "/pack"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("past the first 2 MiB"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(work() + "/test.exe"));
+    EXPECT_FALSE(fs::exists(work() + "/test.pck"));
 }
 
 TEST_F(Builder, SelfInstallerNeedsExactlyOneFolder) {
@@ -83,23 +97,29 @@ TEST_F(Builder, PackDatFromTheFolderPack) {
 
 TEST_F(Builder, RefusesTitlesAndFoldersThatMakeBadPaths) {
     struct Case {
+        std::string folder;
         std::string params;
         std::vector<std::string> options;
         const char* message;
     } cases[] = {
-        {"Title:../up\r\nversion:1", {}, "path separator"},
-        {"Title:Ok\r\nversion:1", {"--target", "/" + std::string(250, 'd')}, "too long"},
+        {"Pkg", "Title:../up\r\nversion:1", {}, "path separator"},
+        {"Ok", "Title:Ok\r\nversion:1", {"--target", "/" + std::string(250, 'd')}, "too long"},
+        // The tree is made as the installation folder: a root of another name would land beside it.
+        {"Other", "Title:Ok\r\nversion:1", {}, "payload folder \"Other\" does not bear the title \"Ok\""},
+        // A message quotes only the start of a long value.
+        {"Pkg", "Title:" + std::string(10'000'000, 't') + "\r\nversion:1", {}, "too long"},
     };
     for (const Case& c : cases) {
         TempHome inner;
         fs::remove_all(work());
-        const std::string setup = prepare("Pkg", c.params);
+        const std::string setup = prepare(c.folder, c.params);
         ASSERT_EQ(runProgram({setup, "--unattended", "/pack"}).status, 0);
         std::vector<std::string> argv{work() + "/test.exe", "--unattended"};
         argv.insert(argv.end(), c.options.begin(), c.options.end());
         auto run = runProgram(argv);
-        EXPECT_NE(run.status, 0) << c.params;
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-        EXPECT_FALSE(fs::exists(inner.home() + "/.local/opt")) << c.params;
+        EXPECT_NE(run.status, 0) << c.params.substr(0, 40);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output.substr(0, 300);
+        EXPECT_LT(run.output.size(), 400u);
+        EXPECT_FALSE(fs::exists(inner.home() + "/.local/opt")) << c.params.substr(0, 40);
     }
 }

@@ -7,6 +7,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QFile>
+#include <QSettings>
+#include <QDialog>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -117,6 +120,30 @@ TEST_F(Pages, TargetProposesAndRecordsChoices) {
     EXPECT_FALSE(state.desktopChoice);
     EXPECT_TRUE(state.startMenuChoice);
     EXPECT_FALSE(state.setScreensaver);
+}
+
+// The folder picker's history stays out of the user's Qt settings, whether they had a file
+// (kept byte for byte) or not (none is left).
+TEST_F(Pages, FolderPickerLeavesNoQtHistory) {
+    const QString settings = QSettings(QSettings::UserScope, "QtProject").fileName();
+    for (bool existed : {false, true}) {
+        SCOPED_TRACE(existed);
+        QFile::remove(settings);
+        const std::string before = "[General]\nmine=1\n";
+        if (existed) setup_test::writeFile(settings.toStdString(), before);
+        TargetPage page(state, pack);
+        bool pickerShown = false;
+        script({[&](QWidget* modal) {
+            pickerShown = modal->inherits("QFileDialog");
+            static_cast<QDialog*>(modal)->reject();
+        }});
+        QTest::mouseClick(page.browse(), Qt::LeftButton);
+        EXPECT_TRUE(pickerShown);
+        EXPECT_EQ(QFile::exists(settings), existed);
+        if (existed) {
+            EXPECT_EQ(setup_test::readFile(settings.toStdString()), before);
+        }
+    }
 }
 
 TEST_F(Pages, TargetHidesTheSaverBoxForOtherProducts) {

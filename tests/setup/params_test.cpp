@@ -113,6 +113,18 @@ TEST(ShortcutLine, NeedsFourFieldOpenings) {
     EXPECT_EQ(lines[0].target, "t");
     // A field longer than a path drops its line.
     EXPECT_TRUE(shortcutLines("startmenu:$" + std::string(300, 'x') + "$l$d$a$", "startmenu:", state).empty());
+    // Keys before the same fields each make that line; keys after the last "$" make none.
+    std::string many;
+    for (int i = 0; i < 300000; ++i) many += "startmenu:";
+    auto repeated = shortcutLines(many + "$t$l$d$a$" + many, "startmenu:", state);
+    ASSERT_EQ(repeated.size(), 300000u);
+    EXPECT_EQ(repeated.back().linkName, "l");
+    // Keys between the fields start their own lines from the next "$".
+    auto nested = shortcutLines("startmenu:$t startmenu:$l$d$a$e$", "startmenu:", state);
+    ASSERT_EQ(nested.size(), 2u);
+    EXPECT_EQ(nested[0].target, "t startmenu:");
+    EXPECT_EQ(nested[1].target, "l");
+    EXPECT_EQ(nested[1].arguments, "e");
 }
 
 TEST(ParamLookup, SubstringRulesAndValues) {

@@ -1,12 +1,15 @@
 // The shipped installer, run as a user's script would run it, under a private home: what it
 // creates, what its uninstaller records, and what the uninstaller leaves behind.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -24,6 +27,7 @@ namespace {
 
 const std::string kSetup = TESSALY_BINARY_DIR "/dist/setup";
 const std::string kPayload = TESSALY_BINARY_DIR "/assets/payload/stage/Rillmere";
+const std::string kBareSetup = TESSALY_BINARY_DIR "/assets/payload/stage/setup";
 
 std::string withoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -72,6 +76,37 @@ protected:
             else if (heads) heads->push_back(line);
         }
         return paths;
+    }
+
+    // What an uninstallation left below the private home, once its clean-up script is done.
+    std::set<std::string> leftAfterUninstall(const std::set<std::string>& before) const {
+        const std::string temp = home.cacheHome() + "/tessaly";
+        for (int i = 0; i < 400 && fs::exists(temp); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::set<std::string> left;
+        const auto now = snapshot();
+        std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::inserter(left, left.end()));
+        return left;
+    }
+
+    // The bare program followed by a pack of tree (whose root must be the title's folder).
+    std::string installerOf(const std::string& tree) const {
+        coms::PackFile pack;
+        const std::string packFile = home.root() + "/payload.pck";
+        if (pack.buildTree(tree.c_str()) == 0 || !pack.write(packFile.c_str())) return {};
+        const std::string installer = home.root() + "/custom-setup";
+        setup_test::writeFile(installer, readFile(kBareSetup) + readFile(packFile));
+        fs::permissions(installer, fs::perms::owner_all);
+        return installer;
+    }
+
+    // The installer refuses with message and leaves the home and the hives untouched.
+    void expectRefusedWithNothingWritten(const std::string& installer, const std::string& message) const {
+        const auto before = snapshot();
+        auto run = runProgram({installer, "--unattended"});
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(productKey());
     }
 
     std::unique_ptr<platform::RegistryKey> productKey() const {
@@ -151,6 +186,9 @@ TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
     EXPECT_NE(readFile(menu() + "/Settings.desktop").find("\nIcon=application-x-executable\n"), std::string::npos);
     EXPECT_NE(readFile(menu() + "/Read me.desktop").find("\nIcon=text-x-generic\n"), std::string::npos);
 
+    // The maker's tool reads the uninstaller's log as the one file it is, checksum included.
+    EXPECT_EQ(runProgram({TESSALY_BINARY_DIR "/dist/packtool", "verify", folder() + "/Uninstall.exe"}).status, 0);
+
     std::vector<std::string> heads;
     const auto logged = loggedPaths(installLog(), &heads);
     EXPECT_EQ(heads, (std::vector<std::string>{"Title:Rillmere", "version:1.1"}));
@@ -186,22 +224,24 @@ TEST_F(InstalledProduct, UninstallLeavesOnlyTheUsersFiles) {
     auto run = runProgram({folder() + "/uninstall.exe", "--unattended"});
     ASSERT_EQ(run.status, 0) << run.output;
 
-    const std::string temp = home.cacheHome() + "/tessaly/tmp";
-    for (int i = 0; i < 400 && fs::exists(temp) && !fs::is_empty(temp); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(fs::is_empty(temp)) << "the script and the temporary copy are gone";
-
-    std::set<std::string> left = difference(snapshot(), before);
-    for (const std::string& system : {home.cacheHome(), home.cacheHome() + "/tessaly", temp}) left.erase(system);
+    // The temporary copy, its script and their folders are gone too.
     const std::string opt = home.home() + "/.local/opt";
-    EXPECT_EQ(left, (std::set<std::string>{home.home() + "/.local", opt, opt + "/Tessaly", folder(),
-                                           folder() + "/images", mine}));
-    EXPECT_FALSE(productKey());
+    EXPECT_EQ(leftAfterUninstall(before), (std::set<std::string>{home.home() + "/.local", opt, opt + "/Tessaly",
+                                                                 folder(), folder() + "/images", mine}));
+    // Both hives are empty again: no product key, no uninstall entry, no key chain above them.
     std::unique_ptr<platform::RegistryKey> key;
-    EXPECT_EQ(platform::RegistryKey::open(platform::Hive::LocalMachine,
-                                          "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Rillmere",
-                                          platform::RegAccess::Read, key),
-              platform::RegStatus::NotFound);
+    for (auto hive : {platform::Hive::CurrentUser, platform::Hive::LocalMachine})
+        EXPECT_EQ(platform::RegistryKey::open(hive, "Software", platform::RegAccess::Read, key), platform::RegStatus::NotFound);
+}
+
+// A reinstall lists again what the first installation made, the folder chain included.
+TEST_F(InstalledProduct, ReinstallThenUninstallLeavesNothing) {
+    const auto before = snapshot();
+    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    auto run = runProgram({folder() + "/uninstall.exe", "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
 }
 
 TEST_F(InstalledProduct, SecondPhaseAloneUndoesTheInstallation) {
@@ -214,17 +254,125 @@ TEST_F(InstalledProduct, SecondPhaseAloneUndoesTheInstallation) {
     EXPECT_FALSE(fs::exists(folder() + "/Rillmere.exe"));
 }
 
-TEST_F(InstalledProduct, DamagedInstallerInstallsNothing) {
+// Flipped directory links are found before anything is written: nothing is installed at all.
+TEST_F(InstalledProduct, DamagedDirectoryInstallsNothing) {
     const std::string copy = home.root() + "/setup-damaged";
-    fs::copy_file(kSetup, copy);
-    std::string bytes = readFile(copy);
-    bytes.back() ^= 0x5a;  // the last byte belongs to the last entry's data
+    std::string bytes = readFile(kSetup);
+    coms::PackFile pack;
+    ASSERT_GT(pack.open(kSetup.c_str()), 8u);
+    const size_t lastNext = pack.packStart() + 44 + 96 * (pack.recordCount() - 1) + 80;
+    bytes[lastNext] = 0x40;  // the last entry's next link, far outside the table
+    setup_test::writeFile(copy, bytes);
+    fs::permissions(copy, fs::perms::owner_all);
+    expectRefusedWithNothingWritten(copy, "damaged");
+}
+
+// Damaged file bytes are found while they are copied (the payload is read once): that file is
+// not written, the installation says so, and its uninstaller still removes all the rest.
+TEST_F(InstalledProduct, DamagedFileIsNotInstalledAndTheRestCanBeRemoved) {
+    const std::string copy = home.root() + "/setup-damaged";
+    std::string bytes = readFile(kSetup);
+    bytes.back() ^= 0x5a;  // the last byte belongs to the last entry's data, pack.dat
     setup_test::writeFile(copy, bytes);
     fs::permissions(copy, fs::perms::owner_all);
     const auto before = snapshot();
     auto run = runProgram({copy, "--unattended"});
     EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.output.find("damaged"), std::string::npos) << run.output;
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_NE(run.output.find("pack.dat: damaged"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(folder() + "/pack.dat"));
+    EXPECT_TRUE(fs::is_regular_file(folder() + "/Rillmere.exe"));
+    for (const auto& entry : fs::directory_iterator(folder()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+
+    ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
+    EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
+}
+
+// Links already in the installation folder lead nothing out of it, on either side: a folder link
+// is refused (the installation says so), a file link is replaced by the real file, and the
+// uninstaller removes only what is really inside.
+TEST_F(InstalledProduct, LinksInTheInstallationFolderAreNeverFollowed) {
+    const std::string other = home.root() + "/other";
+    setup_test::writeFile(other + "/pictures/sample.jpg", "someone else's");
+    setup_test::writeFile(other + "/notes.htm", "someone else's notes");
+    fs::create_directories(folder());
+    fs::create_directory_symlink(other + "/pictures", folder() + "/images");
+    fs::create_symlink(other + "/notes.htm", folder() + "/Readme.htm");
+
+    auto run = runProgram({kSetup, "--unattended"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("images is a symbolic link"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::is_symlink(folder() + "/Readme.htm"));
+    EXPECT_EQ(readFile(folder() + "/Readme.htm"), readFile(kPayload + "/Readme.htm"));
+    EXPECT_EQ(installLog().find("images/"), std::string::npos);
+
+    run = runProgram({folder() + "/uninstall.exe", "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    leftAfterUninstall({});
+    EXPECT_EQ(readFile(other + "/pictures/sample.jpg"), "someone else's");
+    EXPECT_EQ(readFile(other + "/notes.htm"), "someone else's notes");
+    EXPECT_TRUE(fs::is_symlink(folder() + "/images"));
+}
+
+// A name with a line break would split its log line, so the uninstaller would remove another
+// file: such a payload is refused before anything is written.
+TEST_F(InstalledProduct, ControlCharacterNameIsRefusedBeforeWriting) {
+    const std::string tree = home.root() + "/tree/Rillmere";
+    setup_test::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\n");
+    setup_test::writeFile(tree + "/aXXb.txt", "split me");
+    std::string installer = installerOf(tree);
+    ASSERT_FALSE(installer.empty());
+    std::string bytes = readFile(installer);
+    const size_t at = bytes.rfind("aXXb.txt");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at + 1, 2, "\r\n");
+    setup_test::writeFile(installer, bytes);
+    fs::remove_all(home.root() + "/tree");
+    expectRefusedWithNothingWritten(installer, "unsafe name");
+}
+
+// Killed at any point after it began writing, an installation leaves no file that looks whole
+// and is not; running it again completes it, and its uninstaller then removes everything.
+// (Kills start once the uninstaller exists: before it, only the folder chain is being made.)
+TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
+    const std::string tree = home.root() + "/tree/Rillmere";
+    setup_test::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\nworkshortcut:$a/f0$F$$$\r\n");
+    for (int i = 0; i < 24; ++i)
+        setup_test::writeFile(tree + "/" + (i % 2 ? "a/" : "b/c/") + "f" + std::to_string(i),
+                              std::string(1 << 20, static_cast<char>('a' + i)));
+    const std::string installer = installerOf(tree);
+    ASSERT_FALSE(installer.empty());
+    const auto before = snapshot();
+
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const int pid = setup_test::startProgram({installer, "--unattended"});
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 20000 && !fs::exists(folder() + "/Uninstall.exe"); ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        if (!fs::exists(folder())) continue;
+        for (auto& entry : fs::recursive_directory_iterator(folder())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_NE(name.front(), '.') << entry.path();
+            const std::string source = tree + "/" + fs::relative(entry.path(), folder()).string();
+            if (entry.is_regular_file() && !entry.is_symlink() && fs::exists(source)) {
+                EXPECT_EQ(readFile(entry.path()), readFile(source)) << entry.path();
+            }
+        }
+        if (round % 2 == 1) {
+            // Removed as it is; otherwise repaired by the next round's run.
+            ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
+            EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
+        }
+    }
+    auto run = runProgram({installer, "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile(folder() + "/a/f1"), readFile(tree + "/a/f1"));
+    ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
+    EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
     EXPECT_FALSE(productKey());
 }

@@ -38,7 +38,7 @@ bool waitUntilGone(const std::string& path) {
 
 }  // namespace
 
-TEST(UninstallerFile, ProgramPartThenOneEntryPackWithTheLog) {
+TEST(UninstallerFile, ProgramPartThenOneEntryPackWhoseLogGrowsWhole) {
     TempHome home;
     // A stand-in installer: program bytes followed by a pack of one file.
     writeFile(home.root() + "/tree/P/a.txt", "payload");
@@ -52,21 +52,25 @@ TEST(UninstallerFile, ProgramPartThenOneEntryPackWithTheLog) {
     fs::create_directories(folder);
     std::vector<std::string> logged;
     coms::LogHook = [&](std::string_view line, bool) { logged.emplace_back(line); };
-    ASSERT_TRUE(writeUninstaller(folder, [&] { return logOf(logged); }, (home.root() + "/installer").c_str()));
+    UninstallerFile uninstaller;
+    ASSERT_TRUE(uninstaller.create(folder, (home.root() + "/installer").c_str()));
     coms::LogHook = nullptr;
     EXPECT_EQ(logged, (std::vector<std::string>{"Copyfile:" + folder + "/uninstall.exe", "Copyfile:" + folder + "/Uninstall.exe"}));
 
-    const std::string file = readFile(folder + "/Uninstall.exe");
-    EXPECT_EQ(file.substr(0, program.size()), program);
-    coms::PackFile pack;
-    ASSERT_EQ(pack.open((folder + "/uninstall.exe").c_str()), 1u);
-    EXPECT_EQ(pack.packStart(), program.size());
-    EXPECT_EQ(pack.reserved2(), 1u);
-    EXPECT_EQ(pack.totalSize(), file.size());
-    std::vector<uint8_t> buffer;
-    uint32_t count = 0;
-    ASSERT_EQ(pack.readEntry("install.log", buffer, count), coms::kEntryFromPack);
-    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + count), logOf(logged));
+    // After every piece the file is a whole uninstaller carrying exactly the text so far.
+    std::string text;
+    for (const std::string& piece : {std::string(), logOf(logged), std::string("Makedir:/x\r\n")}) {
+        ASSERT_TRUE(piece.empty() || uninstaller.append(piece));
+        text += piece;
+        const std::string file = readFile(folder + "/Uninstall.exe");
+        EXPECT_EQ(file.substr(0, program.size()), program);
+        coms::PackFile pack;
+        ASSERT_EQ(pack.open((folder + "/uninstall.exe").c_str()), 1u);
+        EXPECT_EQ(pack.packStart(), program.size());
+        EXPECT_EQ(pack.reserved2(), 1u);
+        EXPECT_EQ(pack.totalSize(), file.size());
+        EXPECT_EQ(installedLog(folder), text);
+    }
     struct stat st;
     ASSERT_EQ(stat((folder + "/Uninstall.exe").c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IXUSR);
@@ -84,7 +88,11 @@ TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
     fs::create_symlink(r + "/outside/victim.txt", r + "/inst/link-to-file");
     fs::create_directory_symlink(r + "/outside", r + "/inst/was-a-folder");  // made by the install, swapped since
 
-    undoInstallLog(logOf({
+    const OwnedFolders owned{{r + "/inst"}, {r + "/desk"}};
+    fs::create_directories(r + "/desk/deeper");
+    writeFile(r + "/desk/deeper/file", "not a shortcut");
+    writeFile(r + "/elsewhere.txt", "keep");
+    const auto skipped = undoInstallLog(logOf({
         "Makedir:" + r + "/inst/",
         "Makedir:" + r + "/inst/sub",
         "Makedir:" + r + "/inst/was-a-folder",
@@ -99,7 +107,12 @@ TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
         "Copyfile:" + r + "/inst/../relative.txt",
         "Copyfile " + r + "/inst/a.txt",
         "Copyfile:",
-    }));
+        "Copyfile:" + r + "/elsewhere.txt",          // outside every owned folder
+        "Copyfile:" + r + "/desk/deeper/file",      // below a folder whose own entries only are ours
+    }), owned);
+    EXPECT_EQ(skipped, (std::vector<std::string>{r + "/desk/deeper/file", r + "/elsewhere.txt", r + "/outside", r + "/kept"}));
+    EXPECT_EQ(readFile(r + "/elsewhere.txt"), "keep");
+    EXPECT_EQ(readFile(r + "/desk/deeper/file"), "not a shortcut");
 
     EXPECT_FALSE(fs::exists(r + "/inst/sub"));
     EXPECT_FALSE(fs::is_symlink(r + "/inst/link-to-file"));
@@ -112,14 +125,14 @@ TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
     EXPECT_TRUE(fs::is_symlink(r + "/inst/was-a-folder"));
     fs::remove(r + "/inst/link-to-dir");
     fs::remove(r + "/inst/was-a-folder");
-    undoInstallLog(logOf({"Makedir:" + r + "/inst/"}));
+    undoInstallLog(logOf({"Makedir:" + r + "/inst/"}), owned);
     EXPECT_FALSE(fs::exists(r + "/inst"));
 }
 
 TEST(LogUndo, FirstLineIsNeverActedOn) {
     TempHome home;
     writeFile(home.root() + "/x", "x");
-    undoInstallLog("Copyfile:" + home.root() + "/x\r\nversion:1\r\n");
+    undoInstallLog("Copyfile:" + home.root() + "/x\r\nversion:1\r\n", {{home.root()}, {}});
     EXPECT_TRUE(fs::exists(home.root() + "/x"));
 }
 

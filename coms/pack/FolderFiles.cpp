@@ -1,0 +1,122 @@
+#include "coms/pack/FolderFiles.h"
+
+#include "platform/fs/files.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace coms::pack_io {
+
+namespace {
+
+// ".name.XXXXXXXX" with random letters, short enough for any name the format allows.
+std::string hiddenName(const std::string& name) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char random[8] = {};
+    if (getrandom(random, sizeof random, 0) != sizeof random) {
+        for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(getpid() >> i);
+    }
+    std::string hidden = "." + name.substr(0, 200) + ".";
+    for (unsigned char r : random) hidden += kLetters[r % (sizeof kLetters - 1)];
+    return hidden;
+}
+
+}  // namespace
+
+Fd openFolderAt(int at, const std::string& name, bool followLink) {
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    Fd folder(::openat(at, name.c_str(), flags));
+    if (!folder && !followLink && errno == ENOTDIR && entryKindAt(at, name) == EntryKind::Link) errno = ELOOP;
+    return folder;
+}
+
+EntryKind entryKindAt(int at, const std::string& name) {
+    struct stat st;
+    if (fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Missing;
+    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+    if (S_ISLNK(st.st_mode)) return EntryKind::Link;
+    return EntryKind::Other;
+}
+
+PendingFile::~PendingFile() { drop(); }
+
+bool PendingFile::create(int folder, const std::string& name, unsigned mode) {
+    drop();
+    folder_ = folder;
+    name_ = name;
+    fd_.reset(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (fd_) return true;
+    // No unnamed files here (some file systems lack them): a hidden name, never an existing one.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string hidden = hiddenName(name);
+        fd_.reset(::openat(folder, hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (fd_) {
+            temporary_ = hidden;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+bool PendingFile::linkUnnamed(const std::string& as) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+    return ::linkat(AT_FDCWD, self.c_str(), folder_, as.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool PendingFile::publish() {
+    if (!fd_) return false;
+    if (temporary_.empty()) {
+        // Straight to the final name when it is free; a name in use is replaced by a rename.
+        if (linkUnnamed(name_)) return fd_.close();
+        if (errno != EEXIST) return false;
+        for (int attempt = 0; attempt < 16 && temporary_.empty(); ++attempt) {
+            std::string hidden = hiddenName(name_);
+            if (linkUnnamed(hidden)) temporary_ = hidden;
+            else if (errno != EEXIST) return false;
+        }
+        if (temporary_.empty()) return false;
+    }
+    if (!fd_.close()) return false;
+    if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) return false;
+    temporary_.clear();
+    return true;
+}
+
+void PendingFile::drop() {
+    fd_.reset();
+    if (!temporary_.empty()) {
+        const int saved = errno;
+        ::unlinkat(folder_, temporary_.c_str(), 0);
+        errno = saved;
+    }
+    temporary_.clear();
+}
+
+AtomicOutput::~AtomicOutput() = default;
+
+bool AtomicOutput::create(const std::string& path, std::string& error) {
+    path_ = platform::nativePath(path);
+    std::string folder = platform::parentFolder(path_);
+    if (folder.empty()) folder = path_.front() == '/' ? "/" : ".";
+    folder_ = openFolderAt(AT_FDCWD, folder, true);
+    if (!folder_ || !file_.create(folder_.get(), std::string(platform::lastComponent(path_)))) {
+        error = "cannot create " + path_ + ": " + systemError();
+        return false;
+    }
+    return true;
+}
+
+bool AtomicOutput::commit(std::string& error) {
+    if (!file_.publish()) {
+        error = "cannot write " + path_ + ": " + systemError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace coms::pack_io
