@@ -11,6 +11,7 @@ namespace music {
 namespace {
 constexpr uint32_t kId3v1Bytes = 128;
 constexpr uint32_t kId3v2HeaderBytes = 10;
+constexpr unsigned char kId3v24FooterFlag = 0x10;
 constexpr char kFileScheme[] = "file://";
 }  // namespace
 
@@ -69,8 +70,8 @@ Error LocalFileInput::Open() {
     return kError_Success;
 }
 
-// Only version 2.3 is skipped as a whole; other versions leave the file just after the header
-// and the decode stage's sync search passes over the rest.
+// Every ID3v2 version (2.2, 2.3, 2.4) is skipped whole by the size its header states, plus the
+// ten-byte footer a 2.4 tag flags: a picture inside a tag can hold anything, sync patterns too.
 void LocalFileInput::SkipId3v2Tag() {
     if (fseek(file_, 0, SEEK_SET) != 0) return;
     unsigned char header[kId3v2HeaderBytes];
@@ -78,9 +79,9 @@ void LocalFileInput::SkipId3v2Tag() {
         fseek(file_, 0, SEEK_SET);
         return;
     }
-    if (header[3] != 3) return;
-    const long size = (static_cast<long>(header[6] & 0x7F) << 21) | ((header[7] & 0x7F) << 14) |
-                      ((header[8] & 0x7F) << 7) | (header[9] & 0x7F);
+    long size = (static_cast<long>(header[6] & 0x7F) << 21) | ((header[7] & 0x7F) << 14) |
+                ((header[8] & 0x7F) << 7) | (header[9] & 0x7F);
+    if (header[3] == 4 && (header[5] & kId3v24FooterFlag)) size += kId3v2HeaderBytes;
     // A tag that claims more than the file holds leaves the reader at the end of the file.
     fseek(file_, size, SEEK_CUR);
 }

@@ -1,5 +1,5 @@
 // First stage of a song's pipeline: opens the song's file (or the standard input for "-"),
-// skips a leading ID3v2.3 tag, notes the length without a trailing ID3v1 tag, and on its own
+// skips a leading ID3v2 tag, notes the length without a trailing ID3v1 tag, and on its own
 // thread copies the file into a PullBuffer in 8192-byte pieces as fast as the reader empties it.
 // Every size read from the file is checked against what the file holds.
 #pragma once
