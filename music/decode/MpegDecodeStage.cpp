@@ -93,14 +93,17 @@ Error MpegDecodeStage::CanDecode() {
 }
 
 // Three consistent frames in one window, looked at without consuming anything; between
-// attempts AdvanceFrame moves the input to the next sync.
+// attempts AdvanceFrame moves the input to the next sync. A file that ends inside the window is
+// searched as far as it goes, and there the whole frames it holds are enough.
 Error MpegDecodeStage::GetHeadInfo() {
     for (int attempt = 0;;) {
         void* data = nullptr;
-        if (Error result = BlockingRead(&data, kHeadWindow)) {
+        uint32_t length = 0;
+        if (Error result = ReadHeadWindow(&data, &length)) {
             if (result != kError_EndOfStream && result != kError_Interrupt) ReportError(kReadFailedText);
             return result;
         }
+        const bool wholeFile = length < kHeadWindow;
         const uint8_t* window = static_cast<const uint8_t*>(data);
         uint32_t position = 0, firstFrame = 0;
         MpegHeader previous;
@@ -108,8 +111,8 @@ Error MpegDecodeStage::GetHeadInfo() {
         while (frames < 3) {
             MpegHeader header;
             int32_t bitRate = 0, skipped = 0;
-            const int32_t bytes = position + 4 <= kHeadWindow
-                                      ? FindMpegHeader(window + position, kHeadWindow - position, header, bitRate, skipped)
+            const int32_t bytes = position + 4 <= length
+                                      ? FindMpegHeader(window + position, length - position, header, bitRate, skipped)
                                       : 0;
             if (bytes <= 0) break;
             if (frames > 0 &&
@@ -117,23 +120,39 @@ Error MpegDecodeStage::GetHeadInfo() {
                  header.samplingRateIndex != previous.samplingRateIndex || header.layerCode != previous.layerCode ||
                  header.id != previous.id || header.mode != previous.mode || header.syncKind != previous.syncKind))
                 break;
-            if (frames == 0) firstFrame = position + static_cast<uint32_t>(skipped);
-            position += static_cast<uint32_t>(bytes + header.padding + skipped);
-            previous = header;
-            if (frames == 2) {
+            const uint32_t start = position + static_cast<uint32_t>(skipped);
+            const uint32_t end = start + static_cast<uint32_t>(bytes + header.padding);
+            if (wholeFile && end > length) break;
+            if (frames == 0) {
+                firstFrame = start;
                 // The tag sits in the stream's first frame, wherever the frame starts.
-                vbr_ = ParseVbrHeader(window + firstFrame, kHeadWindow - firstFrame);
-                header_ = header;
-                frameBytes_ = bytes;
-                bitRate_ = bitRate;
+                vbr_ = ParseVbrHeader(window + firstFrame, length - firstFrame);
             }
+            position = end;
+            previous = header;
+            header_ = header;
+            frameBytes_ = bytes;
+            bitRate_ = bitRate;
             ++frames;
         }
         input_->EndRead(0);
-        if (frames == 3) return kError_Success;
+        if (frames == 3 || (wholeFile && frames > 0)) return kError_Success;
+        frameBytes_ = -1;
+        vbr_.reset();
         if (Error result = AdvanceFrame()) return result;
         if (++attempt >= kHeadAttempts) return kError_NoSyncFound;
     }
+}
+
+// The head window, or all that is left when the file ends before the window does.
+Error MpegDecodeStage::ReadHeadWindow(void** data, uint32_t* length) {
+    *length = kHeadWindow;
+    Error result = BlockingRead(data, kHeadWindow);
+    if (result != kError_EndOfStream) return result;
+    const uint32_t left = input_->BytesInBuffer();
+    if (left < 4) return result;
+    *length = left;
+    return BlockingRead(data, left);
 }
 
 Error MpegDecodeStage::AdvanceFrame() {

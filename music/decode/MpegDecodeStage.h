@@ -63,6 +63,7 @@ private:
     // The frame loop; returns when the thread is to end.
     void DecodeFrames();
     Error GetHeadInfo();
+    Error ReadHeadWindow(void** data, uint32_t* length);
     Error AdvanceFrame();
     // BeginRead on the input, waking the input and waiting while it has no data. With
     // yieldToPause a pause ends the wait with 24, so the caller can let go of its output block.
