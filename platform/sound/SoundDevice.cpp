@@ -5,8 +5,12 @@
 
 namespace platform {
 
+namespace {
+std::atomic<uint64_t> lastBufferId{0};
+}  // namespace
+
 SoundBuffer::SoundBuffer(SoundDevice& device, const PcmFormat& format, uint32_t bytes)
-    : device_(device), format_(format), memory_(bytes) {}
+    : device_(device), id_(++lastBufferId), format_(format), memory_(bytes) {}
 
 SoundBuffer::~SoundBuffer() { device_.detach(this); }
 

@@ -23,6 +23,7 @@ struct PcmFormat {
 
     uint32_t bytesPerFrame() const { return bitsPerSample / 8 * channels; }
     uint32_t bytesPerSecond() const { return bytesPerFrame() * samplesPerSecond; }
+    bool operator==(const PcmFormat&) const = default;
 };
 
 enum class SoundStatus { Ok, InvalidArgument, Failed };
@@ -39,6 +40,9 @@ public:
 
     uint32_t size() const { return static_cast<uint32_t>(memory_.size()); }
     const PcmFormat& format() const { return format_; }
+    // Never given to another buffer of the process, unlike the buffer's address: what a device
+    // keeps per buffer is keyed by it.
+    uint64_t id() const { return id_; }
 
     // The span [offset, offset + bytes) of the ring; second is null when it does not wrap.
     SoundStatus lock(uint32_t offset, uint32_t bytes, void** first, uint32_t* firstBytes, void** second,
@@ -62,6 +66,7 @@ private:
     SoundBuffer(SoundDevice& device, const PcmFormat& format, uint32_t bytes);
 
     SoundDevice& device_;
+    const uint64_t id_;
     PcmFormat format_;
     std::vector<uint8_t> memory_;
     std::atomic<uint32_t> cursor_{0};
