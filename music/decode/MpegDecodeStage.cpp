@@ -126,7 +126,7 @@ Error MpegDecodeStage::GetHeadInfo() {
             if (frames == 0) {
                 firstFrame = start;
                 // The tag sits in the stream's first frame, wherever the frame starts.
-                vbr_ = ParseVbrHeader(window + firstFrame, length - firstFrame);
+                TakeStreamTag(ParseVbrHeader(window + firstFrame, length - firstFrame));
             }
             position = end;
             previous = header;
@@ -138,10 +138,18 @@ Error MpegDecodeStage::GetHeadInfo() {
         input_->EndRead(0);
         if (frames == 3 || (wholeFile && frames > 0)) return kError_Success;
         frameBytes_ = -1;
-        vbr_.reset();
+        TakeStreamTag(nullptr);
         if (Error result = AdvanceFrame()) return result;
         if (++attempt >= kHeadAttempts) return kError_NoSyncFound;
     }
+}
+
+void MpegDecodeStage::TakeStreamTag(std::unique_ptr<VbrHeader> tag) {
+    tagFrame_ = tag != nullptr;
+    tagged_ = {};
+    if (tag && tag->encoderDelay >= 0 && (tag->flags & VbrHeader::kFramesFlag))
+        tagged_ = {true, static_cast<uint32_t>(tag->encoderDelay), static_cast<uint32_t>(tag->encoderPadding), tag->frames};
+    vbr_ = tag && !tag->constantBitRate ? std::move(tag) : nullptr;
 }
 
 // The head window, or all that is left when the file ends before the window does.
@@ -262,7 +270,14 @@ Error MpegDecodeStage::InitDecoder() {
     if (context_->prefs->GetPrefInt32("OutputBufferSize", &kib) != kError_Success) kib = kDefaultOutputKiB;
     kib = std::clamp(kib, kMinimumOutputKiB, kMaximumOutputKiB);
     const uint32_t size = static_cast<uint32_t>(kib) * 1024 / blockBytes_ * blockBytes_;
-    if (Error result = output_->Resize(size, 0)) {
+    songSpan_ = {};
+    if (tagged_.known) {
+        const uint64_t samples = static_cast<uint64_t>(tagged_.frames) * outputInfo_.samplesPerBlock;
+        songSpan_ = {true, tagged_.delay + kDecoderDelay, samples + kDecoderDelay - std::min<uint64_t>(tagged_.padding, samples)};
+    }
+    // Trimmed blocks are shorter than a frame, so a read may cross the ring's end: one block of
+    // overflow keeps it contiguous.
+    if (Error result = output_->Resize(size, blockBytes_)) {
         ReportError("Internal buffer sizing error occurred.");
         Log().LogError("Resize output buffer failed.");
         return result;
@@ -314,7 +329,23 @@ void MpegDecodeStage::DecoderThread() {
     Thread::SetCurrentPriority(priority);
     if (exit_) return;
     nextFrameIndex_ = 0;
+    decodedSamples_ = 0;
     DecodeFrames();
+}
+
+uint32_t MpegDecodeStage::KeepSongSamples(uint8_t* block, uint32_t written) {
+    const uint32_t frameBytes = outputInfo_.channels * outputInfo_.bitsPerSample / 8;
+    const uint64_t first = decodedSamples_, count = written / frameBytes;
+    decodedSamples_ += count;
+    if (!songSpan_.known) {
+        // Blocks stay whole: a short frame is padded.
+        if (written > 0 && written < blockBytes_) memset(block + written, 0, blockBytes_ - written);
+        return written > 0 ? blockBytes_ : 0;
+    }
+    const uint64_t from = std::max(first, songSpan_.begin), to = std::min(first + count, songSpan_.end);
+    if (to <= from) return 0;
+    if (from > first) memmove(block, block + (from - first) * frameBytes, (to - from) * frameBytes);
+    return static_cast<uint32_t>((to - from) * frameBytes);
 }
 
 void MpegDecodeStage::DecodeFrames() {
@@ -323,7 +354,10 @@ void MpegDecodeStage::DecodeFrames() {
         while (paused_ && !exit_) resume_.Wait();
         if (exit_) return;
         const int32_t sought = seekFrame_.exchange(-1);
-        if (sought >= 0) nextFrameIndex_ = sought;
+        if (sought >= 0) {
+            nextFrameIndex_ = sought;
+            decodedSamples_ = static_cast<uint64_t>(std::max(sought - (tagFrame_ ? 1 : 0), 0)) * outputInfo_.samplesPerBlock;
+        }
         AddEvent(std::make_unique<ValueEvent>(kEvent_FrameIndex, nextFrameIndex_));
         if (exit_) return;
         Error last = kError_Success;
@@ -404,9 +438,7 @@ void MpegDecodeStage::DecodeFrames() {
         if (exit_ || last == kError_Interrupt) return;
         input_->EndRead(std::min(used, request));
         inputStage_->Wake();
-        // Blocks stay whole so the ring holds whole blocks only: a short frame is padded.
-        if (written > 0 && written < blockBytes_) memset(static_cast<uint8_t*>(out) + written, 0, blockBytes_ - written);
-        const Error ended = Events()->EndWrite(written > 0 ? blockBytes_ : 0);
+        const Error ended = Events()->EndWrite(KeepSongSamples(static_cast<uint8_t*>(out), written));
         if (ended == kError_Interrupt) return;
         if (ended) {
             Log().LogError("lmc: EndWrite returned %d\n", ended);

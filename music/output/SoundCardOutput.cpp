@@ -254,11 +254,11 @@ void SoundCardOutput::WriteSilence() {
     writeLock_.Post();
 }
 
-Error SoundCardOutput::WriteToBuffer() {
+Error SoundCardOutput::WriteToBuffer(uint32_t bytes) {
     void* block = nullptr;
-    if (Error result = Events()->BeginRead(&block, blockBytes_)) return result;
+    if (Error result = Events()->BeginRead(&block, bytes)) return result;
     writeLock_.Wait();
-    const bool written = CopyIntoBuffer(static_cast<const uint8_t*>(block), blockBytes_);
+    const bool written = CopyIntoBuffer(static_cast<const uint8_t*>(block), bytes);
     writeLock_.Post();
     if (!written) {
         Log().LogCategory(LogOutput, "Exiting DSWriteToSecBuffer with DSound error\n");
@@ -266,10 +266,10 @@ Error SoundCardOutput::WriteToBuffer() {
         Events()->EndRead(0);
         return kError_Success;
     }
-    return Events()->EndRead(blockBytes_);
+    return Events()->EndRead(bytes);
 }
 
-Error SoundCardOutput::WriteBlock() {
+Error SoundCardOutput::WriteBlock(uint32_t bytes) {
     if (exit_) return kError_Interrupt;
     int32_t state = GetStatus();
     while (state == 2 || state == 3 || state == -1) {
@@ -277,7 +277,7 @@ Error SoundCardOutput::WriteBlock() {
         if (exit_) return kError_Interrupt;
         state = GetStatus();
     }
-    return WriteToBuffer();
+    return WriteToBuffer(bytes);
 }
 
 void SoundCardOutput::ReportElapsedTime(int32_t frame) {
@@ -446,11 +446,14 @@ void SoundCardOutput::OutputThread() {
         if (ending || exit_) break;
         if (paused_) continue;
         if (result == kError_NoDataAvailable && draining_) {
+            // A trimmed song ends with less than a block.
+            const uint32_t rest = Events()->BytesInBuffer();
+            if (rest > 0 && WriteBlock(rest) == kError_Interrupt) break;
             if (PlayOut()) Post(std::make_unique<SongEvent>(kEvent_SongEnded, song_));
             break;
         }
         if (result != kError_Success) continue;
-        if (WriteBlock() == kError_Interrupt) break;
+        if (WriteBlock(blockBytes_) == kError_Interrupt) break;
         if (decodeStage_) decodeStage_->Wake();
         ReportBufferStatus();
     }

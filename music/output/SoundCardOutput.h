@@ -62,8 +62,9 @@ private:
     void OutputThread();
     // Handles one in-band event; false when the thread is to end.
     bool HandleEvent(std::unique_ptr<Event> event);
-    Error WriteBlock();
-    Error WriteToBuffer();
+    // Waits for room, then moves `bytes` from the event buffer into the ring.
+    Error WriteBlock(uint32_t bytes);
+    Error WriteToBuffer(uint32_t bytes);
     void WriteSilence();
     // Copies `bytes` from data (zeros when null) at the write offset; false on a device error.
     bool CopyIntoBuffer(const uint8_t* data, uint32_t bytes);

@@ -132,7 +132,8 @@ std::vector<uint8_t> ZeroFrame(int version, int layer, int kbps, int rate, bool 
 std::vector<int16_t> DecodeWithLibrary(const std::string& path, int& rate, int& channels) {
     mpg123_init();
     mpg123_handle* handle = mpg123_new(nullptr, nullptr);
-    mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
+    // The library's own gapless trimming, by the LAME extension, as the engine trims.
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_GAPLESS, 0);
     mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     mpg123_format_none(handle);
     for (long r : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})

@@ -34,7 +34,7 @@ std::string MakeMp3(double seconds, int rate, int channels, int kbps, const std:
 std::vector<uint8_t> FrameHeader(int version, int layer, int kbps, int rate, bool mono, bool padding = false);
 std::vector<uint8_t> ZeroFrame(int version, int layer, int kbps, int rate, bool mono);
 
-// PCM as libmpg123 decodes the file (16-bit, gapless trimming off).
+// PCM as libmpg123 decodes the file (16-bit, with its gapless trimming).
 std::vector<int16_t> DecodeWithLibrary(const std::string& path, int& rate, int& channels);
 
 // A context with preferences, an open log (all categories) in the temporary folder, and the
