@@ -44,7 +44,8 @@ public:
     // keeps per buffer is keyed by it.
     uint64_t id() const { return id_; }
 
-    // The span [offset, offset + bytes) of the ring; second is null when it does not wrap.
+    // The span [offset, offset + bytes) of the ring; second is null when it does not wrap. Until
+    // the matching unlock the device does not read (so: no other call on this device between).
     SoundStatus lock(uint32_t offset, uint32_t bytes, void** first, uint32_t* firstBytes, void** second,
                      uint32_t* secondBytes);
     // Ends a lock; the regions must be the ones lock gave.
@@ -69,6 +70,7 @@ private:
     const uint64_t id_;
     PcmFormat format_;
     std::vector<uint8_t> memory_;
+    bool locked_ = false;  // the writer's: between lock and unlock
     std::atomic<uint32_t> cursor_{0};
     std::atomic<bool> playing_{false};
 };
