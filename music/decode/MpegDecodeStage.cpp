@@ -58,7 +58,11 @@ std::vector<std::string> MpegDecodeStage::GetExtensions() { return {"MP3", "MP2"
 Error MpegDecodeStage::Prepare(PullBuffer* inputBuffer, EventBuffer** outputBuffer) {
     SetInputBuffer(inputBuffer);
     output_ = std::make_unique<EventBuffer>(kEventBufferBytes, 0, context_);
-    if (!thread_.Create([this] { DecoderThread(); })) return kError_NoDecoderThread;
+    if (!thread_.Create([this] {
+            DecoderThread();
+            threadEnded_ = true;
+        }))
+        return kError_NoDecoderThread;
     *outputBuffer = Events();
     return kError_Success;
 }
@@ -224,6 +228,7 @@ Error MpegDecodeStage::ExtractMediaInfo() {
     info.modeExtension = header_.modeExtension;
     auto media = std::make_unique<MediaInfoEvent>();
     media->totalSeconds = figures.totalSeconds;
+    media->song = song_;
     snprintf(media->title, sizeof media->title, "%s", inputStage_->GetLocation().c_str());
     media->children.push_back(std::make_unique<MpegInfoEvent>(info));
     Post(std::move(media));

@@ -49,6 +49,9 @@ public:
     virtual Error CanDecode();
     virtual Error ExtractMediaInfo();
 
+    // True once the decoder thread has ended: at an error, or when the stage is deleted.
+    bool ThreadEnded() const { return threadEnded_; }
+
     // What the thread works with; for tests.
     const MpegHeader& Header() const { return header_; }
     int32_t FrameBytesOfStream() const { return frameBytes_; }
@@ -90,6 +93,7 @@ private:
     int32_t bitRate_ = 0;
     int32_t totalFrames_ = -1;
     Thread thread_;
+    std::atomic<bool> threadEnded_{false};
     int32_t nextFrameIndex_ = 0;
     // The frame a seek asked for, taken by the decoder thread when it goes on; -1 when none.
     std::atomic<int32_t> seekFrame_{-1};

@@ -97,4 +97,45 @@ TEST(EndToEndTest, AListOfTwoSongsPlaysInALoopThroughTheDiskDriver) {
     EXPECT_NEAR(recordedSeconds, trueSeconds, 576.0 / 22050.0);
 }
 
+// Three tracks cut from one tone and encoded apart come out as one unbroken run: each trimmed
+// to its own samples as the mpg123 program trims it, and joined with nothing between.
+TEST(EndToEndTest, TracksOfOneToneJoinWithoutAGap) {
+    const std::vector<std::string> tracks = musictest::MakeToneTracks(3, 1.0, 44100, 2, 128);
+    std::vector<int16_t> joined;
+    for (const std::string& track : tracks) {
+        const std::vector<int16_t> pcm = musictest::DecodeWithPlayer(track);
+        ASSERT_FALSE(pcm.empty());
+        joined.insert(joined.end(), pcm.begin(), pcm.end());
+    }
+    const std::string recorded = musictest::TempPath("gapless.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", recorded.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    {
+        platform::SdlSoundDevice device;
+        MusicFrontEnd* frontEnd = CreateMusicFrontEnd(tracks[0] + '\0' + tracks[1] + '\0' + tracks[2] + '\0' + '\0', device);
+        musictest::UiRecorder ui(frontEnd->player());
+        frontEnd->player()->AddUserInterface(&ui);
+        ASSERT_TRUE(ui.WaitFor(kEvent_SongEnded, 3, std::chrono::seconds(60)));
+        EXPECT_EQ(ui.Count(kEvent_SongEnded), 3);  // once per song
+        EXPECT_TRUE(ui.WaitFor(kEvent_MediaInfo, 4));
+        EXPECT_EQ(ui.Count(kEvent_ErrorText), 0);
+        delete frontEnd;
+    }
+    const std::vector<int16_t> played = Samples(musictest::ReadFile(recorded));
+    size_t loud = 0;
+    while (loud < joined.size() && std::abs(joined[loud]) < 1000) ++loud;
+    ASSERT_LT(loud + 256, joined.size());
+    const long signature = Find(played, &joined[loud], 256, 0);
+    ASSERT_GE(signature, static_cast<long>(loud)) << "the first track is not in the recording";
+    const size_t start = static_cast<size_t>(signature) - loud;
+    ASSERT_LE(start + joined.size(), played.size()) << "the recording ends before the third track";
+    size_t worst = 0, at = 0;
+    for (size_t i = 0; i < joined.size(); ++i) {
+        const size_t off = static_cast<size_t>(std::abs(played[start + i] - joined[i]));
+        if (off > worst) worst = off, at = i;
+    }
+    EXPECT_LE(worst, 2u) << "differs at sample " << at << " of " << joined.size();
+}
+
 }  // namespace

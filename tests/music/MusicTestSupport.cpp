@@ -7,9 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -108,6 +110,31 @@ std::string MakeMp3(double seconds, int rate, int channels, int kbps, const std:
     Run(lame);
     made[key] = mp3;
     return mp3;
+}
+
+std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int channels, int kbps) {
+    static int made = 0;
+    const std::string tone = TempPath("continuous_" + std::to_string(made) + ".wav");
+    Run({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16", tone, "synth",
+         std::to_string(seconds * count), "sine", "330", "gain", "-3"});
+    std::vector<std::string> tracks;
+    for (int i = 0; i < count; ++i) {
+        const std::string stem = TempPath("track_" + std::to_string(made) + "_" + std::to_string(i));
+        Run({"sox", tone, stem + ".wav", "trim", std::to_string(seconds * i), std::to_string(seconds)});
+        Run({"lame", "--quiet", "-b", std::to_string(kbps), "--cbr", stem + ".wav", stem + ".mp3"});
+        tracks.push_back(stem + ".mp3");
+    }
+    ++made;
+    return tracks;
+}
+
+std::vector<int16_t> DecodeWithPlayer(const std::string& path) {
+    const std::string raw = path + ".gapless.raw";
+    Run({"mpg123", "-q", "--gapless", "-O", raw, path});
+    const std::vector<uint8_t> bytes = ReadFile(raw);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
 }
 
 std::vector<uint8_t> FrameHeader(int version, int layer, int kbps, int rate, bool mono, bool padding) {

@@ -30,6 +30,12 @@ std::string ReadText(const std::string& path);
 // Cached per set of arguments within the test program.
 std::string MakeMp3(double seconds, int rate, int channels, int kbps, const std::string& extraLameArgs = "");
 
+// `count` tracks cut one after the other from one continuous tone, each encoded on its own by
+// lame, as an album mixed without pauses is.
+std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int channels, int kbps);
+// PCM as the mpg123 program decodes the file with its gapless trimming.
+std::vector<int16_t> DecodeWithPlayer(const std::string& path);
+
 // One MPEG audio frame header (four bytes) and a frame of that header with a zero body.
 std::vector<uint8_t> FrameHeader(int version, int layer, int kbps, int rate, bool mono, bool padding = false);
 std::vector<uint8_t> ZeroFrame(int version, int layer, int kbps, int rate, bool mono);
