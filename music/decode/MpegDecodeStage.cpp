@@ -107,42 +107,17 @@ Error MpegDecodeStage::GetHeadInfo() {
             if (result != kError_EndOfStream && result != kError_Interrupt) ReportError(kReadFailedText);
             return result;
         }
-        const bool wholeFile = length < kHeadWindow;
-        const uint8_t* window = static_cast<const uint8_t*>(data);
-        uint32_t position = 0, firstFrame = 0;
-        MpegHeader previous;
-        int frames = 0;
-        while (frames < 3) {
-            MpegHeader header;
-            int32_t bitRate = 0, skipped = 0;
-            const int32_t bytes = position + 4 <= length
-                                      ? FindMpegHeader(window + position, length - position, header, bitRate, skipped)
-                                      : 0;
-            if (bytes <= 0) break;
-            if (frames > 0 &&
-                (bytes >= static_cast<int32_t>(kFrameWindow) || (header.layerCode != 1 && header.layerCode != 2) ||
-                 header.samplingRateIndex != previous.samplingRateIndex || header.layerCode != previous.layerCode ||
-                 header.id != previous.id || header.mode != previous.mode || header.syncKind != previous.syncKind))
-                break;
-            const uint32_t start = position + static_cast<uint32_t>(skipped);
-            const uint32_t end = start + static_cast<uint32_t>(bytes + header.padding);
-            if (wholeFile && end > length) break;
-            if (frames == 0) {
-                firstFrame = start;
-                // The tag sits in the stream's first frame, wherever the frame starts.
-                TakeStreamTag(ParseVbrHeader(window + firstFrame, length - firstFrame));
-            }
-            position = end;
-            previous = header;
-            header_ = header;
-            frameBytes_ = bytes;
-            bitRate_ = bitRate;
-            ++frames;
-        }
+        StreamStart start;
+        const bool found =
+            FindStreamStart(static_cast<const uint8_t*>(data), length, length < kHeadWindow, kFrameWindow, start);
         input_->EndRead(0);
-        if (frames == 3 || (wholeFile && frames > 0)) return kError_Success;
-        frameBytes_ = -1;
-        TakeStreamTag(nullptr);
+        if (found) {
+            header_ = start.header;
+            frameBytes_ = start.frameBytes;
+            bitRate_ = start.bitRate;
+            TakeStreamTag(std::move(start.tag));
+            return kError_Success;
+        }
         if (Error result = AdvanceFrame()) return result;
         if (++attempt >= kHeadAttempts) return kError_NoSyncFound;
     }

@@ -158,6 +158,41 @@ std::unique_ptr<VbrHeader> ParseVbrHeader(const uint8_t* window, size_t length) 
     return vbr;
 }
 
+bool FindStreamStart(const uint8_t* window, uint32_t length, bool wholeFile, int32_t maxFrameBytes, StreamStart& start) {
+    uint32_t position = 0;
+    MpegHeader previous;
+    int frames = 0;
+    while (frames < 3) {
+        MpegHeader header;
+        int32_t bitRate = 0, skipped = 0;
+        const int32_t bytes =
+            position + 4 <= length ? FindMpegHeader(window + position, length - position, header, bitRate, skipped) : 0;
+        if (bytes <= 0) break;
+        if (frames > 0 &&
+            (bytes >= maxFrameBytes || (header.layerCode != 1 && header.layerCode != 2) ||
+             header.samplingRateIndex != previous.samplingRateIndex || header.layerCode != previous.layerCode ||
+             header.id != previous.id || header.mode != previous.mode || header.syncKind != previous.syncKind))
+            break;
+        const uint32_t first = position + static_cast<uint32_t>(skipped);
+        const uint32_t end = first + static_cast<uint32_t>(bytes + header.padding);
+        if (wholeFile && end > length) break;
+        if (frames == 0) {
+            start.firstFrame = first;
+            // The tag sits in the stream's first frame, wherever the frame starts.
+            start.tag = ParseVbrHeader(window + first, length - first);
+        }
+        position = end;
+        previous = header;
+        start.header = header;
+        start.frameBytes = bytes;
+        start.bitRate = bitRate;
+        ++frames;
+    }
+    if (frames == 3 || (wholeFile && frames > 0)) return true;
+    start = StreamStart();
+    return false;
+}
+
 uint32_t VbrSeekPosition(const VbrHeader& vbr, uint32_t frame, uint32_t totalFrames, uint32_t totalBytes) {
     double percent = totalFrames ? frame * 100.0 / totalFrames : 0.0;
     if (!(percent >= 0)) percent = 0;

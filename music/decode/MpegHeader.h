@@ -66,6 +66,18 @@ int32_t FrameBytes(const MpegHeader& header);  // without the padding byte
 // null when there is none or it does not fit.
 std::unique_ptr<VbrHeader> ParseVbrHeader(const uint8_t* window, size_t length);
 
+// Where a stream starts in a window: three consistent frames (Layer II or III, one version, rate,
+// layer and mode, each shorter than maxFrameBytes), or, when the window is the whole rest of the
+// file, as many whole frames as it holds. The tag is the first frame's VBR tag, if any.
+struct StreamStart {
+    MpegHeader header;     // of the last frame looked at
+    int32_t frameBytes = 0;
+    int32_t bitRate = 0;
+    uint32_t firstFrame = 0;  // bytes before the first frame
+    std::unique_ptr<VbrHeader> tag;
+};
+bool FindStreamStart(const uint8_t* window, uint32_t length, bool wholeFile, int32_t maxFrameBytes, StreamStart& start);
+
 // Byte position of a frame through the VBR table of contents.
 uint32_t VbrSeekPosition(const VbrHeader& vbr, uint32_t frame, uint32_t totalFrames, uint32_t totalBytes);
 
