@@ -15,6 +15,7 @@ constexpr char kReadFailedText[] = "Cannot read MP3 data from input plugin.";
 constexpr char kWriteFailedText[] = "Cannot write audio data to output buffer.";
 constexpr int kFrequencyLimit = 24000;
 constexpr int32_t kDefaultPriority = 5;
+constexpr int32_t kRefillPercent = 50;
 constexpr int32_t kDefaultOutputKiB = 512;
 constexpr int32_t kMinimumOutputKiB = 64;
 constexpr int32_t kMaximumOutputKiB = 16384;
@@ -417,7 +418,8 @@ void MpegDecodeStage::DecodeFrames() {
         if (last == kError_EndOfStream && !exit_) continue;
         if (exit_ || last == kError_Interrupt) return;
         input_->EndRead(std::min(used, request));
-        inputStage_->Wake();
+        // The input refills in bursts, not a piece per frame.
+        if (input_->GetBufferPercentage() < kRefillPercent) inputStage_->Wake();
         const Error ended = Events()->EndWrite(KeepSongSamples(static_cast<uint8_t*>(out), written));
         if (ended == kError_Interrupt) return;
         if (ended) {

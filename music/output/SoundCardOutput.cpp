@@ -16,6 +16,7 @@ namespace {
 constexpr auto kFullWait = std::chrono::milliseconds(50);
 constexpr auto kPlayOutPoll = std::chrono::milliseconds(5);
 constexpr int32_t kDefaultPriority = 5;
+constexpr int32_t kRefillPercent = 50;
 // After the last sample passed the play cursor the buffer plays this much of the silence behind
 // it, so the device's own pipeline has handed the last sample on too.
 constexpr uint32_t kTailBlocks = 2;
@@ -539,7 +540,8 @@ SoundCardOutput::Turn SoundCardOutput::PlayBlock() {
     }
     if (paused_ || exit_) return Turn::Again;
     if (WriteBlock(blockBytes_) == kError_Interrupt) return Turn::End;
-    if (decodeStage_) decodeStage_->Wake();
+    // The decoder refills in bursts: a wake for every block would cost a thread switch each.
+    if (decodeStage_ && Events()->GetBufferPercentage() < kRefillPercent) decodeStage_->Wake();
     ReportBufferStatus();
     return Turn::Again;
 }
