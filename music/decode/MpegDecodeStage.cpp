@@ -329,107 +329,105 @@ uint32_t MpegDecodeStage::KeepSongSamples(uint8_t* block, uint32_t written) {
     return static_cast<uint32_t>((to - from) * frameBytes);
 }
 
+void MpegDecodeStage::TakeSeek() {
+    const int32_t sought = seekFrame_.exchange(-1);
+    if (sought < 0) return;
+    nextFrameIndex_ = sought;
+    decodedSamples_ = static_cast<uint64_t>(std::max(sought - (tagFrame_ ? 1 : 0), 0)) * outputInfo_.samplesPerBlock;
+}
+
 void MpegDecodeStage::DecodeFrames() {
     for (;;) {
         // Nothing is added while paused: a seek clears the buffers in the meantime.
         while (paused_ && !exit_) resume_.Wait();
         if (exit_) return;
-        const int32_t sought = seekFrame_.exchange(-1);
-        if (sought >= 0) {
-            nextFrameIndex_ = sought;
-            decodedSamples_ = static_cast<uint64_t>(std::max(sought - (tagFrame_ ? 1 : 0), 0)) * outputInfo_.samplesPerBlock;
-        }
+        TakeSeek();
         AddEvent(std::make_unique<ValueEvent>(kEvent_FrameIndex, nextFrameIndex_));
         if (exit_) return;
-        Error last = kError_Success;
-        uint32_t used = 0, written = 0, request = 0;
-        void* in = nullptr;
-        void* out = nullptr;
-        for (;;) {
-            if (paused_) {
-                resume_.Wait();
-                if (exit_) return;
-                continue;
-            }
-            Error result = Events()->BeginWrite(&out, blockBytes_);
-            if (result == kError_Interrupt) {
-                last = result;
-                break;
-            }
-            if (result == kError_BufferTooSmall) {
-                if (WaitForWake()) return;
-                continue;
-            }
-            if (result) {
-                ReportError(kWriteFailedText);
-                Log().LogError("LMC: Cannot write to eventbuffer: %s (%d)\n", ErrorString(result), result);
-                return;
-            }
-            const uint32_t left = input_->BytesInBuffer();
-            request = input_->IsEndOfStream() && left > 0 && left < kFrameWindow ? left : kFrameWindow;
-            // A seek pauses and clears every stage: an output block held here would stall it.
-            result = BlockingRead(&in, request, true);
-            if (result == kError_Interrupt) {
-                Events()->EndWrite(0);
-                last = result;
-                break;
-            }
-            if (result == kError_NoDataAvailable) {
-                Events()->EndWrite(0);
-                continue;
-            }
-            if (result == kError_EndOfStream) {
-                Events()->EndWrite(0);
-                AddEvent(std::make_unique<Event>(kEvent_EndOfStream));
-                // Still at the end while the input is drained; a seek refills it.
-                while (!exit_ && input_->IsEndOfStream() && input_->BytesInBuffer() == 0) WaitForWake();
-                if (exit_) return;
-                // The input was rewound by a seek: decode on from there.
-                last = kError_EndOfStream;
-                break;
-            }
-            if (result) {
-                ReportError(kReadFailedText);
-                Log().LogError("LMC: Cannot read from pullbuffer: %s\n", ErrorString(result));
-                return;
-            }
-            ApplyEqualizer();
-            used = decoder_.Decode(static_cast<const uint8_t*>(in), request, static_cast<uint8_t*>(out), blockBytes_,
-                                   written);
-            if (used) break;
-            input_->EndRead(0);
-            Events()->EndWrite(0);
-            result = AdvanceFrame();
-            if (result == kError_Interrupt) {
-                last = result;
-                break;
-            }
-            if (result == kError_EndOfStream) {
-                AddEvent(std::make_unique<Event>(kEvent_EndOfStream));
-                return;
-            }
-            if (result) {
-                Log().LogError("LMC: Cannot advance to next frame: %d\n", result);
-                ReportError("Cannot advance to next frame. Possible media corruption?");
-                return;
-            }
-            decoder_.Init(header_, frameBytes_, 0, 0, 0, kFrequencyLimit);
-        }
-        if (last == kError_EndOfStream && !exit_) continue;
-        if (exit_ || last == kError_Interrupt) return;
-        input_->EndRead(std::min(used, request));
-        // The input refills in bursts, not a piece per frame.
-        if (input_->GetBufferPercentage() < kRefillPercent) inputStage_->Wake();
-        const Error ended = Events()->EndWrite(KeepSongSamples(static_cast<uint8_t*>(out), written));
-        if (ended == kError_Interrupt) return;
-        if (ended) {
-            Log().LogError("lmc: EndWrite returned %d\n", ended);
-            ReportError(kWriteFailedText);
-            return;
-        }
-        ++nextFrameIndex_;
-        if (exit_) return;
+        Frame frame;
+        const FrameStep step = DecodeOneFrame(frame);
+        if (step == FrameStep::Rewound) continue;
+        if (step == FrameStep::End || exit_ || !CommitFrame(frame)) return;
     }
+}
+
+MpegDecodeStage::FrameStep MpegDecodeStage::DecodeOneFrame(Frame& frame) {
+    for (;;) {
+        if (paused_) {
+            resume_.Wait();
+            if (exit_) return FrameStep::End;
+            continue;
+        }
+        Error result = Events()->BeginWrite(&frame.out, blockBytes_);
+        if (result == kError_Interrupt) return FrameStep::End;
+        if (result == kError_BufferTooSmall) {
+            if (WaitForWake()) return FrameStep::End;
+            continue;
+        }
+        if (result) {
+            ReportError(kWriteFailedText);
+            Log().LogError("LMC: Cannot write to eventbuffer: %s (%d)\n", ErrorString(result), result);
+            return FrameStep::End;
+        }
+        const uint32_t left = input_->BytesInBuffer();
+        frame.request = input_->IsEndOfStream() && left > 0 && left < kFrameWindow ? left : kFrameWindow;
+        // A seek pauses and clears every stage: an output block held here would stall it.
+        result = BlockingRead(&frame.in, frame.request, true);
+        if (result) Events()->EndWrite(0);
+        if (result == kError_Interrupt) return FrameStep::End;
+        if (result == kError_NoDataAvailable) continue;
+        if (result == kError_EndOfStream) return EndOfInput();
+        if (result) {
+            ReportError(kReadFailedText);
+            Log().LogError("LMC: Cannot read from pullbuffer: %s\n", ErrorString(result));
+            return FrameStep::End;
+        }
+        ApplyEqualizer();
+        frame.used = decoder_.Decode(static_cast<const uint8_t*>(frame.in), frame.request,
+                                     static_cast<uint8_t*>(frame.out), blockBytes_, frame.written);
+        if (frame.used) return FrameStep::Decoded;
+        input_->EndRead(0);
+        Events()->EndWrite(0);
+        if (!SkipDamagedFrame()) return FrameStep::End;
+    }
+}
+
+MpegDecodeStage::FrameStep MpegDecodeStage::EndOfInput() {
+    AddEvent(std::make_unique<Event>(kEvent_EndOfStream));
+    // Still at the end while the input is drained; a seek refills it.
+    while (!exit_ && input_->IsEndOfStream() && input_->BytesInBuffer() == 0) WaitForWake();
+    return exit_ ? FrameStep::End : FrameStep::Rewound;
+}
+
+bool MpegDecodeStage::SkipDamagedFrame() {
+    const Error result = AdvanceFrame();
+    if (result == kError_Interrupt) return false;
+    if (result == kError_EndOfStream) {
+        AddEvent(std::make_unique<Event>(kEvent_EndOfStream));
+        return false;
+    }
+    if (result) {
+        Log().LogError("LMC: Cannot advance to next frame: %d\n", result);
+        ReportError("Cannot advance to next frame. Possible media corruption?");
+        return false;
+    }
+    decoder_.Init(header_, frameBytes_, 0, 0, 0, kFrequencyLimit);
+    return true;
+}
+
+bool MpegDecodeStage::CommitFrame(Frame& frame) {
+    input_->EndRead(std::min(frame.used, frame.request));
+    // The input refills in bursts, not a piece per frame.
+    if (input_->GetBufferPercentage() < kRefillPercent) inputStage_->Wake();
+    const Error ended = Events()->EndWrite(KeepSongSamples(static_cast<uint8_t*>(frame.out), frame.written));
+    if (ended == kError_Interrupt) return false;
+    if (ended) {
+        Log().LogError("lmc: EndWrite returned %d\n", ended);
+        ReportError(kWriteFailedText);
+        return false;
+    }
+    ++nextFrameIndex_;
+    return !exit_;
 }
 
 }  // namespace music

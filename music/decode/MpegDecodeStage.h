@@ -66,9 +66,27 @@ private:
         float secondsPerFrame = 0;
     };
 
+    // One frame's way from the input into the event buffer.
+    struct Frame {
+        void* in = nullptr;
+        void* out = nullptr;
+        uint32_t request = 0, used = 0, written = 0;
+    };
+    // What decoding one frame led to: a block to commit, the input rewound by a seek after its
+    // end (start the frame again), or the end of the thread.
+    enum class FrameStep { Decoded, Rewound, End };
+
     void DecoderThread();
     // The frame loop; returns when the thread is to end.
     void DecodeFrames();
+    void TakeSeek();
+    FrameStep DecodeOneFrame(Frame& frame);
+    // The end-of-stream event, then a wait for a seek to refill the input.
+    FrameStep EndOfInput();
+    // Passes over a frame the decoder refused; false when the thread is to end.
+    bool SkipDamagedFrame();
+    // Commits the decoded block and the input it used; false when the thread is to end.
+    bool CommitFrame(Frame& frame);
     Error GetHeadInfo();
     // Keeps the stream's first-frame tag: its VBR figures and its encoder delay and padding.
     void TakeStreamTag(std::unique_ptr<VbrHeader> tag);
