@@ -8,6 +8,12 @@
 // a frame. Without that record every block is one whole frame. A damaged
 // frame is passed over by searching the next frame sync. The input is outside data: every
 // length taken from it is checked against the window it was read from.
+//
+// Threads: the decoder thread owns the stream's figures (header_, frameBytes_, vbr_, the tag and
+// span, decodedSamples_, nextFrameIndex_, blockBytes_, outputInfo_) once Prepare has started it;
+// the event thread sets seekFrame_ and the equalizer (atomics, taken over before the next frame)
+// and calls ChangePosition only while the stage is paused. The EventBuffer is this stage's to
+// write and the output stage's to read; its own locks guard it.
 #pragma once
 
 #include <atomic>

@@ -136,10 +136,10 @@ void SoundCardOutput::PreBufferWait() {
 }
 
 Error SoundCardOutput::Init(const OutputInfo& info) {
-    if (noDevice_) return 1;
+    if (noDevice_) return kInitFailed;
     if (info.bitsPerSample != 16 || info.channels < 1 || info.channels > 2 || info.samplesPerSecond == 0 ||
         info.blockBytes == 0 || info.blockBytes != info.samplesPerBlock * info.channels * 2)
-        return 1;
+        return kInitFailed;
     samplesPerBlock_ = info.samplesPerBlock;
     samplesPerSecond_ = info.samplesPerSecond;
     blockBytes_ = info.blockBytes;
@@ -149,7 +149,7 @@ Error SoundCardOutput::Init(const OutputInfo& info) {
         std::string error;
         if (!device_->open(kPrimaryFormat, error)) {
             Log().LogCategory(LogOutput, "error Creating DirectSound Primary Buffer...\n");
-            return 1;
+            return kInitFailed;
         }
     }
     lowMark_ = kLowBlocks * blockBytes_;
@@ -161,7 +161,7 @@ Error SoundCardOutput::Init(const OutputInfo& info) {
     std::unique_ptr<platform::SoundBuffer> buffer = device_->createBuffer(waveFormat_, bufferBytes_);
     if (!buffer) {
         Log().LogCategory(LogOutput, "error Creating DirectSound Secondary Buffer...\n");
-        return 1;
+        return kInitFailed;
     }
     writeLock_.Wait();
     secondary_ = std::move(buffer);

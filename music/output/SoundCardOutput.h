@@ -43,7 +43,8 @@ public:
     void Pause() override;
     void Resume() override;
     void Clear() override;
-    // 0, or 1 when there is no device or its buffers cannot be made.
+    static constexpr Error kInitFailed = 1;
+    // 0, or kInitFailed when there is no device or its buffers cannot be made.
     virtual Error Init(const OutputInfo& info);
     virtual int32_t GetVolume();
     virtual Error SetVolume(int32_t percent);

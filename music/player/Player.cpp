@@ -374,14 +374,14 @@ Error Player::HandleQuit() {
     uiLock_.Release();
     if (waitForAnswers) return kError_Success;
     if (quit_) quit_->Post();
-    return 1;
+    return kEventThreadEnds;
 }
 
 Error Player::HandleQuitAck() {
     if (!quitting_) return kError_Success;
     if (--quitAcksMissing_ > 0) return kError_Success;
     if (quit_) quit_->Post();
-    return 1;
+    return kEventThreadEnds;
 }
 
 void Player::HandleMediaInfo(std::unique_ptr<MediaInfoEvent> event) {

@@ -70,6 +70,8 @@ public:
 private:
     explicit Player(EngineContext* context);
     void EventThread();
+    // What ServiceEvent answers when the event thread is to end (after the last quit answer).
+    static constexpr Error kEventThreadEnds = 1;
     // Non-zero ends the event thread.
     Error ServiceEvent(std::unique_ptr<Event> event);
     void Tell(int32_t type);
