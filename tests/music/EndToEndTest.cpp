@@ -7,6 +7,7 @@
 #include "MusicTestSupport.h"
 #include "music/MusicFrontEnd.h"
 #include "music/player/Player.h"
+#include "music/playlist/PlaylistManager.h"
 #include "platform/sound/SdlSoundDevice.h"
 
 using namespace music;
@@ -136,6 +137,90 @@ TEST(EndToEndTest, TracksOfOneToneJoinWithoutAGap) {
         if (off > worst) worst = off, at = i;
     }
     EXPECT_LE(worst, 2u) << "differs at sample " << at << " of " << joined.size();
+}
+
+// Seconds of a 16-bit recording whose first channel is louder than the threshold: what a
+// listener hears of a sweep, whatever its rate.
+double LoudSeconds(const std::vector<int16_t>& samples, int channels, int rate) {
+    size_t loud = 0;
+    for (size_t i = 0; i + channels <= samples.size(); i += channels) loud += std::abs(samples[i]) > 1000;
+    return static_cast<double>(loud) / rate;
+}
+
+std::string Derived(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = musictest::TempPath(name);
+    musictest::WriteFile(path, bytes);
+    return path;
+}
+
+// A collection of every kind, formats alternating, played once: every song is heard, in order,
+// whole and at its own pitch (a song at the wrong rate would be heard for the wrong time).
+TEST(EndToEndTest, ACollectionOfEveryKindPlaysEachSongWholeInOrder) {
+    const std::string plain = musictest::MakeMp3(0.8, 44100, 2, 128);
+    const std::vector<uint8_t> plainBytes = musictest::ReadFile(plain);
+    std::vector<uint8_t> withId3v1 = plainBytes;
+    withId3v1.insert(withId3v1.end(), {'T', 'A', 'G'});
+    withId3v1.resize(withId3v1.size() + 125, 0);
+    std::vector<uint8_t> junkFirst(1500, 0);
+    for (size_t i = 0; i < junkFirst.size(); i += 7) junkFirst[i] = 0xFF;
+    junkFirst.insert(junkFirst.end(), plainBytes.begin(), plainBytes.end());
+    const std::vector<uint8_t> truncated(plainBytes.begin(), plainBytes.begin() + static_cast<long>(plainBytes.size() * 6 / 10));
+    auto tagged = [&](const std::string& song, int version, bool footer) {
+        std::vector<uint8_t> bytes = musictest::TagWithPicture(version, footer, 200 * 1024);
+        const std::vector<uint8_t> mp3 = musictest::ReadFile(song);
+        bytes.insert(bytes.end(), mp3.begin(), mp3.end());
+        return bytes;
+    };
+    const std::vector<std::string> songs = {
+        musictest::MakeMp3(0.8, 44100, 2, 320),
+        musictest::MakeMp3(0.8, 22050, 1, 64),  // MPEG-2 mono
+        Derived("id3v22.mp3", tagged(plain, 2, false)),
+        musictest::MakeMp3(0.8, 8000, 1, 32),  // MPEG 2.5
+        Derived("id3v24.mp3", tagged(plain, 4, true)),
+        musictest::MakeMp3(0.8, 32000, 2, 32),
+        musictest::MakeMp3(0.8, 44100, 2, 128, "-V4"),  // VBR with its Xing tag
+        musictest::MakeMp3(0.8, 16000, 1, 48, "-t"),    // no tag at all: nothing trimmed
+        Derived("id3v23.mp3", tagged(musictest::MakeMp3(0.8, 44100, 2, 192, "-mj"), 3, false)),
+        musictest::MakeMp3(0.1, 24000, 1, 64),  // tiny
+        Derived("id3v1.mp3", withId3v1),
+        musictest::MakeMp3(0.8, 11025, 1, 32),
+        Derived("junk_first.mp3", junkFirst),
+        musictest::MakeMp3(0.8, 48000, 1, 96),
+        Derived("truncated.mp3", truncated),
+    };
+    double expected = 0;
+    for (const std::string& song : songs) {
+        int rate = 0, channels = 0;
+        const std::vector<int16_t> pcm = musictest::DecodeWithLibrary(song, rate, channels);
+        ASSERT_FALSE(pcm.empty()) << song;
+        expected += LoudSeconds(pcm, channels, rate);
+    }
+    std::string list;
+    for (const std::string& song : songs) list += song + '\0';
+    list += '\0';
+    const std::string recorded = musictest::TempPath("collection.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", recorded.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    std::vector<std::string> titles;
+    {
+        platform::SdlSoundDevice device;
+        MusicFrontEnd* frontEnd = CreateMusicFrontEnd(list, device);
+        frontEnd->player()->Playlist()->SetRepeatMode(kPlaylistMode_RepeatNone);
+        musictest::UiRecorder ui(frontEnd->player());
+        frontEnd->player()->AddUserInterface(&ui);
+        ASSERT_TRUE(ui.WaitFor(kEvent_PlaylistDone, 1, std::chrono::seconds(90)));
+        EXPECT_EQ(ui.Count(kEvent_SongEnded), static_cast<int>(songs.size()));
+        EXPECT_EQ(ui.Count(kEvent_ErrorText), 0);
+        titles = ui.Titles();
+        delete frontEnd;
+    }
+    // The first title may have come before the recorder was added.
+    ASSERT_GE(titles.size(), songs.size() - 1);
+    for (size_t i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(titles[titles.size() - 1 - i], songs[songs.size() - 1 - i]) << "out of order";
+    const std::vector<int16_t> played = Samples(musictest::ReadFile(recorded));
+    EXPECT_NEAR(LoudSeconds(played, 2, 44100), expected, expected * 0.03);
 }
 
 }  // namespace

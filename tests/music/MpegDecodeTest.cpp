@@ -218,30 +218,6 @@ TEST_F(MpegDecodeStageTest, ADamagedFrameInTheMiddleCostsOneSkip) {
     EXPECT_GE(sink.pcm.size() / 2, whole - 2 * 1152 * 2);
 }
 
-// A tag of the given ID3v2 version around a "picture" of noise full of frame syncs, as a
-// tagger writes cover art; a 2.4 tag may flag a footer after its body.
-std::vector<uint8_t> TagWithPicture(int version, bool footer, size_t pictureBytes) {
-    const std::vector<uint8_t> sync = musictest::FrameHeader(1, 3, 128, 44100, false);
-    std::vector<uint8_t> picture(pictureBytes);
-    uint32_t noise = 12345;
-    for (size_t i = 0; i < picture.size(); ++i) {
-        noise = noise * 1103515245 + 12345;
-        picture[i] = static_cast<uint8_t>(noise >> 16);
-    }
-    for (size_t at = 0; at + 4 <= picture.size(); at += 97) memcpy(&picture[at], sync.data(), 4);
-    const uint32_t size = static_cast<uint32_t>(picture.size());
-    std::vector<uint8_t> tag = {'I', 'D', '3', static_cast<uint8_t>(version), 0, static_cast<uint8_t>(footer ? 0x10 : 0),
-                                static_cast<uint8_t>(size >> 21 & 0x7F), static_cast<uint8_t>(size >> 14 & 0x7F),
-                                static_cast<uint8_t>(size >> 7 & 0x7F), static_cast<uint8_t>(size & 0x7F)};
-    tag.insert(tag.end(), picture.begin(), picture.end());
-    if (footer) {
-        std::vector<uint8_t> closing(tag.begin(), tag.begin() + 10);
-        closing[0] = '3', closing[1] = 'D', closing[2] = 'I';
-        tag.insert(tag.end(), closing.begin(), closing.end());
-    }
-    return tag;
-}
-
 TEST_F(MpegDecodeStageTest, ASongBehindATagWithALargePictureIsPlayedWhole) {
     const std::string song = musictest::MakeMp3(1.0, 44100, 2, 128);
     const std::vector<uint8_t> mp3 = musictest::ReadFile(song);
@@ -252,7 +228,7 @@ TEST_F(MpegDecodeStageTest, ASongBehindATagWithALargePictureIsPlayedWhole) {
         bool footer;
     } cases[] = {{2, false}, {3, false}, {4, false}, {4, true}};
     for (const Case& c : cases) {
-        std::vector<uint8_t> bytes = TagWithPicture(c.version, c.footer, 300 * 1024);
+        std::vector<uint8_t> bytes = musictest::TagWithPicture(c.version, c.footer, 300 * 1024);
         bytes.insert(bytes.end(), mp3.begin(), mp3.end());
         const std::string path = musictest::TempPath("tagged_v2" + std::to_string(c.version) + (c.footer ? "f" : "") + ".mp3");
         musictest::WriteFile(path, bytes);

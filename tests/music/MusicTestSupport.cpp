@@ -137,6 +137,30 @@ std::vector<int16_t> DecodeWithPlayer(const std::string& path) {
     return samples;
 }
 
+// A tag of the given ID3v2 version around a "picture" of noise full of frame syncs, as a
+// tagger writes cover art; a 2.4 tag may flag a footer after its body.
+std::vector<uint8_t> TagWithPicture(int version, bool footer, size_t pictureBytes) {
+    const std::vector<uint8_t> sync = FrameHeader(1, 3, 128, 44100, false);
+    std::vector<uint8_t> picture(pictureBytes);
+    uint32_t noise = 12345;
+    for (size_t i = 0; i < picture.size(); ++i) {
+        noise = noise * 1103515245 + 12345;
+        picture[i] = static_cast<uint8_t>(noise >> 16);
+    }
+    for (size_t at = 0; at + 4 <= picture.size(); at += 97) memcpy(&picture[at], sync.data(), 4);
+    const uint32_t size = static_cast<uint32_t>(picture.size());
+    std::vector<uint8_t> tag = {'I', 'D', '3', static_cast<uint8_t>(version), 0, static_cast<uint8_t>(footer ? 0x10 : 0),
+                                static_cast<uint8_t>(size >> 21 & 0x7F), static_cast<uint8_t>(size >> 14 & 0x7F),
+                                static_cast<uint8_t>(size >> 7 & 0x7F), static_cast<uint8_t>(size & 0x7F)};
+    tag.insert(tag.end(), picture.begin(), picture.end());
+    if (footer) {
+        std::vector<uint8_t> closing(tag.begin(), tag.begin() + 10);
+        closing[0] = '3', closing[1] = 'D', closing[2] = 'I';
+        tag.insert(tag.end(), closing.begin(), closing.end());
+    }
+    return tag;
+}
+
 std::vector<uint8_t> FrameHeader(int version, int layer, int kbps, int rate, bool mono, bool padding) {
     const int versionBits = version == 1 ? 3 : version == 2 ? 2 : 0;
     const int layerBits = 4 - layer;
@@ -244,11 +268,17 @@ int32_t UiRecorder::AcceptEvent(const music::Event& event) {
         std::lock_guard guard(lock_);
         types_.push_back(event.Type());
         if (event.Type() == music::kEvent_TimeInfo) lastElapsed_ = static_cast<const music::TimeInfoEvent&>(event).seconds;
+        if (event.Type() == music::kEvent_MediaInfo) titles_.emplace_back(static_cast<const music::MediaInfoEvent&>(event).title);
     }
     arrived_.notify_all();
     if (event.Type() == music::kEvent_QuitRequest && player_)
         player_->AcceptEvent(std::make_unique<music::Event>(music::kEvent_QuitAck));
     return 0;
+}
+
+std::vector<std::string> UiRecorder::Titles() {
+    std::lock_guard guard(lock_);
+    return titles_;
 }
 
 bool UiRecorder::WaitFor(int32_t type, int count, std::chrono::milliseconds timeout) {

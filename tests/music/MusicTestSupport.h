@@ -36,6 +36,10 @@ std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int
 // PCM as the mpg123 program decodes the file with its gapless trimming.
 std::vector<int16_t> DecodeWithPlayer(const std::string& path);
 
+// An ID3v2 tag of the version around a "picture" of noise full of frame syncs, as a tagger
+// writes cover art; a 2.4 tag may flag a footer after its body.
+std::vector<uint8_t> TagWithPicture(int version, bool footer, size_t pictureBytes);
+
 // One MPEG audio frame header (four bytes) and a frame of that header with a zero body.
 std::vector<uint8_t> FrameHeader(int version, int layer, int kbps, int rate, bool mono, bool padding = false);
 std::vector<uint8_t> ZeroFrame(int version, int layer, int kbps, int rate, bool mono);
@@ -81,6 +85,8 @@ public:
     void SetPlayer(music::EventReceiver* player) { player_ = player; }
     // Elapsed seconds of the last time report, -1 before the first.
     int32_t LastElapsedSeconds();
+    // The titles (locations) of the songs announced, in order.
+    std::vector<std::string> Titles();
 
 private:
     music::EventReceiver* player_;
@@ -88,6 +94,7 @@ private:
     std::condition_variable arrived_;
     std::vector<int32_t> types_;
     int32_t lastElapsed_ = -1;
+    std::vector<std::string> titles_;
 };
 
 // Waits (polling) until the condition holds; false after the time-out.
