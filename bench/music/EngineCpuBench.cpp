@@ -58,9 +58,7 @@ double PeerCpuSeconds(const std::string& song) {
 int main(int argc, char** argv) {
     const double seconds = Argument(argc, argv, "--seconds", 30);
     const std::string song = musictest::MakeMp3(seconds, 44100, 2, 320);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    musictest::RecordDiskAudioTo("/dev/null");
 
     const double peer = PeerCpuSeconds(song);
     const double before = ProcessCpuSeconds();

@@ -27,6 +27,16 @@ long Find(const std::vector<int16_t>& haystack, const int16_t* run, size_t lengt
     return -1;
 }
 
+// Where the reference's first sample lies in the recording, found by the run that starts at its
+// first loud sample (at or after `from`); -1 when it is not there.
+long StartOf(const std::vector<int16_t>& reference, const std::vector<int16_t>& played, size_t from) {
+    size_t loud = 0;
+    while (loud < reference.size() && std::abs(reference[loud]) < 1000) ++loud;
+    if (loud + 256 > reference.size()) return -1;
+    const long found = Find(played, &reference[loud], 256, from + loud);
+    return found < 0 ? -1 : found - static_cast<long>(loud);
+}
+
 // First and last sample index (of one channel) louder than the threshold.
 std::pair<long, long> LoudSpan(const std::vector<int16_t>& samples, size_t begin, size_t end, int channels) {
     long first = -1, last = -1;
@@ -42,9 +52,7 @@ TEST(EndToEndTest, AListOfTwoSongsPlaysInALoopThroughTheDiskDriver) {
     const std::string first = musictest::MakeMp3(2.0, 44100, 2, 128);
     const std::string second = musictest::MakeMp3(1.5, 22050, 1, 64);
     const std::string recorded = musictest::TempPath("played.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", recorded.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    musictest::RecordDiskAudioTo(recorded);
 
     int rate = 0, channels = 0;
     const std::vector<int16_t> firstPcm = musictest::DecodeWithLibrary(first, rate, channels);
@@ -73,21 +81,16 @@ TEST(EndToEndTest, AListOfTwoSongsPlaysInALoopThroughTheDiskDriver) {
     const std::vector<int16_t> played = Samples(musictest::ReadFile(recorded));
 
     // The first song, every sample of it as libmpg123 decodes it, in one unbroken run.
-    size_t loud = 0;
-    while (loud < firstPcm.size() && std::abs(firstPcm[loud]) < 1000) ++loud;
-    ASSERT_LT(loud + 256, firstPcm.size());
-    const long signature = Find(played, &firstPcm[loud], 256, 0);
-    ASSERT_GE(signature, 0) << "the first song is not in the recording";
-    const long start = signature - static_cast<long>(loud);
-    ASSERT_GE(start, 0);
+    const long start = StartOf(firstPcm, played, 0);
+    ASSERT_GE(start, 0) << "the first song is not in the recording";
     ASSERT_LE(start + firstPcm.size(), played.size());
     EXPECT_EQ(memcmp(&played[start], firstPcm.data(), firstPcm.size() * 2), 0) << "the first song was not played whole";
 
     // The list starts again after the second song.
     const size_t firstEnd = start + firstPcm.size();
-    const long again = Find(played, &firstPcm[loud], 256, firstEnd);
+    const long again = StartOf(firstPcm, played, firstEnd);
     ASSERT_GT(again, 0) << "the list did not start again";
-    const size_t secondEnd = static_cast<size_t>(again) - loud;
+    const size_t secondEnd = static_cast<size_t>(again);
 
     // The second song, converted to 44.1 kHz stereo, has its true length within one block.
     const auto [recordedFirst, recordedLast] = LoudSpan(played, firstEnd, secondEnd, 2);
@@ -109,9 +112,7 @@ TEST(EndToEndTest, TracksOfOneToneJoinWithoutAGap) {
         joined.insert(joined.end(), pcm.begin(), pcm.end());
     }
     const std::string recorded = musictest::TempPath("gapless.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", recorded.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    musictest::RecordDiskAudioTo(recorded);
     {
         platform::SdlSoundDevice device;
         MusicFrontEnd* frontEnd = CreateMusicFrontEnd(tracks[0] + '\0' + tracks[1] + '\0' + tracks[2] + '\0' + '\0', device);
@@ -124,12 +125,9 @@ TEST(EndToEndTest, TracksOfOneToneJoinWithoutAGap) {
         delete frontEnd;
     }
     const std::vector<int16_t> played = Samples(musictest::ReadFile(recorded));
-    size_t loud = 0;
-    while (loud < joined.size() && std::abs(joined[loud]) < 1000) ++loud;
-    ASSERT_LT(loud + 256, joined.size());
-    const long signature = Find(played, &joined[loud], 256, 0);
-    ASSERT_GE(signature, static_cast<long>(loud)) << "the first track is not in the recording";
-    const size_t start = static_cast<size_t>(signature) - loud;
+    const long found = StartOf(joined, played, 0);
+    ASSERT_GE(found, 0) << "the first track is not in the recording";
+    const size_t start = static_cast<size_t>(found);
     ASSERT_LE(start + joined.size(), played.size()) << "the recording ends before the third track";
     size_t worst = 0, at = 0;
     for (size_t i = 0; i < joined.size(); ++i) {
@@ -199,9 +197,7 @@ TEST(EndToEndTest, ACollectionOfEveryKindPlaysEachSongWholeInOrder) {
     for (const std::string& song : songs) list += song + '\0';
     list += '\0';
     const std::string recorded = musictest::TempPath("collection.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", recorded.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    musictest::RecordDiskAudioTo(recorded);
     std::vector<std::string> titles;
     {
         platform::SdlSoundDevice device;

@@ -276,6 +276,12 @@ int32_t UiRecorder::AcceptEvent(const music::Event& event) {
     return 0;
 }
 
+void RecordDiskAudioTo(const std::string& path) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+}
+
 std::vector<std::string> UiRecorder::Titles() {
     std::lock_guard guard(lock_);
     return titles_;

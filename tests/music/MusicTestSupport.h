@@ -97,6 +97,9 @@ private:
     std::vector<std::string> titles_;
 };
 
+// Points SDL's disk audio driver at the file, to be opened at the pace of a sound card.
+void RecordDiskAudioTo(const std::string& path);
+
 // Waits (polling) until the condition holds; false after the time-out.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 

@@ -56,9 +56,7 @@ double LoudFrequency(const std::vector<uint8_t>& recording, uint32_t rate) {
 // its own converter, or an 8 kHz song plays at the 44.1 kHz song's rate.
 TEST(SdlSoundDeviceTest, ABufferInTheOldOnesPlaceGetsItsOwnConverter) {
     const std::string recorded = musictest::TempPath("device.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", recorded.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    musictest::RecordDiskAudioTo(recorded);
     uint32_t rate = 0;
     {
         platform::SdlSoundDevice device;
@@ -84,9 +82,7 @@ TEST(SdlSoundDeviceTest, ABufferInTheOldOnesPlaceGetsItsOwnConverter) {
 // A buffer in the device's own format goes to the device sample for sample.
 TEST(SdlSoundDeviceTest, TheDevicesOwnFormatPassesUnchanged) {
     const std::string recorded = musictest::TempPath("direct.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", recorded.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    musictest::RecordDiskAudioTo(recorded);
     std::vector<uint8_t> ring;
     {
         platform::SdlSoundDevice device;
