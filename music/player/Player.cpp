@@ -223,6 +223,7 @@ void Player::DeletePipeline() {
     currentSong_ = 0;
     queuedSong_ = 0;
     queuedInfo_.reset();
+    queuedFailed_ = false;
 }
 
 void Player::PrepareStage(MediaStage& stage, uint32_t song) {
@@ -261,6 +262,7 @@ void Player::QueueFollowingSong() {
     if (!output_ || !playlist_->PeekNextLocation(location)) return;
     queuedSong_ = ++songSerial_;
     queuedInfo_.reset();
+    queuedFailed_ = false;
     SongStages stages = MakeSongStages(queuedSong_, *output_);
     queuedDecode_ = stages.decode.get();
     if (Error result = output_->QueueNext(std::move(stages.input), std::move(stages.decode), location, queuedSong_)) {
@@ -277,6 +279,11 @@ void Player::ContinueWithQueuedSong() {
     Tell(kEvent_SongEnded);
     playlist_->Next(false);
     if (queuedInfo_) HandleMediaInfo(std::move(queuedInfo_));
+    if (queuedFailed_) {
+        queuedFailed_ = false;
+        HandleEndOfSong(SongEvent(kEvent_ErrorStop, currentSong_));
+        return;
+    }
     QueueFollowingSong();
 }
 
@@ -328,7 +335,12 @@ void Player::HandleResume() {
 }
 
 void Player::HandleEndOfSong(const Event& event) {
-    if (auto* song = dynamic_cast<const SongEvent*>(&event); song && song->song != currentSong_) return;
+    if (auto* song = dynamic_cast<const SongEvent*>(&event); song && song->song != currentSong_) {
+        // The queued song failed while the current one played out; if it was joined on, it ends
+        // as soon as it becomes current.
+        if (event.Type() == kEvent_ErrorStop && song->song == queuedSong_) queuedFailed_ = true;
+        return;
+    }
     // The queued song already follows in the ring: the list moves on without a new pipeline.
     if (event.Type() == kEvent_SongEnded && output_ && queuedSong_ && output_->WritingSong() == queuedSong_) {
         ContinueWithQueuedSong();

@@ -128,6 +128,7 @@ private:
     uint32_t queuedSong_ = 0;
     MpegDecodeStage* queuedDecode_ = nullptr;
     std::unique_ptr<MediaInfoEvent> queuedInfo_;
+    bool queuedFailed_ = false;
     // A whole pass of the list that failed (no sound device, every file gone) waits this long
     // before the next pass, so a list that cannot play does not keep a core busy.
     static constexpr std::chrono::milliseconds kFailedPassPause{1000};
