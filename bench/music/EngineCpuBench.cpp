@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "MusicTestSupport.h"
 #include "music/MusicFrontEnd.h"
+#include "music/core/Semaphore.h"
 #include "music/player/Player.h"
 #include "platform/sound/SdlSoundDevice.h"
 
@@ -53,6 +55,25 @@ double PeerCpuSeconds(const std::string& song) {
     return CpuSeconds(usage);
 }
 
+// Listens as the screen saver's front end does, without waking anyone but for the song's end.
+class SongEndWatch : public UserInterface {
+public:
+    explicit SongEndWatch(EventReceiver* player) : player_(player) {}
+    int32_t AcceptEvent(const Event& event) override {
+        if (event.Type() == kEvent_SongEnded) ended_.Post();
+        if (event.Type() == kEvent_ErrorText) ++errors_;
+        if (event.Type() == kEvent_QuitRequest) player_->AcceptEvent(std::make_unique<Event>(kEvent_QuitAck));
+        return 0;
+    }
+    bool WaitForEnd(std::chrono::milliseconds timeout) { return ended_.TimedWait(timeout); }
+    int Errors() const { return errors_; }
+
+private:
+    EventReceiver* player_;
+    Semaphore ended_{0};
+    std::atomic<int> errors_{0};
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,10 +89,10 @@ int main(int argc, char** argv) {
     {
         platform::SdlSoundDevice device;
         MusicFrontEnd* frontEnd = CreateMusicFrontEnd(song + '\0' + '\0', device);
-        musictest::UiRecorder ui(frontEnd->player());
-        frontEnd->player()->AddUserInterface(&ui);
-        whole = ui.WaitFor(kEvent_SongEnded, 1, std::chrono::milliseconds(static_cast<long>(seconds * 2000 + 30000)));
-        errors = ui.Count(kEvent_ErrorText);
+        SongEndWatch watch(frontEnd->player());
+        frontEnd->player()->AddUserInterface(&watch);
+        whole = watch.WaitForEnd(std::chrono::milliseconds(static_cast<long>(seconds * 2000 + 30000)));
+        errors = watch.Errors();
         delete frontEnd;
     }
     const double engine = ProcessCpuSeconds() - before;
