@@ -7,6 +7,14 @@ if(TESSALY_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(TESSALY_TSAN)
+  if(TESSALY_SANITIZE)
+    message(FATAL_ERROR "ThreadSanitizer and AddressSanitizer cannot share a build")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(TESSALY_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
@@ -34,7 +42,8 @@ function(tessaly_program name)
 endfunction()
 
 # tessaly_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS gui])
-# Tests labelled "gui" need Qt/SDL/GL and are left out of the sanitizer run.
+# Tests labelled "gui" need Qt/SDL/GL and are left out of the sanitizer run; tests labelled
+# "threads" start threads and also run under ThreadSanitizer.
 function(tessaly_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})

@@ -98,7 +98,7 @@ int32_t MusicFrontEnd::AcceptEvent(const Event& event) {
             info_.itemCount = media.itemCount;
             info_.itemNumber = media.itemNumber;
             // The title keeps what fits of the location.
-            strncpy(info_.title, media.title, sizeof info_.title - 1);
+            memcpy(info_.title, media.title, sizeof info_.title - 1);
             info_.title[sizeof info_.title - 1] = 0;
             break;
         }

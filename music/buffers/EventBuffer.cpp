@@ -1,7 +1,6 @@
 #include "music/buffers/EventBuffer.h"
 
 #include <mutex>
-#include <optional>
 
 namespace music {
 
@@ -10,17 +9,16 @@ EventBuffer::EventBuffer(uint32_t size, uint32_t overflowSize, EngineContext* co
 
 EventBuffer::~EventBuffer() = default;
 
+// The head event and the data are looked at under the list lock in one step: an event added
+// between the two could otherwise be passed over by the reservation and stay at the head for ever.
 Error EventBuffer::BeginRead(void** out, uint32_t n) {
-    std::optional<uint32_t> position;
-    {
-        std::lock_guard lock(listLock_);
-        if (!events_.empty()) position = events_.front().position;
-    }
+    std::lock_guard lock(listLock_);
     uint32_t readIndex = 0;
     if (Error result = GetReadIndex(&readIndex)) return result;
-    if (position) {
-        if (*position == readIndex) return kError_EventPending;
-        uint64_t distance = *position > readIndex ? *position - readIndex : *position + Size() - readIndex;
+    if (!events_.empty()) {
+        const uint32_t position = events_.front().position;
+        if (position == readIndex) return kError_EventPending;
+        const uint64_t distance = position > readIndex ? position - readIndex : position + Size() - readIndex;
         if (n >= distance) return kError_EventPending;
     }
     return PullBuffer::BeginRead(out, n);

@@ -2,6 +2,10 @@
 // by the writer sits at the write index of that moment, and a read never reaches an event's
 // position, so the reader takes the event (GetEvent) before it reads on. The writer adds events
 // only while it holds no reservation.
+//
+// Threads: the writer adds events, the reader takes them; listLock_ guards the event list and is
+// held across a read's look at the head event and its reservation, and across a Clear. It is
+// always taken before the buffer's own lock.
 #pragma once
 
 #include <deque>

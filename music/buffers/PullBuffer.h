@@ -4,6 +4,10 @@
 // (the part is wrapped to the start on commit) and a reader see a wrapped region contiguously.
 // Operations that must wait for an open reservation poll every 10 ms and answer
 // kError_Interrupt once the buffer is shutting down.
+//
+// Threads: one writer thread and one reader thread; lock_ guards every index, count, flag and
+// reservation, and the memory outside the two reservations. The reserved regions belong to
+// their side alone until it commits; exit_ is atomic.
 #pragma once
 
 #include <atomic>

@@ -156,6 +156,7 @@ struct MediaInfoEvent : Event {
     int32_t itemNumber = 0, itemCount = 0;
     char title[512] = {};
     int32_t flags = 0;
+    uint32_t song = 0;  // the pipeline serial of the song described
 };
 
 class PlaylistManager;

@@ -15,6 +15,7 @@ constexpr char kReadFailedText[] = "Cannot read MP3 data from input plugin.";
 constexpr char kWriteFailedText[] = "Cannot write audio data to output buffer.";
 constexpr int kFrequencyLimit = 24000;
 constexpr int32_t kDefaultPriority = 5;
+constexpr int32_t kRefillPercent = 50;
 constexpr int32_t kDefaultOutputKiB = 512;
 constexpr int32_t kMinimumOutputKiB = 64;
 constexpr int32_t kMaximumOutputKiB = 16384;
@@ -58,7 +59,11 @@ std::vector<std::string> MpegDecodeStage::GetExtensions() { return {"MP3", "MP2"
 Error MpegDecodeStage::Prepare(PullBuffer* inputBuffer, EventBuffer** outputBuffer) {
     SetInputBuffer(inputBuffer);
     output_ = std::make_unique<EventBuffer>(kEventBufferBytes, 0, context_);
-    if (!thread_.Create([this] { DecoderThread(); })) return kError_NoDecoderThread;
+    if (!thread_.Create([this] {
+            DecoderThread();
+            threadEnded_ = true;
+        }))
+        return kError_NoDecoderThread;
     *outputBuffer = Events();
     return kError_Success;
 }
@@ -93,47 +98,49 @@ Error MpegDecodeStage::CanDecode() {
 }
 
 // Three consistent frames in one window, looked at without consuming anything; between
-// attempts AdvanceFrame moves the input to the next sync.
+// attempts AdvanceFrame moves the input to the next sync. A file that ends inside the window is
+// searched as far as it goes, and there the whole frames it holds are enough.
 Error MpegDecodeStage::GetHeadInfo() {
     for (int attempt = 0;;) {
         void* data = nullptr;
-        if (Error result = BlockingRead(&data, kHeadWindow)) {
+        uint32_t length = 0;
+        if (Error result = ReadHeadWindow(&data, &length)) {
             if (result != kError_EndOfStream && result != kError_Interrupt) ReportError(kReadFailedText);
             return result;
         }
-        const uint8_t* window = static_cast<const uint8_t*>(data);
-        uint32_t position = 0, firstFrame = 0;
-        MpegHeader previous;
-        int frames = 0;
-        while (frames < 3) {
-            MpegHeader header;
-            int32_t bitRate = 0, skipped = 0;
-            const int32_t bytes = position + 4 <= kHeadWindow
-                                      ? FindMpegHeader(window + position, kHeadWindow - position, header, bitRate, skipped)
-                                      : 0;
-            if (bytes <= 0) break;
-            if (frames > 0 &&
-                (bytes >= static_cast<int32_t>(kFrameWindow) || (header.layerCode != 1 && header.layerCode != 2) ||
-                 header.samplingRateIndex != previous.samplingRateIndex || header.layerCode != previous.layerCode ||
-                 header.id != previous.id || header.mode != previous.mode || header.syncKind != previous.syncKind))
-                break;
-            if (frames == 0) firstFrame = position + static_cast<uint32_t>(skipped);
-            position += static_cast<uint32_t>(bytes + header.padding + skipped);
-            previous = header;
-            if (frames == 2) {
-                // The tag sits in the stream's first frame, wherever the frame starts.
-                vbr_ = ParseVbrHeader(window + firstFrame, kHeadWindow - firstFrame);
-                header_ = header;
-                frameBytes_ = bytes;
-                bitRate_ = bitRate;
-            }
-            ++frames;
-        }
+        StreamStart start;
+        const bool found =
+            FindStreamStart(static_cast<const uint8_t*>(data), length, length < kHeadWindow, kFrameWindow, start);
         input_->EndRead(0);
-        if (frames == 3) return kError_Success;
+        if (found) {
+            header_ = start.header;
+            frameBytes_ = start.frameBytes;
+            bitRate_ = start.bitRate;
+            TakeStreamTag(std::move(start.tag));
+            return kError_Success;
+        }
         if (Error result = AdvanceFrame()) return result;
         if (++attempt >= kHeadAttempts) return kError_NoSyncFound;
     }
+}
+
+void MpegDecodeStage::TakeStreamTag(std::unique_ptr<VbrHeader> tag) {
+    tagFrame_ = tag != nullptr;
+    tagged_ = {};
+    if (tag && tag->encoderDelay >= 0 && (tag->flags & VbrHeader::kFramesFlag))
+        tagged_ = {true, static_cast<uint32_t>(tag->encoderDelay), static_cast<uint32_t>(tag->encoderPadding), tag->frames};
+    vbr_ = tag && !tag->constantBitRate ? std::move(tag) : nullptr;
+}
+
+// The head window, or all that is left when the file ends before the window does.
+Error MpegDecodeStage::ReadHeadWindow(void** data, uint32_t* length) {
+    *length = kHeadWindow;
+    Error result = BlockingRead(data, kHeadWindow);
+    if (result != kError_EndOfStream) return result;
+    const uint32_t left = input_->BytesInBuffer();
+    if (left < 4) return result;
+    *length = left;
+    return BlockingRead(data, left);
 }
 
 Error MpegDecodeStage::AdvanceFrame() {
@@ -197,6 +204,7 @@ Error MpegDecodeStage::ExtractMediaInfo() {
     info.modeExtension = header_.modeExtension;
     auto media = std::make_unique<MediaInfoEvent>();
     media->totalSeconds = figures.totalSeconds;
+    media->song = song_;
     snprintf(media->title, sizeof media->title, "%s", inputStage_->GetLocation().c_str());
     media->children.push_back(std::make_unique<MpegInfoEvent>(info));
     Post(std::move(media));
@@ -243,7 +251,14 @@ Error MpegDecodeStage::InitDecoder() {
     if (context_->prefs->GetPrefInt32("OutputBufferSize", &kib) != kError_Success) kib = kDefaultOutputKiB;
     kib = std::clamp(kib, kMinimumOutputKiB, kMaximumOutputKiB);
     const uint32_t size = static_cast<uint32_t>(kib) * 1024 / blockBytes_ * blockBytes_;
-    if (Error result = output_->Resize(size, 0)) {
+    songSpan_ = {};
+    if (tagged_.known) {
+        const uint64_t samples = static_cast<uint64_t>(tagged_.frames) * outputInfo_.samplesPerBlock;
+        songSpan_ = {true, tagged_.delay + kDecoderDelay, samples + kDecoderDelay - std::min<uint64_t>(tagged_.padding, samples)};
+    }
+    // Trimmed blocks are shorter than a frame, so a read may cross the ring's end: one block of
+    // overflow keeps it contiguous.
+    if (Error result = output_->Resize(size, blockBytes_)) {
         ReportError("Internal buffer sizing error occurred.");
         Log().LogError("Resize output buffer failed.");
         return result;
@@ -295,7 +310,30 @@ void MpegDecodeStage::DecoderThread() {
     Thread::SetCurrentPriority(priority);
     if (exit_) return;
     nextFrameIndex_ = 0;
+    decodedSamples_ = 0;
     DecodeFrames();
+}
+
+uint32_t MpegDecodeStage::KeepSongSamples(uint8_t* block, uint32_t written) {
+    const uint32_t frameBytes = outputInfo_.channels * outputInfo_.bitsPerSample / 8;
+    const uint64_t first = decodedSamples_, count = written / frameBytes;
+    decodedSamples_ += count;
+    if (!songSpan_.known) {
+        // Blocks stay whole: a short frame is padded.
+        if (written > 0 && written < blockBytes_) memset(block + written, 0, blockBytes_ - written);
+        return written > 0 ? blockBytes_ : 0;
+    }
+    const uint64_t from = std::max(first, songSpan_.begin), to = std::min(first + count, songSpan_.end);
+    if (to <= from) return 0;
+    if (from > first) memmove(block, block + (from - first) * frameBytes, (to - from) * frameBytes);
+    return static_cast<uint32_t>((to - from) * frameBytes);
+}
+
+void MpegDecodeStage::TakeSeek() {
+    const int32_t sought = seekFrame_.exchange(-1);
+    if (sought < 0) return;
+    nextFrameIndex_ = sought;
+    decodedSamples_ = static_cast<uint64_t>(std::max(sought - (tagFrame_ ? 1 : 0), 0)) * outputInfo_.samplesPerBlock;
 }
 
 void MpegDecodeStage::DecodeFrames() {
@@ -303,100 +341,93 @@ void MpegDecodeStage::DecodeFrames() {
         // Nothing is added while paused: a seek clears the buffers in the meantime.
         while (paused_ && !exit_) resume_.Wait();
         if (exit_) return;
-        const int32_t sought = seekFrame_.exchange(-1);
-        if (sought >= 0) nextFrameIndex_ = sought;
+        TakeSeek();
         AddEvent(std::make_unique<ValueEvent>(kEvent_FrameIndex, nextFrameIndex_));
         if (exit_) return;
-        Error last = kError_Success;
-        uint32_t used = 0, written = 0, request = 0;
-        void* in = nullptr;
-        void* out = nullptr;
-        for (;;) {
-            if (paused_) {
-                resume_.Wait();
-                if (exit_) return;
-                continue;
-            }
-            Error result = Events()->BeginWrite(&out, blockBytes_);
-            if (result == kError_Interrupt) {
-                last = result;
-                break;
-            }
-            if (result == kError_BufferTooSmall) {
-                if (WaitForWake()) return;
-                continue;
-            }
-            if (result) {
-                ReportError(kWriteFailedText);
-                Log().LogError("LMC: Cannot write to eventbuffer: %s (%d)\n", ErrorString(result), result);
-                return;
-            }
-            const uint32_t left = input_->BytesInBuffer();
-            request = input_->IsEndOfStream() && left > 0 && left < kFrameWindow ? left : kFrameWindow;
-            // A seek pauses and clears every stage: an output block held here would stall it.
-            result = BlockingRead(&in, request, true);
-            if (result == kError_Interrupt) {
-                Events()->EndWrite(0);
-                last = result;
-                break;
-            }
-            if (result == kError_NoDataAvailable) {
-                Events()->EndWrite(0);
-                continue;
-            }
-            if (result == kError_EndOfStream) {
-                Events()->EndWrite(0);
-                AddEvent(std::make_unique<Event>(kEvent_EndOfStream));
-                // Still at the end while the input is drained; a seek refills it.
-                while (!exit_ && input_->IsEndOfStream() && input_->BytesInBuffer() == 0) WaitForWake();
-                if (exit_) return;
-                // The input was rewound by a seek: decode on from there.
-                last = kError_EndOfStream;
-                break;
-            }
-            if (result) {
-                ReportError(kReadFailedText);
-                Log().LogError("LMC: Cannot read from pullbuffer: %s\n", ErrorString(result));
-                return;
-            }
-            ApplyEqualizer();
-            used = decoder_.Decode(static_cast<const uint8_t*>(in), request, static_cast<uint8_t*>(out), blockBytes_,
-                                   written);
-            if (used) break;
-            input_->EndRead(0);
-            Events()->EndWrite(0);
-            result = AdvanceFrame();
-            if (result == kError_Interrupt) {
-                last = result;
-                break;
-            }
-            if (result == kError_EndOfStream) {
-                AddEvent(std::make_unique<Event>(kEvent_EndOfStream));
-                return;
-            }
-            if (result) {
-                Log().LogError("LMC: Cannot advance to next frame: %d\n", result);
-                ReportError("Cannot advance to next frame. Possible media corruption?");
-                return;
-            }
-            decoder_.Init(header_, frameBytes_, 0, 0, 0, kFrequencyLimit);
-        }
-        if (last == kError_EndOfStream && !exit_) continue;
-        if (exit_ || last == kError_Interrupt) return;
-        input_->EndRead(std::min(used, request));
-        inputStage_->Wake();
-        // Blocks stay whole so the ring holds whole blocks only: a short frame is padded.
-        if (written > 0 && written < blockBytes_) memset(static_cast<uint8_t*>(out) + written, 0, blockBytes_ - written);
-        const Error ended = Events()->EndWrite(written > 0 ? blockBytes_ : 0);
-        if (ended == kError_Interrupt) return;
-        if (ended) {
-            Log().LogError("lmc: EndWrite returned %d\n", ended);
-            ReportError(kWriteFailedText);
-            return;
-        }
-        ++nextFrameIndex_;
-        if (exit_) return;
+        Frame frame;
+        const FrameStep step = DecodeOneFrame(frame);
+        if (step == FrameStep::Rewound) continue;
+        if (step == FrameStep::End || exit_ || !CommitFrame(frame)) return;
     }
+}
+
+MpegDecodeStage::FrameStep MpegDecodeStage::DecodeOneFrame(Frame& frame) {
+    for (;;) {
+        if (paused_) {
+            resume_.Wait();
+            if (exit_) return FrameStep::End;
+            continue;
+        }
+        Error result = Events()->BeginWrite(&frame.out, blockBytes_);
+        if (result == kError_Interrupt) return FrameStep::End;
+        if (result == kError_BufferTooSmall) {
+            if (WaitForWake()) return FrameStep::End;
+            continue;
+        }
+        if (result) {
+            ReportError(kWriteFailedText);
+            Log().LogError("LMC: Cannot write to eventbuffer: %s (%d)\n", ErrorString(result), result);
+            return FrameStep::End;
+        }
+        const uint32_t left = input_->BytesInBuffer();
+        frame.request = input_->IsEndOfStream() && left > 0 && left < kFrameWindow ? left : kFrameWindow;
+        // A seek pauses and clears every stage: an output block held here would stall it.
+        result = BlockingRead(&frame.in, frame.request, true);
+        if (result) Events()->EndWrite(0);
+        if (result == kError_Interrupt) return FrameStep::End;
+        if (result == kError_NoDataAvailable) continue;
+        if (result == kError_EndOfStream) return EndOfInput();
+        if (result) {
+            ReportError(kReadFailedText);
+            Log().LogError("LMC: Cannot read from pullbuffer: %s\n", ErrorString(result));
+            return FrameStep::End;
+        }
+        ApplyEqualizer();
+        frame.used = decoder_.Decode(static_cast<const uint8_t*>(frame.in), frame.request,
+                                     static_cast<uint8_t*>(frame.out), blockBytes_, frame.written);
+        if (frame.used) return FrameStep::Decoded;
+        input_->EndRead(0);
+        Events()->EndWrite(0);
+        if (!SkipDamagedFrame()) return FrameStep::End;
+    }
+}
+
+MpegDecodeStage::FrameStep MpegDecodeStage::EndOfInput() {
+    AddEvent(std::make_unique<Event>(kEvent_EndOfStream));
+    // Still at the end while the input is drained; a seek refills it.
+    while (!exit_ && input_->IsEndOfStream() && input_->BytesInBuffer() == 0) WaitForWake();
+    return exit_ ? FrameStep::End : FrameStep::Rewound;
+}
+
+bool MpegDecodeStage::SkipDamagedFrame() {
+    const Error result = AdvanceFrame();
+    if (result == kError_Interrupt) return false;
+    if (result == kError_EndOfStream) {
+        AddEvent(std::make_unique<Event>(kEvent_EndOfStream));
+        return false;
+    }
+    if (result) {
+        Log().LogError("LMC: Cannot advance to next frame: %d\n", result);
+        ReportError("Cannot advance to next frame. Possible media corruption?");
+        return false;
+    }
+    decoder_.Init(header_, frameBytes_, 0, 0, 0, kFrequencyLimit);
+    return true;
+}
+
+bool MpegDecodeStage::CommitFrame(Frame& frame) {
+    input_->EndRead(std::min(frame.used, frame.request));
+    // The input refills in bursts, not a piece per frame.
+    if (input_->GetBufferPercentage() < kRefillPercent) inputStage_->Wake();
+    const Error ended = Events()->EndWrite(KeepSongSamples(static_cast<uint8_t*>(frame.out), frame.written));
+    if (ended == kError_Interrupt) return false;
+    if (ended) {
+        Log().LogError("lmc: EndWrite returned %d\n", ended);
+        ReportError(kWriteFailedText);
+        return false;
+    }
+    ++nextFrameIndex_;
+    return !exit_;
 }
 
 }  // namespace music

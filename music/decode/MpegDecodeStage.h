@@ -1,9 +1,19 @@
 // Middle stage of a song's pipeline. On its own thread it checks that the input holds MPEG
 // audio (three consistent frames), reports the song's figures, sets up the decoder and then
 // turns frame after frame from the input PullBuffer into blocks of PCM in its EventBuffer: a
-// frame-index event before every block and an end-of-stream event after the last. A damaged
+// frame-index event before every block and an end-of-stream event after the last. When the
+// stream's first frame carries a LAME extension, the encoder's delay and padding (and the
+// decoder's own delay) are cut off, so the song's samples are exactly those that were encoded
+// and songs of one format can follow each other without a gap; such blocks may be shorter than
+// a frame. Without that record every block is one whole frame. A damaged
 // frame is passed over by searching the next frame sync. The input is outside data: every
 // length taken from it is checked against the window it was read from.
+//
+// Threads: the decoder thread owns the stream's figures (header_, frameBytes_, vbr_, the tag and
+// span, decodedSamples_, nextFrameIndex_, blockBytes_, outputInfo_) once Prepare has started it;
+// the event thread sets seekFrame_ and the equalizer (atomics, taken over before the next frame)
+// and calls ChangePosition only while the stage is paused. The EventBuffer is this stage's to
+// write and the output stage's to read; its own locks guard it.
 #pragma once
 
 #include <atomic>
@@ -45,6 +55,9 @@ public:
     virtual Error CanDecode();
     virtual Error ExtractMediaInfo();
 
+    // True once the decoder thread has ended: at an error, or when the stage is deleted.
+    bool ThreadEnded() const { return threadEnded_; }
+
     // What the thread works with; for tests.
     const MpegHeader& Header() const { return header_; }
     int32_t FrameBytesOfStream() const { return frameBytes_; }
@@ -59,10 +72,33 @@ private:
         float secondsPerFrame = 0;
     };
 
+    // One frame's way from the input into the event buffer.
+    struct Frame {
+        void* in = nullptr;
+        void* out = nullptr;
+        uint32_t request = 0, used = 0, written = 0;
+    };
+    // What decoding one frame led to: a block to commit, the input rewound by a seek after its
+    // end (start the frame again), or the end of the thread.
+    enum class FrameStep { Decoded, Rewound, End };
+
     void DecoderThread();
     // The frame loop; returns when the thread is to end.
     void DecodeFrames();
+    void TakeSeek();
+    FrameStep DecodeOneFrame(Frame& frame);
+    // The end-of-stream event, then a wait for a seek to refill the input.
+    FrameStep EndOfInput();
+    // Passes over a frame the decoder refused; false when the thread is to end.
+    bool SkipDamagedFrame();
+    // Commits the decoded block and the input it used; false when the thread is to end.
+    bool CommitFrame(Frame& frame);
     Error GetHeadInfo();
+    // Keeps the stream's first-frame tag: its VBR figures and its encoder delay and padding.
+    void TakeStreamTag(std::unique_ptr<VbrHeader> tag);
+    // Cuts the decoded frame in the block down to the song's own samples; the bytes to commit.
+    uint32_t KeepSongSamples(uint8_t* block, uint32_t written);
+    Error ReadHeadWindow(void** data, uint32_t* length);
     Error AdvanceFrame();
     // BeginRead on the input, waking the input and waiting while it has no data. With
     // yieldToPause a pause ends the wait with 24, so the caller can let go of its output block.
@@ -81,11 +117,26 @@ private:
     int32_t bitRate_ = 0;
     int32_t totalFrames_ = -1;
     Thread thread_;
+    std::atomic<bool> threadEnded_{false};
     int32_t nextFrameIndex_ = 0;
     // The frame a seek asked for, taken by the decoder thread when it goes on; -1 when none.
     std::atomic<int32_t> seekFrame_{-1};
     MpegDecoder decoder_;
     std::unique_ptr<VbrHeader> vbr_;
+    // What the first frame's LAME extension says; only the decoder thread touches these.
+    struct TaggedLength {
+        bool known = false;
+        uint32_t delay = 0, padding = 0, frames = 0;
+    } tagged_;
+    // The song's samples within the decoded stream, [begin, end) counted in sample frames.
+    struct SongSpan {
+        bool known = false;
+        uint64_t begin = 0, end = 0;
+    } songSpan_;
+    // libmpg123's synthesis delay of Layer III, which encoders count in their delay.
+    static constexpr uint32_t kDecoderDelay = 529;
+    bool tagFrame_ = false;  // the first frame holds the tag and decodes to nothing
+    uint64_t decodedSamples_ = 0;
     OutputInfo outputInfo_;
     float gains_[32];
     std::atomic<bool> equalizerEnabled_{false};

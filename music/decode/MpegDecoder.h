@@ -1,6 +1,7 @@
 // The MPEG audio decoder the decode stage asks for: init with a stream's header, its output
 // format, and the decoding of one whole frame into one block. libmpg123 does the decoding, fed
-// one frame at a time; its gapless trimming stays off, so every frame gives its full samples.
+// one frame at a time; its gapless trimming stays off, so every frame gives its full samples
+// (the decode stage cuts a song to its own samples).
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #include "music/decode/MpegHeader.h"
 
+#include <cstring>
+
 namespace music {
 
 namespace {
@@ -25,6 +27,22 @@ constexpr int32_t kSampleRates[8] = {22050, 24000, 16000, 0, 44100, 48000, 32000
 
 uint32_t BigEndian32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// The LAME extension sits 120 bytes after the tag's start (the tag with all four fields); its
+// 12-bit delay and padding 21 bytes into it.
+constexpr size_t kLameOffset = 120, kLameDelayOffset = 21;
+constexpr const char* kLameEncoders[] = {"LAME", "Lavc", "Lavf"};
+
+void ParseLameExtension(const uint8_t* window, size_t length, size_t tag, VbrHeader& vbr) {
+    const size_t at = tag + kLameOffset;
+    if (at + kLameDelayOffset + 3 > length) return;
+    bool known = false;
+    for (const char* name : kLameEncoders) known |= memcmp(window + at, name, 4) == 0;
+    if (!known) return;
+    const uint8_t* p = window + at + kLameDelayOffset;
+    vbr.encoderDelay = (p[0] << 4) | (p[1] >> 4);
+    vbr.encoderPadding = ((p[1] & 0x0F) << 8) | p[2];
 }
 
 }  // namespace
@@ -104,11 +122,12 @@ std::unique_ptr<VbrHeader> ParseVbrHeader(const uint8_t* window, size_t length) 
     if (length < 4) return nullptr;
     const bool mpeg1 = (window[1] >> 3) & 1;
     const bool mono = window[3] >= 0xC0;
-    size_t at = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
-    if (at + 8 > length || window[at] != 0x58 || window[at + 1] != 0x69 || window[at + 2] != 0x6E ||
-        window[at + 3] != 0x67)
+    const size_t tag = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    size_t at = tag;
+    if (at + 8 > length || (memcmp(window + at, "Xing", 4) != 0 && memcmp(window + at, "Info", 4) != 0))
         return nullptr;
     auto vbr = std::make_unique<VbrHeader>();
+    vbr->constantBitRate = memcmp(window + at, "Info", 4) == 0;
     vbr->id = mpeg1;
     vbr->samplingRate = kSampleRates[4 + ((window[2] >> 2) & 3)];
     if (!mpeg1) vbr->samplingRate /= 2;
@@ -135,7 +154,43 @@ std::unique_ptr<VbrHeader> ParseVbrHeader(const uint8_t* window, size_t length) 
         if (!need(4)) return nullptr;
         vbr->vbrScale = static_cast<int32_t>(BigEndian32(window + at));
     }
+    ParseLameExtension(window, length, tag, *vbr);
     return vbr;
+}
+
+bool FindStreamStart(const uint8_t* window, uint32_t length, bool wholeFile, int32_t maxFrameBytes, StreamStart& start) {
+    uint32_t position = 0;
+    MpegHeader previous;
+    int frames = 0;
+    while (frames < 3) {
+        MpegHeader header;
+        int32_t bitRate = 0, skipped = 0;
+        const int32_t bytes =
+            position + 4 <= length ? FindMpegHeader(window + position, length - position, header, bitRate, skipped) : 0;
+        if (bytes <= 0) break;
+        if (frames > 0 &&
+            (bytes >= maxFrameBytes || (header.layerCode != 1 && header.layerCode != 2) ||
+             header.samplingRateIndex != previous.samplingRateIndex || header.layerCode != previous.layerCode ||
+             header.id != previous.id || header.mode != previous.mode || header.syncKind != previous.syncKind))
+            break;
+        const uint32_t first = position + static_cast<uint32_t>(skipped);
+        const uint32_t end = first + static_cast<uint32_t>(bytes + header.padding);
+        if (wholeFile && end > length) break;
+        if (frames == 0) {
+            start.firstFrame = first;
+            // The tag sits in the stream's first frame, wherever the frame starts.
+            start.tag = ParseVbrHeader(window + first, length - first);
+        }
+        position = end;
+        previous = header;
+        start.header = header;
+        start.frameBytes = bytes;
+        start.bitRate = bitRate;
+        ++frames;
+    }
+    if (frames == 3 || (wholeFile && frames > 0)) return true;
+    start = StreamStart();
+    return false;
 }
 
 uint32_t VbrSeekPosition(const VbrHeader& vbr, uint32_t frame, uint32_t totalFrames, uint32_t totalBytes) {

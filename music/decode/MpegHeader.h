@@ -32,6 +32,12 @@ struct VbrHeader {
     uint32_t bytes = 0;
     uint8_t toc[100] = {};
     int32_t vbrScale = -1;
+    // The encoder's delay and padding in samples, from the LAME extension that follows the tag
+    // (also written by encoders built on libavcodec); -1 without one.
+    int32_t encoderDelay = -1;
+    int32_t encoderPadding = -1;
+    // An "Info" tag: a constant bit rate stream, whose figures come from its frame headers.
+    bool constantBitRate = false;
 
     static constexpr uint32_t kFramesFlag = 1, kBytesFlag = 2, kTocFlag = 4, kScaleFlag = 8;
 };
@@ -56,8 +62,21 @@ int32_t Channels(const MpegHeader& header);
 int32_t SamplesPerFrame(const MpegHeader& header);
 int32_t FrameBytes(const MpegHeader& header);  // without the padding byte
 
-// The VBR tag of the frame at the window's start, null when there is none or it does not fit.
+// The VBR tag ("Xing", or "Info" for a constant bit rate) of the frame at the window's start,
+// null when there is none or it does not fit.
 std::unique_ptr<VbrHeader> ParseVbrHeader(const uint8_t* window, size_t length);
+
+// Where a stream starts in a window: three consistent frames (Layer II or III, one version, rate,
+// layer and mode, each shorter than maxFrameBytes), or, when the window is the whole rest of the
+// file, as many whole frames as it holds. The tag is the first frame's VBR tag, if any.
+struct StreamStart {
+    MpegHeader header;     // of the last frame looked at
+    int32_t frameBytes = 0;
+    int32_t bitRate = 0;
+    uint32_t firstFrame = 0;  // bytes before the first frame
+    std::unique_ptr<VbrHeader> tag;
+};
+bool FindStreamStart(const uint8_t* window, uint32_t length, bool wholeFile, int32_t maxFrameBytes, StreamStart& start);
 
 // Byte position of a frame through the VBR table of contents.
 uint32_t VbrSeekPosition(const VbrHeader& vbr, uint32_t frame, uint32_t totalFrames, uint32_t totalBytes);

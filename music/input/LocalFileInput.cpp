@@ -1,16 +1,18 @@
 #include "music/input/LocalFileInput.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "music/input/FileUrl.h"
+#include "music/input/Id3Tag.h"
 
 namespace music {
 
 namespace {
 constexpr uint32_t kId3v1Bytes = 128;
-constexpr uint32_t kId3v2HeaderBytes = 10;
 constexpr char kFileScheme[] = "file://";
 }  // namespace
 
@@ -69,20 +71,13 @@ Error LocalFileInput::Open() {
     return kError_Success;
 }
 
-// Only version 2.3 is skipped as a whole; other versions leave the file just after the header
-// and the decode stage's sync search passes over the rest.
 void LocalFileInput::SkipId3v2Tag() {
     if (fseek(file_, 0, SEEK_SET) != 0) return;
-    unsigned char header[kId3v2HeaderBytes];
-    if (fread(header, 1, kId3v2HeaderBytes, file_) < kId3v2HeaderBytes || memcmp(header, "ID3", 3) != 0) {
-        fseek(file_, 0, SEEK_SET);
-        return;
-    }
-    if (header[3] != 3) return;
-    const long size = (static_cast<long>(header[6] & 0x7F) << 21) | ((header[7] & 0x7F) << 14) |
-                      ((header[8] & 0x7F) << 7) | (header[9] & 0x7F);
+    uint8_t header[kId3v2HeaderBytes];
+    const size_t got = fread(header, 1, kId3v2HeaderBytes, file_);
+    const uint64_t tag = Id3v2TagBytes(header, got);
     // A tag that claims more than the file holds leaves the reader at the end of the file.
-    fseek(file_, size, SEEK_CUR);
+    fseek(file_, tag ? static_cast<long>(std::min<uint64_t>(tag, LONG_MAX)) : 0, SEEK_SET);
 }
 
 Error LocalFileInput::Prepare(PullBuffer** buffer) {

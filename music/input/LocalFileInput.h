@@ -1,7 +1,11 @@
 // First stage of a song's pipeline: opens the song's file (or the standard input for "-"),
-// skips a leading ID3v2.3 tag, notes the length without a trailing ID3v1 tag, and on its own
+// skips a leading ID3v2 tag, notes the length without a trailing ID3v1 tag, and on its own
 // thread copies the file into a PullBuffer in 8192-byte pieces as fast as the reader empties it.
 // Every size read from the file is checked against what the file holds.
+//
+// Threads: the reading thread owns file_ while it runs; path_ and length_ are set by Open before
+// it starts and only read after. Seek and Clear (the event thread, with every stage paused) move
+// the file and clear the buffer; the buffer's lock guards the buffer.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "music/output/SoundCardOutput.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -15,6 +16,7 @@ namespace {
 constexpr auto kFullWait = std::chrono::milliseconds(50);
 constexpr auto kPlayOutPoll = std::chrono::milliseconds(5);
 constexpr int32_t kDefaultPriority = 5;
+constexpr int32_t kRefillPercent = 50;
 // After the last sample passed the play cursor the buffer plays this much of the silence behind
 // it, so the device's own pipeline has handed the last sample on too.
 constexpr uint32_t kTailBlocks = 2;
@@ -37,10 +39,28 @@ SoundCardOutput::~SoundCardOutput() {
     thread_.Join();
     if (secondary_) secondary_->stop();
     secondary_.reset();
+    next_.reset();
     if (decodeStage_) decodeStage_->Pause();
     if (inputStage_) inputStage_->Pause();
     decodeStage_.reset();
     inputStage_.reset();
+}
+
+Error SoundCardOutput::QueueNext(std::unique_ptr<LocalFileInput> input, std::unique_ptr<MpegDecodeStage> decode,
+                                 const std::string& location, uint32_t song) {
+    auto next = std::make_unique<QueuedSong>();
+    if (Error result = input->SetTo(location)) return result;
+    PullBuffer* fileBytes = nullptr;
+    if (Error result = input->Prepare(&fileBytes)) return result;
+    if (Error result = decode->Prepare(fileBytes, &next->events)) return result;
+    // It reads and decodes ahead until its buffers are full.
+    decode->Wake();
+    next->input = std::move(input);
+    next->decode = std::move(decode);
+    next->song = song;
+    std::lock_guard lock(mutex_);
+    next_ = std::move(next);
+    return kError_Success;
 }
 
 void SoundCardOutput::SetDecodeStage(std::unique_ptr<MpegDecodeStage> stage) {
@@ -76,7 +96,10 @@ void SoundCardOutput::Pause() {
         resetDone_ = false;
     }
     MediaStage::Pause();
-    if (inputStage_) inputStage_->PauseSource(true);
+    {
+        std::lock_guard lock(mutex_);
+        if (inputStage_) inputStage_->PauseSource(true);
+    }
     Reset(true);
 }
 
@@ -85,7 +108,10 @@ void SoundCardOutput::Resume() {
     writeLock_.Wait();
     if (secondary_ && !resetDone_) secondary_->play();
     writeLock_.Post();
-    if (inputStage_) inputStage_->PauseSource(false);
+    {
+        std::lock_guard lock(mutex_);
+        if (inputStage_) inputStage_->PauseSource(false);
+    }
     MediaStage::Resume();
 }
 
@@ -93,6 +119,7 @@ void SoundCardOutput::Clear() {
     if (initialised_) {
         positionLock_.Wait();
         ResetBuffer();
+        DiscardQueued();
         positionLock_.Post();
     }
     draining_ = false;
@@ -109,20 +136,20 @@ void SoundCardOutput::PreBufferWait() {
 }
 
 Error SoundCardOutput::Init(const OutputInfo& info) {
-    if (noDevice_) return 1;
+    if (noDevice_) return kInitFailed;
     if (info.bitsPerSample != 16 || info.channels < 1 || info.channels > 2 || info.samplesPerSecond == 0 ||
         info.blockBytes == 0 || info.blockBytes != info.samplesPerBlock * info.channels * 2)
-        return 1;
+        return kInitFailed;
     samplesPerBlock_ = info.samplesPerBlock;
     samplesPerSecond_ = info.samplesPerSecond;
     blockBytes_ = info.blockBytes;
     bytesPerSampleFrame_ = info.bitsPerSample / 8 * info.channels;
-    state_ = 0;
+    state_ = kBufferFilling;
     if (!primaryFormatSet_.exchange(true)) {
         std::string error;
         if (!device_->open(kPrimaryFormat, error)) {
             Log().LogCategory(LogOutput, "error Creating DirectSound Primary Buffer...\n");
-            return 1;
+            return kInitFailed;
         }
     }
     lowMark_ = kLowBlocks * blockBytes_;
@@ -134,7 +161,7 @@ Error SoundCardOutput::Init(const OutputInfo& info) {
     std::unique_ptr<platform::SoundBuffer> buffer = device_->createBuffer(waveFormat_, bufferBytes_);
     if (!buffer) {
         Log().LogCategory(LogOutput, "error Creating DirectSound Secondary Buffer...\n");
-        return 1;
+        return kInitFailed;
     }
     writeLock_.Wait();
     secondary_ = std::move(buffer);
@@ -150,7 +177,7 @@ void SoundCardOutput::ResetBuffer() {
     if (secondary_) {
         writeOffset_ = 0;
         lastPlayCursor_ = 0;
-        state_ = 0;
+        state_ = kBufferFilling;
         secondary_->setCurrentPosition(0);
         void *first = nullptr, *second = nullptr;
         uint32_t firstBytes = 0, secondBytes = 0;
@@ -171,8 +198,22 @@ Error SoundCardOutput::Reset(bool stopFirst) {
     if (secondary_) secondary_->stop();
     writeLock_.Post();
     ResetBuffer();
+    DiscardQueued();
     positionLock_.Post();
     return kError_Success;
+}
+
+void SoundCardOutput::DiscardQueued() {
+    writtenBytes_ = cursorBytes_.load();
+    songStartBytes_ = std::min(songStartBytes_, playedBytes_.load());
+    PostPassedSongEnds();
+}
+
+void SoundCardOutput::PostPassedSongEnds() {
+    while (!songEnds_.empty() && cursorBytes_ >= songEnds_.front().bytes) {
+        Post(std::make_unique<SongEvent>(kEvent_SongEnded, songEnds_.front().song));
+        songEnds_.pop_front();
+    }
 }
 
 uint32_t SoundCardOutput::FollowPlayCursor() {
@@ -181,6 +222,8 @@ uint32_t SoundCardOutput::FollowPlayCursor() {
     const uint32_t passed = cursor >= lastPlayCursor_ ? cursor - lastPlayCursor_ : cursor + bufferBytes_ - lastPlayCursor_;
     lastPlayCursor_ = cursor;
     playedBytes_ += passed;
+    cursorBytes_ += passed;
+    PostPassedSongEnds();
     return queued;
 }
 
@@ -190,36 +233,37 @@ void SoundCardOutput::StartIfFilled() {
 }
 
 int32_t SoundCardOutput::GetStatus() {
-    if (!initialised_ || !secondary_) return -1;
+    if (!initialised_ || !secondary_) return kBufferNone;
     positionLock_.Wait();
     if (exit_) {
         positionLock_.Post();
-        return -1;
+        return kBufferNone;
     }
     const uint32_t queued = FollowPlayCursor();
     int32_t state = state_;
     switch (state) {
-        case 0:
+        case kBufferFilling:
             if (queued > startMark_) {
-                state = queued < bufferBytes_ ? 1 : 2;
+                state = queued < bufferBytes_ ? kBufferPlaying : kBufferFull;
                 StartIfFilled();
             }
             break;
-        case 1:
-        case 2:
+        case kBufferPlaying:
+        case kBufferFull:
             if (queued < lowMark_) {
                 WriteSilence();
-                state = 3;
+                state = kBufferDry;
                 ++underruns_;
             } else {
-                state = queued < highMark_ ? 1 : 2;
+                state = queued < highMark_ ? kBufferPlaying : kBufferFull;
             }
             break;
         default:
             if (queued < silenceFill_) {
                 secondary_->stop();
                 ResetBuffer();
-                state = 0;
+                DiscardQueued();
+                state = kBufferFilling;
             }
             break;
     }
@@ -235,6 +279,7 @@ bool SoundCardOutput::CopyIntoBuffer(const uint8_t* data, uint32_t bytes) {
         (secondary_->restore() != platform::SoundStatus::Ok ||
          secondary_->lock(writeOffset_, bytes, &first, &firstBytes, &second, &secondBytes) != platform::SoundStatus::Ok))
         return false;
+    writtenBytes_ += bytes;
     if (data) memcpy(first, data, firstBytes);
     else memset(first, 0, firstBytes);
     writeOffset_ += firstBytes;
@@ -254,11 +299,11 @@ void SoundCardOutput::WriteSilence() {
     writeLock_.Post();
 }
 
-Error SoundCardOutput::WriteToBuffer() {
+Error SoundCardOutput::WriteToBuffer(uint32_t bytes) {
     void* block = nullptr;
-    if (Error result = Events()->BeginRead(&block, blockBytes_)) return result;
+    if (Error result = Events()->BeginRead(&block, bytes)) return result;
     writeLock_.Wait();
-    const bool written = CopyIntoBuffer(static_cast<const uint8_t*>(block), blockBytes_);
+    const bool written = CopyIntoBuffer(static_cast<const uint8_t*>(block), bytes);
     writeLock_.Post();
     if (!written) {
         Log().LogCategory(LogOutput, "Exiting DSWriteToSecBuffer with DSound error\n");
@@ -266,27 +311,29 @@ Error SoundCardOutput::WriteToBuffer() {
         Events()->EndRead(0);
         return kError_Success;
     }
-    return Events()->EndRead(blockBytes_);
+    return Events()->EndRead(bytes);
 }
 
-Error SoundCardOutput::WriteBlock() {
+Error SoundCardOutput::WriteBlock(uint32_t bytes) {
     if (exit_) return kError_Interrupt;
     int32_t state = GetStatus();
-    while (state == 2 || state == 3 || state == -1) {
+    while (state == kBufferFull || state == kBufferDry || state == kBufferNone) {
         std::this_thread::sleep_for(kFullWait);
         if (exit_) return kError_Interrupt;
         state = GetStatus();
     }
-    return WriteToBuffer();
+    return WriteToBuffer(bytes);
 }
 
 void SoundCardOutput::ReportElapsedTime(int32_t frame) {
     if (samplesPerSecond_ == 0) return;
     positionLock_.Wait();
     if (frame != lastFrameIndex_ + 1)
-        playedBytes_ = static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerBlock_ * static_cast<uint32_t>(frame);
+        playedBytes_ = songStartBytes_ +
+                       static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerBlock_ * static_cast<uint32_t>(frame);
     lastFrameIndex_ = frame;
-    const uint64_t seconds = playedBytes_ / (static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerSecond_);
+    const uint64_t heard = playedBytes_ > songStartBytes_ ? playedBytes_ - songStartBytes_ : 0;
+    const uint64_t seconds = heard / (static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerSecond_);
     positionLock_.Post();
     auto report = std::make_unique<TimeInfoEvent>();
     report->hours = static_cast<int32_t>(seconds / 3600);
@@ -374,9 +421,9 @@ bool SoundCardOutput::PlayOut() {
             tail = target;
             measured = true;
         }
-        if (queued > 0 && state_ == 0) {
+        if (queued > 0 && state_ == kBufferFilling) {
             StartIfFilled();
-            state_ = 1;
+            state_ = kBufferPlaying;
         }
         if (!silenced && queued + silenceFill_ <= bufferBytes_) {
             WriteSilence();
@@ -393,66 +440,139 @@ bool SoundCardOutput::PlayOut() {
     return true;
 }
 
-void SoundCardOutput::OutputThread() {
+bool SoundCardOutput::SameFormat(const OutputInfo& info) const {
+    return info.channels == waveFormat_.channels && info.samplesPerSecond == waveFormat_.samplesPerSecond &&
+           info.bitsPerSample == waveFormat_.bitsPerSample && info.blockBytes == blockBytes_;
+}
+
+bool SoundCardOutput::WaitForNextFormat(QueuedSong& next) {
+    for (;;) {
+        if (exit_ || paused_) return false;
+        if (const Event* head = next.events->PeekEvent()) return head->Type() == kEvent_OutputInfo;
+        if (next.decode->ThreadEnded()) return false;
+        next.decode->Wake();
+        // This song keeps playing out meanwhile.
+        GetStatus();
+        Poll();
+    }
+}
+
+bool SoundCardOutput::JoinNextSong() {
+    QueuedSong* next = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        next = next_.get();
+    }
+    if (!next || !WaitForNextFormat(*next)) return false;
+    const std::unique_ptr<Event> format = next->events->GetEvent();
+    if (!SameFormat(static_cast<const OutputInfoEvent&>(*format).info)) return false;
+    std::unique_ptr<LocalFileInput> endedInput;
+    std::unique_ptr<MpegDecodeStage> endedDecode;
+    {
+        std::lock_guard lock(mutex_);
+        positionLock_.Wait();
+        songEnds_.push_back({writtenBytes_, song_});
+        songStartBytes_ = playedBytes_ + (writtenBytes_ - cursorBytes_);
+        lastFrameIndex_ = -1;
+        positionLock_.Post();
+        endedInput = std::move(inputStage_);
+        endedDecode = std::move(decodeStage_);
+        inputStage_ = std::move(next->input);
+        decodeStage_ = std::move(next->decode);
+        SetInputBuffer(next->events);
+        songInput_ = inputStage_->OutputBuffer();
+        song_ = next->song;
+        writingSong_ = next->song;
+        next_.reset();
+        draining_ = false;
+    }
+    endedDecode.reset();
+    endedInput.reset();
+    decodeStage_->Wake();
+    return true;
+}
+
+SoundCardOutput::Readiness SoundCardOutput::WaitForBlock() {
+    for (;;) {
+        void* block = nullptr;
+        const Error result = Events()->BeginRead(&block, blockBytes_);
+        if (result == kError_Success) {
+            Events()->EndRead(0);
+            return Readiness::Block;
+        }
+        if (result == kError_Interrupt || result == kError_EndOfStream) return Readiness::Again;
+        if (result == kError_NoDataAvailable) {
+            if (draining_) return Readiness::SongRead;
+            if (decodeStage_) decodeStage_->Wake();
+            // A stalled decoder lets the buffer run dry: silence, then a reset.
+            GetStatus();
+            if (Poll()) return Readiness::Again;
+            continue;
+        }
+        if (result == kError_EventPending) {
+            if (!HandleEvent(Events()->GetEvent())) return Readiness::Failed;
+            if (paused_ || exit_) return Readiness::Again;
+            continue;
+        }
+        ReportError("Internal error occured.");
+        Log().LogCategory(LogOutput, "Cannot read from buffer in PMO worker tread: %d\n", result);
+        return Readiness::Failed;
+    }
+}
+
+SoundCardOutput::Turn SoundCardOutput::AwaitFormat() {
+    std::unique_ptr<Event> event = Events()->GetEvent();
+    if (!event) {
+        if (decodeStage_) decodeStage_->Wake();
+        Poll();
+        return Turn::Again;
+    }
+    if (event->Type() == kEvent_OutputInfo && !HandleEvent(std::move(event))) return Turn::End;
+    return Turn::Again;
+}
+
+SoundCardOutput::Turn SoundCardOutput::PlayBlock() {
+    switch (WaitForBlock()) {
+        case Readiness::Failed: return Turn::End;
+        case Readiness::Again: return Turn::Again;
+        case Readiness::SongRead: return FinishSong();
+        case Readiness::Block: break;
+    }
+    if (paused_ || exit_) return Turn::Again;
+    if (WriteBlock(blockBytes_) == kError_Interrupt) return Turn::End;
+    // The decoder refills in bursts: a wake for every block would cost a thread switch each.
+    if (decodeStage_ && Events()->GetBufferPercentage() < kRefillPercent) decodeStage_->Wake();
+    ReportBufferStatus();
+    return Turn::Again;
+}
+
+SoundCardOutput::Turn SoundCardOutput::FinishSong() {
+    // A trimmed song ends with less than a block.
+    const uint32_t rest = Events()->BytesInBuffer();
+    if (rest > 0 && WriteBlock(rest) == kError_Interrupt) return Turn::End;
+    if (JoinNextSong()) return Turn::Again;
+    if (PlayOut()) Post(std::make_unique<SongEvent>(kEvent_SongEnded, song_));
+    return Turn::End;
+}
+
+bool SoundCardOutput::StartThread() {
     resume_.Wait();
-    if (exit_) return;
+    if (exit_) return false;
     PreBufferWait();
     int32_t priority = kDefaultPriority;
     if (context_->prefs->GetPrefInt32("DecoderThreadPriority", &priority) != kError_Success) priority = kDefaultPriority;
     Thread::SetCurrentPriority(priority);
-    bool ending = false;
-    while (!exit_ && !ending) {
+    return true;
+}
+
+void SoundCardOutput::OutputThread() {
+    if (!StartThread()) return;
+    while (!exit_) {
         if (paused_) {
             resume_.Wait();
             continue;
         }
-        if (!initialised_) {
-            std::unique_ptr<Event> event = Events()->GetEvent();
-            if (!event) {
-                if (decodeStage_) decodeStage_->Wake();
-                Poll();
-                continue;
-            }
-            if (event->Type() == kEvent_OutputInfo && !HandleEvent(std::move(event))) break;
-            continue;
-        }
-        Error result;
-        for (;;) {
-            void* block = nullptr;
-            result = Events()->BeginRead(&block, blockBytes_);
-            if (result == kError_Success) Events()->EndRead(0);
-            if (result == kError_Success || result == kError_Interrupt || result == kError_EndOfStream) break;
-            if (result == kError_NoDataAvailable) {
-                if (draining_) break;
-                if (decodeStage_) decodeStage_->Wake();
-                // A stalled decoder lets the buffer run dry: silence, then a reset.
-                GetStatus();
-                if (Poll()) break;
-                continue;
-            }
-            if (result == kError_EventPending) {
-                if (!HandleEvent(Events()->GetEvent())) {
-                    ending = true;
-                    break;
-                }
-                if (paused_ || exit_) break;
-                continue;
-            }
-            ReportError("Internal error occured.");
-            Log().LogCategory(LogOutput, "Cannot read from buffer in PMO worker tread: %d\n", result);
-            ending = true;
-            break;
-        }
-        if (ending || exit_) break;
-        if (paused_) continue;
-        if (result == kError_NoDataAvailable && draining_) {
-            if (PlayOut()) Post(std::make_unique<SongEvent>(kEvent_SongEnded, song_));
-            break;
-        }
-        if (result != kError_Success) continue;
-        if (WriteBlock() == kError_Interrupt) break;
-        if (decodeStage_) decodeStage_->Wake();
-        ReportBufferStatus();
+        if ((initialised_ ? PlayBlock() : AwaitFormat()) == Turn::End) break;
     }
     Log().LogCategory(LogOutput, "PMO: Soundcard thread exiting\n");
 }

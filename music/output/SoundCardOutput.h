@@ -4,13 +4,23 @@
 // cursor (the buffer state machine below), and turns the in-band events into the song's format,
 // elapsed-time reports and the end of the song. A song ends when its last sample has been
 // played: after the final block the thread waits for the play cursor to pass what is queued.
+// The player may queue the next song's stages while one plays (QueueNext): they read and decode
+// ahead, and when the song's blocks are all written and the next one has the same format, its
+// blocks follow in the same ring with nothing between; kEvent_SongEnded for the song that was
+// left comes once the cursor has passed its last byte. A next song of another format waits for
+// the player's new pipeline.
 //
-// Buffer states: 0 filling (stopped or just reset), 1 playing with room, 2 full (the writer
-// waits), 3 ran dry (silence written; reset to 0 once fewer than 4 blocks remain).
+// Threads: the output thread owns the ring's write side (writeOffset_, bufferBytes_ and the
+// marks, blockBytes_, draining_, songInput_); the event thread calls Pause, Resume, Clear,
+// Reset, ChangePosition, QueueNext and the volume. The stage mutex guards the three stages and
+// next_; the position lock guards lastPlayCursor_, playedBytes_, songStartBytes_,
+// lastFrameIndex_, songEnds_ and the buffer state; the write lock guards writes into the ring
+// and its reset.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -33,7 +43,8 @@ public:
     void Pause() override;
     void Resume() override;
     void Clear() override;
-    // 0, or 1 when there is no device or its buffers cannot be made.
+    static constexpr Error kInitFailed = 1;
+    // 0, or kInitFailed when there is no device or its buffers cannot be made.
     virtual Error Init(const OutputInfo& info);
     virtual int32_t GetVolume();
     virtual Error SetVolume(int32_t percent);
@@ -42,13 +53,26 @@ public:
     virtual void SetDecodeStage(std::unique_ptr<MpegDecodeStage> stage);
     virtual void SetInputStage(std::unique_ptr<LocalFileInput> stage);
     virtual Error SetTo(const std::string& location);
+    // Prepares the next song's stages (they start reading and decoding ahead) so it can follow
+    // this one without a gap. Takes the stages; 0 or the first failing code.
+    virtual Error QueueNext(std::unique_ptr<LocalFileInput> input, std::unique_ptr<MpegDecodeStage> decode,
+                            const std::string& location, uint32_t song);
+    // The song whose blocks go into the ring: the queued one once it has been joined on.
+    uint32_t WritingSong() const { return writingSong_; }
     virtual Error Reserved() { return kError_Success; }
     // Sleeps 1 ms; true when the stage is exiting or paused.
     virtual bool Poll();
     virtual void PreBufferWait();
     virtual void ReportBufferStatus();
 
-    // The buffer state machine's step: returns the new state, -1 without a buffer.
+    enum BufferStateName : int32_t {
+        kBufferNone = -1,    // no ring yet
+        kBufferFilling = 0,  // stopped or just reset
+        kBufferPlaying = 1,  // playing with room for more
+        kBufferFull = 2,     // the writer waits
+        kBufferDry = 3,      // ran dry: silence written; reset once fewer than 4 blocks remain
+    };
+    // The buffer state machine's step: returns the new state.
     int32_t GetStatus();
     int32_t BufferState() const { return state_; }
     // How often the buffer ran dry (entered state 3).
@@ -59,11 +83,45 @@ public:
                               kSilenceBlocks = 4;
 
 private:
+    // What a turn of the output thread's loop leads to.
+    enum class Turn { Again, End };
+    // What looking for the next block found.
+    enum class Readiness { Block, Again, SongRead, Failed };
+    struct QueuedSong {
+        std::unique_ptr<LocalFileInput> input;
+        std::unique_ptr<MpegDecodeStage> decode;  // deleted before its input
+        EventBuffer* events = nullptr;
+        uint32_t song = 0;
+    };
+    // A song boundary in the ring: the song was heard whole once the cursor passed `bytes`.
+    struct SongEnd {
+        uint64_t bytes;
+        uint32_t song;
+    };
+
     void OutputThread();
+    // Waits for the first Resume and sets the thread up; false when the stage exits first.
+    bool StartThread();
+    Turn AwaitFormat();
+    Turn PlayBlock();
+    // Takes the events before the next whole block until one is there.
+    Readiness WaitForBlock();
+    // Every block of the song is read: the rest goes into the ring, then the next song follows
+    // on or this one plays out and ends.
+    Turn FinishSong();
+    bool JoinNextSong();
+    // Waits for the queued song's format while this one plays out; false when it has none.
+    bool WaitForNextFormat(QueuedSong& next);
+    bool SameFormat(const OutputInfo& info) const;
+    // With the position lock held: queued bytes are gone (reset, pause, seek) and the songs
+    // whose ends they held are over.
+    void DiscardQueued();
+    void PostPassedSongEnds();
     // Handles one in-band event; false when the thread is to end.
     bool HandleEvent(std::unique_ptr<Event> event);
-    Error WriteBlock();
-    Error WriteToBuffer();
+    // Waits for room, then moves `bytes` from the event buffer into the ring.
+    Error WriteBlock(uint32_t bytes);
+    Error WriteToBuffer(uint32_t bytes);
     void WriteSilence();
     // Copies `bytes` from data (zeros when null) at the write offset; false on a device error.
     bool CopyIntoBuffer(const uint8_t* data, uint32_t bytes);
@@ -104,6 +162,13 @@ private:
     bool noDevice_ = false;
     std::unique_ptr<Mixer> mixer_;
     std::atomic<bool> draining_{false};
+    std::unique_ptr<QueuedSong> next_;
+    std::atomic<uint32_t> writingSong_{0};
+    std::deque<SongEnd> songEnds_;
+    // Bytes ever written into the ring and ever passed by its cursor, and where the song being
+    // written starts in playedBytes_ (elapsed time counts from there).
+    std::atomic<uint64_t> writtenBytes_{0}, cursorBytes_{0};
+    uint64_t songStartBytes_ = 0;
     std::atomic<uint32_t> underruns_{0};
 };
 

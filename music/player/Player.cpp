@@ -221,29 +221,70 @@ void Player::DeletePipeline() {
     output_.reset();
     decode_ = nullptr;
     currentSong_ = 0;
+    queuedSong_ = 0;
+    queuedInfo_.reset();
+    queuedFailed_ = false;
+}
+
+void Player::PrepareStage(MediaStage& stage, uint32_t song) {
+    stage.SetPropertyAccess(this);
+    stage.SetSong(song);
+}
+
+Player::SongStages Player::MakeSongStages(uint32_t song, SoundCardOutput& output) {
+    SongStages stages{std::make_unique<LocalFileInput>(context_), std::make_unique<MpegDecodeStage>(context_)};
+    PrepareStage(*stages.input, song);
+    PrepareStage(*stages.decode, song);
+    stages.decode->SetInputStage(stages.input.get());
+    stages.decode->SetOutputStage(&output);
+    return stages;
 }
 
 void Player::BuildPipeline(const std::string& location) {
     currentSong_ = ++songSerial_;
-    auto input = std::make_unique<LocalFileInput>(context_);
     auto output = std::make_unique<SoundCardOutput>(context_);
-    auto decode = std::make_unique<MpegDecodeStage>(context_);
-    for (MediaStage* stage : {static_cast<MediaStage*>(input.get()), static_cast<MediaStage*>(output.get()),
-                              static_cast<MediaStage*>(decode.get())}) {
-        stage->SetPropertyAccess(this);
-        stage->SetSong(currentSong_);
-    }
-    decode->SetInputStage(input.get());
-    decode->SetOutputStage(output.get());
-    MpegDecodeStage* decodeStage = decode.get();
-    output->SetInputStage(std::move(input));
-    output->SetDecodeStage(std::move(decode));
+    PrepareStage(*output, currentSong_);
+    SongStages stages = MakeSongStages(currentSong_, *output);
+    MpegDecodeStage* decodeStage = stages.decode.get();
+    output->SetInputStage(std::move(stages.input));
+    output->SetDecodeStage(std::move(stages.decode));
     if (Error result = output->SetTo(location)) {
         context_->log->LogError("Cannot setup the audio decode process: %d\n", result);
         return;
     }
     output_ = std::move(output);
     decode_ = decodeStage;
+    QueueFollowingSong();
+}
+
+void Player::QueueFollowingSong() {
+    std::string location;
+    if (!output_ || !playlist_->PeekNextLocation(location)) return;
+    queuedSong_ = ++songSerial_;
+    queuedInfo_.reset();
+    queuedFailed_ = false;
+    SongStages stages = MakeSongStages(queuedSong_, *output_);
+    queuedDecode_ = stages.decode.get();
+    if (Error result = output_->QueueNext(std::move(stages.input), std::move(stages.decode), location, queuedSong_)) {
+        context_->log->LogError("Cannot prepare the next song: %d\n", result);
+        queuedSong_ = 0;
+    }
+}
+
+void Player::ContinueWithQueuedSong() {
+    currentSong_ = queuedSong_;
+    queuedSong_ = 0;
+    decode_ = queuedDecode_;
+    failuresInARow_ = 0;
+    Tell(kEvent_SongEnded);
+    playlist_->Next(false);
+    if (queuedInfo_) HandleMediaInfo(std::move(queuedInfo_));
+    if (queuedFailed_) {
+        queuedFailed_ = false;
+        HandleEndOfSong(SongEvent(kEvent_ErrorStop, currentSong_));
+        return;
+    }
+    QueueFollowingSong();
 }
 
 void Player::HandleStop() {
@@ -294,7 +335,17 @@ void Player::HandleResume() {
 }
 
 void Player::HandleEndOfSong(const Event& event) {
-    if (auto* song = dynamic_cast<const SongEvent*>(&event); song && song->song != currentSong_) return;
+    if (auto* song = dynamic_cast<const SongEvent*>(&event); song && song->song != currentSong_) {
+        // The queued song failed while the current one played out; if it was joined on, it ends
+        // as soon as it becomes current.
+        if (event.Type() == kEvent_ErrorStop && song->song == queuedSong_) queuedFailed_ = true;
+        return;
+    }
+    // The queued song already follows in the ring: the list moves on without a new pipeline.
+    if (event.Type() == kEvent_SongEnded && output_ && queuedSong_ && output_->WritingSong() == queuedSong_) {
+        ContinueWithQueuedSong();
+        return;
+    }
     DeletePipeline();
     if (SetState(PlayerState_Stopped)) Tell(kEvent_Stopped);
     Tell(kEvent_SongEnded);
@@ -335,22 +386,27 @@ Error Player::HandleQuit() {
     uiLock_.Release();
     if (waitForAnswers) return kError_Success;
     if (quit_) quit_->Post();
-    return 1;
+    return kEventThreadEnds;
 }
 
 Error Player::HandleQuitAck() {
     if (!quitting_) return kError_Success;
     if (--quitAcksMissing_ > 0) return kError_Success;
     if (quit_) quit_->Post();
-    return 1;
+    return kEventThreadEnds;
 }
 
-void Player::HandleMediaInfo(MediaInfoEvent& event) {
+void Player::HandleMediaInfo(std::unique_ptr<MediaInfoEvent> event) {
+    // The queued song is announced when it becomes the current one.
+    if (event->song != 0 && event->song == queuedSong_) {
+        queuedInfo_ = std::move(event);
+        return;
+    }
     std::lock_guard lock(uiLock_);
-    event.itemNumber = playlist_->GetCurrentIndex() + 1;
-    event.itemCount = static_cast<int32_t>(playlist_->CountItems());
-    for (UserInterface* userInterface : userInterfaces_) userInterface->AcceptEvent(event);
-    for (const auto& child : event.children)
+    event->itemNumber = playlist_->GetCurrentIndex() + 1;
+    event->itemCount = static_cast<int32_t>(playlist_->CountItems());
+    for (UserInterface* userInterface : userInterfaces_) userInterface->AcceptEvent(*event);
+    for (const auto& child : event->children)
         for (UserInterface* userInterface : userInterfaces_) userInterface->AcceptEvent(*child);
 }
 
@@ -385,7 +441,9 @@ Error Player::ServiceEvent(std::unique_ptr<Event> event) {
         case kEvent_ErrorStop: HandleEndOfSong(*event); break;
         case kEvent_Quit: return HandleQuit();
         case kEvent_QuitAck: return HandleQuitAck();
-        case kEvent_MediaInfo: HandleMediaInfo(static_cast<MediaInfoEvent&>(*event)); break;
+        case kEvent_MediaInfo:
+            HandleMediaInfo(std::unique_ptr<MediaInfoEvent>(static_cast<MediaInfoEvent*>(event.release())));
+            break;
         case kEvent_TimeInfo:
         case kEvent_TimeInfoAlt:
             if (state_ == PlayerState_Playing) SendToUserInterfaces(*event);

@@ -2,6 +2,12 @@
 // Paused), the pipeline of the current song and the rules for starting, ending and changing
 // songs. One per process. Everything inside the engine reaches it by posting events, from any
 // thread; all state changes, pipelines and calls into user interfaces happen on the event thread.
+// While a song plays, the next one the list would step to is queued on the output stage, which
+// joins it on without a gap when their formats agree; the end of the song then moves the list on
+// and announces the queued song, and the pipeline stays.
+//
+// Threads: the event thread owns every field but the queue (guarded by queueLock_, filled by
+// any thread) and the user-interface list (uiLock_, also read by SendToUserInterfaces callers).
 #pragma once
 
 #include <chrono>
@@ -24,6 +30,8 @@ namespace music {
 
 class SoundCardOutput;
 class MpegDecodeStage;
+class LocalFileInput;
+class MediaStage;
 
 enum PlayerState : int32_t { PlayerState_Paused = 1, PlayerState_Playing = 2, PlayerState_Stopped = 3 };
 
@@ -62,11 +70,21 @@ public:
 private:
     explicit Player(EngineContext* context);
     void EventThread();
+    // What ServiceEvent answers when the event thread is to end (after the last quit answer).
+    static constexpr Error kEventThreadEnds = 1;
     // Non-zero ends the event thread.
     Error ServiceEvent(std::unique_ptr<Event> event);
     void Tell(int32_t type);
+    struct SongStages {
+        std::unique_ptr<LocalFileInput> input;
+        std::unique_ptr<MpegDecodeStage> decode;
+    };
+    void PrepareStage(MediaStage& stage, uint32_t song);
+    SongStages MakeSongStages(uint32_t song, SoundCardOutput& output);
     void DeletePipeline();
     void BuildPipeline(const std::string& location);
+    void QueueFollowingSong();
+    void ContinueWithQueuedSong();
     void HandleStop();
     void HandlePlay(bool paused);
     void HandleStep(bool forward);
@@ -75,7 +93,7 @@ private:
     void HandleEndOfSong(const Event& event);
     Error HandleQuit();
     Error HandleQuitAck();
-    void HandleMediaInfo(MediaInfoEvent& event);
+    void HandleMediaInfo(std::unique_ptr<MediaInfoEvent> event);
     void Post(int32_t type);
     // Waits for the next queued event; false when a pending retry was posted instead.
     bool WaitForEventOrRetry();
@@ -105,6 +123,12 @@ private:
     // Each pipeline gets a serial; end events of a song the player has left are dropped.
     uint32_t songSerial_ = 0;
     uint32_t currentSong_ = 0;
+    // The song queued to follow the current one (0 when none), its decode stage and its
+    // information, held back until it becomes current.
+    uint32_t queuedSong_ = 0;
+    MpegDecodeStage* queuedDecode_ = nullptr;
+    std::unique_ptr<MediaInfoEvent> queuedInfo_;
+    bool queuedFailed_ = false;
     // A whole pass of the list that failed (no sound device, every file gone) waits this long
     // before the next pass, so a list that cannot play does not keep a core busy.
     static constexpr std::chrono::milliseconds kFailedPassPause{1000};

@@ -184,6 +184,20 @@ Error PlaylistManager::Step(bool forward, bool userAction) {
     return kError_Success;
 }
 
+bool PlaylistManager::PeekNextLocation(std::string& location) {
+    std::lock_guard lock(lock_);
+    const int32_t n = static_cast<int32_t>(items_.size());
+    int32_t p = current_;
+    if (n == 0 || p < 0) return false;
+    if (repeat_ != kPlaylistMode_RepeatOne) {
+        if (p + 1 < n) ++p;
+        else if (repeat_ == kPlaylistMode_RepeatAll && !shuffle_) p = 0;
+        else return false;
+    }
+    location = ActiveOrder()[p]->location;
+    return true;
+}
+
 bool PlaylistManager::HasNext() {
     std::lock_guard lock(lock_);
     if (repeat_ == kPlaylistMode_RepeatOne || repeat_ == kPlaylistMode_RepeatAll) return true;

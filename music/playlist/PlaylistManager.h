@@ -65,6 +65,9 @@ public:
     Error Next(bool userAction);
     Error Previous(bool userAction);
     bool HasNext();
+    // The location the next automatic step goes to, without stepping; false when there is none
+    // or it cannot be known yet (a wrap that shuffles the list again).
+    bool PeekNextLocation(std::string& location);
     Error SetShuffle(bool flag);
     bool GetShuffle();
     RepeatMode GetRepeatMode();

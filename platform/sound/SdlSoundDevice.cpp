@@ -16,7 +16,7 @@ constexpr int kPullRounds = 8;
 SdlSoundDevice::~SdlSoundDevice() {
     if (!deviceId_) return;
     SDL_CloseAudioDevice(deviceId_);
-    for (auto& [buffer, stream] : streams_) SDL_FreeAudioStream(stream);
+    for (auto& [id, stream] : streams_) SDL_FreeAudioStream(stream);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -30,7 +30,8 @@ bool SdlSoundDevice::open(const PcmFormat& primary, std::string& error) {
     want.freq = static_cast<int>(primary.samplesPerSecond);
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(primary.channels);
-    want.samples = 1024;
+    // A quarter of the engine's ring (32 MPEG-1 blocks): few wake-ups, and still far ahead.
+    want.samples = 4096;
     want.callback = &SdlSoundDevice::callback;
     want.userdata = this;
     deviceId_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
@@ -67,26 +68,57 @@ void SdlSoundDevice::keepPace(uint32_t deviceBytes) {
     framesGiven_ += deviceBytes / device_.bytesPerFrame();
 }
 
-_SDL_AudioStream* SdlSoundDevice::streamFor(SoundBuffer* buffer) {
-    auto found = streams_.find(buffer);
+_SDL_AudioStream* SdlSoundDevice::streamFor(const SoundBuffer& buffer) {
+    auto found = streams_.find(buffer.id());
     if (found != streams_.end()) return found->second;
-    const PcmFormat& format = buffer->format();
+    const PcmFormat& format = buffer.format();
     SDL_AudioStream* stream =
         SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(format.channels), static_cast<int>(format.samplesPerSecond),
                            AUDIO_S16SYS, static_cast<Uint8>(device_.channels), static_cast<int>(device_.samplesPerSecond));
-    if (stream) streams_[buffer] = stream;
+    if (stream) streams_[buffer.id()] = stream;
     return stream;
 }
 
 void SdlSoundDevice::dropStreamsOfRemovedBuffers() {
     for (auto it = streams_.begin(); it != streams_.end();) {
-        if (std::find(buffers().begin(), buffers().end(), it->first) == buffers().end()) {
+        const auto attached = std::find_if(buffers().begin(), buffers().end(),
+                                           [&](const SoundBuffer* buffer) { return buffer->id() == it->first; });
+        if (attached == buffers().end()) {
             SDL_FreeAudioStream(it->second);
             it = streams_.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+void SdlSoundDevice::addToMix(const uint8_t* bytes, uint32_t length) {
+    const int16_t* pcm = reinterpret_cast<const int16_t*>(bytes);
+    for (uint32_t i = 0; i < length / 2; ++i) mix_[i] += pcm[i];
+}
+
+void SdlSoundDevice::mixDirect(SoundBuffer& buffer, uint32_t length) {
+    if (!buffer.isPlaying()) return;
+    source_.resize(length);
+    buffer.consume(source_.data(), length);
+    addToMix(source_.data(), length);
+}
+
+void SdlSoundDevice::mixConverted(SoundBuffer& buffer, uint32_t length) {
+    SDL_AudioStream* stream = streamFor(buffer);
+    if (!stream) return;
+    if (!buffer.isPlaying()) {
+        SDL_AudioStreamClear(stream);
+        return;
+    }
+    for (int round = 0; round < kPullRounds && SDL_AudioStreamAvailable(stream) < static_cast<int>(length); ++round) {
+        const uint32_t want = sourceBytesFor(buffer, length);
+        source_.resize(want);
+        buffer.consume(source_.data(), want);
+        SDL_AudioStreamPut(stream, source_.data(), static_cast<int>(want));
+    }
+    const int got = SDL_AudioStreamGet(stream, converted_.data(), static_cast<int>(length));
+    if (got > 0) addToMix(converted_.data(), static_cast<uint32_t>(got));
 }
 
 void SdlSoundDevice::fill(uint8_t* out, uint32_t length) {
@@ -97,21 +129,8 @@ void SdlSoundDevice::fill(uint8_t* out, uint32_t length) {
     mix_.assign(samples, 0);
     converted_.resize(length);
     for (SoundBuffer* buffer : buffers()) {
-        SDL_AudioStream* stream = streamFor(buffer);
-        if (!stream) continue;
-        if (!buffer->isPlaying()) {
-            SDL_AudioStreamClear(stream);
-            continue;
-        }
-        for (int round = 0; round < kPullRounds && SDL_AudioStreamAvailable(stream) < static_cast<int>(length); ++round) {
-            uint32_t want = sourceBytesFor(*buffer, length);
-            source_.resize(want);
-            buffer->consume(source_.data(), want);
-            SDL_AudioStreamPut(stream, source_.data(), static_cast<int>(want));
-        }
-        const int got = SDL_AudioStreamGet(stream, converted_.data(), static_cast<int>(length));
-        const int16_t* pcm = reinterpret_cast<const int16_t*>(converted_.data());
-        for (int i = 0; i < got / 2; ++i) mix_[i] += pcm[i];
+        if (buffer->format() == device_) mixDirect(*buffer, length);
+        else mixConverted(*buffer, length);
     }
     const float gain = gainFactor();
     int16_t* pcm = reinterpret_cast<int16_t*>(out);

@@ -1,7 +1,8 @@
 // The machine's sound device through SDL2 audio. The device is opened once at its own rate and
 // format (the primary format is asked for, any rate and channel count accepted); every buffer
-// gets an SDL_AudioStream converting its format (say mono 22.05 kHz) to the device's, and the
-// playing buffers are mixed. SDL's non-real-time drivers ("disk", "dummy") take samples as fast
+// of another format (say mono 22.05 kHz) gets an SDL_AudioStream converting it to the device's,
+// kept by the buffer's id; a buffer in the device's own format is mixed as it is. The playing
+// buffers are mixed. SDL's non-real-time drivers ("disk", "dummy") take samples as fast
 // as they are given; there the device keeps the pace of a sound card itself, by the steady clock,
 // so the buffers play as they would on a card and the disk driver records exactly that.
 #pragma once
@@ -31,8 +32,12 @@ private:
     void fill(uint8_t* out, uint32_t length);
     // Sleeps until the device's clock reaches the samples given so far (non-real-time drivers).
     void keepPace(uint32_t deviceBytes);
-    _SDL_AudioStream* streamFor(SoundBuffer* buffer);
+    _SDL_AudioStream* streamFor(const SoundBuffer& buffer);
     void dropStreamsOfRemovedBuffers();
+    // Adds `length` device bytes of the buffer to the mix.
+    void mixConverted(SoundBuffer& buffer, uint32_t length);
+    void mixDirect(SoundBuffer& buffer, uint32_t length);
+    void addToMix(const uint8_t* pcm, uint32_t bytes);
     uint32_t sourceBytesFor(const SoundBuffer& buffer, uint32_t deviceBytes) const;
 
     uint32_t deviceId_ = 0;
@@ -40,7 +45,8 @@ private:
     bool paced_ = false;
     std::chrono::steady_clock::time_point start_;
     uint64_t framesGiven_ = 0;
-    std::map<SoundBuffer*, _SDL_AudioStream*> streams_;
+    // Touched only by the callback thread, under the feed lock.
+    std::map<uint64_t, _SDL_AudioStream*> streams_;
     std::vector<uint8_t> source_, converted_;
     std::vector<int32_t> mix_;
 };

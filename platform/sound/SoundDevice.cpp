@@ -5,21 +5,30 @@
 
 namespace platform {
 
+namespace {
+std::atomic<uint64_t> lastBufferId{0};
+}  // namespace
+
 SoundBuffer::SoundBuffer(SoundDevice& device, const PcmFormat& format, uint32_t bytes)
-    : device_(device), format_(format), memory_(bytes) {}
+    : device_(device), id_(++lastBufferId), format_(format), memory_(bytes) {}
 
 SoundBuffer::~SoundBuffer() { device_.detach(this); }
 
+// A successful lock holds the device's feed lock until unlock: the device never reads a ring
+// while its writer fills it, even where the two meet (a cursor that overran the queue).
 SoundStatus SoundBuffer::lock(uint32_t offset, uint32_t bytes, void** first, uint32_t* firstBytes, void** second,
                               uint32_t* secondBytes) {
     if (!first || !firstBytes || offset >= size() || bytes == 0 || bytes > size()) return SoundStatus::InvalidArgument;
     const uint32_t toEnd = size() - offset;
+    const uint32_t firstRun = std::min(bytes, toEnd);
+    const uint32_t rest = bytes - firstRun;
+    if (rest && (!second || !secondBytes)) return SoundStatus::InvalidArgument;
+    device_.feedLock_.lock();
+    locked_ = true;
     *first = memory_.data() + offset;
-    *firstBytes = std::min(bytes, toEnd);
-    const uint32_t rest = bytes - *firstBytes;
+    *firstBytes = firstRun;
     if (second) *second = rest ? memory_.data() : nullptr;
     if (secondBytes) *secondBytes = rest;
-    if (rest && (!second || !secondBytes)) return SoundStatus::InvalidArgument;
     return SoundStatus::Ok;
 }
 
@@ -28,6 +37,9 @@ SoundStatus SoundBuffer::unlock(void* first, uint32_t firstBytes, void* second, 
     auto inside = [&](void* p, uint32_t n) {
         return p >= base && static_cast<uint8_t*>(p) + n <= base + memory_.size();
     };
+    if (!locked_) return SoundStatus::InvalidArgument;
+    locked_ = false;
+    device_.feedLock_.unlock();
     if (!first || !inside(first, firstBytes) || (second && !inside(second, secondBytes)))
         return SoundStatus::InvalidArgument;
     return SoundStatus::Ok;

@@ -23,6 +23,7 @@ struct PcmFormat {
 
     uint32_t bytesPerFrame() const { return bitsPerSample / 8 * channels; }
     uint32_t bytesPerSecond() const { return bytesPerFrame() * samplesPerSecond; }
+    bool operator==(const PcmFormat&) const = default;
 };
 
 enum class SoundStatus { Ok, InvalidArgument, Failed };
@@ -39,8 +40,12 @@ public:
 
     uint32_t size() const { return static_cast<uint32_t>(memory_.size()); }
     const PcmFormat& format() const { return format_; }
+    // Never given to another buffer of the process, unlike the buffer's address: what a device
+    // keeps per buffer is keyed by it.
+    uint64_t id() const { return id_; }
 
-    // The span [offset, offset + bytes) of the ring; second is null when it does not wrap.
+    // The span [offset, offset + bytes) of the ring; second is null when it does not wrap. Until
+    // the matching unlock the device does not read (so: no other call on this device between).
     SoundStatus lock(uint32_t offset, uint32_t bytes, void** first, uint32_t* firstBytes, void** second,
                      uint32_t* secondBytes);
     // Ends a lock; the regions must be the ones lock gave.
@@ -62,8 +67,10 @@ private:
     SoundBuffer(SoundDevice& device, const PcmFormat& format, uint32_t bytes);
 
     SoundDevice& device_;
+    const uint64_t id_;
     PcmFormat format_;
     std::vector<uint8_t> memory_;
+    bool locked_ = false;  // the writer's: between lock and unlock
     std::atomic<uint32_t> cursor_{0};
     std::atomic<bool> playing_{false};
 };

@@ -7,6 +7,7 @@
 #include "MusicTestSupport.h"
 #include "music/MusicFrontEnd.h"
 #include "music/player/Player.h"
+#include "music/playlist/PlaylistManager.h"
 #include "platform/sound/SdlSoundDevice.h"
 
 using namespace music;
@@ -26,6 +27,16 @@ long Find(const std::vector<int16_t>& haystack, const int16_t* run, size_t lengt
     return -1;
 }
 
+// Where the reference's first sample lies in the recording, found by the run that starts at its
+// first loud sample (at or after `from`); -1 when it is not there.
+long StartOf(const std::vector<int16_t>& reference, const std::vector<int16_t>& played, size_t from) {
+    size_t loud = 0;
+    while (loud < reference.size() && std::abs(reference[loud]) < 1000) ++loud;
+    if (loud + 256 > reference.size()) return -1;
+    const long found = Find(played, &reference[loud], 256, from + loud);
+    return found < 0 ? -1 : found - static_cast<long>(loud);
+}
+
 // First and last sample index (of one channel) louder than the threshold.
 std::pair<long, long> LoudSpan(const std::vector<int16_t>& samples, size_t begin, size_t end, int channels) {
     long first = -1, last = -1;
@@ -41,9 +52,7 @@ TEST(EndToEndTest, AListOfTwoSongsPlaysInALoopThroughTheDiskDriver) {
     const std::string first = musictest::MakeMp3(2.0, 44100, 2, 128);
     const std::string second = musictest::MakeMp3(1.5, 22050, 1, 64);
     const std::string recorded = musictest::TempPath("played.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", recorded.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    musictest::RecordDiskAudioTo(recorded);
 
     int rate = 0, channels = 0;
     const std::vector<int16_t> firstPcm = musictest::DecodeWithLibrary(first, rate, channels);
@@ -72,21 +81,16 @@ TEST(EndToEndTest, AListOfTwoSongsPlaysInALoopThroughTheDiskDriver) {
     const std::vector<int16_t> played = Samples(musictest::ReadFile(recorded));
 
     // The first song, every sample of it as libmpg123 decodes it, in one unbroken run.
-    size_t loud = 0;
-    while (loud < firstPcm.size() && std::abs(firstPcm[loud]) < 1000) ++loud;
-    ASSERT_LT(loud + 256, firstPcm.size());
-    const long signature = Find(played, &firstPcm[loud], 256, 0);
-    ASSERT_GE(signature, 0) << "the first song is not in the recording";
-    const long start = signature - static_cast<long>(loud);
-    ASSERT_GE(start, 0);
+    const long start = StartOf(firstPcm, played, 0);
+    ASSERT_GE(start, 0) << "the first song is not in the recording";
     ASSERT_LE(start + firstPcm.size(), played.size());
     EXPECT_EQ(memcmp(&played[start], firstPcm.data(), firstPcm.size() * 2), 0) << "the first song was not played whole";
 
     // The list starts again after the second song.
     const size_t firstEnd = start + firstPcm.size();
-    const long again = Find(played, &firstPcm[loud], 256, firstEnd);
+    const long again = StartOf(firstPcm, played, firstEnd);
     ASSERT_GT(again, 0) << "the list did not start again";
-    const size_t secondEnd = static_cast<size_t>(again) - loud;
+    const size_t secondEnd = static_cast<size_t>(again);
 
     // The second song, converted to 44.1 kHz stereo, has its true length within one block.
     const auto [recordedFirst, recordedLast] = LoudSpan(played, firstEnd, secondEnd, 2);
@@ -95,6 +99,124 @@ TEST(EndToEndTest, AListOfTwoSongsPlaysInALoopThroughTheDiskDriver) {
     const double recordedSeconds = (recordedLast - recordedFirst) / 44100.0;
     const double trueSeconds = (trueLast - trueFirst) / 22050.0;
     EXPECT_NEAR(recordedSeconds, trueSeconds, 576.0 / 22050.0);
+}
+
+// Three tracks cut from one tone and encoded apart come out as one unbroken run: each trimmed
+// to its own samples as the mpg123 program trims it, and joined with nothing between.
+TEST(EndToEndTest, TracksOfOneToneJoinWithoutAGap) {
+    const std::vector<std::string> tracks = musictest::MakeToneTracks(3, 1.0, 44100, 2, 128);
+    std::vector<int16_t> joined;
+    for (const std::string& track : tracks) {
+        const std::vector<int16_t> pcm = musictest::DecodeWithPlayer(track);
+        ASSERT_FALSE(pcm.empty());
+        joined.insert(joined.end(), pcm.begin(), pcm.end());
+    }
+    const std::string recorded = musictest::TempPath("gapless.raw");
+    musictest::RecordDiskAudioTo(recorded);
+    {
+        platform::SdlSoundDevice device;
+        MusicFrontEnd* frontEnd = CreateMusicFrontEnd(tracks[0] + '\0' + tracks[1] + '\0' + tracks[2] + '\0' + '\0', device);
+        musictest::UiRecorder ui(frontEnd->player());
+        frontEnd->player()->AddUserInterface(&ui);
+        ASSERT_TRUE(ui.WaitFor(kEvent_SongEnded, 3, std::chrono::seconds(60)));
+        EXPECT_EQ(ui.Count(kEvent_SongEnded), 3);  // once per song
+        EXPECT_TRUE(ui.WaitFor(kEvent_MediaInfo, 4));
+        EXPECT_EQ(ui.Count(kEvent_ErrorText), 0);
+        delete frontEnd;
+    }
+    const std::vector<int16_t> played = Samples(musictest::ReadFile(recorded));
+    const long found = StartOf(joined, played, 0);
+    ASSERT_GE(found, 0) << "the first track is not in the recording";
+    const size_t start = static_cast<size_t>(found);
+    ASSERT_LE(start + joined.size(), played.size()) << "the recording ends before the third track";
+    size_t worst = 0, at = 0;
+    for (size_t i = 0; i < joined.size(); ++i) {
+        const size_t off = static_cast<size_t>(std::abs(played[start + i] - joined[i]));
+        if (off > worst) worst = off, at = i;
+    }
+    EXPECT_LE(worst, 2u) << "differs at sample " << at << " of " << joined.size();
+}
+
+// Seconds of a 16-bit recording whose first channel is louder than the threshold: what a
+// listener hears of a sweep, whatever its rate.
+double LoudSeconds(const std::vector<int16_t>& samples, int channels, int rate) {
+    size_t loud = 0;
+    for (size_t i = 0; i + channels <= samples.size(); i += channels) loud += std::abs(samples[i]) > 1000;
+    return static_cast<double>(loud) / rate;
+}
+
+std::string Derived(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = musictest::TempPath(name);
+    musictest::WriteFile(path, bytes);
+    return path;
+}
+
+// A collection of every kind, formats alternating, played once: every song is heard, in order,
+// whole and at its own pitch (a song at the wrong rate would be heard for the wrong time).
+TEST(EndToEndTest, ACollectionOfEveryKindPlaysEachSongWholeInOrder) {
+    const std::string plain = musictest::MakeMp3(0.8, 44100, 2, 128);
+    const std::vector<uint8_t> plainBytes = musictest::ReadFile(plain);
+    std::vector<uint8_t> withId3v1 = plainBytes;
+    withId3v1.insert(withId3v1.end(), {'T', 'A', 'G'});
+    withId3v1.resize(withId3v1.size() + 125, 0);
+    std::vector<uint8_t> junkFirst(1500, 0);
+    for (size_t i = 0; i < junkFirst.size(); i += 7) junkFirst[i] = 0xFF;
+    junkFirst.insert(junkFirst.end(), plainBytes.begin(), plainBytes.end());
+    const std::vector<uint8_t> truncated(plainBytes.begin(), plainBytes.begin() + static_cast<long>(plainBytes.size() * 6 / 10));
+    auto tagged = [&](const std::string& song, int version, bool footer) {
+        std::vector<uint8_t> bytes = musictest::TagWithPicture(version, footer, 200 * 1024);
+        const std::vector<uint8_t> mp3 = musictest::ReadFile(song);
+        bytes.insert(bytes.end(), mp3.begin(), mp3.end());
+        return bytes;
+    };
+    const std::vector<std::string> songs = {
+        musictest::MakeMp3(0.8, 44100, 2, 320),
+        musictest::MakeMp3(0.8, 22050, 1, 64),  // MPEG-2 mono
+        Derived("id3v22.mp3", tagged(plain, 2, false)),
+        musictest::MakeMp3(0.8, 8000, 1, 32),  // MPEG 2.5
+        Derived("id3v24.mp3", tagged(plain, 4, true)),
+        musictest::MakeMp3(0.8, 32000, 2, 32),
+        musictest::MakeMp3(0.8, 44100, 2, 128, "-V4"),  // VBR with its Xing tag
+        musictest::MakeMp3(0.8, 16000, 1, 48, "-t"),    // no tag at all: nothing trimmed
+        Derived("id3v23.mp3", tagged(musictest::MakeMp3(0.8, 44100, 2, 192, "-mj"), 3, false)),
+        musictest::MakeMp3(0.1, 24000, 1, 64),  // tiny
+        Derived("id3v1.mp3", withId3v1),
+        musictest::MakeMp3(0.8, 11025, 1, 32),
+        Derived("junk_first.mp3", junkFirst),
+        musictest::MakeMp3(0.8, 48000, 1, 96),
+        Derived("truncated.mp3", truncated),
+    };
+    double expected = 0;
+    for (const std::string& song : songs) {
+        int rate = 0, channels = 0;
+        const std::vector<int16_t> pcm = musictest::DecodeWithLibrary(song, rate, channels);
+        ASSERT_FALSE(pcm.empty()) << song;
+        expected += LoudSeconds(pcm, channels, rate);
+    }
+    std::string list;
+    for (const std::string& song : songs) list += song + '\0';
+    list += '\0';
+    const std::string recorded = musictest::TempPath("collection.raw");
+    musictest::RecordDiskAudioTo(recorded);
+    std::vector<std::string> titles;
+    {
+        platform::SdlSoundDevice device;
+        MusicFrontEnd* frontEnd = CreateMusicFrontEnd(list, device);
+        frontEnd->player()->Playlist()->SetRepeatMode(kPlaylistMode_RepeatNone);
+        musictest::UiRecorder ui(frontEnd->player());
+        frontEnd->player()->AddUserInterface(&ui);
+        ASSERT_TRUE(ui.WaitFor(kEvent_PlaylistDone, 1, std::chrono::seconds(90)));
+        EXPECT_EQ(ui.Count(kEvent_SongEnded), static_cast<int>(songs.size()));
+        EXPECT_EQ(ui.Count(kEvent_ErrorText), 0);
+        titles = ui.Titles();
+        delete frontEnd;
+    }
+    // The first title may have come before the recorder was added.
+    ASSERT_GE(titles.size(), songs.size() - 1);
+    for (size_t i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(titles[titles.size() - 1 - i], songs[songs.size() - 1 - i]) << "out of order";
+    const std::vector<int16_t> played = Samples(musictest::ReadFile(recorded));
+    EXPECT_NEAR(LoudSeconds(played, 2, 44100), expected, expected * 0.03);
 }
 
 }  // namespace

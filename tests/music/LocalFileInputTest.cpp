@@ -74,11 +74,14 @@ TEST_F(LocalFileInputTest, Id3v2HeadersByVersion) {
         int version;
         uint32_t size;
         size_t firstByte;
-    } cases[] = {{3, 2048, 2058}, {4, 2048, 10}, {2, 100, 10}};
+        uint8_t flags;
+    } cases[] = {{3, 2048, 2058, 0}, {4, 2048, 2058, 0}, {4, 2048, 2068, 0x10}, {2, 100, 110, 0}};
     for (const Case& c : cases) {
         std::vector<uint8_t> file = Id3v2(c.version, c.size);
+        file[5] = c.flags;
+        if (c.flags) file.resize(file.size() + 10, 0xBB);  // the footer
         file.insert(file.end(), body.begin(), body.end());
-        const std::string path = musictest::TempPath("id3v2_" + std::to_string(c.version) + ".mp3");
+        const std::string path = musictest::TempPath("id3v2_" + std::to_string(c.version) + "_" + std::to_string(c.flags) + ".mp3");
         musictest::WriteFile(path, file);
         EXPECT_EQ(ReadAll(path), std::vector<uint8_t>(file.begin() + static_cast<long>(c.firstByte), file.end()))
             << "version " << c.version;

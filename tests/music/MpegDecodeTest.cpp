@@ -218,4 +218,43 @@ TEST_F(MpegDecodeStageTest, ADamagedFrameInTheMiddleCostsOneSkip) {
     EXPECT_GE(sink.pcm.size() / 2, whole - 2 * 1152 * 2);
 }
 
+TEST_F(MpegDecodeStageTest, ASongBehindATagWithALargePictureIsPlayedWhole) {
+    const std::string song = musictest::MakeMp3(1.0, 44100, 2, 128);
+    const std::vector<uint8_t> mp3 = musictest::ReadFile(song);
+    int rate = 0, channels = 0;
+    const std::vector<int16_t> expected = musictest::DecodeWithLibrary(song, rate, channels);
+    struct Case {
+        int version;
+        bool footer;
+    } cases[] = {{2, false}, {3, false}, {4, false}, {4, true}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = musictest::TagWithPicture(c.version, c.footer, 300 * 1024);
+        bytes.insert(bytes.end(), mp3.begin(), mp3.end());
+        const std::string path = musictest::TempPath("tagged_v2" + std::to_string(c.version) + (c.footer ? "f" : "") + ".mp3");
+        musictest::WriteFile(path, bytes);
+        musictest::PcmSink tagged{&test.context};
+        ASSERT_TRUE(tagged.Start(path));
+        ASSERT_TRUE(tagged.WaitForEnd()) << "version 2." << c.version;
+        EXPECT_EQ(AsSamples(tagged.pcm), expected) << "version 2." << c.version << (c.footer ? " with footer" : "");
+    }
+    EXPECT_EQ(events.Count(kEvent_ErrorStop), 0);
+}
+
+TEST_F(MpegDecodeStageTest, FilesShorterThanTheHeadWindowPlay) {
+    const std::string song = musictest::MakeMp3(0.1, 44100, 2, 128);
+    const std::string twoFrames = musictest::TempPath("two_frames.mp3");
+    musictest::WriteFile(twoFrames, Repeat(musictest::ZeroFrame(1, 3, 128, 44100, false), 2));
+    int rate = 0, channels = 0;
+    for (const std::string& path : {song, twoFrames}) {
+        ASSERT_LT(musictest::ReadFile(path).size(), MpegDecodeStage::kHeadWindow);
+        const std::vector<int16_t> expected = musictest::DecodeWithLibrary(path, rate, channels);
+        ASSERT_FALSE(expected.empty());
+        musictest::PcmSink tiny{&test.context};
+        ASSERT_TRUE(tiny.Start(path));
+        ASSERT_TRUE(tiny.WaitForEnd()) << path;
+        EXPECT_EQ(AsSamples(tiny.pcm), expected) << path;
+    }
+    EXPECT_EQ(events.Count(kEvent_ErrorStop), 0);
+}
+
 }  // namespace

@@ -7,9 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -110,6 +112,55 @@ std::string MakeMp3(double seconds, int rate, int channels, int kbps, const std:
     return mp3;
 }
 
+std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int channels, int kbps) {
+    static int made = 0;
+    const std::string tone = TempPath("continuous_" + std::to_string(made) + ".wav");
+    Run({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16", tone, "synth",
+         std::to_string(seconds * count), "sine", "330", "gain", "-3"});
+    std::vector<std::string> tracks;
+    for (int i = 0; i < count; ++i) {
+        const std::string stem = TempPath("track_" + std::to_string(made) + "_" + std::to_string(i));
+        Run({"sox", tone, stem + ".wav", "trim", std::to_string(seconds * i), std::to_string(seconds)});
+        Run({"lame", "--quiet", "-b", std::to_string(kbps), "--cbr", stem + ".wav", stem + ".mp3"});
+        tracks.push_back(stem + ".mp3");
+    }
+    ++made;
+    return tracks;
+}
+
+std::vector<int16_t> DecodeWithPlayer(const std::string& path) {
+    const std::string raw = path + ".gapless.raw";
+    Run({"mpg123", "-q", "--gapless", "-O", raw, path});
+    const std::vector<uint8_t> bytes = ReadFile(raw);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// A tag of the given ID3v2 version around a "picture" of noise full of frame syncs, as a
+// tagger writes cover art; a 2.4 tag may flag a footer after its body.
+std::vector<uint8_t> TagWithPicture(int version, bool footer, size_t pictureBytes) {
+    const std::vector<uint8_t> sync = FrameHeader(1, 3, 128, 44100, false);
+    std::vector<uint8_t> picture(pictureBytes);
+    uint32_t noise = 12345;
+    for (size_t i = 0; i < picture.size(); ++i) {
+        noise = noise * 1103515245 + 12345;
+        picture[i] = static_cast<uint8_t>(noise >> 16);
+    }
+    for (size_t at = 0; at + 4 <= picture.size(); at += 97) memcpy(&picture[at], sync.data(), 4);
+    const uint32_t size = static_cast<uint32_t>(picture.size());
+    std::vector<uint8_t> tag = {'I', 'D', '3', static_cast<uint8_t>(version), 0, static_cast<uint8_t>(footer ? 0x10 : 0),
+                                static_cast<uint8_t>(size >> 21 & 0x7F), static_cast<uint8_t>(size >> 14 & 0x7F),
+                                static_cast<uint8_t>(size >> 7 & 0x7F), static_cast<uint8_t>(size & 0x7F)};
+    tag.insert(tag.end(), picture.begin(), picture.end());
+    if (footer) {
+        std::vector<uint8_t> closing(tag.begin(), tag.begin() + 10);
+        closing[0] = '3', closing[1] = 'D', closing[2] = 'I';
+        tag.insert(tag.end(), closing.begin(), closing.end());
+    }
+    return tag;
+}
+
 std::vector<uint8_t> FrameHeader(int version, int layer, int kbps, int rate, bool mono, bool padding) {
     const int versionBits = version == 1 ? 3 : version == 2 ? 2 : 0;
     const int layerBits = 4 - layer;
@@ -132,7 +183,8 @@ std::vector<uint8_t> ZeroFrame(int version, int layer, int kbps, int rate, bool 
 std::vector<int16_t> DecodeWithLibrary(const std::string& path, int& rate, int& channels) {
     mpg123_init();
     mpg123_handle* handle = mpg123_new(nullptr, nullptr);
-    mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
+    // The library's own gapless trimming, by the LAME extension, as the engine trims.
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_GAPLESS, 0);
     mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     mpg123_format_none(handle);
     for (long r : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
@@ -216,11 +268,23 @@ int32_t UiRecorder::AcceptEvent(const music::Event& event) {
         std::lock_guard guard(lock_);
         types_.push_back(event.Type());
         if (event.Type() == music::kEvent_TimeInfo) lastElapsed_ = static_cast<const music::TimeInfoEvent&>(event).seconds;
+        if (event.Type() == music::kEvent_MediaInfo) titles_.emplace_back(static_cast<const music::MediaInfoEvent&>(event).title);
     }
     arrived_.notify_all();
     if (event.Type() == music::kEvent_QuitRequest && player_)
         player_->AcceptEvent(std::make_unique<music::Event>(music::kEvent_QuitAck));
     return 0;
+}
+
+void RecordDiskAudioTo(const std::string& path) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+}
+
+std::vector<std::string> UiRecorder::Titles() {
+    std::lock_guard guard(lock_);
+    return titles_;
 }
 
 bool UiRecorder::WaitFor(int32_t type, int count, std::chrono::milliseconds timeout) {

@@ -30,11 +30,21 @@ std::string ReadText(const std::string& path);
 // Cached per set of arguments within the test program.
 std::string MakeMp3(double seconds, int rate, int channels, int kbps, const std::string& extraLameArgs = "");
 
+// `count` tracks cut one after the other from one continuous tone, each encoded on its own by
+// lame, as an album mixed without pauses is.
+std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int channels, int kbps);
+// PCM as the mpg123 program decodes the file with its gapless trimming.
+std::vector<int16_t> DecodeWithPlayer(const std::string& path);
+
+// An ID3v2 tag of the version around a "picture" of noise full of frame syncs, as a tagger
+// writes cover art; a 2.4 tag may flag a footer after its body.
+std::vector<uint8_t> TagWithPicture(int version, bool footer, size_t pictureBytes);
+
 // One MPEG audio frame header (four bytes) and a frame of that header with a zero body.
 std::vector<uint8_t> FrameHeader(int version, int layer, int kbps, int rate, bool mono, bool padding = false);
 std::vector<uint8_t> ZeroFrame(int version, int layer, int kbps, int rate, bool mono);
 
-// PCM as libmpg123 decodes the file (16-bit, gapless trimming off).
+// PCM as libmpg123 decodes the file (16-bit, with its gapless trimming).
 std::vector<int16_t> DecodeWithLibrary(const std::string& path, int& rate, int& channels);
 
 // A context with preferences, an open log (all categories) in the temporary folder, and the
@@ -75,6 +85,8 @@ public:
     void SetPlayer(music::EventReceiver* player) { player_ = player; }
     // Elapsed seconds of the last time report, -1 before the first.
     int32_t LastElapsedSeconds();
+    // The titles (locations) of the songs announced, in order.
+    std::vector<std::string> Titles();
 
 private:
     music::EventReceiver* player_;
@@ -82,7 +94,11 @@ private:
     std::condition_variable arrived_;
     std::vector<int32_t> types_;
     int32_t lastElapsed_ = -1;
+    std::vector<std::string> titles_;
 };
+
+// Points SDL's disk audio driver at the file, to be opened at the pace of a sound card.
+void RecordDiskAudioTo(const std::string& path);
 
 // Waits (polling) until the condition holds; false after the time-out.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(30));

@@ -43,7 +43,16 @@ void PcmSink::Drain() {
             if (event && event->Type() == kEvent_FrameIndex) frameIndices.push_back(static_cast<ValueEvent&>(*event).value);
             if (event && event->Type() == kEvent_EndOfStream) draining = true;
         } else if (result == kError_NoDataAvailable) {
-            if (draining) break;
+            if (draining) {
+                // A song cut to its own samples ends with less than a block.
+                const uint32_t rest = blocks->BytesInBuffer();
+                if (rest > 0 && blocks->BeginRead(&data, rest) == kError_Success) {
+                    const uint8_t* p = static_cast<uint8_t*>(data);
+                    pcm.insert(pcm.end(), p, p + rest);
+                    blocks->EndRead(rest);
+                }
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         } else {
             break;

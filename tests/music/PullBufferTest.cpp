@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "MusicTestSupport.h"
 #include "music/buffers/EventBuffer.h"
@@ -157,6 +161,64 @@ TEST_F(PullBufferTest, EventBufferClearDeletesItsEvents) {
     ASSERT_EQ(buffer.Clear(), kError_Success);
     EXPECT_EQ(buffer.GetEvent(), nullptr);
     EXPECT_EQ(buffer.BytesInBuffer(), 0u);
+}
+
+// One writer adds an event before every block, as the decoder does, while the reader takes
+// events and blocks, with busy threads preempting both. Every block must come after its own
+// event (an event right behind a block is handed out first, so the reader may be one ahead): a
+// block read past an event it never saw leaves that event stale at the head.
+TEST_F(PullBufferTest, EventBufferReaderNeverPassesAnEventUnderLoad) {
+    constexpr uint32_t kBlock = 8, kBlocks = 500000;
+    EventBuffer buffer(kBlock, 0, &test.context);
+    std::atomic<bool> done{false}, abandoned{false};
+    std::vector<std::thread> load;
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+        load.emplace_back([&] {
+            while (!done) std::this_thread::yield();
+        });
+    std::thread writer([&] {
+        for (uint32_t i = 0; i < kBlocks; ++i) {
+            buffer.AcceptEvent(std::make_unique<ValueEvent>(kEvent_FrameIndex, static_cast<int32_t>(i)));
+            void* room = nullptr;
+            while (buffer.BeginWrite(&room, kBlock) != kError_Success) {
+                if (abandoned) return;
+                std::this_thread::yield();
+            }
+            memcpy(room, &i, sizeof i);
+            buffer.EndWrite(kBlock);
+        }
+        buffer.AcceptEvent(std::make_unique<Event>(kEvent_EndOfStream));
+    });
+    int64_t lastEvent = -1;
+    uint32_t blocks = 0, passed = 0;
+    for (bool ended = false;;) {
+        void* data = nullptr;
+        const Error result = buffer.BeginRead(&data, kBlock);
+        if (result == kError_Success) {
+            uint32_t index = 0;
+            memcpy(&index, data, sizeof index);
+            buffer.EndRead(kBlock);
+            if (static_cast<int64_t>(index) > lastEvent) ++passed;
+            ++blocks;
+        } else if (result == kError_EventPending) {
+            std::unique_ptr<Event> event = buffer.GetEvent();
+            ASSERT_TRUE(event);
+            if (event->Type() == kEvent_EndOfStream) ended = true;
+            else lastEvent = static_cast<ValueEvent&>(*event).value;
+        } else {
+            ASSERT_EQ(result, kError_NoDataAvailable);
+            if (ended) break;
+            std::this_thread::yield();
+        }
+        // A passed event leaves the end unreachable: the reader stops at the first.
+        if (passed > 0) break;
+    }
+    abandoned = true;
+    writer.join();
+    done = true;
+    for (std::thread& thread : load) thread.join();
+    EXPECT_EQ(passed, 0u) << "blocks read past their events";
+    EXPECT_EQ(blocks, kBlocks);
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+// CPU per second of audio of the whole engine as the screen saver runs it (CreateMusicFrontEnd
+// on the SDL sound device, every engine thread and SDL's audio thread counted), beside the mpg123
+// program decoding the same 320 kbit/s file to nothing, in one run. SDL's disk driver writes to
+// /dev/null at the pace of a sound card. Usage: music_cpu_bench [--seconds=30]
+// Exit status 1 when the song was not played whole or the engine needs more than 1.5x mpg123.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "MusicTestSupport.h"
+#include "music/MusicFrontEnd.h"
+#include "music/core/Semaphore.h"
+#include "music/player/Player.h"
+#include "platform/sound/SdlSoundDevice.h"
+
+extern char** environ;
+
+using namespace music;
+
+namespace {
+
+constexpr double kMostRatio = 1.5;
+
+double Argument(int argc, char** argv, const char* name, double fallback) {
+    const size_t length = strlen(name);
+    for (int i = 1; i < argc; ++i)
+        if (strncmp(argv[i], name, length) == 0 && argv[i][length] == '=') return atof(argv[i] + length + 1);
+    return fallback;
+}
+
+double CpuSeconds(const rusage& usage) {
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return CpuSeconds(usage);
+}
+
+// CPU seconds of `mpg123 -q -w /dev/null song`, -1 when it did not run cleanly.
+double PeerCpuSeconds(const std::string& song) {
+    const char* argv[] = {"mpg123", "-q", "-w", "/dev/null", song.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return CpuSeconds(usage);
+}
+
+// Listens as the screen saver's front end does, without waking anyone but for the song's end.
+class SongEndWatch : public UserInterface {
+public:
+    explicit SongEndWatch(EventReceiver* player) : player_(player) {}
+    int32_t AcceptEvent(const Event& event) override {
+        if (event.Type() == kEvent_SongEnded) ended_.Post();
+        if (event.Type() == kEvent_ErrorText) ++errors_;
+        if (event.Type() == kEvent_QuitRequest) player_->AcceptEvent(std::make_unique<Event>(kEvent_QuitAck));
+        return 0;
+    }
+    bool WaitForEnd(std::chrono::milliseconds timeout) { return ended_.TimedWait(timeout); }
+    int Errors() const { return errors_; }
+
+private:
+    EventReceiver* player_;
+    Semaphore ended_{0};
+    std::atomic<int> errors_{0};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = Argument(argc, argv, "--seconds", 30);
+    const std::string song = musictest::MakeMp3(seconds, 44100, 2, 320);
+    musictest::RecordDiskAudioTo("/dev/null");
+
+    const double peer = PeerCpuSeconds(song);
+    const double before = ProcessCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    bool whole = false;
+    int errors = 0;
+    {
+        platform::SdlSoundDevice device;
+        MusicFrontEnd* frontEnd = CreateMusicFrontEnd(song + '\0' + '\0', device);
+        SongEndWatch watch(frontEnd->player());
+        frontEnd->player()->AddUserInterface(&watch);
+        whole = watch.WaitForEnd(std::chrono::milliseconds(static_cast<long>(seconds * 2000 + 30000)));
+        errors = watch.Errors();
+        delete frontEnd;
+    }
+    const double engine = ProcessCpuSeconds() - before;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The device plays at a sound card's pace: the song's end comes after its length, not before.
+    whole = whole && errors == 0 && wall >= seconds;
+
+    printf("song: %.0f s at 320 kbit/s, 44.1 kHz stereo; played to its end: %s (%.1f s wall)\n", seconds,
+           whole ? "yes" : "no", wall);
+    if (peer <= 0) {
+        printf("mpg123 did not run\n");
+        return 1;
+    }
+    const double ratio = engine / peer;
+    printf("engine, all threads:    %.2f ms CPU per second of audio\n", engine / seconds * 1000);
+    printf("mpg123 -q -w /dev/null: %.2f ms CPU per second of audio\n", peer / seconds * 1000);
+    printf("ratio: %.2fx (at most %.1fx)\n", ratio, kMostRatio);
+    return whole && ratio <= kMostRatio ? 0 : 1;
+}
