@@ -68,14 +68,18 @@ double lenientDecimal(std::string_view text) {
     return leadingNumber(text, value) ? value : 0;
 }
 
-std::optional<int16_t> strictInteger(std::string_view text) {
+std::optional<double> strictNumber(std::string_view text) {
     text = platform::trimBlanks(text);
     double value = 0;
     if (!leadingNumber(text, value) || !text.empty()) return std::nullopt;
-    value = std::nearbyint(value);
-    if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
+    return std::nearbyint(value);
+}
+
+std::optional<int16_t> strictInteger(std::string_view text) {
+    std::optional<double> value = strictNumber(text);
+    if (!value || *value < std::numeric_limits<int16_t>::min() || *value > std::numeric_limits<int16_t>::max())
         return std::nullopt;
-    return static_cast<int16_t>(value);
+    return static_cast<int16_t>(*value);
 }
 
 std::optional<bool> strictBoolean(std::string_view text) {

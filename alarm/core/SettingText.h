@@ -20,6 +20,10 @@ double lenientDecimal(std::string_view text);
 // or a value outside the 16-bit range.
 std::optional<int16_t> strictInteger(std::string_view text);
 
+// The same reading without a range: any number written whole, rounded half to even (values
+// past 10^12 read as 10^12); nullopt for text that is not a number.
+std::optional<double> strictNumber(std::string_view text);
+
 // "True" or "False" in any case, or a number (non-zero is true); nullopt otherwise.
 std::optional<bool> strictBoolean(std::string_view text);
 

@@ -1,7 +1,9 @@
 // What start-up takes from the store. A first run (no "RunBefore") gets the defaults,
 // written as seven keys in a fixed order; a later run reads each key back, the alarm time
-// leniently and the other numbers strictly. A stored value that a strict reading refuses
-// is replaced by its default and named in `problems`, so start-up can say so.
+// leniently and the other numbers strictly, each within its range (AlarmHour 0..23,
+// AlarmMinute 0..59, Volume 0..10, FadeSpeed 0..100, SnoozeLength 1..546, 0 meaning the
+// default). A stored value that is not a number or lies outside its range is replaced by its
+// default and named in `problems`, so start-up can say so in one message.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,8 @@
 
 namespace dawnbell {
 
+inline constexpr int16_t kDefaultAlarmHour = 7;
+inline constexpr int16_t kDefaultAlarmMinute = 0;
 inline constexpr int16_t kDefaultVolume = 7;
 inline constexpr int16_t kDefaultFadeSpeed = 20;
 inline constexpr int16_t kDefaultSnoozeLength = 5;

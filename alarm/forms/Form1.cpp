@@ -151,6 +151,7 @@ void Form1::Form_Load() {
     s.MainViewShown = true;
     if (isFirstRun(services_.store)) {
         applyFirstRunDefaults(services_.store, s);
+        SetVolume(s.Volume);  // else the exit stores whatever the player started with
         AlarmTimeLabel->setText(QString::fromStdString(clockText(s.AlarmHour, s.AlarmMinute)));
         UpdateCountdown();
         std::string page = services_.store.ReadSetting(kDownloadPageKey);
