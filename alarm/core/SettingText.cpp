@@ -82,6 +82,31 @@ std::optional<int16_t> strictInteger(std::string_view text) {
     return static_cast<int16_t>(*value);
 }
 
+std::string joinLines(std::string_view text) {
+    std::string stored;
+    for (char c : text) {
+        if (c == '\\') stored += "\\\\";
+        else if (c == '\n') stored += "\\n";
+        else if (c == '\r') stored += "\\r";
+        else stored += c;
+    }
+    return stored;
+}
+
+std::string splitLines(std::string_view stored) {
+    std::string text;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        char c = stored[i];
+        if (c != '\\' || i + 1 == stored.size()) {
+            text += c;
+            continue;
+        }
+        char next = stored[++i];
+        text += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return text;
+}
+
 std::optional<bool> strictBoolean(std::string_view text) {
     std::string_view word = platform::trimBlanks(text);
     if (platform::equalNoCase(word, "true")) return true;

@@ -44,6 +44,7 @@ struct Range {
 constexpr Range kVolumeRange{"Volume", 0, 10, kDefaultVolume};
 constexpr Range kFadeSpeedRange{"FadeSpeed", 0, 100, kDefaultFadeSpeed};
 constexpr Range kSnoozeLengthRange{"SnoozeLength", 0, kMaxSnoozeLength, kDefaultSnoozeLength};  // 0: the default
+constexpr Range kRingMinutesRange{"RingMinutes", 0, kMaxRingMinutes, 0};
 
 std::string numberText(double value) { return std::to_string(static_cast<long long>(value)); }
 
@@ -90,6 +91,11 @@ LaterRunSettings readLaterRun(const SettingsStore& store) {
     if (s.fadeSpeed && *s.fadeSpeed == 0) s.fadeSpeed = kDefaultFadeSpeed;
     s.snoozeLength = rangedSetting(store, kSnoozeLengthRange, s.problems);
     if (s.snoozeLength && *s.snoozeLength == 0) s.snoozeLength = kDefaultSnoozeLength;
+
+    s.ringMinutes = rangedSetting(store, kRingMinutesRange, s.problems).value_or(0);
+    s.alarmArmed = store.ReadSetting("AlarmArmed") == "1";
+    s.toDoText = splitLines(store.ReadSetting("ToDoText"));
+    s.repeatDays = parseRepeatDays(store.ReadSetting("RepeatDays"));
 
     std::string failSafe = store.ReadSetting("FailSafe");
     if (!failSafe.empty()) {

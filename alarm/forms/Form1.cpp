@@ -1,5 +1,7 @@
 #include "alarm/forms/Form1.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -25,6 +27,7 @@ const QColor kLabelGreen(128, 255, 128);
 constexpr int kClientWidthTwips = 6390;
 constexpr int kSlideSteps = 94;
 constexpr int kSlideStepTwips = 5;
+constexpr int kSoundCheckMs = 3000;
 
 QLabel* greenLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h) {
     auto* label = placed<QLabel>(parent, name, {l, t, w, h}, text);
@@ -99,8 +102,10 @@ void Form1::buildControls() {
     todo.setColor(QPalette::Window, Qt::black);
     ToDoLabel->setPalette(todo);
     AlarmTimeLabel->setFont(designFont(14));
+    NoticeLabel = greenLabel(this, "NoticeLabel", "", 45, 1080, 3135, 225);
+    NoticeLabel->hide();
 
-    line(this, 1140, 0, 15, 1305);
+    line(this, 1140, 0, 15, 1065);
     line(this, 3195, 0, 15, 1305);
     line(this, 0, 1305, kClientWidthTwips, 15);
 
@@ -119,6 +124,11 @@ void Form1::buildControls() {
     connect(&Timer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
     connect(&Timer3, &QTimer::timeout, this, &Form1::Timer3_Timer);
     connect(&MMPlayer, &platform::MediaPlayer::playStateChanged, this, &Form1::MMPlayer_PlayStateChange);
+    connect(&MMPlayer, &platform::MediaPlayer::failed, this, &Form1::MMPlayer_Failed);
+    SoundCheck.setObjectName("SoundCheck");
+    SoundCheck.setSingleShot(true);
+    SoundCheck.setInterval(kSoundCheckMs);
+    connect(&SoundCheck, &QTimer::timeout, this, &Form1::checkAlarmSound);
 
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -186,6 +196,8 @@ void Form1::loadLaterRun() {
     if (stored.fadeSpeed) s.FadeSpeed = *stored.fadeSpeed;
     if (stored.failSafe) s.FailSafe = *stored.failSafe;
     if (stored.snoozeLength) s.SnoozeLength = *stored.snoozeLength;
+    s.RingMinutes = stored.ringMinutes;
+    s.RepeatDays = stored.repeatDays;
     if (!stored.problems.empty()) {
         QString text;
         for (const std::string& problem : stored.problems) text += QString::fromStdString(problem) + "\n";
@@ -193,6 +205,21 @@ void Form1::loadLaterRun() {
     }
     s.MainViewShown = true;
     UpdateCountdown();
+    restoreArmedAlarm(stored);
+}
+
+void Form1::restoreArmedAlarm(const LaterRunSettings& stored) {
+    // The alarm was tested when it was set: a restart arms it again without asking.
+    AlarmState& s = state();
+    if (!stored.toDoText.empty()) {
+        s.ToDoSet = true;
+        s.ToDoText = stored.toDoText;
+    }
+    if (stored.alarmArmed) {
+        if (s.ToDoSet) setToDoLabel("To Do Message: \r" + s.ToDoText);
+        AlarmTimeLabel->setText(QString::fromStdString(clockTextWithSeconds(s.AlarmHour, s.AlarmMinute, 0)));
+        ArmAlarm();
+    }
 }
 
 void Form1::sendUsagePing(const char* act) {
@@ -231,6 +258,7 @@ void Form1::writeExitSettings() {
     services_.store.WriteSetting("Snoozelength", std::to_string(s.SnoozeLength));
     services_.store.WriteSetting("FadeSpeed", std::to_string(s.FadeSpeed));
     services_.store.WriteSetting("SongPath", s.SongPath);
+    services_.store.WriteSetting("RingMinutes", std::to_string(s.RingMinutes));
 }
 
 void Form1::endLikeConfirmedExit() {
@@ -259,31 +287,64 @@ HoursMinutes Form1::CurrentHourMinute() const {
     return {now.hour, now.minute};
 }
 
-HoursMinutes Form1::TimeUntilAlarm() const {
-    HoursMinutes now = CurrentHourMinute();
-    return dawnbell::TimeUntilAlarm(services_.state.AlarmHour, services_.state.AlarmMinute, now.hours, now.minutes);
+TimeLeft Form1::TimeUntilAlarm() const {
+    const AlarmState& s = services_.state;
+    int64_t now = localMinute(services_.clock.now());
+    // An alarm whose minute has gone counts to its next occurrence, as a time of day does.
+    int64_t next = alarmAt_ >= now ? alarmAt_ : nextAlarmMinute(now, s.AlarmHour, s.AlarmMinute, s.RepeatDays);
+    return timeLeft(now, next);
 }
 
 void Form1::UpdateCountdown() {
-    HoursMinutes left = TimeUntilAlarm();
+    TimeLeft left = TimeUntilAlarm();
     QString text = QString::fromStdString(countdownText(left));
     TimeUntilAlarmLabel->setText(text);
     AlarmTimeLabel->show();
     if (!state().MainViewShown && form3_) form3_->showCountdown(text);
-    if (left.hours == 0) Timer2.start();
+    bool overdue = state().AlarmArmed && alarmAt_ <= localMinute(services_.clock.now());
+    if ((left.days == 0 && left.hours == 0) || overdue) Timer2.start();
+}
+
+void Form1::ArmAlarm() { ArmAlarm(localMinute(services_.clock.now())); }
+
+void Form1::ArmAlarm(int64_t fromMinute) {
+    AlarmState& s = state();
+    s.AlarmArmed = true;
+    alarmAt_ = nextAlarmMinute(fromMinute, s.AlarmHour, s.AlarmMinute, s.RepeatDays);
+    services_.store.WriteSetting("AlarmArmed", "1");
+    TimeUntilAlarmLabel->show();
+    Timer1.start();
+    UpdateCountdown();
 }
 
 void Form1::Timer1_Timer() { UpdateCountdown(); }
 
 void Form1::Timer2_Timer() {
-    if (state().AlarmRinging) {
-        if (MMPlayer.playState() == platform::MediaPlayer::Stopped) AlarmOff();
+    AlarmState& s = state();
+    if (s.AlarmRinging) {
+        watchRinging();
         return;
     }
-    HoursMinutes now = CurrentHourMinute();
-    if (now.minutes == state().AlarmMinute && now.hours == state().AlarmHour) {
+    LocalTime now = services_.clock.now();
+    if (!s.AlarmArmed) {
+        // A cancelled alarm still meets its minute; SoundAlarm then does nothing.
+        if (now.minute == s.AlarmMinute && now.hour == s.AlarmHour) {
+            SoundAlarm();
+            Timer2.stop();
+        }
+        return;
+    }
+    switch (alarmDue(alarmAt_, localMinute(now))) {
+    case AlarmDue::NotYet:
+        return;
+    case AlarmDue::Ring:
         SoundAlarm();
         Timer2.stop();
+        return;
+    case AlarmDue::Missed:
+        showNotice(QString::fromStdString(missedAlarmText(s.AlarmHour, s.AlarmMinute)));
+        AlarmEnded();
+        return;
     }
 }
 
@@ -291,13 +352,31 @@ void Form1::AlarmOff() {
     AlarmState& s = state();
     Timer1.stop();
     Timer2.stop();
+    SoundCheck.stop();
     s.AlarmArmed = false;
+    services_.store.WriteSetting("AlarmArmed", "0");
     TimeUntilAlarmLabel->hide();
     AlarmTimeLabel->hide();
     s.ToDoSet = false;
+    services_.store.WriteSetting("ToDoText", "");
     s.AlarmRinging = false;
+    ringUntil_ = 0;
+    MMPlayer.setLooping(false);
+    restoreChosenMedia();
     CollapseWindow();
     s.Snoozing = false;
+}
+
+void Form1::AlarmEnded() {
+    int64_t rang = alarmAt_;
+    AlarmOff();
+    if (state().RepeatDays == 0) return;
+    ArmAlarm(std::max(rang + 1, localMinute(services_.clock.now())));
+}
+
+void Form1::showNotice(const QString& text) {
+    NoticeLabel->setText(text);
+    NoticeLabel->setVisible(!text.isEmpty());
 }
 
 // ---- window slide
@@ -340,6 +419,7 @@ void Form1::Command2_Click() {
 
 void Form1::openMedia(const std::string& path) {
     state().SongPath = path;
+    builtInTone_ = false;
     MMPlayer.open(path);
     Command3->setEnabled(isMp3ByFirstDot(path));
     ShowMediaInfo();

@@ -2,7 +2,23 @@
 
 #include "alarm/forms/Form2.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
 namespace dawnbell::test {
+
+double HeardSound::loudSeconds() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t loud = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        int16_t sample = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+        if (std::abs(sample) > 1000) ++loud;
+    }
+    return loud / 22050.0;
+}
 
 void AlarmFixture::setAlarm(const char* hour, const char* minute, bool pm, bool on) {
     Form2* dialog = form->showForm2();
