@@ -38,15 +38,32 @@ QLabel* greenLabel(QWidget* parent, const char* name, const QString& text, int l
     return label;
 }
 
+// Wide enough for every alarm time the label can show ("07:44:00 PM" after Set), in its font.
+void fitToLongestClockText(QLabel* label) {
+    QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (int hour = 0; hour < 24; ++hour)
+        for (int minute = 0; minute < 60; ++minute)
+            widest = std::max(widest, metrics.horizontalAdvance(
+                                          QString::fromStdString(clockTextWithSeconds(hour, minute, 0))));
+    label->setFixedWidth(std::max(label->width(), widest + 2 * label->margin() + 1));
+}
+
 QPushButton* button(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h) {
     return placed<QPushButton>(parent, name, {l, t, w, h}, text);
 }
 
-void line(QWidget* parent, int l, int t, int w, int h) {
+QFrame* line(QWidget* parent, int l, int t, int w, int h) {
     auto* rule = new QFrame(parent);
     rule->setFrameShape(w > h ? QFrame::HLine : QFrame::VLine);
     rule->setFrameShadow(QFrame::Sunken);
     placeTwips(rule, l, t, w, h);
+    return rule;
+}
+
+// Moves widgets right by dx, keeping their right edges where they were when shrink is set.
+void shiftRight(std::initializer_list<QWidget*> widgets, int dx, bool shrink) {
+    for (QWidget* w : widgets) w->setGeometry(w->x() + dx, w->y(), w->width() - (shrink ? dx : 0), w->height());
 }
 
 }  // namespace
@@ -102,11 +119,17 @@ void Form1::buildControls() {
     todo.setColor(QPalette::Window, Qt::black);
     ToDoLabel->setPalette(todo);
     AlarmTimeLabel->setFont(designFont(14));
+    fitToLongestClockText(AlarmTimeLabel);
     NoticeLabel = greenLabel(this, "NoticeLabel", "", 45, 1080, 3135, 225);
     NoticeLabel->hide();
 
-    line(this, 1140, 0, 15, 1065);
+    QFrame* alarmColumnEdge = line(this, 1140, 0, 15, 1065);
     line(this, 3195, 0, 15, 1305);
+    // The alarm time in its large face is wider than its designed column: the media column
+    // gives up the difference.
+    int dx = std::max(0, AlarmTimeLabel->geometry().right() + px(45) - alarmColumnEdge->x());
+    shiftRight({alarmColumnEdge, Label1}, dx, false);
+    shiftRight({Label2, Label5, Label6}, dx, true);
     line(this, 0, 1305, kClientWidthTwips, 15);
 
     MMPlayer.setAutoStart(false);  // opening a file never starts the alarm sound by itself

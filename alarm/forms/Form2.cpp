@@ -1,5 +1,7 @@
 #include "alarm/forms/Form2.h"
 
+#include <algorithm>
+
 #include "alarm/core/AlarmTimeEntry.h"
 #include "alarm/core/SettingText.h"
 #include "alarm/forms/Form1.h"
@@ -12,7 +14,6 @@ Form2::Form2(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSize
     setObjectName("Form2");
     setFont(designFont());
     setWindowTitle("Alarm Setting");
-    setFixedSize(px(3900), px(1875));
 
     Text1 = placed<QLineEdit>(this, "Text1", {480, 120, 375, 285}, "7");
     Text1->setMaxLength(2);
@@ -33,11 +34,21 @@ Form2::Form2(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSize
     Command3->setToolTip("Leave a To Do reminder to show when the alarm activates.");
     Label2 = placed<QLabel>(this, "Label2", {240, 1290, 2175, 225}, "Repeat on:");
     static const char* const kDayNames[7] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+    int boxWidth = 0;
     for (int d = 0; d < 7; ++d) {
         std::string name = "DayBox" + std::to_string(d + 1);
-        DayBox[d] = placed<QCheckBox>(this, name.c_str(), {240 + d * 510, 1515, 510, 255}, kDayNames[d]);
+        DayBox[d] = named<QCheckBox>(this, name.c_str(), kDayNames[d]);
         DayBox[d]->setToolTip("Ring every week on this day; with no day ticked the alarm rings once.");
+        boxWidth = std::max(boxWidth, DayBox[d]->sizeHint().width());
     }
+    // One row under the label, each box as wide as the widest day name needs in this font;
+    // the dialog widens when the row does not fit its designed width, and Set and Cancel keep
+    // their place at its right edge.
+    const int rowLeft = px(240);
+    for (int d = 0; d < 7; ++d) DayBox[d]->setGeometry(rowLeft + d * boxWidth, px(1515), boxWidth, px(255));
+    const int width = std::max(px(3900), 2 * rowLeft + 7 * boxWidth);
+    for (QPushButton* b : {Command1, Command2}) b->move(b->x() + width - px(3900), b->y());
+    setFixedSize(width, px(1875));
 
     connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);

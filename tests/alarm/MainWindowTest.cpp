@@ -102,6 +102,18 @@ TEST_F(MainWindow, ExitAsksAndWritesTheSettingsOnYes) {
     EXPECT_EQ(main.tray().icon(), nullptr);
 }
 
+TEST_F(MainWindow, TheAlarmTimeFitsItsLabelInTheLabelsFont) {
+    storeLaterRun();
+    Form1& main = start();
+    setAlarm("7", "44", true);
+    ASSERT_EQ(main.AlarmTimeLabel->text(), "07:44:00 PM");
+    QFontMetrics metrics(main.AlarmTimeLabel->font());
+    EXPECT_GE(main.AlarmTimeLabel->contentsRect().width(), metrics.horizontalAdvance("07:44:00 PM"));
+    EXPECT_GE(main.AlarmTimeLabel->contentsRect().width(), metrics.horizontalAdvance("12:00:00 AM"));
+    // It still leaves the media column alone.
+    EXPECT_LE(main.AlarmTimeLabel->geometry().right(), main.Label2->geometry().left());
+}
+
 TEST_F(MainWindow, WindowSlidesOpenAndShut) {
     storeLaterRun();
     Form1& main = start();
