@@ -51,6 +51,21 @@ TEST_F(NeverSilent, TheAlarmSoundsWhateverTheMedia) {
     }
 }
 
+TEST_F(NeverSilent, MediaThatHasNotStartedAFewSecondsInGivesWayToTheBuiltInSound) {
+    storeLaterRun(makeTone("wake", 10));
+    // An output that takes nothing: the media opens and "plays" but is never heard.
+    ::setenv("TESSALY_AUDIO_SINK", "valve drop=true ! fakesink", 1);
+    Form1& main = start();
+    HeardSound output(home.root() + "/heard.raw");  // what opens from now on is heard
+    clock.set(7, 0, 1);
+    setAlarm("7", "00", false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.AlarmRinging; }, 2000));
+    EXPECT_FALSE(main.builtInToneRinging());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output.loudSeconds() > 0.3; }, 8000));
+    EXPECT_TRUE(main.builtInToneRinging());
+    EXPECT_EQ(main.NoticeLabel->text(), "Media did not play: built-in alarm sound");
+}
+
 TEST_F(NeverSilent, TheBuiltInSoundSnoozesResumesAndGivesTheChosenMediaBack) {
     storeLaterRun(home.root() + "/gone.mp3");
     Form1& main = start();
