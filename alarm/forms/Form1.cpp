@@ -348,16 +348,16 @@ void Form1::Timer2_Timer() {
         watchRinging();
         return;
     }
-    LocalTime now = services_.clock.now();
     if (!s.AlarmArmed) {
         // A cancelled alarm still meets its minute; SoundAlarm then does nothing.
-        if (now.minute == s.AlarmMinute && now.hour == s.AlarmHour) {
+        HoursMinutes now = CurrentHourMinute();
+        if (now.minutes == s.AlarmMinute && now.hours == s.AlarmHour) {
             SoundAlarm();
             Timer2.stop();
         }
         return;
     }
-    switch (alarmDue(alarmAt_, localMinute(now))) {
+    switch (alarmDue(alarmAt_, localMinute(services_.clock.now()))) {
     case AlarmDue::NotYet:
         return;
     case AlarmDue::Ring:

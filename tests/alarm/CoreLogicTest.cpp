@@ -28,8 +28,11 @@ TEST(Countdown, WholeMinutesToTheNextAlarm) {
         {19, 5, 12, 0, "7:05"},
         {6, 30, 6, 45, "23:45"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(countdownText(TimeUntilAlarm(c.ah, c.am, c.h, c.m)), c.text) << c.ah << ":" << c.am << " at " << c.h << ":" << c.m;
+    for (const Case& c : cases) {
+        const int64_t now = 20000 * 1440 + c.h * 60 + c.m;
+        EXPECT_EQ(countdownText(timeLeft(now, nextAlarmMinute(now, c.ah, c.am, 0))), c.text)
+            << c.ah << ":" << c.am << " at " << c.h << ":" << c.m;
+    }
 }
 
 TEST(Countdown, ClockTexts) {
