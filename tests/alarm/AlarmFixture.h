@@ -72,10 +72,13 @@ public:
                            "filesink append=true sync=true location=" + path_;
         ::setenv("TESSALY_AUDIO_SINK", sink.c_str(), 1);
     }
-    // Seconds of sound louder than a whisper received so far.
+    // Seconds of output received so far, and how many of them were louder than a whisper.
+    double seconds() const;
     double loudSeconds() const;
 
 private:
+    std::vector<int16_t> samples() const;
+
     std::string path_;
 };
 

@@ -33,6 +33,7 @@ TEST_F(NeverSilent, TheAlarmSoundsWhateverTheMedia) {
     };
     for (const BadMedia& media : cases) {
         SCOPED_TRACE(media.name);
+        form.reset();  // the last case's player writes no more
         std::remove((home.root() + "/heard.raw").c_str());
         storeLaterRun(media.make());
         Form1& main = start();
@@ -44,8 +45,9 @@ TEST_F(NeverSilent, TheAlarmSoundsWhateverTheMedia) {
         EXPECT_EQ(main.builtInToneRinging(), *media.why != 0);
         EXPECT_EQ(main.NoticeLabel->text().left(static_cast<int>(std::strlen(media.why))), media.why);
         EXPECT_EQ(main.NoticeLabel->isVisibleTo(&main), *media.why != 0);
-        // It keeps ringing past the point where a silent alarm used to switch itself off.
-        QTest::qWait(*media.why ? 3500 : 0);
+        // The built-in sound keeps ringing past the point where a silent alarm used to switch
+        // itself off, five seconds in.
+        if (*media.why) ASSERT_TRUE(QTest::qWaitFor([&] { return heard.seconds() > 6; }, 12000));
         EXPECT_TRUE(state.AlarmRinging);
         EXPECT_TRUE(state.AlarmArmed);
     }
