@@ -81,6 +81,7 @@ LaterRunSettings readLaterRun(const SettingsStore& store) {
                              "59); 07:00 AM is used instead.");
         s.alarmHour = kDefaultAlarmHour;
         s.alarmMinute = kDefaultAlarmMinute;
+        s.alarmTimeRefused = true;
     }
     s.songPath = store.ReadSetting("SongPath");
     if (!hasExtensionDot(s.songPath)) s.songPath.clear();

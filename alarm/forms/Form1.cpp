@@ -206,6 +206,11 @@ void Form1::loadLaterRun() {
     LaterRunSettings stored = readLaterRun(services_.store);
     s.AlarmHour = stored.alarmHour;
     s.AlarmMinute = stored.alarmMinute;
+    if (stored.alarmTimeRefused) {
+        // "Alarm Setting" opens with the stored time: it must show the one that stands in.
+        services_.store.WriteSetting("AlarmHour", std::to_string(s.AlarmHour));
+        services_.store.WriteSetting("AlarmMinute", std::to_string(s.AlarmMinute));
+    }
     AlarmTimeLabel->setText(QString::fromStdString(clockText(s.AlarmHour, s.AlarmMinute)));
     s.SongPath = services_.store.ReadSetting("SongPath");
     MMPlayer.setAutoStart(false);

@@ -61,6 +61,7 @@ TEST_F(MainWindow, StoredValuesOutsideTheirRangesTakeTheDefaultsWithOneMessage) 
     EXPECT_EQ(state.FadeSpeed, 20);
     EXPECT_EQ(state.SnoozeLength, 5);
     EXPECT_EQ(main.AlarmTimeLabel->text(), "07:00 AM");
+    EXPECT_EQ(store.ReadSetting("AlarmMinute"), "0");  // the dialog opens with the time that stands in
     ASSERT_EQ(prompter.asked.size(), 1u);
     const QString& text = prompter.asked[0].text;
     EXPECT_FALSE(text.contains("not a whole number"));
