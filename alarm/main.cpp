@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
     // Ended by the session rather than by its own exits: keep the volume, take the icon away.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, [&form] { form.Form_Terminate(); });
     platform::watchTermination(&form, [&form] { form.Form_Terminate(); });
-    form.Form_Load();
+    // Shown first, so the boxes start-up may raise (welcome, stored values refused) have a
+    // mapped window to stand on rather than one the window manager has not placed yet.
     form.show();
+    form.Form_Load();
     return app.exec();
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "alarm/core/AlarmSchedule.h"
+
 namespace dawnbell {
 
 struct AlarmState {
@@ -22,6 +24,8 @@ struct AlarmState {
     bool ToDoSet = false;
     std::string ToDoText;
     bool MainViewShown = false;  // the main window, not the compact bar, is the current view
+    int16_t RingMinutes = 0;     // 0: one play of the media; else repeat it for at most this long
+    WeekdaySet RepeatDays = 0;   // none ticked: the alarm rings once
 };
 
 }  // namespace dawnbell

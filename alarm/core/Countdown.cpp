@@ -4,16 +4,6 @@
 
 namespace dawnbell {
 
-HoursMinutes TimeUntilAlarm(int alarmHour, int alarmMinute, int nowHour, int nowMinute) {
-    int minutes = alarmMinute - nowMinute;
-    bool borrow = minutes < 0;
-    if (borrow) minutes += 60;
-    int hours = alarmHour - nowHour;
-    if (hours < 0) hours += 24;
-    if (borrow) hours = hours == 0 ? 23 : hours - 1;
-    return {hours, minutes};
-}
-
 std::string countdownText(HoursMinutes left) {
     char text[16];
     std::snprintf(text, sizeof text, "%d:%02d", left.hours % 100, left.minutes % 100);

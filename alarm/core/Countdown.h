@@ -10,10 +10,6 @@ struct HoursMinutes {
     int minutes = 0;  // 0..59
 };
 
-// Whole minutes from now (seconds ignored) to the next alarmHour:alarmMinute. The alarm
-// minute itself gives 0:00, a minute ago gives 23:59.
-HoursMinutes TimeUntilAlarm(int alarmHour, int alarmMinute, int nowHour, int nowMinute);
-
 // "h:mm": 7:05, 0:45, 23:59.
 std::string countdownText(HoursMinutes left);
 

@@ -68,14 +68,43 @@ double lenientDecimal(std::string_view text) {
     return leadingNumber(text, value) ? value : 0;
 }
 
-std::optional<int16_t> strictInteger(std::string_view text) {
+std::optional<double> strictNumber(std::string_view text) {
     text = platform::trimBlanks(text);
     double value = 0;
     if (!leadingNumber(text, value) || !text.empty()) return std::nullopt;
-    value = std::nearbyint(value);
-    if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
+    return std::nearbyint(value);
+}
+
+std::optional<int16_t> strictInteger(std::string_view text) {
+    std::optional<double> value = strictNumber(text);
+    if (!value || *value < std::numeric_limits<int16_t>::min() || *value > std::numeric_limits<int16_t>::max())
         return std::nullopt;
-    return static_cast<int16_t>(value);
+    return static_cast<int16_t>(*value);
+}
+
+std::string joinLines(std::string_view text) {
+    std::string stored;
+    for (char c : text) {
+        if (c == '\\') stored += "\\\\";
+        else if (c == '\n') stored += "\\n";
+        else if (c == '\r') stored += "\\r";
+        else stored += c;
+    }
+    return stored;
+}
+
+std::string splitLines(std::string_view stored) {
+    std::string text;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        char c = stored[i];
+        if (c != '\\' || i + 1 == stored.size()) {
+            text += c;
+            continue;
+        }
+        char next = stored[++i];
+        text += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return text;
 }
 
 std::optional<bool> strictBoolean(std::string_view text) {

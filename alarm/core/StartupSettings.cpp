@@ -8,8 +8,8 @@ namespace dawnbell {
 bool isFirstRun(const SettingsStore& store) { return lenientNumber(store.ReadSetting("RunBefore")) == 0; }
 
 void applyFirstRunDefaults(SettingsStore& store, AlarmState& state) {
-    state.AlarmHour = 7;
-    state.AlarmMinute = 0;
+    state.AlarmHour = kDefaultAlarmHour;
+    state.AlarmMinute = kDefaultAlarmMinute;
     state.Volume = kDefaultVolume;
     state.SongPath.clear();
     state.FailSafe = true;
@@ -34,16 +34,39 @@ bool isMp3ByFirstDot(const std::string& path) {
 
 namespace {
 
-// A strict integer read of key, or its default (with a sentence in problems) when the text
-// is not a whole number. Empty text gives nullopt.
-std::optional<int16_t> strictIntegerSetting(const SettingsStore& store, const char* key, int16_t fallback,
-                                            std::vector<std::string>& problems) {
-    std::string text = store.ReadSetting(key);
+struct Range {
+    const char* key;
+    int16_t lowest;
+    int16_t highest;
+    int16_t fallback;
+};
+
+constexpr Range kVolumeRange{"Volume", 0, 10, kDefaultVolume};
+constexpr Range kFadeSpeedRange{"FadeSpeed", 0, 100, kDefaultFadeSpeed};
+constexpr Range kSnoozeLengthRange{"SnoozeLength", 0, kMaxSnoozeLength, kDefaultSnoozeLength};  // 0: the default
+constexpr Range kRingMinutesRange{"RingMinutes", 0, kMaxRingMinutes, 0};
+
+std::string numberText(double value) { return std::to_string(static_cast<long long>(value)); }
+
+// A strict reading of the key within its range, or its default (with a sentence in problems)
+// when the text is not a whole number or lies outside the range. Empty text gives nullopt.
+std::optional<int16_t> rangedSetting(const SettingsStore& store, const Range& range,
+                                     std::vector<std::string>& problems) {
+    std::string text = store.ReadSetting(range.key);
     if (text.empty()) return std::nullopt;
-    if (auto value = strictInteger(text)) return value;
-    problems.push_back("The stored " + std::string(key) + " \"" + text + "\" is not a whole number; " +
-                       std::to_string(fallback) + " is used instead.");
-    return fallback;
+    std::optional<double> value = strictNumber(text);
+    if (!value) {
+        problems.push_back("The stored " + std::string(range.key) + " \"" + text + "\" is not a whole number; " +
+                           std::to_string(range.fallback) + " is used instead.");
+        return range.fallback;
+    }
+    if (*value < range.lowest || *value > range.highest) {
+        problems.push_back("The stored " + std::string(range.key) + " " + numberText(*value) + " is out of range (" +
+                           std::to_string(range.lowest) + " to " + std::to_string(range.highest) + "); " +
+                           std::to_string(range.fallback) + " is used instead.");
+        return range.fallback;
+    }
+    return static_cast<int16_t>(*value);
 }
 
 }  // namespace
@@ -52,21 +75,28 @@ LaterRunSettings readLaterRun(const SettingsStore& store) {
     LaterRunSettings s;
     s.alarmHour = lenientNumber(store.ReadSetting("AlarmHour"));
     s.alarmMinute = lenientNumber(store.ReadSetting("AlarmMinute"));
+    if (s.alarmHour < 0 || s.alarmHour > 23 || s.alarmMinute < 0 || s.alarmMinute > 59) {
+        s.problems.push_back("The stored alarm time " + std::to_string(s.alarmHour) + ":" +
+                             std::to_string(s.alarmMinute) + " is out of range (AlarmHour 0 to 23, AlarmMinute 0 to "
+                             "59); 07:00 AM is used instead.");
+        s.alarmHour = kDefaultAlarmHour;
+        s.alarmMinute = kDefaultAlarmMinute;
+        s.alarmTimeRefused = true;
+    }
     s.songPath = store.ReadSetting("SongPath");
     if (!hasExtensionDot(s.songPath)) s.songPath.clear();
     s.fileInfoEnabled = isMp3ByFirstDot(s.songPath);
 
-    s.volume = strictIntegerSetting(store, "Volume", kDefaultVolume, s.problems);
-    s.fadeSpeed = strictIntegerSetting(store, "FadeSpeed", kDefaultFadeSpeed, s.problems);
+    s.volume = rangedSetting(store, kVolumeRange, s.problems);
+    s.fadeSpeed = rangedSetting(store, kFadeSpeedRange, s.problems);
     if (s.fadeSpeed && *s.fadeSpeed == 0) s.fadeSpeed = kDefaultFadeSpeed;
-    s.snoozeLength = strictIntegerSetting(store, "SnoozeLength", kDefaultSnoozeLength, s.problems);
+    s.snoozeLength = rangedSetting(store, kSnoozeLengthRange, s.problems);
     if (s.snoozeLength && *s.snoozeLength == 0) s.snoozeLength = kDefaultSnoozeLength;
-    if (s.snoozeLength && *s.snoozeLength > kMaxSnoozeLength) {
-        s.problems.push_back("The stored SnoozeLength of " + std::to_string(*s.snoozeLength) +
-                             " minutes is longer than the longest snooze; " +
-                             std::to_string(kMaxSnoozeLength) + " is used instead.");
-        s.snoozeLength = kMaxSnoozeLength;
-    }
+
+    s.ringMinutes = rangedSetting(store, kRingMinutesRange, s.problems).value_or(0);
+    s.alarmArmed = store.ReadSetting("AlarmArmed") == "1";
+    s.toDoText = splitLines(store.ReadSetting("ToDoText"));
+    s.repeatDays = parseRepeatDays(store.ReadSetting("RepeatDays"));
 
     std::string failSafe = store.ReadSetting("FailSafe");
     if (!failSafe.empty()) {

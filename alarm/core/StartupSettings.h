@@ -1,7 +1,9 @@
 // What start-up takes from the store. A first run (no "RunBefore") gets the defaults,
 // written as seven keys in a fixed order; a later run reads each key back, the alarm time
-// leniently and the other numbers strictly. A stored value that a strict reading refuses
-// is replaced by its default and named in `problems`, so start-up can say so.
+// leniently and the other numbers strictly, each within its range (AlarmHour 0..23,
+// AlarmMinute 0..59, Volume 0..10, FadeSpeed 0..100, SnoozeLength 1..546, 0 meaning the
+// default; RingMinutes 0..240). A stored value that is not a number or lies outside its range is replaced by its
+// default and named in `problems`, so start-up can say so in one message.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +16,12 @@
 
 namespace dawnbell {
 
+inline constexpr int16_t kDefaultAlarmHour = 7;
+inline constexpr int16_t kDefaultAlarmMinute = 0;
 inline constexpr int16_t kDefaultVolume = 7;
 inline constexpr int16_t kDefaultFadeSpeed = 20;
 inline constexpr int16_t kDefaultSnoozeLength = 5;
+inline constexpr int16_t kMaxRingMinutes = 240;
 
 bool isFirstRun(const SettingsStore& store);
 
@@ -27,12 +32,19 @@ void applyFirstRunDefaults(SettingsStore& store, AlarmState& state);
 struct LaterRunSettings {
     int16_t alarmHour = 0;
     int16_t alarmMinute = 0;
+    bool alarmTimeRefused = false;   // the stored time was impossible; the default stands in
     std::string songPath;            // empty when stored empty or without any "."
     bool fileInfoEnabled = false;    // the first "." of the path starts ".mp3"
     std::optional<int16_t> volume;   // nullopt: the key is empty, the player keeps its volume
     std::optional<int16_t> fadeSpeed;
     std::optional<int16_t> snoozeLength;
     std::optional<bool> failSafe;
+    // Kept since the last run: the alarm was armed ("AlarmArmed" = "1"), the posted to-do
+    // text ("ToDoText"), the ring time and the repeat days. Missing keys read as off.
+    bool alarmArmed = false;
+    std::string toDoText;
+    int16_t ringMinutes = 0;
+    WeekdaySet repeatDays = 0;
     std::vector<std::string> problems;  // one sentence per refused or cut value
 };
 

@@ -1,5 +1,7 @@
 #include "alarm/forms/Form1.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -25,6 +27,7 @@ const QColor kLabelGreen(128, 255, 128);
 constexpr int kClientWidthTwips = 6390;
 constexpr int kSlideSteps = 94;
 constexpr int kSlideStepTwips = 5;
+constexpr int kSoundCheckMs = 3000;
 
 QLabel* greenLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h) {
     auto* label = placed<QLabel>(parent, name, {l, t, w, h}, text);
@@ -35,15 +38,32 @@ QLabel* greenLabel(QWidget* parent, const char* name, const QString& text, int l
     return label;
 }
 
+// Wide enough for every alarm time the label can show ("07:44:00 PM" after Set), in its font.
+void fitToLongestClockText(QLabel* label) {
+    QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (int hour = 0; hour < 24; ++hour)
+        for (int minute = 0; minute < 60; ++minute)
+            widest = std::max(widest, metrics.horizontalAdvance(
+                                          QString::fromStdString(clockTextWithSeconds(hour, minute, 0))));
+    label->setFixedWidth(std::max(label->width(), widest + 2 * label->margin() + 1));
+}
+
 QPushButton* button(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h) {
     return placed<QPushButton>(parent, name, {l, t, w, h}, text);
 }
 
-void line(QWidget* parent, int l, int t, int w, int h) {
+QFrame* line(QWidget* parent, int l, int t, int w, int h) {
     auto* rule = new QFrame(parent);
     rule->setFrameShape(w > h ? QFrame::HLine : QFrame::VLine);
     rule->setFrameShadow(QFrame::Sunken);
     placeTwips(rule, l, t, w, h);
+    return rule;
+}
+
+// Moves widgets right by dx, keeping their right edges where they were when shrink is set.
+void shiftRight(std::initializer_list<QWidget*> widgets, int dx, bool shrink) {
+    for (QWidget* w : widgets) w->setGeometry(w->x() + dx, w->y(), w->width() - (shrink ? dx : 0), w->height());
 }
 
 }  // namespace
@@ -99,9 +119,17 @@ void Form1::buildControls() {
     todo.setColor(QPalette::Window, Qt::black);
     ToDoLabel->setPalette(todo);
     AlarmTimeLabel->setFont(designFont(14));
+    fitToLongestClockText(AlarmTimeLabel);
+    NoticeLabel = greenLabel(this, "NoticeLabel", "", 45, 1080, 3135, 225);
+    NoticeLabel->hide();
 
-    line(this, 1140, 0, 15, 1305);
+    QFrame* alarmColumnEdge = line(this, 1140, 0, 15, 1065);
     line(this, 3195, 0, 15, 1305);
+    // The alarm time in its large face is wider than its designed column: the media column
+    // gives up the difference.
+    int dx = std::max(0, AlarmTimeLabel->geometry().right() + px(45) - alarmColumnEdge->x());
+    shiftRight({alarmColumnEdge, Label1}, dx, false);
+    shiftRight({Label2, Label5, Label6}, dx, true);
     line(this, 0, 1305, kClientWidthTwips, 15);
 
     MMPlayer.setAutoStart(false);  // opening a file never starts the alarm sound by itself
@@ -119,6 +147,11 @@ void Form1::buildControls() {
     connect(&Timer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
     connect(&Timer3, &QTimer::timeout, this, &Form1::Timer3_Timer);
     connect(&MMPlayer, &platform::MediaPlayer::playStateChanged, this, &Form1::MMPlayer_PlayStateChange);
+    connect(&MMPlayer, &platform::MediaPlayer::failed, this, &Form1::MMPlayer_Failed);
+    SoundCheck.setObjectName("SoundCheck");
+    SoundCheck.setSingleShot(true);
+    SoundCheck.setInterval(kSoundCheckMs);
+    connect(&SoundCheck, &QTimer::timeout, this, &Form1::checkAlarmSound);
 
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -151,6 +184,7 @@ void Form1::Form_Load() {
     s.MainViewShown = true;
     if (isFirstRun(services_.store)) {
         applyFirstRunDefaults(services_.store, s);
+        SetVolume(s.Volume);  // else the exit stores whatever the player started with
         AlarmTimeLabel->setText(QString::fromStdString(clockText(s.AlarmHour, s.AlarmMinute)));
         UpdateCountdown();
         std::string page = services_.store.ReadSetting(kDownloadPageKey);
@@ -172,6 +206,11 @@ void Form1::loadLaterRun() {
     LaterRunSettings stored = readLaterRun(services_.store);
     s.AlarmHour = stored.alarmHour;
     s.AlarmMinute = stored.alarmMinute;
+    if (stored.alarmTimeRefused) {
+        // "Alarm Setting" opens with the stored time: it must show the one that stands in.
+        services_.store.WriteSetting("AlarmHour", std::to_string(s.AlarmHour));
+        services_.store.WriteSetting("AlarmMinute", std::to_string(s.AlarmMinute));
+    }
     AlarmTimeLabel->setText(QString::fromStdString(clockText(s.AlarmHour, s.AlarmMinute)));
     s.SongPath = services_.store.ReadSetting("SongPath");
     MMPlayer.setAutoStart(false);
@@ -185,6 +224,8 @@ void Form1::loadLaterRun() {
     if (stored.fadeSpeed) s.FadeSpeed = *stored.fadeSpeed;
     if (stored.failSafe) s.FailSafe = *stored.failSafe;
     if (stored.snoozeLength) s.SnoozeLength = *stored.snoozeLength;
+    s.RingMinutes = stored.ringMinutes;
+    s.RepeatDays = stored.repeatDays;
     if (!stored.problems.empty()) {
         QString text;
         for (const std::string& problem : stored.problems) text += QString::fromStdString(problem) + "\n";
@@ -192,6 +233,21 @@ void Form1::loadLaterRun() {
     }
     s.MainViewShown = true;
     UpdateCountdown();
+    restoreArmedAlarm(stored);
+}
+
+void Form1::restoreArmedAlarm(const LaterRunSettings& stored) {
+    // The alarm was tested when it was set: a restart arms it again without asking.
+    AlarmState& s = state();
+    if (!stored.toDoText.empty()) {
+        s.ToDoSet = true;
+        s.ToDoText = stored.toDoText;
+    }
+    if (stored.alarmArmed) {
+        if (s.ToDoSet) setToDoLabel("To Do Message: \r" + s.ToDoText);
+        AlarmTimeLabel->setText(QString::fromStdString(clockTextWithSeconds(s.AlarmHour, s.AlarmMinute, 0)));
+        ArmAlarm();
+    }
 }
 
 void Form1::sendUsagePing(const char* act) {
@@ -230,6 +286,7 @@ void Form1::writeExitSettings() {
     services_.store.WriteSetting("Snoozelength", std::to_string(s.SnoozeLength));
     services_.store.WriteSetting("FadeSpeed", std::to_string(s.FadeSpeed));
     services_.store.WriteSetting("SongPath", s.SongPath);
+    services_.store.WriteSetting("RingMinutes", std::to_string(s.RingMinutes));
 }
 
 void Form1::endLikeConfirmedExit() {
@@ -258,31 +315,64 @@ HoursMinutes Form1::CurrentHourMinute() const {
     return {now.hour, now.minute};
 }
 
-HoursMinutes Form1::TimeUntilAlarm() const {
-    HoursMinutes now = CurrentHourMinute();
-    return dawnbell::TimeUntilAlarm(services_.state.AlarmHour, services_.state.AlarmMinute, now.hours, now.minutes);
+TimeLeft Form1::TimeUntilAlarm() const {
+    const AlarmState& s = services_.state;
+    int64_t now = localMinute(services_.clock.now());
+    // An alarm whose minute has gone counts to its next occurrence, as a time of day does.
+    int64_t next = alarmAt_ >= now ? alarmAt_ : nextAlarmMinute(now, s.AlarmHour, s.AlarmMinute, s.RepeatDays);
+    return timeLeft(now, next);
 }
 
 void Form1::UpdateCountdown() {
-    HoursMinutes left = TimeUntilAlarm();
+    TimeLeft left = TimeUntilAlarm();
     QString text = QString::fromStdString(countdownText(left));
     TimeUntilAlarmLabel->setText(text);
     AlarmTimeLabel->show();
     if (!state().MainViewShown && form3_) form3_->showCountdown(text);
-    if (left.hours == 0) Timer2.start();
+    bool overdue = state().AlarmArmed && alarmAt_ <= localMinute(services_.clock.now());
+    if ((left.days == 0 && left.hours == 0) || overdue) Timer2.start();
+}
+
+void Form1::ArmAlarm() { ArmAlarm(localMinute(services_.clock.now())); }
+
+void Form1::ArmAlarm(int64_t fromMinute) {
+    AlarmState& s = state();
+    s.AlarmArmed = true;
+    alarmAt_ = nextAlarmMinute(fromMinute, s.AlarmHour, s.AlarmMinute, s.RepeatDays);
+    services_.store.WriteSetting("AlarmArmed", "1");
+    TimeUntilAlarmLabel->show();
+    Timer1.start();
+    UpdateCountdown();
 }
 
 void Form1::Timer1_Timer() { UpdateCountdown(); }
 
 void Form1::Timer2_Timer() {
-    if (state().AlarmRinging) {
-        if (MMPlayer.playState() == platform::MediaPlayer::Stopped) AlarmOff();
+    AlarmState& s = state();
+    if (s.AlarmRinging) {
+        watchRinging();
         return;
     }
-    HoursMinutes now = CurrentHourMinute();
-    if (now.minutes == state().AlarmMinute && now.hours == state().AlarmHour) {
+    if (!s.AlarmArmed) {
+        // A cancelled alarm still meets its minute; SoundAlarm then does nothing.
+        HoursMinutes now = CurrentHourMinute();
+        if (now.minutes == s.AlarmMinute && now.hours == s.AlarmHour) {
+            SoundAlarm();
+            Timer2.stop();
+        }
+        return;
+    }
+    switch (alarmDue(alarmAt_, localMinute(services_.clock.now()))) {
+    case AlarmDue::NotYet:
+        return;
+    case AlarmDue::Ring:
         SoundAlarm();
         Timer2.stop();
+        return;
+    case AlarmDue::Missed:
+        showNotice(QString::fromStdString(missedAlarmText(s.AlarmHour, s.AlarmMinute)));
+        AlarmEnded();
+        return;
     }
 }
 
@@ -290,13 +380,31 @@ void Form1::AlarmOff() {
     AlarmState& s = state();
     Timer1.stop();
     Timer2.stop();
+    SoundCheck.stop();
     s.AlarmArmed = false;
+    services_.store.WriteSetting("AlarmArmed", "0");
     TimeUntilAlarmLabel->hide();
     AlarmTimeLabel->hide();
     s.ToDoSet = false;
+    services_.store.WriteSetting("ToDoText", "");
     s.AlarmRinging = false;
+    ringUntil_ = 0;
+    MMPlayer.setLooping(false);
+    restoreChosenMedia();
     CollapseWindow();
     s.Snoozing = false;
+}
+
+void Form1::AlarmEnded() {
+    int64_t rang = alarmAt_;
+    AlarmOff();
+    if (state().RepeatDays == 0) return;
+    ArmAlarm(std::max(rang + 1, localMinute(services_.clock.now())));
+}
+
+void Form1::showNotice(const QString& text) {
+    NoticeLabel->setText(text);
+    NoticeLabel->setVisible(!text.isEmpty());
 }
 
 // ---- window slide
@@ -339,6 +447,7 @@ void Form1::Command2_Click() {
 
 void Form1::openMedia(const std::string& path) {
     state().SongPath = path;
+    builtInTone_ = false;
     MMPlayer.open(path);
     Command3->setEnabled(isMp3ByFirstDot(path));
     ShowMediaInfo();

@@ -1,7 +1,8 @@
 // The main window: the alarm time, the countdown, the media, the buttons that lead to the
 // other windows, and the media player with its control bar. It is the spine of the program:
 // start-up and exit, the countdown and the minute watch (Form1.cpp), and the alarm's sound,
-// fades, snooze and the test before arming (Form1Playback.cpp).
+// fades, snooze and the test before arming (Form1Playback.cpp), and how long it rings and
+// what rings when the chosen media gives no sound (Form1Ringing.cpp).
 #pragma once
 
 #include <QLabel>
@@ -10,7 +11,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
+#include "alarm/core/AlarmSchedule.h"
+#include "alarm/core/AlarmTone.h"
 #include "alarm/core/Countdown.h"
+#include "alarm/core/StartupSettings.h"
 #include "alarm/forms/AlarmServices.h"
 #include "platform/media/MediaControlBar.h"
 #include "platform/media/MediaPlayer.h"
@@ -37,9 +43,18 @@ public:
 
     // Countdown and window (Form1.cpp).
     HoursMinutes CurrentHourMinute() const;
-    HoursMinutes TimeUntilAlarm() const;
+    TimeLeft TimeUntilAlarm() const;
     void UpdateCountdown();
+    // Arms the alarm for its next ring at or after fromMinute (a local minute; now by default),
+    // with the countdown shown.
+    void ArmAlarm();
+    void ArmAlarm(int64_t fromMinute);
     void AlarmOff();
+    // The alarm has rung (or was missed): off, or armed again for the next repeat day.
+    void AlarmEnded();
+    int64_t alarmMinute() const { return alarmAt_; }
+    // Why the alarm did not go as set ("Missed alarm at 07:44"); empty text hides it.
+    void showNotice(const QString& text);
     void ExpandWindow();
     void CollapseWindow();
     int heightTwips() const { return heightTwips_; }
@@ -56,6 +71,13 @@ public:
     bool RunFailSafe();
     void sendUsagePing(const char* act);
 
+    // Ringing (Form1Ringing.cpp).
+    void startRingTime();
+    void watchRinging();
+    void useBuiltInTone(const QString& why);
+    bool builtInToneRinging() const { return builtInTone_; }
+    void checkAlarmSound();
+    void MMPlayer_Failed();
     // Events.
     void Form_Load();
     bool Form_Unload();  // true when the user confirmed the exit
@@ -103,11 +125,13 @@ public:
     QLabel* AlarmTimeLabel;
     QLabel* TimeUntilAlarmLabel;
     QLabel* ToDoLabel;
+    QLabel* NoticeLabel;
     platform::MediaPlayer MMPlayer;
     platform::MediaControlBar* MMPlayerBar;
     QTimer Timer1;
     QTimer Timer2;
     QTimer Timer3;
+    QTimer SoundCheck;  // once, a few seconds into the alarm: has the media made any sound?
     double SnoozeStart = 0;  // seconds since midnight
 
 protected:
@@ -117,9 +141,12 @@ protected:
 private:
     void buildControls();
     void loadLaterRun();
+    void restoreArmedAlarm(const LaterRunSettings& stored);
     void endLikeConfirmedExit();
     void writeExitSettings();
     void slide(int stepTwips, bool collapsing);
+    void restoreChosenMedia();
+    QString whyNoMedia() const;
 
     AlarmServices services_;
     int heightTwips_ = kCollapsedHeightTwips;
@@ -127,6 +154,11 @@ private:
     int lastTrayCode_ = 0;
     bool trayBusy_ = false;
     bool soundingAlarm_ = false;
+    int64_t alarmAt_ = 0;           // local minute of the armed alarm's next ring
+    double ringUntil_ = 0;          // local seconds at which a repeating ring stops; 0: no limit
+    bool builtInTone_ = false;      // the player holds the built-in tone, not the chosen media
+    bool switchingSound_ = false;   // the player's stop while the tone replaces the media is not the alarm's end
+    std::unique_ptr<AlarmToneFile> tone_;
     QPointer<Form2> form2_;
     QPointer<Form3> form3_;
     QPointer<Form4> form4_;

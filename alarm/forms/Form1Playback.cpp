@@ -59,7 +59,13 @@ void Form1::SoundAlarm() {
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     MMPlayer.setMute(false);
     SetVolume(s.Volume);
-    MMPlayer.play();
+    if (MMPlayer.openState() == platform::MediaPlayer::Open) {
+        MMPlayer.play();
+        SoundCheck.start();
+        startRingTime();
+    } else {
+        useBuiltInTone(whyNoMedia());
+    }
     ExpandWindow();
     if (s.ToDoSet)
         services_.prompter.ask(this, "Dawnbell Message", QString::fromStdString(s.ToDoText), Buttons::Ok,
@@ -78,8 +84,14 @@ void Form1::Command5_Click() {
     AlarmState& s = state();
     if (s.Snoozing) {
         s.Snoozing = false;
-        if (MMPlayer.openState() != platform::MediaPlayer::Open) return;
-        MMPlayer.play();
+        if (MMPlayer.openState() != platform::MediaPlayer::Open) {
+            // The media went away during the snooze: the alarm still resumes.
+            if (!s.AlarmRinging) return;
+            useBuiltInTone(whyNoMedia());
+        } else {
+            MMPlayer.play();
+            if (s.AlarmRinging) startRingTime();
+        }
         FadeVolume(s.FadeSpeed);
         ExpandWindow();
         return;
@@ -111,7 +123,7 @@ void Form1::Timer3_Timer() {
 }
 
 void Form1::MMPlayer_PlayStateChange(int, int newState) {
-    if (newState != platform::MediaPlayer::Stopped) return;
+    if (newState != platform::MediaPlayer::Stopped || switchingSound_) return;
     state().Snoozing = false;
     setHeightTwips(kCollapsedHeightTwips);
     SetVolume(state().Volume);

@@ -1,5 +1,7 @@
 #include "alarm/forms/Form2.h"
 
+#include <algorithm>
+
 #include "alarm/core/AlarmTimeEntry.h"
 #include "alarm/core/SettingText.h"
 #include "alarm/forms/Form1.h"
@@ -12,7 +14,6 @@ Form2::Form2(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSize
     setObjectName("Form2");
     setFont(designFont());
     setWindowTitle("Alarm Setting");
-    setFixedSize(px(3900), px(1335));
 
     Text1 = placed<QLineEdit>(this, "Text1", {480, 120, 375, 285}, "7");
     Text1->setMaxLength(2);
@@ -31,6 +32,23 @@ Form2::Form2(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSize
     Command2 = placed<QPushButton>(this, "Command2", {2520, 480, 1215, 375}, "Cancel");
     Command3 = placed<QPushButton>(this, "Command3", {240, 840, 2175, 375}, "Add/Edit a To Do Message");
     Command3->setToolTip("Leave a To Do reminder to show when the alarm activates.");
+    Label2 = placed<QLabel>(this, "Label2", {240, 1290, 2175, 225}, "Repeat on:");
+    static const char* const kDayNames[7] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+    int boxWidth = 0;
+    for (int d = 0; d < 7; ++d) {
+        std::string name = "DayBox" + std::to_string(d + 1);
+        DayBox[d] = named<QCheckBox>(this, name.c_str(), kDayNames[d]);
+        DayBox[d]->setToolTip("Ring every week on this day; with no day ticked the alarm rings once.");
+        boxWidth = std::max(boxWidth, DayBox[d]->sizeHint().width());
+    }
+    // One row under the label, each box as wide as the widest day name needs in this font;
+    // the dialog widens when the row does not fit its designed width, and Set and Cancel keep
+    // their place at its right edge.
+    const int rowLeft = px(240);
+    for (int d = 0; d < 7; ++d) DayBox[d]->setGeometry(rowLeft + d * boxWidth, px(1515), boxWidth, px(255));
+    const int width = std::max(px(3900), 2 * rowLeft + 7 * boxWidth);
+    for (QPushButton* b : {Command1, Command2}) b->move(b->x() + width - px(3900), b->y());
+    setFixedSize(width, px(1875));
 
     connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
@@ -51,6 +69,15 @@ void Form2::Form_Load() {
     if (entry.pm) Option2->setChecked(true);
     else Option1->setChecked(true);
     Check1->setChecked(true);
+    WeekdaySet days = parseRepeatDays(store.ReadSetting("RepeatDays"));
+    for (int d = 0; d < 7; ++d) DayBox[d]->setChecked(repeatsOn(days, d + 1));
+}
+
+WeekdaySet Form2::tickedDays() const {
+    WeekdaySet days = 0;
+    for (int d = 0; d < 7; ++d)
+        if (DayBox[d]->isChecked()) days |= static_cast<WeekdaySet>(1u << (d + 1));
+    return days;
 }
 
 void Form2::Command1_Click() {
@@ -74,11 +101,11 @@ void Form2::Command1_Click() {
     s.AlarmMinute = static_cast<int16_t>(time->minutes);
     main_.services().store.WriteSetting("AlarmHour", std::to_string(s.AlarmHour));
     main_.services().store.WriteSetting("AlarmMinute", std::to_string(s.AlarmMinute));
+    s.RepeatDays = tickedDays();
+    main_.services().store.WriteSetting("RepeatDays", repeatDaysText(s.RepeatDays));
+    main_.showNotice({});
     if (Check1->isChecked()) {
-        s.AlarmArmed = true;
-        main_.TimeUntilAlarmLabel->show();
-        main_.Timer1.start();
-        main_.UpdateCountdown();
+        main_.ArmAlarm();
     } else {
         main_.AlarmOff();
     }
@@ -90,6 +117,8 @@ void Form2::Command2_Click() {
     AlarmState& s = main_.state();
     s.AlarmArmed = false;
     s.ToDoSet = false;
+    main_.services().store.WriteSetting("AlarmArmed", "0");
+    main_.services().store.WriteSetting("ToDoText", "");
     main_.setToDoLabel("To Do Message: \r");
     close();
 }

@@ -1,6 +1,8 @@
-// "Alarm Setting": the alarm time with AM/PM, "Alarm On", the to-do message, and Set,
-// which runs the test before arming.
+// "Alarm Setting": the alarm time with AM/PM, "Alarm On", the days it repeats on, the to-do
+// message, and Set, which runs the test before arming.
 #pragma once
+
+#include <array>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -8,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
+
+#include "alarm/core/AlarmSchedule.h"
 
 namespace dawnbell {
 
@@ -31,8 +35,12 @@ public:
     QPushButton* Command1;
     QPushButton* Command2;
     QPushButton* Command3;
+    QLabel* Label2;                    // "Repeat on:"
+    std::array<QCheckBox*, 7> DayBox;  // Monday .. Sunday; none ticked: the alarm rings once
 
 private:
+    WeekdaySet tickedDays() const;
+
     Form1& main_;
 };
 

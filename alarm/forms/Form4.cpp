@@ -5,6 +5,7 @@
 
 #include "alarm/core/SettingText.h"
 #include "alarm/core/SnoozeTiming.h"
+#include "alarm/core/StartupSettings.h"
 #include "alarm/forms/Form1.h"
 #include "alarm/forms/Twips.h"
 
@@ -33,6 +34,12 @@ Form4::Form4(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSize
     Slider2 = slider(this, "Slider2", 100);
     Label3 = named<QLabel>(this, "Label3", "Snooze Durration (mins)");
     Text1 = named<QLineEdit>(this, "Text1", "5");
+    Label4 = named<QLabel>(this, "Label4", "Ring until stopped");
+    RingMinutesBox = named<QSpinBox>(this, "RingMinutesBox");
+    RingMinutesBox->setRange(0, kMaxRingMinutes);
+    RingMinutesBox->setSuffix(" min at most");
+    RingMinutesBox->setSpecialValueText("Off (the media plays once)");
+    RingMinutesBox->setToolTip("Repeat the media until Snooze or Stop, for at most this long.");
     Check1 = named<QCheckBox>(this, "Check1", "Failsafe Dawnbell");
     Command4 = named<QPushButton>(this, "Command4", "About Quillon Dawnbell");
     Command3 = named<QPushButton>(this, "Command3", "Set Time To Atomic Clock");
@@ -41,7 +48,8 @@ Form4::Form4(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSize
     Command2 = named<QPushButton>(this, "Command2", "Cancel");
 
     auto* layout = new QVBoxLayout(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Slider1, Label2, Slider2, Label3, Text1, Check1, Command4, Command3})
+    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Slider1, Label2, Slider2, Label3, Text1, Label4,
+                                                             RingMinutesBox, Check1, Command4, Command3})
         layout->addWidget(w);
     auto* row = new QHBoxLayout;
     row->addWidget(Command1);
@@ -64,6 +72,7 @@ void Form4::Form_Load() {
     Slider1->setValue(s.Volume);
     Slider2->setValue(s.FadeSpeed);
     Text1->setText(QString::number(s.SnoozeLength));
+    RingMinutesBox->setValue(s.RingMinutes);
 }
 
 void Form4::Command1_Click() {
@@ -88,6 +97,7 @@ void Form4::Command1_Click() {
     s.FadeSpeed = static_cast<int16_t>(Slider2->value());
     s.SnoozeLength = *snooze;
     s.FailSafe = Check1->isChecked();
+    s.RingMinutes = static_cast<int16_t>(RingMinutesBox->value());
     main_.SetVolume(s.Volume);
     close();
 }

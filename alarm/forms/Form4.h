@@ -1,4 +1,5 @@
-// "Settings": preset volume, fade speed, snooze length and the FailSafe switch, with the
+// "Settings": preset volume, fade speed, snooze length, how long the alarm rings ("Ring until
+// stopped", in minutes; Off plays the media once) and the FailSafe switch, with the
 // way to the clock check and the About box.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QWidget>
 
 namespace dawnbell {
@@ -29,6 +31,8 @@ public:
     QSlider* Slider2;
     QLabel* Label3;
     QLineEdit* Text1;
+    QLabel* Label4;
+    QSpinBox* RingMinutesBox;
     QCheckBox* Check1;
     QPushButton* Command4;
     QPushButton* Command3;

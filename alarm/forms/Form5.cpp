@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "alarm/core/SettingText.h"
 #include "alarm/forms/Form1.h"
 #include "alarm/forms/Twips.h"
 
@@ -32,6 +33,7 @@ void Form5::Command1_Click() {
     s.ToDoText = Text1->toPlainText().toStdString();
     QCoreApplication::processEvents();
     s.ToDoSet = true;
+    main_.services().store.WriteSetting("ToDoText", joinLines(s.ToDoText));
     close();
 }
 

@@ -1,18 +1,25 @@
 #include "alarm/timesync/AtomicTime.h"
 
-#include "alarm/timesync/Daylight.h"
-#include "platform/timezone/TimeZone.h"
-
-#include <ctime>
-
 namespace dawnbell {
 
-int localTimeOfDay(int utcSeconds, int biasMinutes)
+std::time_t instantNear(int utcSeconds, std::time_t now)
 {
-    constexpr int kDay = 24 * 3600;
-    const long long local = static_cast<long long>(utcSeconds) - static_cast<long long>(biasMinutes) * 60;
-    const long long ofDay = local % kDay;
-    return static_cast<int>(ofDay < 0 ? ofDay + kDay : ofDay);
+    constexpr long long kDay = 24 * 3600;
+    const long long nowOfDay = ((static_cast<long long>(now) % kDay) + kDay) % kDay;
+    long long instant = static_cast<long long>(now) - nowOfDay + utcSeconds;
+    if (instant - now > kDay / 2)
+        instant -= kDay;
+    else if (now - instant > kDay / 2)
+        instant += kDay;
+    return static_cast<std::time_t>(instant);
+}
+
+int localTimeOfDay(std::time_t instant)
+{
+    std::tm local{};
+    if (!localtime_r(&instant, &local))
+        return 0;
+    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 
 std::string formatTimeOfDay(int secondsSinceMidnight)
@@ -26,31 +33,19 @@ std::string formatTimeOfDay(int secondsSinceMidnight)
     return std::string(text, n);
 }
 
-int todaysLocalBiasMinutes()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
-    const int year = today.tm_year + 1900;
-    platform::TimeZoneInformation zone;
-    platform::GetTimeZoneInformation(year, zone);
-    return localBiasMinutes(zone, year, today.tm_mon + 1, today.tm_mday);
-}
-
-TimeFetch GetAtomicTime(const std::string& timeService, int& atomicTime, std::string& atomicTimeText,
+TimeFetch GetAtomicTime(const std::string& timeService, std::time_t now, AtomicReading& reading,
                         const platform::FetchLimits& limits)
 {
-    atomicTimeText.clear();
-    const int bias = todaysLocalBiasMinutes();
     TimeService service;
     if (parseTimeService(timeService, service) != TimeServiceParse::Ok)
         return TimeFetch::NoService;
-    int utcSeconds = 0;
-    const TimeFetch fetched = fetchUtcTimeOfDay(service, limits, utcSeconds);
+    std::time_t instant = 0;
+    const TimeFetch fetched = fetchUtcTime(service, limits, now, instant);
     if (fetched != TimeFetch::Ok)
         return fetched;
-    atomicTime = localTimeOfDay(utcSeconds, bias);
-    atomicTimeText = formatTimeOfDay(atomicTime);
+    reading.instant = instant;
+    reading.time = localTimeOfDay(instant);
+    reading.text = formatTimeOfDay(reading.time);
     return TimeFetch::Ok;
 }
 

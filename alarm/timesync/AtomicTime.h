@@ -1,26 +1,38 @@
-// The current local time of day from the time service, converted with the local zone.
+// The current time from the time service, as an instant and as local time.
+//
+// A web page gives only the UTC time of day: its date is the one that puts that time within
+// twelve hours of the machine's clock, so a fetch just after midnight does not move the
+// clock a day. A time server gives the whole instant. Local time is the system's conversion
+// of that instant, with the zone's rules as they stand at that moment (on the day the
+// clocks change, before the change is standard time and after it daylight time).
 #pragma once
 
 #include "alarm/timesync/TimeService.h"
 
+#include <ctime>
 #include <string>
 
 namespace dawnbell {
 
-// Local time of day (seconds since midnight) for a UTC time of day and a bias in minutes;
-// passing midnight wraps into the other day's clock time.
-int localTimeOfDay(int utcSeconds, int biasMinutes);
+// The instant whose UTC time of day is utcSeconds, within twelve hours of now.
+std::time_t instantNear(int utcSeconds, std::time_t now);
+
+// Seconds since local midnight at the instant.
+int localTimeOfDay(std::time_t instant);
 
 // The time of day in the system's time format (the locale's "%X").
 std::string formatTimeOfDay(int secondsSinceMidnight);
 
-// The bias that applies today in the local zone.
-int todaysLocalBiasMinutes();
+struct AtomicReading {
+    std::time_t instant = 0;  // UTC
+    int time = 0;             // seconds since local midnight: AtomicTime
+    std::string text;         // AtomicTimeText
+};
 
-// Fetches the time and, on success, sets atomicTime (seconds since midnight, local) and
-// atomicTimeText and returns Ok. atomicTimeText is emptied first, so it is empty after any
-// failure; atomicTime then keeps its value. Blocks for at most the limits' time-outs.
-TimeFetch GetAtomicTime(const std::string& timeService, int& atomicTime, std::string& atomicTimeText,
+// Fetches the time; now is the machine's clock, against which a time of day gets its date.
+// On success fills reading and returns Ok; otherwise reading is left alone. Blocks for at
+// most the limits' time-outs.
+TimeFetch GetAtomicTime(const std::string& timeService, std::time_t now, AtomicReading& reading,
                         const platform::FetchLimits& limits = {});
 
 } // namespace dawnbell

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace dawnbell {
@@ -16,27 +17,21 @@ namespace {
 
 const QString kTitle = QStringLiteral("Quillon Dawnbell and the US Naval Atomic Clock");
 
-struct Fetched {
-    TimeFetch status = TimeFetch::NoAnswer;
-    int time = 0;
-    std::string text;
-};
-
 // The fetch runs on a worker while this thread keeps delivering events, so Form7 animates.
-// The fetch's own time-outs bound the wait.
-Fetched fetchWhileAnimating(const std::string& timeService, int lastTime,
-                            const platform::FetchLimits& limits)
+// The fetch's own time-outs bound the wait. The worker alone writes reading and status until
+// it is joined.
+TimeFetch fetchWhileAnimating(const std::string& timeService, std::time_t now, const platform::FetchLimits& limits,
+                              AtomicReading& reading)
 {
-    Fetched result;
-    result.time = lastTime;
+    TimeFetch status = TimeFetch::NoAnswer;
     QEventLoop loop;
     std::thread worker([&] {
-        result.status = GetAtomicTime(timeService, result.time, result.text, limits);
+        status = GetAtomicTime(timeService, now, reading, limits);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();
-    return result;
+    return status;
 }
 
 void tellNoTimeService(QWidget* parent, const std::string& timeService)
@@ -66,25 +61,32 @@ void focus(QWidget* window)
     window->activateWindow();
 }
 
-// One fetch into the program-wide AtomicTime and AtomicTimeText.
-bool fetchInto(const std::string& timeService, const platform::FetchLimits& limits, int& atomicTime,
-               std::string& atomicTimeText)
+// One fetch into the program-wide AtomicTime and AtomicTimeText; the text is empty after a
+// failure, the time keeps its value. Returns the instant fetched, or nothing.
+std::optional<std::time_t> fetchInto(const std::string& timeService, const platform::SystemClock& clock,
+                                     const platform::FetchLimits& limits, int& atomicTime,
+                                     std::string& atomicTimeText)
 {
-    const Fetched fetched = fetchWhileAnimating(timeService, atomicTime, limits);
-    atomicTime = fetched.time;
-    atomicTimeText = fetched.text;
-    return fetched.status == TimeFetch::Ok;
+    atomicTimeText.clear();
+    AtomicReading reading;
+    if (fetchWhileAnimating(timeService, clock.now(), limits, reading) != TimeFetch::Ok)
+        return std::nullopt;
+    atomicTime = reading.time;
+    atomicTimeText = reading.text;
+    return reading.instant;
 }
 
-// After Yes: fetch again and set the clock to that newer time.
+// After Yes: fetch again and set the clock to that newer instant.
 ClockCheckResult setClockToFreshTime(QWidget* form7, const std::string& timeService, int& atomicTime,
-                                     std::string& atomicTimeText, const ClockCheckOptions& options)
+                                     std::string& atomicTimeText, platform::SystemClock& clock,
+                                     const ClockCheckOptions& options)
 {
-    if (!fetchInto(timeService, options.limits, atomicTime, atomicTimeText))
+    const std::optional<std::time_t> instant =
+        fetchInto(timeService, clock, options.limits, atomicTime, atomicTimeText);
+    if (!instant)
         return ClockCheckResult::SecondFetchFailed;
-    platform::SystemClock& clock = options.clock ? *options.clock : platform::systemClock();
     std::string reason;
-    if (clock.setTimeOfDay(atomicTime, reason))
+    if (clock.setTime(*instant, reason))
         return ClockCheckResult::ClockSet;
     QMessageBox::critical(form7, kTitle,
                           QStringLiteral("The system clock could not be set: ") + QString::fromStdString(reason),
@@ -116,12 +118,13 @@ ClockCheckResult RunClockCheck(QWidget* caller, ClockCheckFrom from, const std::
         owner->hide();
     QApplication::processEvents();
 
+    platform::SystemClock& clock = options.clock ? *options.clock : platform::systemClock();
     ClockCheckResult result = ClockCheckResult::FetchFailed;
-    if (fetchInto(timeService, options.limits, atomicTime, atomicTimeText)) {
+    if (fetchInto(timeService, clock, options.limits, atomicTime, atomicTimeText)) {
         if (tellFailures)
             focus(form7.get());
         result = askToSet(form7.get(), atomicTimeText)
-                   ? setClockToFreshTime(form7.get(), timeService, atomicTime, atomicTimeText, options)
+                   ? setClockToFreshTime(form7.get(), timeService, atomicTime, atomicTimeText, clock, options)
                    : ClockCheckResult::Declined;
     } else if (tellFailures) {
         focus(form7.get());

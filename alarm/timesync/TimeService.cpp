@@ -1,5 +1,6 @@
 #include "alarm/timesync/TimeService.h"
 
+#include "alarm/timesync/AtomicTime.h"
 #include "alarm/timesync/TimePage.h"
 #include "platform/net/Sntp.h"
 
@@ -82,14 +83,6 @@ bool startsWith(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
-int utcSecondsOfDay(std::chrono::system_clock::time_point t)
-{
-    using namespace std::chrono;
-    const auto seconds = duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
-    const auto ofDay = seconds % 86400;
-    return static_cast<int>(ofDay < 0 ? ofDay + 86400 : ofDay);
-}
-
 } // namespace
 
 TimeServiceParse parseTimeService(std::string_view setting, TimeService& service)
@@ -127,7 +120,8 @@ TimeServiceParse parseTimeService(std::string_view setting, TimeService& service
     return TimeServiceParse::Ok;
 }
 
-TimeFetch fetchUtcTimeOfDay(const TimeService& service, const platform::FetchLimits& limits, int& utcSeconds)
+TimeFetch fetchUtcTime(const TimeService& service, const platform::FetchLimits& limits, std::time_t now,
+                       std::time_t& instant)
 {
     switch (service.kind) {
     case TimeService::Kind::None:
@@ -136,16 +130,20 @@ TimeFetch fetchUtcTimeOfDay(const TimeService& service, const platform::FetchLim
         const std::string page = platform::FetchUrl(service.url, limits);
         if (page.empty())
             return TimeFetch::NoAnswer;
-        return readUtcTimeOfDay(page, utcSeconds) ? TimeFetch::Ok : TimeFetch::NoTime;
+        int utcSeconds = 0;
+        if (!readUtcTimeOfDay(page, utcSeconds))
+            return TimeFetch::NoTime;
+        instant = instantNear(utcSeconds, now);
+        return TimeFetch::Ok;
     }
     case TimeService::Kind::Sntp: {
-        std::chrono::system_clock::time_point now;
-        const auto status = platform::querySntp(service.host, service.port, limits.totalTimeout, now);
+        std::chrono::system_clock::time_point served;
+        const auto status = platform::querySntp(service.host, service.port, limits.totalTimeout, served);
         if (status == platform::SntpStatus::BadReply)
             return TimeFetch::NoTime;
         if (status != platform::SntpStatus::Ok)
             return TimeFetch::NoAnswer;
-        utcSeconds = utcSecondsOfDay(now);
+        instant = std::chrono::system_clock::to_time_t(served);
         return TimeFetch::Ok;
     }
     }

@@ -10,6 +10,7 @@
 #include "platform/net/FetchUrl.h"
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,9 @@ TimeServiceParse parseTimeService(std::string_view setting, TimeService& service
 
 enum class TimeFetch { Ok, NoService, NoAnswer, NoTime };
 
-// One fetch (blocking, bounded by the limits' time-outs) of the UTC time of day.
-TimeFetch fetchUtcTimeOfDay(const TimeService& service, const platform::FetchLimits& limits,
-                            int& utcSeconds);
+// One fetch (blocking, bounded by the limits' time-outs) of the current instant. A web page
+// gives a time of day, which takes the date that puts it within twelve hours of now.
+TimeFetch fetchUtcTime(const TimeService& service, const platform::FetchLimits& limits, std::time_t now,
+                       std::time_t& instant);
 
 } // namespace dawnbell

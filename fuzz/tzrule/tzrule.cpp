@@ -1,5 +1,4 @@
-// POSIX zone rules (from TZ or a tzfile footer) and the daylight decision over them.
-#include "alarm/timesync/Daylight.h"
+// POSIX zone rules (from TZ or a tzfile footer), with the change days they give.
 #include "platform/timezone/TimeZone.h"
 
 #include <cstdint>
@@ -9,9 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view rule(reinterpret_cast<const char*>(data), size);
     platform::TimeZoneInformation zone;
-    if (!platform::timeZoneFromPosixRule(rule, 2024, zone))
-        return 0;
-    for (int month = 1; month <= 12; ++month)
-        dawnbell::localBiasMinutes(zone, 2024, month, 15);
+    for (int year : {1970, 2024, 2100})
+        platform::timeZoneFromPosixRule(rule, year, zone);
     return 0;
 }

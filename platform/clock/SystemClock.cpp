@@ -28,20 +28,6 @@ std::string findTimedatectl()
     return {};
 }
 
-// Today's local date at the given time of day; -1 when the local time cannot be read.
-std::time_t todayAt(int secondsSinceMidnight)
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (!localtime_r(&now, &local))
-        return -1;
-    local.tm_hour = secondsSinceMidnight / 3600;
-    local.tm_min = secondsSinceMidnight / 60 % 60;
-    local.tm_sec = secondsSinceMidnight % 60;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
-
 std::string trimmed(std::string text)
 {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r'))
@@ -49,12 +35,14 @@ std::string trimmed(std::string text)
     return text;
 }
 
-// Runs timedatectl set-time "YYYY-MM-DD HH:MM:SS"; its error output becomes the reason.
+// Runs timedatectl set-time "YYYY-MM-DD HH:MM:SS UTC"; its error output becomes the reason.
+// Written in UTC, the instant stays one instant in the hour that repeats when daylight time
+// ends, where a local time names two.
 bool setWithTimedatectl(const std::string& program, std::time_t target, std::string& reason)
 {
-    std::tm local{};
+    std::tm utc{};
     char stamp[32];
-    if (!localtime_r(&target, &local) || std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local) == 0) {
+    if (!gmtime_r(&target, &utc) || std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S UTC", &utc) == 0) {
         reason = "The new time could not be formed.";
         return false;
     }
@@ -104,29 +92,21 @@ bool setWithClockSettime(std::time_t target, std::string& reason)
     return false;
 }
 
-// Today's date at the time of day, or false with the reason.
-bool targetTime(int secondsSinceMidnight, std::time_t& target, std::string& reason)
+bool validInstant(std::time_t instant, std::string& reason)
 {
-    if (secondsSinceMidnight < 0 || secondsSinceMidnight >= 24 * 3600) {
-        reason = "The time of day is out of range.";
-        return false;
-    }
-    target = todayAt(secondsSinceMidnight);
-    if (target == -1) {
-        reason = "The local date could not be read.";
-        return false;
-    }
-    return true;
+    if (instant >= 0)
+        return true;
+    reason = "The new time is out of range.";
+    return false;
 }
 
 class TimedatectlClock final : public SystemClock {
 public:
     explicit TimedatectlClock(std::string program) : program_(std::move(program)) {}
 
-    bool setTimeOfDay(int secondsSinceMidnight, std::string& reason) override
+    bool setTime(std::time_t instant, std::string& reason) override
     {
-        std::time_t target = 0;
-        return targetTime(secondsSinceMidnight, target, reason) && setWithTimedatectl(program_, target, reason);
+        return validInstant(instant, reason) && setWithTimedatectl(program_, instant, reason);
     }
 
 private:
@@ -135,10 +115,9 @@ private:
 
 class SettimeClock final : public SystemClock {
 public:
-    bool setTimeOfDay(int secondsSinceMidnight, std::string& reason) override
+    bool setTime(std::time_t instant, std::string& reason) override
     {
-        std::time_t target = 0;
-        return targetTime(secondsSinceMidnight, target, reason) && setWithClockSettime(target, reason);
+        return validInstant(instant, reason) && setWithClockSettime(instant, reason);
     }
 };
 

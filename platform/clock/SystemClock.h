@@ -1,11 +1,13 @@
 // Setting the computer's clock.
 //
-// Contract: setTimeOfDay moves the clock to the given local time of day on today's local date
-// (the date is left alone). The real backend runs `timedatectl set-time` (argument vector,
-// no shell) where it exists, else clock_settime; a refusal comes back as false with a reason
-// fit to show the user. Tests use their own backend and never touch the real clock.
+// Contract: setTime moves the clock to the given instant (seconds since the epoch, UTC). The
+// real backend runs `timedatectl set-time` with that instant in UTC (argument vector, no
+// shell) where it exists, else clock_settime; a refusal comes back as false with a reason
+// fit to show the user. now() is the clock's current instant. Tests use their own backend
+// and never touch the real clock.
 #pragma once
 
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -14,7 +16,8 @@ namespace platform {
 class SystemClock {
 public:
     virtual ~SystemClock() = default;
-    virtual bool setTimeOfDay(int secondsSinceMidnight, std::string& reason) = 0;
+    virtual std::time_t now() const { return std::time(nullptr); }
+    virtual bool setTime(std::time_t instant, std::string& reason) = 0;
 };
 
 SystemClock& systemClock();

@@ -49,6 +49,7 @@ bool MediaPlayer::open(const std::string& path) {
         pipeline_ = nullptr;
     }
     busTimer_.stop();
+    ++opens_;
     fileName_ = path;
     openState_ = Closed;
     playState_ = Stopped;
@@ -82,9 +83,12 @@ bool MediaPlayer::open(const std::string& path) {
 
 bool MediaPlayer::startEntry(size_t index, bool playing) {
     entry_ = index;
-    gst_element_set_state(pipeline_, GST_STATE_READY);
+    // Down to NULL, not READY: a decoder that failed is torn down with its threads, and the
+    // bus drops what the last entry left on it.
+    gst_element_set_state(pipeline_, GST_STATE_NULL);
     gchar* uri = gst_filename_to_uri(entries_[index].c_str(), nullptr);
     if (!uri) return false;
+    entryUri_ = uri;
     g_object_set(pipeline_, "uri", uri, nullptr);
     g_free(uri);
     return gst_element_set_state(pipeline_, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
@@ -170,20 +174,54 @@ void MediaPlayer::pollBus() {
 void MediaPlayer::handleMessage(GstMessage* message) {
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
-        if (entry_ + 1 < entries_.size() && startEntry(entry_ + 1, true)) break;
-        if (entry_ != 0) startEntry(0, false);
-        rewindPaused();
-        setPlayState(Stopped);
+        endOfMedia();
         break;
     case GST_MESSAGE_ERROR:
-        // The file could not be played: nothing is shown, the player is simply closed.
-        gst_element_set_state(pipeline_, GST_STATE_NULL);
-        openState_ = Closed;
-        setPlayState(Stopped);
+        if (fromEarlierEntry(message)) break;
+        // A bad entry of a list gives way to the next; only when none is left is it a failure.
+        if (!startNextEntry(playState_ == Playing)) closeAfterFailure();
         break;
     default:
         break;
     }
+}
+
+bool MediaPlayer::fromEarlierEntry(GstMessage* message) const {
+    // The decoder of an entry that has been left can still report on it after the switch;
+    // it names its file in its "uri", unlike the pipeline, which names the current one.
+    for (GstObject* from = GST_MESSAGE_SRC(message); from && from != GST_OBJECT(pipeline_);
+         from = GST_OBJECT_PARENT(from)) {
+        if (!g_object_class_find_property(G_OBJECT_GET_CLASS(from), "uri")) continue;
+        gchar* uri = nullptr;
+        g_object_get(from, "uri", &uri, nullptr);
+        bool earlier = uri && entryUri_ != uri;
+        g_free(uri);
+        return earlier;
+    }
+    return false;
+}
+
+bool MediaPlayer::startNextEntry(bool playing) {
+    for (size_t next = entry_ + 1; next < entries_.size(); ++next)
+        if (startEntry(next, playing)) return true;
+    return false;
+}
+
+void MediaPlayer::endOfMedia() {
+    if (startNextEntry(true)) return;
+    if (looping_ && startEntry(0, true)) return;
+    if (entry_ != 0) startEntry(0, false);
+    rewindPaused();
+    setPlayState(Stopped);
+}
+
+void MediaPlayer::closeAfterFailure() {
+    gst_element_set_state(pipeline_, GST_STATE_NULL);
+    openState_ = Closed;
+    unsigned opens = opens_;
+    emit failed();
+    // A receiver may have opened other media in its place, which is not stopped.
+    if (opens == opens_) setPlayState(Stopped);
 }
 
 }  // namespace platform

@@ -10,7 +10,11 @@
 // timer of that thread.
 //
 // A play list (".m3u") plays its entries one after another as one piece of media: the state
-// stays Playing between entries, and the end of the last one rewinds to the first entry.
+// stays Playing between entries, and the end of the last one rewinds to the first entry. An
+// entry that cannot be played is passed over for the next one. When nothing is left to try
+// (a single file, or the last entry) the player closes, raises failed() and then the change
+// to Stopped. With looping on, the end of the media starts it again and the state stays
+// Playing.
 //
 // The audio output is GStreamer's automatic choice unless TESSALY_AUDIO_SINK names a sink
 // description (tests use "fakesink sync=true": time runs as in life, pause holds).
@@ -40,6 +44,8 @@ public:
     // False when the file cannot be read or no pipeline could be made; nothing is shown.
     bool open(const std::string& path);
     void setAutoStart(bool on) { autoStart_ = on; }
+    void setLooping(bool on) { looping_ = on; }
+    bool looping() const { return looping_; }
     bool autoStart() const { return autoStart_; }
 
     void play();
@@ -63,6 +69,8 @@ public:
 signals:
     void playStateChanged(int oldState, int newState);
     void fileOpened();
+    // The media could not be played; the change to Stopped follows.
+    void failed();
 
 private:
     void pollBus();
@@ -71,13 +79,20 @@ private:
     void rewindPaused();
     void applyVolume();
     bool startEntry(size_t index, bool playing);
+    bool startNextEntry(bool playing);
+    bool fromEarlierEntry(GstMessage* message) const;
+    void endOfMedia();
+    void closeAfterFailure();
 
     GstElement* pipeline_ = nullptr;
     QTimer busTimer_;
     std::string fileName_;
     std::vector<std::string> entries_;  // the file itself, or a play list's readable entries
     size_t entry_ = 0;
+    std::string entryUri_;  // the URI of entries_[entry_] as handed to the pipeline
     bool autoStart_ = true;
+    bool looping_ = false;
+    unsigned opens_ = 0;  // counts open() calls, so a failure knows whether it was replaced
     bool mute_ = false;
     int32_t volume_ = 0;
     int playState_ = Stopped;

@@ -1,10 +1,11 @@
 // A running alarm clock for one test: a private profile, a clock set by hand, message boxes
-// answered from a script, the player on GStreamer's fakesink, and generated media files.
+// answered from a script, the player playing into a file the test reads, and generated media files.
 #pragma once
 
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,14 +22,18 @@ namespace dawnbell::test {
 
 class ManualClock final : public Clock {
 public:
-    void set(int hour, int minute, double second = 0) { now_ = {hour, minute, hour * 3600.0 + minute * 60.0 + second}; }
+    // The time of day on the current date; setDay moves to another date.
+    void set(int hour, int minute, double second = 0) {
+        now_ = {hour, minute, hour * 3600.0 + minute * 60.0 + second, now_.day};
+    }
+    void setDay(int64_t day) { now_.day = day; }
     LocalTime now() const override { return now_; }
     double steadySeconds() const override {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
 
 private:
-    LocalTime now_{12, 0, 12 * 3600.0};
+    LocalTime now_{12, 0, 12 * 3600.0, daysFromCivil(2026, 12, 16)};  // a Wednesday
 };
 
 struct Asked {
@@ -58,10 +63,28 @@ public:
     std::function<void()> onAsk;  // runs as each box opens, while the asking handler waits
 };
 
+// What the player sent to its output, as 16-bit mono samples: every test's player plays into
+// a file that the test reads back (in real time, as a sound card would take it).
+class HeardSound {
+public:
+    explicit HeardSound(std::string path) : path_(std::move(path)) {
+        std::string sink = "audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=22050 ! "
+                           "filesink append=true sync=true location=" + path_;
+        ::setenv("TESSALY_AUDIO_SINK", sink.c_str(), 1);
+    }
+    // Seconds of output received so far, and how many of them were louder than a whisper.
+    double seconds() const;
+    double loudSeconds() const;
+
+private:
+    std::vector<int16_t> samples() const;
+
+    std::string path_;
+};
+
 class AlarmFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ::setenv("TESSALY_AUDIO_SINK", "fakesink sync=true", 1);
         static int argc = 1;
         static char name[] = "alarm_form_tests";
         static char* argv[] = {name, nullptr};
@@ -76,6 +99,21 @@ protected:
                               " sine 440 && lame --quiet -b 64 '" + wav + "' '" + mp3 + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
         return mp3;
+    }
+
+    // A file that is no media at all, under a media name.
+    std::string makeNonAudio(const std::string& name) {
+        std::string path = home.root() + "/" + name;
+        std::ofstream(path) << "This is a shopping list, not a song.\n";
+        return path;
+    }
+
+    // A play list of the given entries.
+    std::string makePlayList(const std::string& name, const std::vector<std::string>& entries) {
+        std::string path = home.root() + "/" + name;
+        std::ofstream list(path);
+        for (const std::string& entry : entries) list << entry << "\n";
+        return path;
     }
 
     // A profile as a later run finds it.
@@ -121,6 +159,7 @@ protected:
     void setAlarm(const char* hour, const char* minute, bool pm, bool on = true);
 
     TempHome home;
+    HeardSound heard{home.root() + "/heard.raw"};
     SettingsStore store{platform::Profile(home.profilePath())};
     AlarmState state;
     ManualClock clock;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "alarm/core/AlarmSchedule.h"
 #include "alarm/core/AlarmTimeEntry.h"
+#include "alarm/core/Clock.h"
 #include "alarm/core/Countdown.h"
 #include "alarm/core/SettingText.h"
 #include "alarm/core/SnoozeTiming.h"
@@ -26,8 +28,11 @@ TEST(Countdown, WholeMinutesToTheNextAlarm) {
         {19, 5, 12, 0, "7:05"},
         {6, 30, 6, 45, "23:45"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(countdownText(TimeUntilAlarm(c.ah, c.am, c.h, c.m)), c.text) << c.ah << ":" << c.am << " at " << c.h << ":" << c.m;
+    for (const Case& c : cases) {
+        const int64_t now = 20000 * 1440 + c.h * 60 + c.m;
+        EXPECT_EQ(countdownText(timeLeft(now, nextAlarmMinute(now, c.ah, c.am, 0))), c.text)
+            << c.ah << ":" << c.am << " at " << c.h << ":" << c.m;
+    }
 }
 
 TEST(Countdown, ClockTexts) {
@@ -174,6 +179,50 @@ TEST(UsagePing, OnlyToANamedPlainHost) {
     EXPECT_EQ(usagePingUrl("127.0.0.1:8080", "run"), "http://127.0.0.1:8080/hit?act=run");
     for (const char* bad : {"evil.org/x?", "user@host", "host:", ":80", "a b", "host:8o"})
         EXPECT_EQ(usagePingUrl(bad, "run"), "") << bad;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace dawnbell;
+
+TEST(AlarmSchedule, NextRingOnTheTickedDays) {
+    const int64_t friday = daysFromCivil(2026, 12, 18);
+    ASSERT_EQ(isoWeekday(friday), 5);
+    ASSERT_EQ(isoWeekday(daysFromCivil(1970, 1, 1)), 4);
+    const WeekdaySet workdays = parseRepeatDays("12345");
+    struct Case { int64_t fromDay; int h, m; WeekdaySet days; int64_t ringDay; };
+    const Case cases[] = {
+        {friday, 6, 59, 0, friday},             // once: today, still ahead
+        {friday, 7, 0, 0, friday},              // the alarm minute itself
+        {friday, 7, 1, 0, friday + 1},          // gone: tomorrow
+        {friday, 7, 1, workdays, friday + 3},   // over the weekend to Monday
+        {friday + 1, 6, 0, workdays, friday + 3},
+        {friday, 7, 1, parseRepeatDays("5"), friday + 7},  // the same weekday next week
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nextAlarmMinute(c.fromDay * 1440 + c.h * 60 + c.m, 7, 0, c.days), c.ringDay * 1440 + 420)
+            << c.fromDay - friday << " " << c.h << ":" << c.m;
+}
+
+TEST(AlarmSchedule, LateAlarmsRingForAnHourThenCountAsMissed) {
+    EXPECT_EQ(alarmDue(1000, 999), AlarmDue::NotYet);
+    EXPECT_EQ(alarmDue(1000, 1000), AlarmDue::Ring);
+    EXPECT_EQ(alarmDue(1000, 1060), AlarmDue::Ring);
+    EXPECT_EQ(alarmDue(1000, 1061), AlarmDue::Missed);
+    EXPECT_EQ(countdownText(timeLeft(0, 3 * 1440 + 7 * 60 + 5)), "3d 7:05");
+    EXPECT_EQ(countdownText(timeLeft(0, 23 * 60 + 59)), "23:59");
+    EXPECT_EQ(countdownText(timeLeft(10, 5)), "0:00");
+    EXPECT_EQ(missedAlarmText(19, 44), "Missed alarm at 19:44");
+}
+
+TEST(AlarmSchedule, RepeatDaysAndToDoTextAsStored) {
+    EXPECT_EQ(repeatDaysText(parseRepeatDays("5x1 9 3")), "135");
+    EXPECT_EQ(repeatDaysText(parseRepeatDays("")), "");
+    for (const char* text : {"two\nlines", "a \\ back\\nslash", "\r\n", ""})
+        EXPECT_EQ(splitLines(joinLines(text)), text);
+    EXPECT_EQ(joinLines("a\nb"), "a\\nb");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include <QTest>
+#include <QTimer>
 
 #include "AlarmFixture.h"
 #include "alarm/forms/Form2.h"
@@ -14,6 +15,22 @@ namespace dawnbell::test {
 namespace {
 
 using Dialogs = AlarmFixture;
+
+TEST_F(Dialogs, MessageBoxesAreWideEnoughForTheirTitles) {
+    QWidget parent;
+    parent.show();
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        box->close();
+    });
+    QtPrompter().ask(&parent, "Dawnbell Message", "Bins", Buttons::Ok, Icon::Exclamation);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance("Dawnbell Message") + 100);
+}
 
 TEST_F(Dialogs, AlarmSettingOpensWithTheStoredTimeOnTheTwelveHourClock) {
     storeLaterRun();

@@ -20,6 +20,10 @@ TEST_F(MainWindow, FirstRunWelcomesOnceThenTheLaterPathReadsTheStore) {
     EXPECT_EQ(first.AlarmTimeLabel->text(), "07:00 AM");
     EXPECT_TRUE(pings.empty());  // no statistics host named: nothing is sent
     EXPECT_EQ(first.windowTitle(), "Quillon Dawnbell v2.0");
+    EXPECT_EQ(first.MMPlayer.volume(), -53);  // the preset volume reaches the player at once
+    prompter.answers = {Answer::Yes};
+    first.close();
+    EXPECT_EQ(store.ReadSetting("Volume"), "7");
 
     prompter.asked.clear();
     store.WriteSetting("FadeSpeed", "0");
@@ -44,23 +48,36 @@ TEST_F(MainWindow, FirstRunPingsTheNamedStatisticsHost) {
     EXPECT_EQ(pings[0], "http://stats.example.org/hit?act=inst");
 }
 
-TEST_F(MainWindow, StoredValuesOutOfReachAreReportedNotFatal) {
+TEST_F(MainWindow, StoredValuesOutsideTheirRangesTakeTheDefaultsWithOneMessage) {
     storeLaterRun();
-    store.WriteSetting("Volume", "12");
-    store.WriteSetting("SnoozeLength", "900");
+    store.WriteSetting("Volume", "99999999999");
+    store.WriteSetting("FadeSpeed", "-20");
+    store.WriteSetting("SnoozeLength", "-5");
+    store.WriteSetting("AlarmMinute", "67");
+    store.WriteSetting("AlarmHour", "19");
     Form1& main = start();
-    EXPECT_TRUE(prompter.wasAsked("error in setvolume"));
-    EXPECT_EQ(state.Volume, 10);
-    EXPECT_EQ(store.ReadSetting("Volume"), "10");
-    EXPECT_EQ(state.SnoozeLength, 546);
-    EXPECT_TRUE(prompter.wasAsked("The stored SnoozeLength of 900 minutes"));
+    EXPECT_EQ(state.Volume, 7);
+    EXPECT_EQ(main.MMPlayer.volume(), -53);
+    EXPECT_EQ(state.FadeSpeed, 20);
+    EXPECT_EQ(state.SnoozeLength, 5);
+    EXPECT_EQ(main.AlarmTimeLabel->text(), "07:00 AM");
+    EXPECT_EQ(store.ReadSetting("AlarmMinute"), "0");  // the dialog opens with the time that stands in
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    const QString& text = prompter.asked[0].text;
+    EXPECT_FALSE(text.contains("not a whole number"));
+    for (const char* named : {"Volume 99999999999 is out of range", "FadeSpeed -20 is out of range",
+                              "SnoozeLength -5 is out of range", "alarm time 19:67 is out of range"})
+        EXPECT_TRUE(text.contains(named)) << named;
 
     prompter.asked.clear();
+    storeLaterRun();
     store.WriteSetting("Volume", "loud");
+    store.WriteSetting("SnoozeLength", "547");
     start();
     EXPECT_EQ(state.Volume, 7);
+    EXPECT_EQ(state.SnoozeLength, 5);
     EXPECT_TRUE(prompter.wasAsked("The stored Volume \"loud\" is not a whole number"));
-    (void)main;
+    EXPECT_TRUE(prompter.asked[0].text.contains("SnoozeLength 547 is out of range"));
 }
 
 TEST_F(MainWindow, ExitAsksAndWritesTheSettingsOnYes) {
@@ -84,6 +101,18 @@ TEST_F(MainWindow, ExitAsksAndWritesTheSettingsOnYes) {
     EXPECT_EQ(store.ReadSetting("FailSafe"), "False");
     EXPECT_EQ(store.ReadSetting("SongPath"), "/music/wake.mp3");
     EXPECT_EQ(main.tray().icon(), nullptr);
+}
+
+TEST_F(MainWindow, TheAlarmTimeFitsItsLabelInTheLabelsFont) {
+    storeLaterRun();
+    Form1& main = start();
+    setAlarm("7", "44", true);
+    ASSERT_EQ(main.AlarmTimeLabel->text(), "07:44:00 PM");
+    QFontMetrics metrics(main.AlarmTimeLabel->font());
+    EXPECT_GE(main.AlarmTimeLabel->contentsRect().width(), metrics.horizontalAdvance("07:44:00 PM"));
+    EXPECT_GE(main.AlarmTimeLabel->contentsRect().width(), metrics.horizontalAdvance("12:00:00 AM"));
+    // It still leaves the media column alone.
+    EXPECT_LE(main.AlarmTimeLabel->geometry().right(), main.Label2->geometry().left());
 }
 
 TEST_F(MainWindow, WindowSlidesOpenAndShut) {

@@ -73,7 +73,7 @@ TEST(StartupSettings, LaterRunDefaultsAndRefusals) {
     store.WriteSetting("SongPath", "/home/u/alarm");
     s = readLaterRun(store);
     EXPECT_EQ(s.volume, kDefaultVolume);
-    EXPECT_EQ(s.snoozeLength, 546);
+    EXPECT_EQ(s.snoozeLength, kDefaultSnoozeLength);
     EXPECT_EQ(s.failSafe, true);
     EXPECT_EQ(s.fadeSpeed, kDefaultFadeSpeed);
     EXPECT_EQ(s.songPath, "");

@@ -1,4 +1,4 @@
-// A private configuration folder for one test: XDG_CONFIG_HOME and HOME point into a fresh
+// A private configuration folder for one test: XDG_CONFIG_HOME, XDG_CACHE_HOME and HOME point into a fresh
 // mkdtemp folder for the test's lifetime, so parallel test processes never share a profile.
 #pragma once
 
@@ -13,6 +13,7 @@ public:
         root_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
         std::filesystem::create_directories(root_ + "/config");
         ::setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (root_ + "/cache").c_str(), 1);
         ::setenv("HOME", root_.c_str(), 1);
     }
     ~TempHome() {

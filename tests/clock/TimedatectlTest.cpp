@@ -47,38 +47,29 @@ private:
     fs::path dir_;
 };
 
-std::string todayAt(const char* time)
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char date[16];
-    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
-    return std::string(date) + " " + time;
-}
-
-TEST_F(StandIn, SetsTodayAtTheTimeOfDay)
+TEST_F(StandIn, SetsTheInstantInUtc)
 {
     std::string reason;
-    EXPECT_TRUE(platform::timedatectlClock(program("", 0))->setTimeOfDay(7 * 3600 + 5, reason));
-    EXPECT_EQ(arguments(), "set-time\n" + todayAt("07:00:05") + "\n");
+    // 2026-10-25 00:30:05 UTC: 02:30:05 in Berlin, the first of the two that night.
+    EXPECT_TRUE(platform::timedatectlClock(program("", 0))->setTime(1792888205, reason));
+    EXPECT_EQ(arguments(), "set-time\n2026-10-25 00:30:05 UTC\n");
 }
 
 TEST_F(StandIn, RefusalComesBackWithItsReason)
 {
     std::string reason;
     const auto clock = platform::timedatectlClock(program("Failed to set time: Access denied", 1));
-    EXPECT_FALSE(clock->setTimeOfDay(12 * 3600, reason));
+    EXPECT_FALSE(clock->setTime(1792888205, reason));
     EXPECT_EQ(reason, "Failed to set time: Access denied");
 
     const auto silent = platform::timedatectlClock(program("", 1));
-    EXPECT_FALSE(silent->setTimeOfDay(12 * 3600, reason));
+    EXPECT_FALSE(silent->setTime(1792888205, reason));
     EXPECT_EQ(reason, "timedatectl refused the change.");
 
-    EXPECT_FALSE(platform::timedatectlClock("/nonexistent/timedatectl")->setTimeOfDay(0, reason));
+    EXPECT_FALSE(platform::timedatectlClock("/nonexistent/timedatectl")->setTime(0, reason));
     EXPECT_FALSE(reason.empty());
-    EXPECT_FALSE(clock->setTimeOfDay(24 * 3600, reason));
-    EXPECT_EQ(reason, "The time of day is out of range.");
+    EXPECT_FALSE(clock->setTime(-1, reason));
+    EXPECT_EQ(reason, "The new time is out of range.");
 }
 
 } // namespace

@@ -68,17 +68,23 @@ private:
     QTimer timer_;
 };
 
+// 2026-12-18 00:00:00 UTC.
+constexpr std::time_t kDec18 = 1797552000;
+
+// A clock that reads `at` and notes the instants it is set to.
 class RecordingClock : public platform::SystemClock {
 public:
     bool refuse = false;
-    std::vector<int> set;
-    bool setTimeOfDay(int seconds, std::string& reason) override
+    std::time_t at = kDec18 + 16 * 3600;
+    std::vector<std::time_t> set;
+    std::time_t now() const override { return at; }
+    bool setTime(std::time_t instant, std::string& reason) override
     {
         if (refuse) {
             reason = "Operation not permitted.";
             return false;
         }
-        set.push_back(seconds);
+        set.push_back(instant);
         return true;
     }
 };
@@ -173,8 +179,41 @@ TEST_F(ClockCheck, YesFetchesAgainAndSetsTheClockToTheNewTime)
     Responder responder({QMessageBox::Yes});
     EXPECT_EQ(run(ClockCheckFrom::FailSafe, server.hostSetting()), ClockCheckResult::ClockSet);
     EXPECT_EQ(server.requests(), 2);
-    EXPECT_EQ(clock.set, std::vector<int>{16 * 3600 + 39 * 60 + 52});
+    EXPECT_EQ(clock.set, std::vector<std::time_t>{kDec18 + 16 * 3600 + 39 * 60 + 52});
     EXPECT_EQ(responder.boxes.size(), 1u);
+}
+
+TEST_F(ClockCheck, TheClockIsSetToTheRightInstantNearMidnightAndOnTheDayClocksChange)
+{
+    struct Case {
+        const char* what;
+        const char* zone;
+        std::time_t now;
+        const char* page;
+        const char* asked;
+        std::time_t set;
+    };
+    // 2026-03-29 00:00:00 UTC: in Berlin 02:00 CET becomes 03:00 CEST at 01:00 UTC.
+    constexpr std::time_t kMar29 = 1774742400;
+    const Case cases[] = {
+        {"the clock just past midnight, the service just before", "UTC0", kDec18 + 30, "Dec. 17, 23:59:50 UTC",
+         "23:59:50", kDec18 - 10},
+        {"Berlin at 01:30 CET on the change day", "CET-1CEST,M3.5.0,M10.5.0/3", kMar29 + 1800,
+         "Mar. 29, 00:30:00 UTC", "01:30:00", kMar29 + 1800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zone.use(c.zone);
+        clock.at = c.now;
+        clock.set.clear();
+        HttpServer server({c.page, c.page});
+        Responder responder({QMessageBox::Yes});
+        EXPECT_EQ(run(ClockCheckFrom::SettingsWindow, server.hostSetting()), ClockCheckResult::ClockSet);
+        ASSERT_EQ(responder.boxes.size(), 1u);
+        EXPECT_TRUE(responder.boxes[0].text.contains(QString("determines the time to be ") + c.asked + "."))
+            << responder.boxes[0].text.toStdString();
+        EXPECT_EQ(clock.set, std::vector<std::time_t>{c.set});
+    }
 }
 
 TEST_F(ClockCheck, SecondFetchFailingLeavesTheClockSilently)

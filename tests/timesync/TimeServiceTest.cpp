@@ -162,52 +162,51 @@ class AtomicTime : public ::testing::Test {
 protected:
     void SetUp() override { std::setlocale(LC_TIME, "C"); }
     void useZone(const std::string& tz) const { zone_.use(tz); }
-    // Today's date as an "Mm.w.d" rule, which names exactly today.
-    static std::string ruleFor(int monthShift)
-    {
-        const std::time_t now = std::time(nullptr);
-        std::tm today{};
-        localtime_r(&now, &today);
-        int month = today.tm_mon + 1 + monthShift;
-        month = (month + 11) % 12 + 1;
-        const int week = monthShift == 0 ? (today.tm_mday - 1) / 7 + 1 : 1;
-        return "M" + std::to_string(month) + "." + std::to_string(week) + "." + std::to_string(today.tm_wday);
-    }
 
 private:
     ZoneOverride zone_;
 };
 
-TEST_F(AtomicTime, UtcTimeBecomesLocalAndWrapsPastMidnight)
+// 2026-12-18 00:00:00 UTC, a Friday.
+constexpr std::time_t kDec18 = 1797552000;
+// 2026-03-29 00:00:00 UTC: in Berlin, 02:00 CET becomes 03:00 CEST at 01:00 UTC.
+constexpr std::time_t kMar29 = 1774742400;
+const char* const kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+TEST_F(AtomicTime, TheTimeOfDayTakesTheDateNearestTheClockAndTheZoneRulesOfThatInstant)
 {
-    useZone("EST5");
-    HttpServer server({"<PRE>\nDec. 18, 02:00:00 UTC\t\tUniversal Time\n</PRE>"});
-    int time = 0;
-    std::string text = "stale";
-    ASSERT_EQ(dawnbell::GetAtomicTime(server.hostSetting(), time, text, kShort), TimeFetch::Ok);
-    EXPECT_EQ(time, 21 * 3600);
-    EXPECT_EQ(text, "21:00:00");
-    EXPECT_EQ(server.requestLines().at(0), "GET /cgi-bin/timer.pl HTTP/1.1");
+    struct Case {
+        const char* what;
+        const char* zone;
+        const char* page;
+        std::time_t now;
+        std::time_t instant;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"past midnight in UTC", "EST5", "Dec. 18, 02:00:00 UTC", kDec18 + 7200, kDec18 + 7200, "21:00:00"},
+        {"the page just before midnight, the clock just after", "UTC0", "Dec. 18, 23:59:50 UTC", kDec18 + 30,
+         kDec18 - 10, "23:59:50"},
+        {"the page just after midnight, the clock just before", "UTC0", "Dec. 19, 00:00:10 UTC", kDec18 - 20,
+         kDec18 + 10, "00:00:10"},
+        {"before the change to daylight time", kBerlin, "Mar. 29, 00:30:00 UTC", kMar29 + 1800, kMar29 + 1800,
+         "01:30:00"},
+        {"after it", kBerlin, "Mar. 29, 01:30:00 UTC", kMar29 + 5400, kMar29 + 5400, "03:30:00"},
+        {"the day before it", kBerlin, "Mar. 28, 12:00:00 UTC", kMar29 - 43200, kMar29 - 43200, "13:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        useZone(c.zone);
+        HttpServer server({c.page});
+        dawnbell::AtomicReading reading;
+        ASSERT_EQ(dawnbell::GetAtomicTime(server.hostSetting(), c.now, reading, kShort), TimeFetch::Ok);
+        EXPECT_EQ(reading.instant, c.instant);
+        EXPECT_EQ(reading.text, c.text);
+        EXPECT_EQ(server.requestLines().at(0), "GET /cgi-bin/timer.pl HTTP/1.1");
+    }
 }
 
-TEST_F(AtomicTime, ChangeDayToDaylightCountsAsDaylightAllDay)
-{
-    // Today is the change day; its hour (23:00) lies after the fetched time, which must not
-    // matter. The rules are built from today's date in the zone's standard time.
-    HttpServer server({"Dec. 18, 12:00:00 UTC"});
-    int time = 0;
-    std::string text;
-    useZone("XST5");
-    useZone("XST5XDT," + ruleFor(0) + "/23," + ruleFor(1));
-    ASSERT_EQ(dawnbell::GetAtomicTime(server.hostSetting(), time, text, kShort), TimeFetch::Ok);
-    EXPECT_EQ(time, 8 * 3600);
-    useZone("XST5");
-    useZone("XST5XDT," + ruleFor(-1) + "," + ruleFor(0) + "/23");
-    ASSERT_EQ(dawnbell::GetAtomicTime(server.hostSetting(), time, text, kShort), TimeFetch::Ok);
-    EXPECT_EQ(time, 7 * 3600);
-}
-
-TEST_F(AtomicTime, FailuresEmptyTheTextAndKeepTheTime)
+TEST_F(AtomicTime, FailuresLeaveTheReadingAlone)
 {
     useZone("UTC0");
     HttpServer noUtc({"Dec. 18, 12:00:00 GMT"});
@@ -226,30 +225,25 @@ TEST_F(AtomicTime, FailuresEmptyTheTextAndKeepTheTime)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
-        int time = 777;
-        std::string text = "12:00:00";
-        EXPECT_EQ(dawnbell::GetAtomicTime(c.setting, time, text, kShort), c.expected);
-        EXPECT_EQ(time, 777);
-        EXPECT_EQ(text, "");
+        dawnbell::AtomicReading reading{5, 777, "12:00:00"};
+        EXPECT_EQ(dawnbell::GetAtomicTime(c.setting, kDec18, reading, kShort), c.expected);
+        EXPECT_EQ(reading.instant, 5);
+        EXPECT_EQ(reading.time, 777);
     }
     EXPECT_EQ(noUtc.requests(), 1);
     EXPECT_EQ(notATime.requests(), 1);
 }
 
-TEST_F(AtomicTime, NtpSettingAsksTheTimeServer)
+TEST_F(AtomicTime, NtpSettingGivesTheServersWholeInstant)
 {
     useZone("UTC0");
     SntpServer server(SntpServer::Mode::Answer, std::chrono::hours(-3));
-    int time = -1;
-    std::string text;
-    ASSERT_EQ(dawnbell::GetAtomicTime("ntp://127.0.0.1:" + std::to_string(server.port()), time, text, kShort),
+    dawnbell::AtomicReading reading;
+    // The server's own date counts, not the one nearest the machine's clock.
+    ASSERT_EQ(dawnbell::GetAtomicTime("ntp://127.0.0.1:" + std::to_string(server.port()), kDec18, reading, kShort),
               TimeFetch::Ok);
     const std::time_t shifted = std::time(nullptr) - 3 * 3600;
-    std::tm expected{};
-    gmtime_r(&shifted, &expected);
-    const int expectedSeconds = expected.tm_hour * 3600 + expected.tm_min * 60 + expected.tm_sec;
-    const int diff = std::abs(time - expectedSeconds);
-    EXPECT_LE(std::min(diff, 86400 - diff), 5);
+    EXPECT_LE(std::abs(static_cast<long long>(reading.instant - shifted)), 5);
     EXPECT_EQ(server.requests(), 1);
 }
 
