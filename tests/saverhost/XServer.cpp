@@ -67,11 +67,12 @@ bool glReady(Display* display, VisualID visual) {
     return ready;
 }
 
-// A 24-bit TrueColor visual other than the default, GL-ready or not as asked; nullptr if none.
-Visual* otherVisual(Display* display, bool wantGlReady) {
+// A TrueColor visual of that depth other than the default, GL-ready or not as asked;
+// nullptr if there is none.
+Visual* otherVisual(Display* display, int depth, bool wantGlReady) {
     XVisualInfo wanted{};
     wanted.screen = DefaultScreen(display);
-    wanted.depth = 24;
+    wanted.depth = depth;
     wanted.c_class = TrueColor;
     int count = 0;
     XVisualInfo* infos =
@@ -176,12 +177,13 @@ unsigned long XServer::createWindow(int width, int height, WindowKind kind) {
         window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, InputOnly,
                                CopyFromParent, 0, nullptr);
     } else {
-        Visual* visual = otherVisual(display, kind == WindowKind::GlVisual);
+        const int depth = kind == WindowKind::Argb ? 32 : 24;
+        Visual* visual = otherVisual(display, depth, kind != WindowKind::VisualWithoutGl);
         if (!visual)
             return 0;
         XSetWindowAttributes set{};
         set.colormap = XCreateColormap(display, DefaultRootWindow(display), visual, AllocNone);
-        window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 24, InputOutput, visual,
+        window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, depth, InputOutput, visual,
                                CWColormap | CWBackPixel | CWBorderPixel, &set);
     }
     XMapWindow(display, window);

@@ -12,8 +12,9 @@ namespace saverhost_test {
 
 // Windows made for others to draw into, by their visual.
 enum class WindowKind {
-    Default,          // the screen's default visual, as a daemon gives an ordinary hack
-    GlVisual,         // another, double-buffered with depth in GL, as a daemon gives a GL hack
+    Default,          // the screen's default visual, as a daemon gives a GL hack here
+    Argb,             // 32 bits deep with alpha, as a daemon gives an ordinary hack
+    GlVisual,         // another 24-bit one, double-buffered with depth in GL
     VisualWithoutGl,  // another, whose GL configurations lack a back or a depth buffer
     NoPixels,         // input only, no pixels at all: nothing can draw there
 };

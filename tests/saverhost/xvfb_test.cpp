@@ -87,6 +87,7 @@ TEST_F(SaverOnXvfb, DaemonWindowsOfEveryVisualShowTheMovingSceneUntilTheDaemonEn
     };
     for (VisualCase c : {VisualCase{"default visual", WindowKind::Default, false},
                          VisualCase{"default visual, --root", WindowKind::Default, true},
+                         VisualCase{"32-bit visual, --root", WindowKind::Argb, true},
                          VisualCase{"GL visual", WindowKind::GlVisual, false},
                          VisualCase{"visual without GL", WindowKind::VisualWithoutGl, false}}) {
         SCOPED_TRACE(c.name);
