@@ -10,6 +10,7 @@
 #include "platform/fs/files.h"
 #include "setup/params/ParamLookup.h"
 #include "setup/shell/FolderChain.h"
+#include "setup/shell/XScreenSaverStep.h"
 
 namespace setup {
 namespace {
@@ -65,6 +66,7 @@ void undoLine(std::string_view key, const std::string& path, const std::set<std:
 
 void undoInstallLog(std::string_view log) {
     if (log.size() < 3) return;
+    undoXScreenSaverLines(log);
     const std::vector<LogLine> lines = linesToUndo(log);
     std::set<std::string> createdFolders;
     for (const LogLine& line : lines) {

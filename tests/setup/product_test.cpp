@@ -153,8 +153,15 @@ TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
 
     std::vector<std::string> heads;
     const auto logged = loggedPaths(installLog(), &heads);
-    EXPECT_EQ(heads, (std::vector<std::string>{"Title:Rillmere", "version:1.1"}));
-    EXPECT_EQ(logged, created);
+    // XScreenSaver's file is edited, not installed: its own log lines tell how to undo that.
+    const std::string prefs = home.home() + "/.xscreensaver";
+    ASSERT_EQ(heads.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(heads.begin(), heads.begin() + 3),
+              (std::vector<std::string>{"Title:Rillmere", "version:1.1", "Xscreensaver:" + prefs}));
+    EXPECT_NE(readFile(prefs).find("\"Rillmere\" " + saver + " --root"), std::string::npos);
+    auto installed = created;
+    installed.erase(prefs);
+    EXPECT_EQ(logged, installed);
 }
 
 TEST_F(InstalledProduct, WithoutMenuAndDesktopChoices) {
