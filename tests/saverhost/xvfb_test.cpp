@@ -106,15 +106,22 @@ TEST_F(SaverOnXvfb, DaemonWindowsOfEveryVisualShowTheMovingSceneUntilTheDaemonEn
     }
 }
 
-// Where no GL can draw, the saver says so and fails instead of running on, drawing nowhere.
+// Where nothing can be drawn, the saver says so and fails instead of running on, drawing
+// nowhere, or waiting on a message box nobody can answer.
 TEST_F(SaverOnXvfb, AWindowNothingCanDrawIntoEndsTheSaverWithAnError) {
-    unsigned long window = server_.createWindow(320, 240, WindowKind::NoPixels);
-    ASSERT_NE(window, 0u);
-    pid_t pid = startRillmere(folder_, {"--window-id", std::to_string(window)});
-    ASSERT_GT(pid, 0);
-    int code = waitForExit(pid, 60);
-    EXPECT_GT(code, 0);
-    EXPECT_LT(code, 128) << "it should end by itself, not by a signal";
+    unsigned long inputOnly = server_.createWindow(320, 240, WindowKind::NoPixels);
+    unsigned long gone = server_.createWindow(320, 240);
+    ASSERT_NE(inputOnly, 0u);
+    ASSERT_NE(gone, 0u);
+    server_.destroyWindow(gone);
+    for (unsigned long window : {inputOnly, gone}) {
+        SCOPED_TRACE(window == gone ? "window gone" : "input-only window");
+        pid_t pid = startRillmere(folder_, {"--window-id", std::to_string(window)});
+        ASSERT_GT(pid, 0);
+        int code = waitForExit(pid, 60);
+        EXPECT_GT(code, 0);
+        EXPECT_LT(code, 128) << "it should end by itself, not by a signal";
+    }
 }
 
 // The settings panel's preview area: the saver draws there and ends when the panel closes it.
