@@ -98,7 +98,8 @@ int ScreenSaverHost::run() {
     }
     // In a window of others (a daemon's, a settings panel's) no one could answer a box, and
     // it would keep the saver from ending: the error output is the record.
-    if (!error_.empty() && (mode() == SaverMode::Embedded || mode() == SaverMode::Preview))
+    const bool othersWindow = mode() == SaverMode::Embedded || (mode() == SaverMode::Preview && command_.window != 0);
+    if (!error_.empty() && othersWindow)
         std::fprintf(stderr, "%s: %s\n", title_.c_str(), error_.c_str());
     else if (!error_.empty() && backend_)
         backend_->showMessage(title_, error_);
