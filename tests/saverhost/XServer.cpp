@@ -198,22 +198,6 @@ void XServer::destroyWindow(unsigned long window) {
     }
 }
 
-long XServer::litPixels(unsigned long window) {
-    auto* display = static_cast<Display*>(display_);
-    XWindowAttributes attributes;
-    if (!display || !XGetWindowAttributes(display, window, &attributes))
-        return -1;
-    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!image)
-        return -1;
-    long lit = 0;
-    for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x)
-            lit += (XGetPixel(image, x, y) & 0xffffff) != 0;
-    XDestroyImage(image);
-    return lit;
-}
-
 std::vector<uint32_t> XServer::pixels(unsigned long window) {
     auto* display = static_cast<Display*>(display_);
     XWindowAttributes attributes;

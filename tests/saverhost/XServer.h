@@ -35,8 +35,6 @@ public:
     // 0 on failure. It lives until destroyWindow or the server's end.
     unsigned long createWindow(int width, int height, WindowKind kind = WindowKind::Default);
     void destroyWindow(unsigned long window);
-    // Bytes of the window's contents that are not black.
-    long litPixels(unsigned long window);
     // The window's contents as 0xRRGGBB values, row by row; empty when it cannot be read.
     std::vector<uint32_t> pixels(unsigned long window);
     // Waits (up to the seconds given) until something draws into the window or its children.

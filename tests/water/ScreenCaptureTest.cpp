@@ -45,6 +45,12 @@ public:
         waitpid(pid_, nullptr, 0);
     }
     const std::string& display() const { return display_; }
+    // An X session on this screen alone, no Wayland beside it.
+    void makeTheSession() const {
+        setenv("DISPLAY", display_.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("XDG_SESSION_TYPE");
+    }
     bool running() const { return pid_ > 0; }
 
 private:
@@ -55,9 +61,7 @@ private:
 TEST(ScreenCapture, ReadsTheWholeRootWindow) {
     VirtualScreen screen;
     ASSERT_TRUE(screen.running());
-    setenv("DISPLAY", screen.display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("XDG_SESSION_TYPE");
+    screen.makeTheSession();
     CapturedScreen captured;
     ASSERT_TRUE(captureScreen(captured));
     EXPECT_EQ(captured.width, 320u);
@@ -77,9 +81,7 @@ TEST(ScreenCapture, ReadsTheWholeRootWindow) {
 TEST(ScreenCapture, UnderADaemonTheDesktopIsTheDaemonsScreenshot) {
     VirtualScreen screen;
     ASSERT_TRUE(screen.running());
-    setenv("DISPLAY", screen.display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("XDG_SESSION_TYPE");
+    screen.makeTheSession();
     Display* display = XOpenDisplay(screen.display().c_str());
     ASSERT_NE(display, nullptr);
     const Window root = DefaultRootWindow(display);

@@ -210,8 +210,6 @@ void X11GlWindow::size(int& width, int& height) const {
     height = state_->height;
 }
 
-bool X11GlWindow::drawsIntoChild() const { return state_->child != 0; }
-
 X11GlWindow::Change X11GlWindow::poll() {
     Change change = Change::Unchanged;
     XFlush(state_->display);

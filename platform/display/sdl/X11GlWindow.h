@@ -30,8 +30,6 @@ public:
     bool makeCurrent();
     void swap();
     void size(int& width, int& height) const;
-    // Whether a child window of our own does the drawing (the window's visual had no GL).
-    bool drawsIntoChild() const;
     // Takes what happened to the window since the last call; Resized updates size().
     Change poll();
 
