@@ -198,6 +198,13 @@ void XServer::destroyWindow(unsigned long window) {
     }
 }
 
+void XServer::resizeWindow(unsigned long window, int width, int height) {
+    if (auto* display = static_cast<Display*>(display_)) {
+        XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(display, False);
+    }
+}
+
 std::vector<uint32_t> XServer::pixels(unsigned long window) {
     auto* display = static_cast<Display*>(display_);
     XWindowAttributes attributes;

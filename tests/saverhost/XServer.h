@@ -35,6 +35,7 @@ public:
     // 0 on failure. It lives until destroyWindow or the server's end.
     unsigned long createWindow(int width, int height, WindowKind kind = WindowKind::Default);
     void destroyWindow(unsigned long window);
+    void resizeWindow(unsigned long window, int width, int height);
     // The window's contents as 0xRRGGBB values, row by row; empty when it cannot be read.
     std::vector<uint32_t> pixels(unsigned long window);
     // Waits (up to the seconds given) until something draws into the window or its children.

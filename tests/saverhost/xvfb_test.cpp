@@ -99,6 +99,14 @@ TEST_F(SaverOnXvfb, DaemonWindowsOfEveryVisualShowTheMovingSceneUntilTheDaemonEn
         unsetenv("XSCREENSAVER_WINDOW");
         ASSERT_GT(pid, 0);
         EXPECT_TRUE(waitForMovingPicture(server_, window, 60)) << "no moving picture in the window";
+        // The daemon's window grows (a monitor's mode changed): the scene fills it again.
+        server_.resizeWindow(window, 480, 360);
+        EXPECT_TRUE(waitForMovingPicture(server_, window, 60));
+        std::vector<uint32_t> grown = server_.pixels(window);
+        ASSERT_EQ(grown.size(), 480u * 360);
+        // Below the old height: black unless the scene took the new size.
+        EXPECT_TRUE(std::any_of(grown.begin() + 480 * 250, grown.end(), [](uint32_t p) { return p != 0; }))
+            << "the grown part of the window stays black";
         EXPECT_TRUE(stillRunning(pid));
         kill(pid, SIGTERM);
         EXPECT_EQ(waitForExit(pid, 60), 0);
