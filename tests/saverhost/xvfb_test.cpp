@@ -57,9 +57,10 @@ TEST_F(SaverOnXvfb, TestWindowAndFullScreenEndOnAKey) {
     }
 }
 
-// Waits for drawing until the window shows a frame that is not all black, and then one that
-// differs from it; false when either did not come within the seconds given.
-bool waitForMovingPicture(XServer& server, unsigned long window, int seconds) {
+// Waits for drawing until the window shows a frame that is not all black from its pixel
+// firstPixel on (row by row), and then one that differs from it; false when either did not
+// come within the seconds given.
+bool waitForMovingPicture(XServer& server, unsigned long window, int seconds, size_t firstPixel = 0) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     auto secondsLeft = [&until] {
         return static_cast<int>(std::chrono::ceil<std::chrono::seconds>(until - std::chrono::steady_clock::now()).count());
@@ -67,7 +68,8 @@ bool waitForMovingPicture(XServer& server, unsigned long window, int seconds) {
     std::vector<uint32_t> first;
     while (secondsLeft() > 0 && server.waitForDrawing(window, secondsLeft())) {
         std::vector<uint32_t> now = server.pixels(window);
-        bool lit = std::any_of(now.begin(), now.end(), [](uint32_t p) { return p != 0; });
+        bool lit = now.size() > firstPixel &&
+                   std::any_of(now.begin() + firstPixel, now.end(), [](uint32_t p) { return p != 0; });
         if (first.empty() && lit)
             first = std::move(now);
         else if (!first.empty() && lit && now != first)
@@ -99,14 +101,10 @@ TEST_F(SaverOnXvfb, DaemonWindowsOfEveryVisualShowTheMovingSceneUntilTheDaemonEn
         unsetenv("XSCREENSAVER_WINDOW");
         ASSERT_GT(pid, 0);
         EXPECT_TRUE(waitForMovingPicture(server_, window, 60)) << "no moving picture in the window";
-        // The daemon's window grows (a monitor's mode changed): the scene fills it again.
+        // The daemon's window grows (a monitor's mode changed): the scene fills it again, below
+        // the old height too.
         server_.resizeWindow(window, 480, 360);
-        EXPECT_TRUE(waitForMovingPicture(server_, window, 60));
-        std::vector<uint32_t> grown = server_.pixels(window);
-        ASSERT_EQ(grown.size(), 480u * 360);
-        // Below the old height: black unless the scene took the new size.
-        EXPECT_TRUE(std::any_of(grown.begin() + 480 * 250, grown.end(), [](uint32_t p) { return p != 0; }))
-            << "the grown part of the window stays black";
+        EXPECT_TRUE(waitForMovingPicture(server_, window, 60, 480 * 250)) << "the grown part stays black";
         EXPECT_TRUE(stillRunning(pid));
         kill(pid, SIGTERM);
         EXPECT_EQ(waitForExit(pid, 60), 0);
