@@ -235,3 +235,20 @@ TEST_F(InstalledProduct, DamagedInstallerInstallsNothing) {
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(productKey());
 }
+
+// An XScreenSaver user's own file, as xscreensaver-settings wrote it: the saver is selected in
+// it while installed, and the file is byte for byte as it was once uninstalled.
+TEST_F(InstalledProduct, XScreenSaverUsersFileComesBackAsItWas) {
+    const std::string prefs = home.home() + "/.xscreensaver";
+    const std::string original = readFile(TESSALY_SOURCE_DIR "/tests/setup/data/xscreensaver");
+    setup_test::writeFile(prefs, original);
+    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    const std::string installed = readFile(prefs);
+    EXPECT_NE(installed.find("\nmode:\t\tone\nselected:\t0\n"), std::string::npos);
+    EXPECT_NE(installed.find("\\\n  GL: \t\t\t\t\"Rillmere\" " + home.home() + "/.local/bin/Rillmere.scr --root"),
+              std::string::npos);
+
+    auto run = runProgram({folder() + "/uninstall.exe", "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile(prefs), original);
+}
