@@ -221,7 +221,7 @@ int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string&
         win.foreign = X11GlWindow::open(request.foreignWindow, error);
         if (!win.foreign)
             return -1;
-        // The swap does not wait for the refresh here: presents are paced instead.
+        // No swap interval is asked of GLX here: presents are paced to the refresh instead.
         win.paced = request.vsync && !state_->vsyncTaken;
         win.refresh = refreshPeriod(0);
         state_->vsyncTaken = state_->vsyncTaken || win.paced;
