@@ -1,6 +1,7 @@
 #include "platform/capture/ScreenCapture.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <bit>
@@ -29,6 +30,78 @@ bool onWayland() {
 // X errors (a vanished window, a refused request) must not end the process.
 int ignoreError(Display*, XErrorEvent*) { return 0; }
 
+// The screenshot a screen-saver daemon took of the desktop before it covered it: XScreenSaver
+// keeps it as a pixmap named by the _SCREENSAVER_SCREENSHOT property of the window it hands
+// the saver (where its xscreensaver-getimage helper finds it too). 0 when there is none.
+Drawable daemonScreenshot(Display* display, const char* windowName) {
+    char* end = nullptr;
+    const unsigned long window = std::strtoul(windowName, &end, 0);
+    if (window == 0 || end == windowName || *end != '\0') return 0;
+    const Atom property = XInternAtom(display, "_SCREENSAVER_SCREENSHOT", True);
+    if (property == 0) return 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Drawable pixmap = 0;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_PIXMAP, &type, &format, &count, &after, &data) ==
+            Success &&
+        type == XA_PIXMAP && format == 32 && count == 1)
+        pixmap = static_cast<Drawable>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return pixmap;
+}
+
+// A pixmap has no visual, so its image comes without colour masks: they are those of the
+// screen's TrueColor visual of the same depth.
+void fillMissingMasks(Display* display, XImage* image, unsigned depth) {
+    if (image->red_mask != 0 || image->green_mask != 0 || image->blue_mask != 0) return;
+    XVisualInfo visual{};
+    if (!XMatchVisualInfo(display, DefaultScreen(display), static_cast<int>(depth), TrueColor, &visual)) return;
+    image->red_mask = visual.red_mask;
+    image->green_mask = visual.green_mask;
+    image->blue_mask = visual.blue_mask;
+}
+
+void convert(const XImage* image, CapturedScreen& screen) {
+    screen.width = static_cast<uint32_t>(image->width);
+    screen.height = static_cast<uint32_t>(image->height);
+    screen.rgb.resize(static_cast<size_t>(screen.width) * screen.height * 3);
+    const bool fast = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                      image->blue_mask == 0xFF && image->byte_order == LSBFirst;
+    uint8_t* out = screen.rgb.data();
+    for (uint32_t y = 0; y < screen.height; ++y) {
+        const auto* row = reinterpret_cast<const uint8_t*>(image->data + static_cast<size_t>(y) * image->bytes_per_line);
+        for (uint32_t x = 0; x < screen.width; ++x, out += 3) {
+            if (fast) {
+                out[0] = row[4 * x + 2];
+                out[1] = row[4 * x + 1];
+                out[2] = row[4 * x];
+            } else {
+                const unsigned long pixel = XGetPixel(const_cast<XImage*>(image), static_cast<int>(x), static_cast<int>(y));
+                out[0] = channel(pixel, image->red_mask);
+                out[1] = channel(pixel, image->green_mask);
+                out[2] = channel(pixel, image->blue_mask);
+            }
+        }
+    }
+}
+
+bool readDrawable(Display* display, Drawable drawable, CapturedScreen& screen) {
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, drawable, &root, &x, &y, &width, &height, &border, &depth) || width == 0 ||
+        height == 0 || width > kMaxSide || height > kMaxSide)
+        return false;
+    XImage* image = XGetImage(display, drawable, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    fillMissingMasks(display, image, depth);
+    convert(image, screen);
+    XDestroyImage(image);
+    return true;
+}
+
 }  // namespace
 
 bool captureScreen(CapturedScreen& screen) {
@@ -36,39 +109,11 @@ bool captureScreen(CapturedScreen& screen) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
     const auto previous = XSetErrorHandler(ignoreError);
-    const Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes{};
-    bool ok = false;
-    if (XGetWindowAttributes(display, root, &attributes) && attributes.width > 0 && attributes.height > 0 &&
-        static_cast<uint32_t>(attributes.width) <= kMaxSide && static_cast<uint32_t>(attributes.height) <= kMaxSide) {
-        XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
-                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (image != nullptr) {
-            screen.width = static_cast<uint32_t>(image->width);
-            screen.height = static_cast<uint32_t>(image->height);
-            screen.rgb.resize(static_cast<size_t>(screen.width) * screen.height * 3);
-            const bool fast = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
-                              image->blue_mask == 0xFF && image->byte_order == LSBFirst;
-            uint8_t* out = screen.rgb.data();
-            for (uint32_t y = 0; y < screen.height; ++y) {
-                const auto* row = reinterpret_cast<const uint8_t*>(image->data + static_cast<size_t>(y) * image->bytes_per_line);
-                for (uint32_t x = 0; x < screen.width; ++x, out += 3) {
-                    if (fast) {
-                        out[0] = row[4 * x + 2];
-                        out[1] = row[4 * x + 1];
-                        out[2] = row[4 * x];
-                    } else {
-                        const unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
-                        out[0] = channel(pixel, image->red_mask);
-                        out[1] = channel(pixel, image->green_mask);
-                        out[2] = channel(pixel, image->blue_mask);
-                    }
-                }
-            }
-            XDestroyImage(image);
-            ok = true;
-        }
-    }
+    // Under a daemon the root is already covered by the daemon's black window.
+    const char* daemonWindow = std::getenv("XSCREENSAVER_WINDOW");
+    const Drawable source = daemonWindow != nullptr && *daemonWindow != '\0' ? daemonScreenshot(display, daemonWindow)
+                                                                               : DefaultRootWindow(display);
+    const bool ok = source != 0 && readDrawable(display, source, screen);
     XSync(display, False);
     XSetErrorHandler(previous);
     XCloseDisplay(display);

@@ -39,4 +39,9 @@ std::vector<FolderEntry> listFolder(std::string_view path, bool* ok = nullptr);
 bool isDirectory(std::string_view path);
 bool isRegularFile(std::string_view path);
 
+// Writes text to a temporary file beside path and renames it over path, so a reader sees the
+// old file or the new one, never a part. The new file keeps the old one's permissions (a new
+// one is private to its owner). False, with path untouched, on any failure.
+bool replaceFileAtomically(const std::string& path, std::string_view text);
+
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/profile/profile.h"
+#include "platform/fs/files.h"
 #include "platform/text/Blanks.h"
 
 #include <cerrno>
@@ -50,29 +51,6 @@ bool readWholeFile(const std::string& path, std::string& text, bool& exists) {
     }
     ::close(fd);
     return ok;
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-bool replaceFileAtomically(const std::string& path, const std::string& text) {
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    struct stat old {};
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600);
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
-    ::unlink(temp.c_str());
-    return false;
 }
 
 void makeParentFolders(const std::string& path) {
@@ -163,7 +141,7 @@ bool Profile::write(std::string_view section, std::string_view key, std::string_
         text += "[" + std::string(section) + "]\n" + keyLine + "\n";
     }
     if (!exists) makeParentFolders(path_);
-    return replaceFileAtomically(path_, text);
+    return platform::replaceFileAtomically(path_, text);
 }
 
 }  // namespace platform

@@ -80,7 +80,7 @@ int runEntry(const std::vector<std::string>& args) {
     }
     saver->create(backend, command, makeGlDevice);
     int result = saver->run();
-    if (!saver->configurationAvailable())
+    if (!saver->configurationAvailable() || saver->endedOnError())
         result = 1;
     if (snapshot) {
         if (snapshotRun.written())

@@ -1,6 +1,7 @@
 #include "screensaver/host/ScreenSaverHost.h"
 
 #include <chrono>
+#include <cstdio>
 
 namespace screensaver {
 
@@ -95,7 +96,12 @@ int ScreenSaverHost::run() {
             runSaver();
         // Password change: this platform has no screen-saver password of its own.
     }
-    if (!error_.empty() && backend_)
+    // In a window of others (a daemon's, a settings panel's) no one could answer a box, and
+    // it would keep the saver from ending: the error output is the record.
+    const bool othersWindow = mode() == SaverMode::Embedded || (mode() == SaverMode::Preview && command_.window != 0);
+    if (!error_.empty() && othersWindow)
+        std::fprintf(stderr, "%s: %s\n", title_.c_str(), error_.c_str());
+    else if (!error_.empty() && backend_)
         backend_->showMessage(title_, error_);
     if (backend_ && displayOpen_) {
         backend_->close();

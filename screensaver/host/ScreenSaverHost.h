@@ -94,6 +94,8 @@ public:
     // True when the host draws into a window rather than covering the screens.
     bool drawsIntoWindow() const { return mode() != SaverMode::FullScreen; }
     const std::string& windowTitle() const { return title_; }
+    // True when the run ended on an error (reported already): the process should say so.
+    bool endedOnError() const { return !error_.empty(); }
     void setWindowTitle(std::string title) { title_ = std::move(title); }
 
     int unitCount() const { return static_cast<int>(units_.size()); }

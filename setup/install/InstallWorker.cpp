@@ -10,6 +10,7 @@
 #include "setup/shell/RegistryEntries.h"
 #include "setup/shell/ScreenSaverSelection.h"
 #include "setup/shell/Shortcuts.h"
+#include "setup/shell/XScreenSaverStep.h"
 #include "setup/uninstall/UninstallerFile.h"
 
 namespace setup {
@@ -82,6 +83,7 @@ InstallOutcome runInstallWorker(InstallState& state, coms::PackFile& pack, const
     outcome.bytesWritten = pack.extractTree(platform::parentFolder(state.installFolder).c_str());
     outcome.extractionProblem = pack.lastError();
     if (state.screensaver) installScreenSaverFile(state, pack);
+    if (state.screensaver && state.setScreensaver) selectInXScreenSaver(state);
     makeShortcuts(state);
     outcome.uninstallerWritten = uninstallerMade && log.sinkComplete() && uninstaller.finish();
     if (state.setScreensaver) startScreenSaverSelection();

@@ -12,6 +12,7 @@
 #include "setup/params/InstallState.h"
 #include "setup/params/ParamLookup.h"
 #include "setup/shell/FolderChain.h"
+#include "setup/shell/XScreenSaverStep.h"
 
 namespace setup {
 namespace {
@@ -108,6 +109,7 @@ OwnedFolders ownedFolders(const InstallState& state) {
 std::vector<std::string> undoInstallLog(std::string_view log, const OwnedFolders& owned) {
     std::vector<std::string> skipped;
     if (log.size() < 3) return skipped;
+    undoXScreenSaverLines(log);
     for (const LogLine& line : linesToUndo(log)) {
         const std::string owner = ownerOf(line.path, owned);
         if (owner == line.path) {

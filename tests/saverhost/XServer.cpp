@@ -1,13 +1,17 @@
 #include "XServer.h"
 
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -39,6 +43,48 @@ bool findWindow(Display* display, Window window, const std::string& title, Windo
     if (children)
         XFree(children);
     return hit;
+}
+
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+int configAttribute(Display* display, GLXFBConfig config, int name) {
+    int value = 0;
+    glXGetFBConfigAttrib(display, config, name, &value);
+    return value;
+}
+
+// Whether GL can draw the saver into a window of this visual: two buffers and a depth buffer.
+bool glReady(Display* display, VisualID visual) {
+    int count = 0;
+    GLXFBConfig* configs = glXGetFBConfigs(display, DefaultScreen(display), &count);
+    bool ready = false;
+    for (int i = 0; i < count && !ready; ++i)
+        ready = static_cast<VisualID>(configAttribute(display, configs[i], GLX_VISUAL_ID)) == visual &&
+                configAttribute(display, configs[i], GLX_DOUBLEBUFFER) &&
+                configAttribute(display, configs[i], GLX_DEPTH_SIZE) >= 16;
+    if (configs)
+        XFree(configs);
+    return ready;
+}
+
+// A TrueColor visual of that depth other than the default, GL-ready or not as asked;
+// nullptr if there is none.
+Visual* otherVisual(Display* display, int depth, bool wantGlReady) {
+    XVisualInfo wanted{};
+    wanted.screen = DefaultScreen(display);
+    wanted.depth = depth;
+    wanted.c_class = TrueColor;
+    int count = 0;
+    XVisualInfo* infos =
+        XGetVisualInfo(display, VisualScreenMask | VisualDepthMask | VisualClassMask, &wanted, &count);
+    Visual* found = nullptr;
+    for (int i = 0; i < count && !found; ++i)
+        if (infos[i].visual != DefaultVisual(display, wanted.screen) &&
+            glReady(display, infos[i].visualid) == wantGlReady)
+            found = infos[i].visual;
+    if (infos)
+        XFree(infos);
+    return found;
 }
 
 }  // namespace
@@ -118,13 +164,28 @@ bool XServer::typeInto(const std::string& title, const std::string& keysym) {
     return ok;
 }
 
-unsigned long XServer::createWindow(int width, int height) {
+unsigned long XServer::createWindow(int width, int height, WindowKind kind) {
     if (!display_)
         display_ = XOpenDisplay(name_.c_str());
     auto* display = static_cast<Display*>(display_);
     if (!display)
         return 0;
-    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
+    Window window = 0;
+    if (kind == WindowKind::Default) {
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
+    } else if (kind == WindowKind::NoPixels) {
+        window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, InputOnly,
+                               CopyFromParent, 0, nullptr);
+    } else {
+        const int depth = kind == WindowKind::Argb ? 32 : 24;
+        Visual* visual = otherVisual(display, depth, kind != WindowKind::VisualWithoutGl);
+        if (!visual)
+            return 0;
+        XSetWindowAttributes set{};
+        set.colormap = XCreateColormap(display, DefaultRootWindow(display), visual, AllocNone);
+        window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, depth, InputOutput, visual,
+                               CWColormap | CWBackPixel | CWBorderPixel, &set);
+    }
     XMapWindow(display, window);
     XSync(display, False);
     return window;
@@ -137,20 +198,72 @@ void XServer::destroyWindow(unsigned long window) {
     }
 }
 
-long XServer::litPixels(unsigned long window) {
+void XServer::resizeWindow(unsigned long window, int width, int height) {
+    if (auto* display = static_cast<Display*>(display_)) {
+        XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(display, False);
+    }
+}
+
+std::vector<uint32_t> XServer::pixels(unsigned long window) {
     auto* display = static_cast<Display*>(display_);
     XWindowAttributes attributes;
     if (!display || !XGetWindowAttributes(display, window, &attributes))
-        return -1;
+        return {};
     XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
     if (!image)
-        return -1;
-    long lit = 0;
+        return {};
+    std::vector<uint32_t> values;
+    values.reserve(static_cast<size_t>(attributes.width) * attributes.height);
     for (int y = 0; y < attributes.height; ++y)
         for (int x = 0; x < attributes.width; ++x)
-            lit += (XGetPixel(image, x, y) & 0xffffff) != 0;
+            values.push_back(static_cast<uint32_t>(XGetPixel(image, x, y) & 0xffffff));
     XDestroyImage(image);
-    return lit;
+    return values;
+}
+
+bool XServer::waitForDrawing(unsigned long window, int seconds) {
+    auto* display = static_cast<Display*>(display_);
+    int eventBase = 0, errorBase = 0;
+    if (!display || !XDamageQueryExtension(display, &eventBase, &errorBase))
+        return false;
+    // Windows come and go under the drawer (its own child over the window): a request on one
+    // that is gone must not end the test.
+    XSetErrorHandler(ignoreErrors);
+    // The drawer may have put a child window of its own over the window: watch that too.
+    std::vector<Window> windows{window};
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) && children) {
+        windows.insert(windows.end(), children, children + count);
+        XFree(children);
+    }
+    for (Window w : windows)
+        if (std::find(damageWatched_.begin(), damageWatched_.end(), w) == damageWatched_.end()) {
+            XDamageCreate(display, w, XDamageReportNonEmpty);
+            damageWatched_.push_back(w);
+        }
+    XSync(display, False);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (true) {
+        bool drawn = false;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == eventBase + XDamageNotify) {
+                // Taking the damage away makes the next drawing report again.
+                XDamageSubtract(display, reinterpret_cast<XDamageNotifyEvent*>(&event)->damage, 0, 0);
+                drawn = true;
+            }
+        }
+        if (drawn)
+            return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left.count()));
+    }
 }
 
 }  // namespace saverhost_test

@@ -1,11 +1,23 @@
 // A private Xvfb for one test, and the few things a test does on it: find a mapped window by
-// its title and type a key into it through XTest, as a user would.
+// its title and type a key into it through XTest, as a user would; make windows of the kinds
+// screen-saver daemons make and read back what others draw there.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace saverhost_test {
+
+// Windows made for others to draw into, by their visual.
+enum class WindowKind {
+    Default,          // the screen's default visual, as a daemon gives a GL hack here
+    Argb,             // 32 bits deep with alpha, as a daemon gives an ordinary hack
+    GlVisual,         // another 24-bit one, double-buffered with depth in GL
+    VisualWithoutGl,  // another, whose GL configurations lack a back or a depth buffer
+    NoPixels,         // input only, no pixels at all: nothing can draw there
+};
 
 class XServer {
 public:
@@ -21,13 +33,17 @@ public:
 
     // A mapped top-level window of our own (as a settings panel's preview area would be);
     // 0 on failure. It lives until destroyWindow or the server's end.
-    unsigned long createWindow(int width, int height);
+    unsigned long createWindow(int width, int height, WindowKind kind = WindowKind::Default);
     void destroyWindow(unsigned long window);
-    // Bytes of the window's contents that are not black.
-    long litPixels(unsigned long window);
+    void resizeWindow(unsigned long window, int width, int height);
+    // The window's contents as 0xRRGGBB values, row by row; empty when it cannot be read.
+    std::vector<uint32_t> pixels(unsigned long window);
+    // Waits (up to the seconds given) until something draws into the window or its children.
+    bool waitForDrawing(unsigned long window, int seconds);
 
 private:
     void* display_ = nullptr;  // the connection that owns our windows
+    std::vector<unsigned long> damageWatched_;  // windows whose drawing reaches this connection
     pid_t pid_ = -1;
     std::string name_;
 };

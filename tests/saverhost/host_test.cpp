@@ -180,6 +180,27 @@ TEST(HostErrors, FailedDeviceCreationTearsDownWhatWasMade) {
     EXPECT_FALSE(backend.surfaces()[0].alive);
 }
 
+// In a window of others no box is shown (no one could answer it); every mode tells its caller
+// that it failed.
+TEST(HostErrors, AFailureInAWindowOfOthersShowsNoBoxAndEveryFailureIsTold) {
+    for (SaverMode mode : {SaverMode::Embedded, SaverMode::Preview, SaverMode::FullScreen}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        ScriptedDisplayBackend backend({display("A", 0)});
+        backend.failSurfacesFrom(0);
+        RecordingHost host(backend);
+        host.create(backend, command(mode, 77));
+        EXPECT_EQ(host.run(), 0);
+        EXPECT_TRUE(host.endedOnError());
+        EXPECT_EQ(backend.messages().size(), mode == SaverMode::FullScreen ? 1u : 0u);
+    }
+    ScriptedDisplayBackend backend({display("A", 0)});
+    backend.script({{1, input(InputKind::Key)}});
+    RecordingHost host(backend);
+    host.create(backend, command(SaverMode::FullScreen));
+    host.run();
+    EXPECT_FALSE(host.endedOnError());
+}
+
 // How a mode reacts to input: whether the saver ends before the scripted backend's guard.
 struct EndingCase {
     const char* name;

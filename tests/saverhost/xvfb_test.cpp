@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "SaverFixture.h"
 #include "TestFolders.h"
@@ -20,17 +22,6 @@ namespace {
 constexpr const char* kTitle = "Rillmere Screensaver";
 
 bool stillRunning(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
-
-// Waits until the window shows something other than black.
-bool waitUntilLit(XServer& server, unsigned long window, int seconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        if (server.litPixels(window) > 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
 
 // The saver on a real X server with GLX: its own windows, and windows that others own.
 class SaverOnXvfb : public ::testing::Test {
@@ -66,16 +57,77 @@ TEST_F(SaverOnXvfb, TestWindowAndFullScreenEndOnAKey) {
     }
 }
 
-// A daemon's window: the scene is drawn there, input does not end it, the daemon's signal does.
-TEST_F(SaverOnXvfb, DaemonWindowShowsTheSceneUntilTheDaemonEndsIt) {
-    unsigned long window = server_.createWindow(320, 240);
-    ASSERT_NE(window, 0u);
-    pid_t pid = startRillmere(folder_, {"-window-id", std::to_string(window)});
-    ASSERT_GT(pid, 0);
-    EXPECT_TRUE(waitUntilLit(server_, window, 60)) << "nothing was drawn into the window";
-    EXPECT_TRUE(stillRunning(pid));
-    kill(pid, SIGTERM);
-    EXPECT_EQ(waitForExit(pid, 60), 0);
+// Waits for drawing until the window shows a frame that is not all black from its pixel
+// firstPixel on (row by row), and then one that differs from it; false when either did not
+// come within the seconds given.
+bool waitForMovingPicture(XServer& server, unsigned long window, int seconds, size_t firstPixel = 0) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto secondsLeft = [&until] {
+        return static_cast<int>(std::chrono::ceil<std::chrono::seconds>(until - std::chrono::steady_clock::now()).count());
+    };
+    std::vector<uint32_t> first;
+    while (secondsLeft() > 0 && server.waitForDrawing(window, secondsLeft())) {
+        std::vector<uint32_t> now = server.pixels(window);
+        bool lit = now.size() > firstPixel &&
+                   std::any_of(now.begin() + firstPixel, now.end(), [](uint32_t p) { return p != 0; });
+        if (first.empty() && lit)
+            first = std::move(now);
+        else if (!first.empty() && lit && now != first)
+            return true;
+    }
+    return false;
+}
+
+// A daemon's window of whichever visual: the scene moves there, input does not end it, the
+// daemon's signal does.
+TEST_F(SaverOnXvfb, DaemonWindowsOfEveryVisualShowTheMovingSceneUntilTheDaemonEndsIt) {
+    writeSettings(folder_, folder_ + "/picture.bmp", true);
+    struct VisualCase {
+        const char* name;
+        WindowKind kind;
+        bool byRoot;  // "--root" with XSCREENSAVER_WINDOW, else "--window-id"
+    };
+    for (VisualCase c : {VisualCase{"default visual", WindowKind::Default, false},
+                         VisualCase{"default visual, --root", WindowKind::Default, true},
+                         VisualCase{"32-bit visual, --root", WindowKind::Argb, true},
+                         VisualCase{"GL visual", WindowKind::GlVisual, false},
+                         VisualCase{"visual without GL", WindowKind::VisualWithoutGl, false}}) {
+        SCOPED_TRACE(c.name);
+        unsigned long window = server_.createWindow(320, 240, c.kind);
+        ASSERT_NE(window, 0u);
+        setenv("XSCREENSAVER_WINDOW", std::to_string(window).c_str(), 1);
+        pid_t pid = c.byRoot ? startRillmere(folder_, {"--root"})
+                             : startRillmere(folder_, {"--window-id", std::to_string(window)});
+        unsetenv("XSCREENSAVER_WINDOW");
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(waitForMovingPicture(server_, window, 60)) << "no moving picture in the window";
+        // The daemon's window grows (a monitor's mode changed): the scene fills it again, below
+        // the old height too.
+        server_.resizeWindow(window, 480, 360);
+        EXPECT_TRUE(waitForMovingPicture(server_, window, 60, 480 * 250)) << "the grown part stays black";
+        EXPECT_TRUE(stillRunning(pid));
+        kill(pid, SIGTERM);
+        EXPECT_EQ(waitForExit(pid, 60), 0);
+        server_.destroyWindow(window);
+    }
+}
+
+// Where nothing can be drawn, the saver says so and fails instead of running on, drawing
+// nowhere, or waiting on a message box nobody can answer.
+TEST_F(SaverOnXvfb, AWindowNothingCanDrawIntoEndsTheSaverWithAnError) {
+    unsigned long inputOnly = server_.createWindow(320, 240, WindowKind::NoPixels);
+    unsigned long gone = server_.createWindow(320, 240);
+    ASSERT_NE(inputOnly, 0u);
+    ASSERT_NE(gone, 0u);
+    server_.destroyWindow(gone);
+    for (unsigned long window : {inputOnly, gone}) {
+        SCOPED_TRACE(window == gone ? "window gone" : "input-only window");
+        pid_t pid = startRillmere(folder_, {"--window-id", std::to_string(window)});
+        ASSERT_GT(pid, 0);
+        int code = waitForExit(pid, 60);
+        EXPECT_GT(code, 0);
+        EXPECT_LT(code, 128) << "it should end by itself, not by a signal";
+    }
 }
 
 // The settings panel's preview area: the saver draws there and ends when the panel closes it.

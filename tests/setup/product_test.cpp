@@ -191,8 +191,15 @@ TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
 
     std::vector<std::string> heads;
     const auto logged = loggedPaths(installLog(), &heads);
-    EXPECT_EQ(heads, (std::vector<std::string>{"Title:Rillmere", "version:1.1"}));
-    EXPECT_EQ(logged, created);
+    // XScreenSaver's file is edited, not installed: its own log lines tell how to undo that.
+    const std::string prefs = home.home() + "/.xscreensaver";
+    ASSERT_EQ(heads.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(heads.begin(), heads.begin() + 3),
+              (std::vector<std::string>{"Title:Rillmere", "version:1.1", "Xscreensaver:" + prefs}));
+    EXPECT_NE(readFile(prefs).find("\"Rillmere\" " + saver + " --root"), std::string::npos);
+    auto installed = created;
+    installed.erase(prefs);
+    EXPECT_EQ(logged, installed);
 }
 
 TEST_F(InstalledProduct, WithoutMenuAndDesktopChoices) {
@@ -375,4 +382,21 @@ TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
     ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
     EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
     EXPECT_FALSE(productKey());
+}
+
+// An XScreenSaver user's own file, as xscreensaver-settings wrote it: the saver is selected in
+// it while installed, and the file is byte for byte as it was once uninstalled.
+TEST_F(InstalledProduct, XScreenSaverUsersFileComesBackAsItWas) {
+    const std::string prefs = home.home() + "/.xscreensaver";
+    const std::string original = readFile(TESSALY_SOURCE_DIR "/tests/setup/data/xscreensaver");
+    setup_test::writeFile(prefs, original);
+    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    const std::string installed = readFile(prefs);
+    EXPECT_NE(installed.find("\nmode:\t\tone\nselected:\t0\n"), std::string::npos);
+    EXPECT_NE(installed.find("\\\n  GL: \t\t\t\t\"Rillmere\" " + home.home() + "/.local/bin/Rillmere.scr --root"),
+              std::string::npos);
+
+    auto run = runProgram({folder() + "/uninstall.exe", "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile(prefs), original);
 }

@@ -6,12 +6,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "platform/capture/ScreenCapture.h"
+
+// After the rest: Xlib's macros (None, Bool) clash with names in GoogleTest.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -40,6 +45,12 @@ public:
         waitpid(pid_, nullptr, 0);
     }
     const std::string& display() const { return display_; }
+    // An X session on this screen alone, no Wayland beside it.
+    void makeTheSession() const {
+        setenv("DISPLAY", display_.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("XDG_SESSION_TYPE");
+    }
     bool running() const { return pid_ > 0; }
 
 private:
@@ -50,9 +61,7 @@ private:
 TEST(ScreenCapture, ReadsTheWholeRootWindow) {
     VirtualScreen screen;
     ASSERT_TRUE(screen.running());
-    setenv("DISPLAY", screen.display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("XDG_SESSION_TYPE");
+    screen.makeTheSession();
     CapturedScreen captured;
     ASSERT_TRUE(captureScreen(captured));
     EXPECT_EQ(captured.width, 320u);
@@ -64,6 +73,57 @@ TEST(ScreenCapture, ReadsTheWholeRootWindow) {
     setenv("WAYLAND_DISPLAY", "wayland-0", 1);
     EXPECT_FALSE(captureScreen(captured));
     unsetenv("WAYLAND_DISPLAY");
+    unsetenv("DISPLAY");
+}
+
+// Under XScreenSaver the root is covered by the daemon's black window; the desktop is the
+// screenshot the daemon hung on the window it gave us.
+TEST(ScreenCapture, UnderADaemonTheDesktopIsTheDaemonsScreenshot) {
+    VirtualScreen screen;
+    ASSERT_TRUE(screen.running());
+    screen.makeTheSession();
+    Display* display = XOpenDisplay(screen.display().c_str());
+    ASSERT_NE(display, nullptr);
+    const Window root = DefaultRootWindow(display);
+    const Window window = XCreateSimpleWindow(display, root, 0, 0, 320, 200, 0, 0, 0);
+    const Pixmap shot = XCreatePixmap(display, root, 160, 100, DefaultDepth(display, DefaultScreen(display)));
+    GC gc = XCreateGC(display, shot, 0, nullptr);
+    XSetForeground(display, gc, 0x3366cc);
+    XFillRectangle(display, shot, gc, 0, 0, 160, 100);
+    XSync(display, False);
+    setenv("XSCREENSAVER_WINDOW", std::to_string(window).c_str(), 1);
+
+    CapturedScreen captured;
+    EXPECT_FALSE(captureScreen(captured)) << "no screenshot kept: the black root is no desktop";
+
+    const Atom property = XInternAtom(display, "_SCREENSAVER_SCREENSHOT", False);
+    XChangeProperty(display, window, property, XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&shot), 1);
+    XSync(display, False);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", window);
+    for (const std::string& name : {std::string(hex), std::to_string(window)}) {
+        SCOPED_TRACE(name);
+        setenv("XSCREENSAVER_WINDOW", name.c_str(), 1);
+        captured = CapturedScreen{};
+        ASSERT_TRUE(captureScreen(captured));
+        EXPECT_EQ(captured.width, 160u);
+        EXPECT_EQ(captured.height, 100u);
+        ASSERT_EQ(captured.rgb.size(), 160u * 100 * 3);
+        for (size_t i = 0; i < captured.rgb.size(); i += 3) {
+            ASSERT_EQ(captured.rgb[i], 0x33);
+            ASSERT_EQ(captured.rgb[i + 1], 0x66);
+            ASSERT_EQ(captured.rgb[i + 2], 0xcc);
+        }
+    }
+    for (const char* bad : {"0x7fffff0", "window", "12abc"}) {
+        SCOPED_TRACE(bad);
+        setenv("XSCREENSAVER_WINDOW", bad, 1);
+        EXPECT_FALSE(captureScreen(captured));
+    }
+    unsetenv("XSCREENSAVER_WINDOW");
+    XFreeGC(display, gc);
+    XCloseDisplay(display);
     unsetenv("DISPLAY");
 }
 

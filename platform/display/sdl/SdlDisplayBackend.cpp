@@ -1,5 +1,7 @@
 #include "platform/display/sdl/SdlDisplayBackend.h"
 
+#include "platform/display/sdl/X11GlWindow.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -16,7 +18,7 @@ namespace {
 struct Window {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    bool foreign = false;
+    std::unique_ptr<X11GlWindow> foreign;  // instead of window and context
     bool fullScreen = false;
     bool offscreen = false;
     // The driver would not wait for the refresh: presents are paced to it here instead.
@@ -67,9 +69,9 @@ bool findMode(int display, const DisplayMode& wanted, SDL_DisplayMode& found) {
     return SDL_GetClosestDisplayMode(display, &target, &found) != nullptr;
 }
 
-std::chrono::steady_clock::duration refreshPeriod(SDL_Window* window) {
+std::chrono::steady_clock::duration refreshPeriod(int display) {
     SDL_DisplayMode mode;
-    int hz = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    int hz = SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) / hz;
 }
 
@@ -195,21 +197,9 @@ SDL_Window* createWindow(const SurfaceRequest& request, bool gl, std::string& er
     case SurfaceKind::Foreign:
         break;
     }
-    SDL_Window* window = nullptr;
-    if (request.kind == SurfaceKind::Foreign) {
-        if (std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") != 0) {
-            error = "Drawing into another window needs an X11 display.";
-            return nullptr;
-        }
-        uint64_t id = request.foreignWindow ? request.foreignWindow : x11RootWindow();
-        watchForeignWindows();
-        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
-        window = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
-    } else {
-        window = SDL_CreateWindow(request.title.c_str(), x, y, w, h, flags);
-        if (window && modeSwitch)
-            SDL_SetWindowDisplayMode(window, &mode);
-    }
+    SDL_Window* window = SDL_CreateWindow(request.title.c_str(), x, y, w, h, flags);
+    if (window && modeSwitch)
+        SDL_SetWindowDisplayMode(window, &mode);
     if (!window)
         error = std::string("The window could not be created (") + SDL_GetError() + ").";
     return window;
@@ -223,7 +213,19 @@ int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string&
         return -1;
     }
     Window win;
-    if (request.kind == SurfaceKind::Black) {
+    if (request.kind == SurfaceKind::Foreign) {
+        if (std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") != 0) {
+            error = "Drawing into another window needs an X11 display.";
+            return -1;
+        }
+        win.foreign = X11GlWindow::open(request.foreignWindow, error);
+        if (!win.foreign)
+            return -1;
+        // No swap interval is asked of GLX here: presents are paced to the refresh instead.
+        win.paced = request.vsync && !state_->vsyncTaken;
+        win.refresh = refreshPeriod(0);
+        state_->vsyncTaken = state_->vsyncTaken || win.paced;
+    } else if (request.kind == SurfaceKind::Black) {
         win.window = createWindow(request, false, error);
         if (!win.window)
             return -1;
@@ -242,31 +244,36 @@ int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string&
         win.context = SDL_GL_CreateContext(win.window);
         if (!win.context) {
             error = std::string("No usable OpenGL driver (") + SDL_GetError() + ").";
-            // SDL leaves a foreign window itself alone here; it only forgets it.
             SDL_DestroyWindow(win.window);
             return -1;
         }
         bool vsync = request.vsync && !state_->vsyncTaken;
         if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) {
             win.paced = true;
-            win.refresh = refreshPeriod(win.window);
+            win.refresh = refreshPeriod(std::max(SDL_GetWindowDisplayIndex(win.window), 0));
         }
         state_->vsyncTaken = state_->vsyncTaken || vsync;
     }
-    win.foreign = request.kind == SurfaceKind::Foreign;
     win.fullScreen = request.kind == SurfaceKind::FullScreen;
     win.offscreen = request.kind == SurfaceKind::Offscreen;
     if (request.kind == SurfaceKind::FullScreen || request.kind == SurfaceKind::Black)
         SDL_ShowCursor(SDL_DISABLE);
-    state_->windows.push_back(win);
+    state_->windows.push_back(std::move(win));
     return static_cast<int>(state_->windows.size()) - 1;
 }
 
 SurfaceInfo SdlDisplayBackend::surfaceInfo(int surface) {
     SurfaceInfo info;
-    if (surface < 0 || surface >= static_cast<int>(state_->windows.size()) || !state_->windows[surface].window)
+    if (surface < 0 || surface >= static_cast<int>(state_->windows.size()))
         return info;
     const Window& win = state_->windows[surface];
+    if (win.foreign) {
+        info.hasGl = true;
+        win.foreign->size(info.width, info.height);
+        return info;
+    }
+    if (!win.window)
+        return info;
     info.hasGl = win.context != nullptr;
     if (win.context)
         SDL_GL_GetDrawableSize(win.window, &info.width, &info.height);
@@ -279,14 +286,21 @@ bool SdlDisplayBackend::makeCurrent(int surface) {
     if (surface < 0 || surface >= static_cast<int>(state_->windows.size()))
         return false;
     const Window& win = state_->windows[surface];
+    if (win.foreign)
+        return win.foreign->makeCurrent();
     return win.context && SDL_GL_MakeCurrent(win.window, win.context) == 0;
 }
 
 void SdlDisplayBackend::present(int surface) {
-    if (surface < 0 || surface >= static_cast<int>(state_->windows.size()) || !state_->windows[surface].context)
+    if (surface < 0 || surface >= static_cast<int>(state_->windows.size()))
         return;
     const Window& win = state_->windows[surface];
-    SDL_GL_SwapWindow(win.window);
+    if (win.foreign)
+        win.foreign->swap();
+    else if (win.context)
+        SDL_GL_SwapWindow(win.window);
+    else
+        return;
     if (win.paced)
         pace(state_->windows[surface]);
     // An offscreen surface's swap does nothing: without this the frames' commands (and every
@@ -299,8 +313,7 @@ void SdlDisplayBackend::present(int surface) {
 }
 
 void SdlDisplayBackend::show(int surface) {
-    if (surface >= 0 && surface < static_cast<int>(state_->windows.size()) && state_->windows[surface].window &&
-        !state_->windows[surface].foreign) {
+    if (surface >= 0 && surface < static_cast<int>(state_->windows.size()) && state_->windows[surface].window) {
         SDL_Window* window = state_->windows[surface].window;
         SDL_ShowWindow(window);
         SDL_RaiseWindow(window);
@@ -326,12 +339,15 @@ void SdlDisplayBackend::destroySurface(int surface) {
 }
 
 bool SdlDisplayBackend::pollEvent(InputEvent& event) {
-    if (foreignWindowLost()) {
+    for (size_t i = 0; i < state_->windows.size(); ++i) {
+        X11GlWindow* foreign = state_->windows[i].foreign.get();
+        X11GlWindow::Change change = foreign ? foreign->poll() : X11GlWindow::Change::Unchanged;
+        if (change == X11GlWindow::Change::Unchanged)
+            continue;
         event = InputEvent{};
-        event.kind = InputKind::Close;
-        for (size_t i = 0; i < state_->windows.size(); ++i)
-            if (state_->windows[i].foreign)
-                event.surface = static_cast<int>(i);
+        event.surface = static_cast<int>(i);
+        event.kind = change == X11GlWindow::Change::Lost ? InputKind::Close : InputKind::Resized;
+        foreign->size(event.width, event.height);
         return true;
     }
     SDL_Event e;

@@ -1,8 +1,8 @@
 // The display backend over SDL2: one window and one OpenGL context per surface.
 //
-// Contexts are desktop OpenGL 2.1 (compatibility profile): GLX on X11 (the only way SDL draws
-// into a window it did not create, as the preview and screen-saver daemons need), EGL under the
-// offscreen driver. Presentation waits for the display's refresh on the first
+// Contexts are desktop OpenGL 2.1 (compatibility profile): GLX on X11, EGL under the offscreen
+// driver. A window someone else made (preview, screen-saver daemons) is drawn through
+// X11GlWindow, with a context made for that window's visual, not through SDL. Presentation waits for the display's refresh on the first
 // vsync surface only, so several monitors do not each add a wait to one frame.
 #pragma once
 
@@ -39,12 +39,5 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
-
-// The X11 root window of the default display, 0 when there is no X display.
-uint64_t x11RootWindow();
-// From now on a window that vanishes under us (its owner closed it) is reported by
-// foreignWindowLost instead of ending the process.
-void watchForeignWindows();
-bool foreignWindowLost();
 
 }  // namespace platform

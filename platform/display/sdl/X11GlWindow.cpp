@@ -1,0 +1,241 @@
+#include "platform/display/sdl/X11GlWindow.h"
+
+// Xlib's macros (None, Status, Bool) clash with ordinary names: kept to this file.
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+// Xlib's error handler is one per process. While a window is watched, ours takes the errors a
+// vanished window causes; every other error ends the process with a message, after the handler
+// before it (Xlib's, or SDL's that restores the screen mode) has printed the failed request.
+std::atomic<unsigned long> watchedWindow{0};
+std::atomic<bool> windowLost{false};
+XErrorHandler previousHandler = nullptr;
+
+int onXError(Display* display, XErrorEvent* event) {
+    const bool vanished = event->error_code == BadWindow || event->error_code == BadDrawable;
+    if (vanished && watchedWindow != 0) {
+        windowLost = true;
+        return 0;
+    }
+    char text[256] = "";
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    std::fprintf(stderr, "rillmere: the X server refused a request (%s), so the saver cannot draw and ends.\n", text);
+    if (previousHandler)
+        previousHandler(display, event);
+    std::_Exit(1);
+}
+
+void watchErrors() {
+    static bool installed = false;
+    if (!installed) {
+        previousHandler = XSetErrorHandler(onXError);
+        installed = true;
+    }
+}
+
+int attribute(Display* display, GLXFBConfig config, int name) {
+    int value = 0;
+    glXGetFBConfigAttrib(display, config, name, &value);
+    return value;
+}
+
+bool drawsInColour(Display* display, GLXFBConfig config) {
+    return (attribute(display, config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) &&
+           (attribute(display, config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) &&
+           attribute(display, config, GLX_X_RENDERABLE) && attribute(display, config, GLX_VISUAL_ID) != 0;
+}
+
+// What the scene needs: back buffer to flip and a depth buffer.
+bool suitsTheScene(Display* display, GLXFBConfig config) {
+    return drawsInColour(display, config) && attribute(display, config, GLX_DOUBLEBUFFER) &&
+           attribute(display, config, GLX_DEPTH_SIZE) >= 16 && attribute(display, config, GLX_RED_SIZE) >= 5;
+}
+
+// The configuration whose visual is the window's own, fewest extras first (no stencil,
+// no multisampling, no accumulation), as a driver lists them; nullptr when there is none.
+GLXFBConfig configOfVisual(Display* display, int screen, VisualID visual) {
+    int count = 0;
+    GLXFBConfig* configs = glXGetFBConfigs(display, screen, &count);
+    GLXFBConfig found = nullptr;
+    int foundCost = 0;
+    for (int i = 0; i < count; ++i) {
+        if (static_cast<VisualID>(attribute(display, configs[i], GLX_VISUAL_ID)) != visual ||
+            !suitsTheScene(display, configs[i]))
+            continue;
+        int cost = attribute(display, configs[i], GLX_STENCIL_SIZE) + attribute(display, configs[i], GLX_SAMPLES) +
+                   attribute(display, configs[i], GLX_ACCUM_RED_SIZE);
+        if (!found || cost < foundCost) {
+            found = configs[i];
+            foundCost = cost;
+        }
+    }
+    if (configs)
+        XFree(configs);
+    return found;
+}
+
+// A configuration of our choosing for a child window: 8 bits a channel, depth, two buffers.
+GLXFBConfig configForChild(Display* display, int screen) {
+    const int wanted[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
+                          GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                          GLX_DEPTH_SIZE, 16, 0};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, screen, wanted, &count);
+    GLXFBConfig found = count > 0 ? configs[0] : nullptr;
+    if (configs)
+        XFree(configs);
+    return found;
+}
+
+}  // namespace
+
+struct X11GlWindow::State {
+    Display* display = nullptr;
+    Window target = 0;    // the owner's window: never changed, only watched
+    Window child = 0;     // ours, when the target's visual has no GL
+    Colormap colormap = 0;
+    GLXContext context = nullptr;
+    int width = 0, height = 0;
+
+    Window drawable() const { return child ? child : target; }
+
+    ~State() {
+        if (!display)
+            return;
+        if (context) {
+            glXMakeCurrent(display, 0, nullptr);
+            glXDestroyContext(display, context);
+        }
+        if (child)
+            XDestroyWindow(display, child);
+        if (colormap)
+            XFreeColormap(display, colormap);
+        XSync(display, False);
+        watchedWindow = 0;
+        windowLost = false;
+        XCloseDisplay(display);
+    }
+
+    bool makeChild(GLXFBConfig config, std::string& error) {
+        XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
+        if (!visual) {
+            error = "The OpenGL driver offers no visual for a window.";
+            return false;
+        }
+        colormap = XCreateColormap(display, target, visual->visual, AllocNone);
+        XSetWindowAttributes set{};
+        set.colormap = colormap;
+        set.background_pixel = 0;
+        set.border_pixel = 0;
+        child = XCreateWindow(display, target, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                              visual->depth, InputOutput, visual->visual, CWColormap | CWBackPixel | CWBorderPixel,
+                              &set);
+        XFree(visual);
+        XMapWindow(display, child);
+        return true;
+    }
+};
+
+std::unique_ptr<X11GlWindow> X11GlWindow::open(uint64_t window, std::string& error) {
+    auto state = std::make_unique<State>();
+    state->display = XOpenDisplay(nullptr);
+    if (!state->display) {
+        error = "The X display could not be opened.";
+        return nullptr;
+    }
+    Display* display = state->display;
+    watchErrors();
+    state->target = window ? static_cast<Window>(window) : DefaultRootWindow(display);
+    watchedWindow = state->target;
+    windowLost = false;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, state->target, &attributes) || windowLost) {
+        error = "The window to draw into does not exist.";
+        return nullptr;
+    }
+    state->width = attributes.width;
+    state->height = attributes.height;
+    // Size changes and the window's end come as events on our connection.
+    XSelectInput(display, state->target, StructureNotifyMask);
+
+    const int screen = XScreenNumberOfScreen(attributes.screen);
+    GLXFBConfig config = configOfVisual(display, screen, XVisualIDFromVisual(attributes.visual));
+    if (!config) {
+        config = configForChild(display, screen);
+        if (!config) {
+            error = "The OpenGL driver offers no double-buffered colour visual with a depth buffer.";
+            return nullptr;
+        }
+        if (!state->makeChild(config, error))
+            return nullptr;
+    }
+    state->context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
+    if (!state->context) {
+        error = "No usable OpenGL driver for the window's visual.";
+        return nullptr;
+    }
+    if (!glXMakeCurrent(display, state->drawable(), state->context)) {
+        error = "The OpenGL context cannot draw into the window.";
+        return nullptr;
+    }
+    XSync(display, False);
+    if (windowLost) {
+        error = "The window to draw into does not exist.";
+        return nullptr;
+    }
+    return std::unique_ptr<X11GlWindow>(new X11GlWindow(std::move(state)));
+}
+
+X11GlWindow::X11GlWindow(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+X11GlWindow::~X11GlWindow() = default;
+
+bool X11GlWindow::makeCurrent() {
+    return glXMakeCurrent(state_->display, state_->drawable(), state_->context) == True;
+}
+
+void X11GlWindow::swap() { glXSwapBuffers(state_->display, state_->drawable()); }
+
+void X11GlWindow::size(int& width, int& height) const {
+    width = state_->width;
+    height = state_->height;
+}
+
+X11GlWindow::Change X11GlWindow::poll() {
+    Change change = Change::Unchanged;
+    XFlush(state_->display);
+    while (XPending(state_->display) > 0) {
+        XEvent event;
+        XNextEvent(state_->display, &event);
+        if (event.xany.window != state_->target)
+            continue;
+        if (event.type == DestroyNotify && event.xdestroywindow.window == state_->target)
+            windowLost = true;
+        else if (event.type == ConfigureNotify && event.xconfigure.window == state_->target &&
+                 (event.xconfigure.width != state_->width || event.xconfigure.height != state_->height)) {
+            state_->width = event.xconfigure.width;
+            state_->height = event.xconfigure.height;
+            if (state_->child)
+                XResizeWindow(state_->display, state_->child, static_cast<unsigned>(state_->width),
+                              static_cast<unsigned>(state_->height));
+            change = Change::Resized;
+        }
+    }
+    if (windowLost.exchange(false)) {
+        // Nothing of ours is left to draw into; the child went with its parent.
+        state_->child = 0;
+        return Change::Lost;
+    }
+    return change;
+}
+
+}  // namespace platform

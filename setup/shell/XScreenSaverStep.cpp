@@ -1,0 +1,127 @@
+#include "setup/shell/XScreenSaverStep.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "coms/pack/PackFile.h"
+#include "platform/fs/files.h"
+#include "platform/shell/process.h"
+#include "platform/shell/special_folders.h"
+#include "setup/params/InstallState.h"
+#include "setup/shell/XScreenSaverPrefs.h"
+
+namespace setup {
+namespace {
+
+constexpr std::string_view kFileKey = "Xscreensaver:";
+constexpr std::string_view kProgramKey = "Xscreensaverprogram:";
+constexpr std::string_view kModeKey = "Xscreensavermode:";
+constexpr std::string_view kSelectedKey = "Xscreensaverselected:";
+constexpr std::string_view kListKey = "Xscreensaverlist:";
+constexpr std::string_view kMadeKey = "Xscreensavermade:";
+
+// Where Debian and most others keep the daemon's defaults.
+constexpr const char* kAppDefaults[] = {"/etc/X11/app-defaults/XScreenSaver", "/usr/share/X11/app-defaults/XScreenSaver"};
+
+enum class Found { Missing, Regular, Other };
+
+// The file's bytes when it is a regular file (a link is not followed: rewriting it would put a
+// file in the link's place).
+Found readRegularFile(const std::string& path, std::string& text) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Found::Missing : Found::Other;
+    if (!S_ISREG(st.st_mode)) return Found::Other;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Found::Other;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    text = bytes.str();
+    return in.bad() ? Found::Other : Found::Regular;
+}
+
+std::string appDefaultsFile() {
+    for (const char* candidate : kAppDefaults)
+        if (platform::isRegularFile(candidate)) return candidate;
+    return kAppDefaults[0];
+}
+
+std::string defaultsText(const std::string& defaultsFile) {
+    std::string text;
+    if (readRegularFile(defaultsFile, text) == Found::Regular) return xscreensaverPrefsFromDefaults(text);
+    return {};
+}
+
+void logLine(std::string_view key, std::string_view value) {
+    if (!coms::LogHook) return;
+    std::string line(key);
+    line += value;
+    coms::LogHook(line, true);
+}
+
+// The value of the first line with that key, CR LF ending each line.
+std::optional<std::string> logValue(std::string_view log, std::string_view key) {
+    for (size_t start = 0; start < log.size();) {
+        size_t end = log.find("\r\n", start);
+        std::string_view line = log.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (line.starts_with(key)) return std::string(line.substr(key.size()));
+        if (end == std::string_view::npos) break;
+        start = end + 2;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string xscreensaverPrefsFile() { return platform::homeFolder() + "/.xscreensaver"; }
+
+void selectInXScreenSaver(const InstallState& state) {
+    if (platform::findProgram("xscreensaver").empty()) return;
+    const std::string saver = state.folders.windows + "/" + state.screenSaverFile;
+    const std::string line = xscreensaverProgramLine(state.title.value_or(""), saver);
+    if (line.empty()) return;
+    addToXScreenSaverFile(xscreensaverPrefsFile(), appDefaultsFile(), line);
+}
+
+bool addToXScreenSaverFile(const std::string& file, const std::string& defaultsFile, const std::string& programLine) {
+    std::string text;
+    const Found found = readRegularFile(file, text);
+    if (found == Found::Other) return false;
+    if (found == Found::Missing) text = defaultsText(defaultsFile);
+    XScreenSaverEdit edit;
+    const std::string edited = addToXScreenSaverPrefs(text, programLine, edit);
+    if (edit.programLine.empty() || !platform::replaceFileAtomically(file, edited)) return false;
+    logLine(kFileKey, file);
+    logLine(kProgramKey, edit.programLine);
+    logLine(kModeKey, edit.oldMode);
+    logLine(kSelectedKey, edit.oldSelected);
+    logLine(kListKey, edit.addedProgramsList ? "1" : "0");
+    logLine(kMadeKey, found == Found::Missing ? "1" : "0");
+    return true;
+}
+
+void undoXScreenSaverLines(std::string_view log) { undoXScreenSaverLines(log, appDefaultsFile()); }
+
+void undoXScreenSaverLines(std::string_view log, const std::string& defaultsFile) {
+    const std::optional<std::string> file = logValue(log, kFileKey);
+    if (!file || *file != xscreensaverPrefsFile()) return;
+    XScreenSaverEdit edit;
+    edit.programLine = logValue(log, kProgramKey).value_or("");
+    edit.oldMode = logValue(log, kModeKey).value_or("");
+    edit.oldSelected = logValue(log, kSelectedKey).value_or("");
+    edit.addedProgramsList = logValue(log, kListKey).value_or("0") == "1";
+    std::string text;
+    if (edit.programLine.empty() || readRegularFile(*file, text) != Found::Regular) return;
+    const std::string restored = removeFromXScreenSaverPrefs(text, edit);
+    // A file we made that holds nothing of the user's goes again.
+    if (logValue(log, kMadeKey).value_or("0") == "1" && restored == defaultsText(defaultsFile))
+        unlink(file->c_str());
+    else if (restored != text)
+        platform::replaceFileAtomically(*file, restored);
+}
+
+}  // namespace setup
