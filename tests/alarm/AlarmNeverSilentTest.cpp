@@ -47,7 +47,9 @@ TEST_F(NeverSilent, TheAlarmSoundsWhateverTheMedia) {
         EXPECT_EQ(main.NoticeLabel->isVisibleTo(&main), *media.why != 0);
         // The built-in sound keeps ringing past the point where a silent alarm used to switch
         // itself off, five seconds in.
-        if (*media.why) ASSERT_TRUE(QTest::qWaitFor([&] { return heard.seconds() > 6; }, 12000));
+        if (*media.why) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return heard.seconds() > 6; }, 12000));
+        }
         EXPECT_TRUE(state.AlarmRinging);
         EXPECT_TRUE(state.AlarmArmed);
     }

@@ -93,7 +93,7 @@ TEST_F(XScreenSaverStep, InstallThenUninstallLeavesTheFileByteForByte) {
         EXPECT_NE(installed.find("\nselected:\t0\n"), std::string::npos);
         EXPECT_NE(log.find("\r\nXscreensaver:" + file_ + "\r\n"), std::string::npos);
 
-        undoInstallLog(log);
+        undoInstallLog(log, {});
         EXPECT_EQ(readFile(file_), c.text);
     }
 }
@@ -141,7 +141,7 @@ TEST_F(XScreenSaverStep, UninstallKeepsWhatTheUserChoseSince) {
     edited.replace(edited.find("\nselected:\t0\n"), 13, "\nselected:\t7\n");
     writeFile(file_, edited);
 
-    undoInstallLog(log);
+    undoInstallLog(log, {});
     const std::string left = readFile(file_);
     EXPECT_EQ(left.find("Rillmere"), std::string::npos);
     EXPECT_NE(left.find("\nselected:\t7\n"), std::string::npos);
@@ -163,7 +163,8 @@ TEST_F(XScreenSaverStep, NothingOutsideTheUsersOwnFileIsTouched) {
     const std::string line = xscreensaverProgramLine("R", "/bin/r");
     writeFile(other, "programs:\t\\\n" + line + "\nmode:\t\tone\n");
     undoInstallLog("Title:T\r\nversion:1\r\nXscreensaver:" + other + "\r\nXscreensaverprogram:" + line +
-                   "\r\nXscreensavermode:\r\nXscreensaverselected:\r\nXscreensaverlist:0\r\n");
+                   "\r\nXscreensavermode:\r\nXscreensaverselected:\r\nXscreensaverlist:0\r\n",
+                   {});
     EXPECT_NE(readFile(other).find(line), std::string::npos);
 }
 
