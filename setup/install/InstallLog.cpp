@@ -36,7 +36,8 @@ std::vector<std::string> carriedLines(std::string_view oldLog, std::string_view 
         const std::string_view line = oldLog.substr(start, end - start);
         start = end + 2;
         if (first && line != std::string("Title:").append(title)) return {};
-        if (line.starts_with("Makedir:") || line.starts_with("Copyfile:")) lines.emplace_back(line);
+        if (line.starts_with("Makedir:") || line.starts_with("Copyfile:") || line.starts_with("Xscreensaver"))
+            lines.emplace_back(line);
     }
     return lines;
 }

@@ -36,8 +36,9 @@ private:
     bool sinkComplete_ = true;
 };
 
-// The "Makedir:"/"Copyfile:" lines of an older install log, for a new installation of the same
-// title into the same folder to list again (a repair or a reinstall must still remove them).
+// The "Makedir:"/"Copyfile:" and "Xscreensaver…:" lines of an older install log, for a new
+// installation of the same title into the same folder to list again (a repair or a reinstall
+// must still remove them, and undo the daemon's settings to what they were before the first).
 std::vector<std::string> carriedLines(std::string_view oldLog, std::string_view title);
 
 }  // namespace setup

@@ -95,6 +95,19 @@ void restoreLine(std::vector<std::string>& lines, std::string_view name, std::st
     else lines[at] = old;
 }
 
+// Erases the first line of the "programs:" list at index programs that runs the same words as
+// ours; returns the index of the list's last line after it.
+int eraseProgram(std::vector<std::string>& lines, int programs, const std::string& ours) {
+    int last = programs;
+    while (continues(lines[last]) && last + 1 < static_cast<int>(lines.size())) ++last;
+    for (int i = programs + 1; i <= last; ++i) {
+        if (programWords(lines[i]) != ours) continue;
+        lines.erase(lines.begin() + i);
+        return last - 1;
+    }
+    return last;
+}
+
 }  // namespace
 
 std::string xscreensaverProgramLine(std::string_view title, std::string_view program) {
@@ -111,6 +124,8 @@ std::string addToXScreenSaverPrefs(std::string_view text, const std::string& pro
     const int programs = resourceLine(lines, "programs");
     if (programs >= 0 && !continues(lines[programs])) return std::string(text);  // a one-line list: not ours to rework
     edit.programLine = programLine;
+    // A reinstall finds its own line from before: it moves to the front instead of doubling.
+    if (programs >= 0) eraseProgram(lines, programs, programWords(programLine));
     // Lines that were missing go at the end, before a list of our own that would take them in.
     replaceLine(lines, "mode", kModeLine, edit.oldMode);
     replaceLine(lines, "selected", kSelectedLine, edit.oldSelected);
@@ -131,15 +146,7 @@ std::string removeFromXScreenSaverPrefs(std::string_view text, const XScreenSave
     restoreLine(lines, "mode", kModeLine, edit.oldMode);
     const int programs = resourceLine(lines, "programs");
     if (programs < 0) return joinLines(lines);
-    const std::string ours = programWords(edit.programLine);
-    int last = programs;
-    while (continues(lines[last]) && last + 1 < static_cast<int>(lines.size())) ++last;
-    for (int i = programs + 1; i <= last; ++i) {
-        if (programWords(lines[i]) != ours) continue;
-        lines.erase(lines.begin() + i);
-        --last;
-        break;
-    }
+    const int last = eraseProgram(lines, programs, programWords(edit.programLine));
     // The list we began holds nothing else: it goes with its closing empty line.
     if (edit.addedProgramsList && last == programs + 1 && lines[last].empty()) {
         lines.erase(lines.begin() + programs, lines.begin() + last + 1);

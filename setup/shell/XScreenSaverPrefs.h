@@ -6,7 +6,8 @@
 // program a line ending in "\n\". The edit adds one program line first in that list (so its
 // index is 0 whatever the rest holds, and the daemon's own entries merged after it keep
 // theirs) and sets "mode:" to one and "selected:" to 0, replacing those lines whole. Every
-// other byte stays as it was; undoing removes the added line and puts the two lines back as
+// other byte stays as it was (a line of ours already in the list, from an earlier install, moves
+// to the front rather than doubling); undoing removes the added line and puts the two lines back as
 // they were, unless the user has chosen another mode or program since.
 #pragma once
 

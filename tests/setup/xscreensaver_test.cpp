@@ -194,3 +194,21 @@ TEST(XScreenSaverProgramLine, QuotesWhatTheShellWouldSplitAndRefusesWhatItWouldR
 }
 
 }  // namespace
+
+// A reinstall edits a file the first install already edited: its line must not double, and
+// undoing the first install's edit must give back the file from before either.
+TEST(XScreenSaverPrefsEdit, AReinstallMovesItsLineRatherThanDoublingIt) {
+    const std::string before = "mode:\t\trandom\nselected:\t2\nprograms:\t\t\t\t\t\t\t      \\\n"
+                               "  maze --root\t\t\t\t    \\n\\\n  GL: gears --root\t\t\t    \\n\\\n\n";
+    const std::string ours = xscreensaverProgramLine("Rillmere Screensaver", kProgram);
+    XScreenSaverEdit first, second;
+    std::string once = addToXScreenSaverPrefs(before, ours, first);
+    // The user puts another saver in front; the reinstall brings ours back to the front.
+    once.insert(once.find("  maze"), "  GL: moebius --root\t\t\t    \\n\\\n");
+    const std::string twice = addToXScreenSaverPrefs(once, ours, second);
+    EXPECT_EQ(twice.find(ours), twice.rfind(ours));
+    EXPECT_LT(twice.find(ours), twice.find("moebius"));
+    std::string expected = before;
+    expected.insert(expected.find("  maze"), "  GL: moebius --root\t\t\t    \\n\\\n");
+    EXPECT_EQ(removeFromXScreenSaverPrefs(twice, first), expected);
+}
