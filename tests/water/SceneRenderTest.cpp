@@ -14,6 +14,7 @@
 #include "screensaver/scene/DrawPictures.h"
 #include "screensaver/scene/LightState.h"
 #include "screensaver/scene/PictureTiles.h"
+#include "screensaver/scene/SceneDevice.h"
 #include "screensaver/scene/WaterScene.h"
 #include "screensaver/water/TileLayout.h"
 #include "screensaver/water/WaterSurface.h"
@@ -26,25 +27,6 @@ using watertest::TempDir;
 
 constexpr int kWidth = 320, kHeight = 240;
 
-// The device state the saver sets when a device is ready, and per unit draw.
-void prepareDevice(render::RenderDevice& d, LightState& light) {
-    light.updateLight(&d, 0);
-    d.setVertexFormat(render::VertexFormat::Position);
-    d.setLighting(false);
-    d.setSpecular(true);
-    d.setZFunc(render::Compare::LessEqual);
-    d.setCullMode(render::Cull::Clockwise);
-    d.setShadeMode(render::Shade::Gouraud);
-    d.setBlend(render::Blend::One, render::Blend::One);
-    for (uint32_t stage : {0u, 1u}) {
-        d.setColorOp(stage, render::TextureOp::Disable, render::TextureArg::Texture, render::TextureArg::Current);
-        d.setAlphaOp(stage, render::TextureOp::Disable, render::TextureArg::Texture, render::TextureArg::Current);
-        d.setFilters(stage, render::TextureFilter::Linear, render::TextureFilter::Linear,
-                     stage == 0 ? render::TextureFilter::Linear : render::TextureFilter::Point);
-        d.setTexCoordIndex(stage, 0);
-    }
-}
-
 class SceneRender : public testing::Test {
 protected:
     void SetUp() override {
@@ -53,7 +35,7 @@ protected:
         context_->makeCurrent();
         device_ = render::RenderDevice::create({kWidth, kHeight, kWidth, kHeight});
         ASSERT_TRUE(device_);
-        prepareDevice(*device_, light_);
+        prepareSceneDevice(*device_, light_);
     }
     void TearDown() override {
         device_.reset();
@@ -62,12 +44,7 @@ protected:
 
     // One frame as the saver draws a unit.
     void drawFrame(WaterScene& scene, float dt) {
-        ASSERT_FALSE(render::failed(device_->beginScene()));
-        device_->setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
-        device_->setZEnable(false);
-        EXPECT_FALSE(render::failed(scene.updateAndDraw(dt)));
-        light_.updateLight(device_.get(), dt);
-        ASSERT_FALSE(render::failed(device_->endScene()));
+        ASSERT_FALSE(render::failed(drawSceneFrame(*device_, &scene, light_, dt)));
     }
 
     std::vector<uint8_t> pixels() {
