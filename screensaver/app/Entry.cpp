@@ -1,5 +1,7 @@
 #include "screensaver/app/Entry.h"
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,6 +25,17 @@ std::unique_ptr<platform::render::RenderDevice> makeGlDevice(const platform::Sur
     if (!device)
         error = "The OpenGL driver lacks what the screen saver needs to draw.";
     return device;
+}
+
+// With RILLMERE_FRAME_STATS set, a run ends by telling how many frames it drew and the
+// processor time it took, all threads together (the software rasteriser's too).
+void reportFrameStats(uint32_t frames) {
+    if (std::getenv("RILLMERE_FRAME_STATS") == nullptr)
+        return;
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "rillmere: frames %u cpu-seconds %.3f\n", frames,
+                 static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9);
 }
 
 }  // namespace
@@ -80,6 +93,7 @@ int runEntry(const std::vector<std::string>& args) {
     }
     saver->create(backend, command, makeGlDevice);
     int result = saver->run();
+    reportFrameStats(saver->frameCounter());
     if (!saver->configurationAvailable())
         result = 1;
     if (snapshot) {
