@@ -23,6 +23,7 @@ namespace {
 // 12-megapixel photo is on the device in about a second, well before its change.
 constexpr uint32_t kTilesPerFrame = 4;
 constexpr const char* kDesktopSource = "desktop";
+constexpr uint32_t kBlack = 0xFF000000u;
 
 bool captureDesktop(Picture& picture) {
     platform::CapturedScreen screen;
@@ -212,6 +213,9 @@ render::Status WaterScene::updateAndDraw(float dt) {
     advancePrefetch(kTilesPerFrame);
 
     setTransforms();
+    // A swap leaves the back buffer undefined, and the border cells' vertices move with the
+    // waves: clear it, so the screen's rim outside the mesh is steadily black.
+    if (!backSlot_->empty() || !frontSlot_->empty()) device_->clear(kBlack);
     const render::Status back = drawPictures(*device_, *surface_, *backSlot_, SlotAlpha::TextureAlpha);
     const render::Status front = drawPictures(*device_, *surface_, *frontSlot_, SlotAlpha::Modulate);
     return render::failed(back) ? back : front;

@@ -174,6 +174,24 @@ TEST_F(SceneRender, RipplesAndTheLightChangeThePictureOverTime) {
     EXPECT_GT(changed, kWidth * kHeight / 50);
 }
 
+// Once the waves reach the border the mesh's outer vertices move inwards: the rim they
+// uncover must be black in every frame, not what the back buffer held before.
+TEST_F(SceneRender, TheRimUncoveredByTheWavesIsBlack) {
+    TempDir dir;
+    watertest::writeBmp(dir / "p.bmp", watertest::solid(320, 240, 200, 200, 200));
+    WaterScene scene([](Picture&) { return false; });
+    scene.init(dir / "p.bmp" + std::string(2, '\0'), false, WaterSettings{0, 1, 26, 60});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    int stale = 0;
+    for (int frame = 0; frame < 240 && stale == 0; ++frame) {
+        device_->clear(0xFF00FF00);  // what an undefined back buffer may hold
+        drawFrame(scene, 1.0f / 30);
+        const std::vector<uint8_t> rgba = pixels();
+        for (size_t i = 0; i < rgba.size(); i += 4) stale += rgba[i] == 0 && rgba[i + 1] == 255 && rgba[i + 2] == 0;
+    }
+    EXPECT_EQ(stale, 0);
+}
+
 // The show's slots, change by change, once each change's picture has reached the device.
 class PictureShow : public SceneRender {
 protected:
