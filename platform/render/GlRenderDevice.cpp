@@ -43,6 +43,7 @@ const char* kFragmentShader = R"(#version 120
 uniform sampler2D uTexture;
 uniform bool uHasTexture;
 uniform bool uCoverage;
+uniform vec4 uCoverageRect;  // u0, v0, u1, v1
 uniform bool uSpecular;
 uniform int uColorOp;
 uniform int uAlphaOp;
@@ -63,8 +64,10 @@ float operate(int op, float a1, float a2, float disabled) {
 }
 void main() {
     vec4 texel = uHasTexture ? texture2D(uTexture, vTexCoord) : vec4(1.0);
-    // Coverage: only where the texture is opaque; filtering may round one step off.
-    if (uCoverage && texel.a < 0.995) discard;
+    if (uCoverage) {
+        if (any(lessThan(vTexCoord, uCoverageRect.xy)) || any(greaterThanEqual(vTexCoord, uCoverageRect.zw))) discard;
+        texel.a = 1.0;
+    }
     vec4 c1 = argument(uColorArg1, texel), c2 = argument(uColorArg2, texel);
     vec3 color = vDiffuse.rgb;
     if (uColorOp == 1) color = c1.rgb;
@@ -152,6 +155,7 @@ public:
         uTexture_ = glGetUniformLocation(program, "uTexture");
         uHasTexture_ = glGetUniformLocation(program, "uHasTexture");
         uCoverage_ = glGetUniformLocation(program, "uCoverage");
+        uCoverageRect_ = glGetUniformLocation(program, "uCoverageRect");
         uSpecular_ = glGetUniformLocation(program, "uSpecular");
         uColorOp_ = glGetUniformLocation(program, "uColorOp");
         uAlphaOp_ = glGetUniformLocation(program, "uAlphaOp");
@@ -215,7 +219,10 @@ public:
     }
     void setZFunc(Compare compare) override { glDepthFunc(glCompare(compare)); }
 
-    void setTextureCoverage(bool on) override { coverage_ = on; }
+    void setTextureCoverage(const TexCoordRect* rect) override {
+        coverage_ = rect != nullptr;
+        if (rect != nullptr) coverageRect_ = *rect;
+    }
 
     // Visual winding is the same in both conventions: the classic pipeline's "clockwise"
     // is what GL calls clockwise in window coordinates.
@@ -362,6 +369,7 @@ private:
         const bool hasTexture = stage_.texture != nullptr;
         glUniform1i(uHasTexture_, hasTexture ? 1 : 0);
         glUniform1i(uCoverage_, coverage_ && hasTexture ? 1 : 0);
+        glUniform4f(uCoverageRect_, coverageRect_.u0, coverageRect_.v0, coverageRect_.u1, coverageRect_.v1);
         glUniform1i(uSpecular_, specular_ && lighting_.lighting ? 1 : 0);
         glUniform1i(uColorOp_, static_cast<GLint>(stage_.colorOp));
         glUniform1i(uAlphaOp_, static_cast<GLint>(stage_.alphaOp));
@@ -388,6 +396,8 @@ private:
     GLint position_, texCoord_, diffuse_, specularColor_;
     GLint uTransform_, uPixelShift_, uTexture_, uHasTexture_, uCoverage_, uSpecular_, uColorOp_, uAlphaOp_;
     bool coverage_ = false;
+    TexCoordRect coverageRect_;
+    GLint uCoverageRect_;
     GLint uColorArg1_, uColorArg2_, uAlphaArg1_, uAlphaArg2_;
     VertexFormat format_ = VertexFormat::PositionNormalDiffuseTex1;
     bool inScene_ = false;

@@ -21,15 +21,18 @@ render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface,
     device.setColorOp(0, render::TextureOp::Modulate, render::TextureArg::Texture, render::TextureArg::Current);
     device.setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
 
-    // Neighbouring tiles' sub-grids overlap by up to two rows or columns, and each tile's edge
-    // texels are transparent. A translucent picture (a wipe) drawn there by both tiles would be
-    // blended twice and show every seam as a line, so a tile draws only where its own texels
-    // are opaque: the tiles then meet without overlapping.
+    // Neighbouring tiles' sub-grids overlap by up to two rows or columns. A translucent
+    // picture (a wipe) drawn there by both tiles would be blended twice and show every seam
+    // as a line, so a tile draws only over its own texels: the tiles then meet without
+    // overlapping, and the outer ones reach the picture's edge at any magnification.
     render::Status status = render::kOk;
-    device.setTextureCoverage(true);
     const TileLayout& layout = tiles.layout();
     for (uint32_t i = 0; i < layout.tileRows; ++i)
         for (uint32_t j = 0; j < layout.tileColumns; ++j) {
+            const TileBounds bounds = tileBounds(layout, i, j);
+            const render::TexCoordRect coverage{bounds.left / kTileSize, bounds.top / kTileSize, bounds.right / kTileSize,
+                                                bounds.bottom / kTileSize};
+            device.setTextureCoverage(&coverage);
             device.setTexture(0, tiles.texture(i * layout.tileColumns + j));
             const TileMesh mesh = buildTileMesh(surface, layout, i, j);
             if (mesh.triangleCount == 0) continue;
@@ -38,7 +41,7 @@ render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface,
             if (render::failed(drawn)) status = drawn;
         }
     device.setTexture(0, nullptr);
-    device.setTextureCoverage(false);
+    device.setTextureCoverage(nullptr);
     return status;
 }
 

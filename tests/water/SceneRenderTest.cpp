@@ -131,6 +131,21 @@ TEST_F(SceneRender, AWipeShowsNoLinesAtTileSeams) {
     EXPECT_LE(worst, 2) << "blue off by " << worst << " at " << worstX << "," << worstY;
 }
 
+// A tiny picture is magnified 80 times: each slot must still reach the screen's edges,
+// where filtering fades its outer texels into the tile's margin.
+TEST_F(SceneRender, ATinyPictureCoversTheWholeScreen) {
+    WaterSurface surface;
+    halfWayWipe(surface);
+    surface.phase = 1;
+    PictureTiles back, front;
+    buildRedAndBlue(4, 3, back, front);
+    const std::vector<uint8_t> rgba = drawBothPictures(surface, back, front);
+    int wrong = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        wrong += std::abs(int(rgba[i]) - 128) > 2 || rgba[i + 1] != 0 || std::abs(int(rgba[i + 2]) - 127) > 2;
+    EXPECT_EQ(wrong, 0) << "of " << kWidth * kHeight << " pixels";
+}
+
 TEST_F(SceneRender, ACalmUnlitStartShowsThePaddedPictureTexelForPixel) {
     TempDir dir;
     const Picture picture = watertest::speckled(300, 240);  // padded to 320 x 240 with bars of 10
