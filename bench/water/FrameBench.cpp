@@ -22,6 +22,7 @@
 #include "screensaver/scene/PictureTiles.h"
 #include "screensaver/scene/SceneDevice.h"
 #include "screensaver/scene/WaterScene.h"
+#include "screensaver/water/WaterSurface.h"
 
 namespace {
 
@@ -48,14 +49,20 @@ struct Gl {
         device->finish();  // the software renderer works behind the calls: time it whole
         context->present();
     }
-    // Pixels of the back buffer that are not black (the pictures here have no black).
-    double coveredShare() {
+    // The share of the screen's pixels, less a rim of `rim` pixels, that the frame drew: not
+    // black, which the pictures here never are. Waves at the border uncover a black rim of
+    // up to two grid cells (12 pixels each at this size).
+    double coveredShare(int rim = 0) {
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
         if (render::failed(device->readBack(rgba, w, h))) return 0;
         size_t covered = 0;
-        for (size_t i = 0; i < rgba.size(); i += 4) covered += (rgba[i] | rgba[i + 1] | rgba[i + 2]) != 0;
-        return static_cast<double>(covered) / (static_cast<double>(w) * h);
+        for (int y = rim; y < h - rim; ++y)
+            for (int x = rim; x < w - rim; ++x) {
+                const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+                covered += (p[0] | p[1] | p[2]) != 0;
+            }
+        return static_cast<double>(covered) / (static_cast<double>(w - 2 * rim) * (h - 2 * rim));
     }
 };
 
@@ -94,6 +101,8 @@ std::string playList(std::initializer_list<std::string> paths) {
     return block + '\0';
 }
 
+// Argument 1: during the first wipe, its front spreading from the first drops; 0: once it
+// has finished, as most of a show's frames are.
 void BM_Frame1080p(benchmark::State& state) {
     Gl gl;
     if (!gl.device) return state.SkipWithError("no GL context");
@@ -103,12 +112,20 @@ void BM_Frame1080p(benchmark::State& state) {
     scene.init(playList({picture}), false, WaterSettings{1, 1, 26, 160});
     scene.restore(gl.device.get(), false);
     for (int i = 0; i < 30; ++i) gl.frame(scene, 1.0f / 60);  // ripples under way
-    const double covered = gl.coveredShare();
-    state.counters["covered"] = covered;
-    if (covered < 0.999) return state.SkipWithError("the frame does not cover the screen");
+    if (state.range(0) == 0) {
+        // Frames of the longest step the water clock allows, until the wipe is over.
+        int frames = 0;
+        while (scene.surface()->uniformWipeAlpha() < 0 && frames < 5000) gl.frame(scene, 0.1f), ++frames;
+        if (scene.surface()->uniformWipeAlpha() < 0) return state.SkipWithError("the wipe does not finish");
+        state.counters["frames_to_wipe_end"] = frames;
+    } else if (scene.surface()->uniformWipeAlpha() >= 0) {
+        return state.SkipWithError("no wipe under way");
+    }
+    state.counters["covered"] = gl.coveredShare();
+    if (gl.coveredShare(24) < 1) return state.SkipWithError("the frame does not cover the screen");
     for (auto _ : state) gl.frame(scene, 1.0f / 60);
 }
-BENCHMARK(BM_Frame1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_Frame1080p)->ArgName("wipe")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // The floor: the same kind of picture as one 1920 x 1080 texture on two triangles that fill
 // the screen, unlit, unblended, in clip space.
@@ -150,7 +167,7 @@ void BM_FullScreenQuadFloor(benchmark::State& state) {
     draw();
     const double covered = gl.coveredShare();
     state.counters["covered"] = covered;
-    if (covered < 0.999) return state.SkipWithError("the quad does not cover the screen");
+    if (covered < 1) return state.SkipWithError("the quad does not cover the screen");
     for (auto _ : state) draw();
 }
 BENCHMARK(BM_FullScreenQuadFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

@@ -127,6 +127,15 @@ uint32_t WaterSurface::packColor(float level) const {
            mix(tintB.b, tintA.b);
 }
 
+int32_t WaterSurface::uniformWipeAlpha() const {
+    if (rows < 3 || columns < 3) return -1;
+    const uint32_t alpha = colorCells[cellIndex(1, 1)].color >> 24;
+    for (int32_t r = 1; r <= rows - 2; ++r)
+        for (int32_t k = 1; k <= columns - 2; ++k)
+            if (colorCells[cellIndex(r, k)].color >> 24 != alpha) return -1;
+    return static_cast<int32_t>(alpha);
+}
+
 void WaterSurface::step(const Vector3& eyePoint, float v) {
     const float V = v * 33.333f;
     stepVelocities(V);
