@@ -1,15 +1,32 @@
 #include "screensaver/scene/DrawPictures.h"
 
+#include <algorithm>
+
 #include "screensaver/water/TileMesh.h"
 
 namespace screensaver {
 
 namespace render = platform::render;
 
-render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface, const PictureTiles& tiles, SlotAlpha alpha) {
+namespace {
+
+// What the wipe shows of the front picture at a vertex of wipe alpha a, 0 ... 255.
+uint32_t frontAlpha(const WaterSurface& surface, uint32_t a) { return surface.phase == 2 ? 255 - a : a; }
+
+bool tileHidden(const WaterSurface& surface, const TileMesh& mesh, SlotAlpha alpha, bool frontDrawn) {
+    const uint32_t low = std::min(frontAlpha(surface, mesh.minAlpha), frontAlpha(surface, mesh.maxAlpha));
+    const uint32_t high = std::max(frontAlpha(surface, mesh.minAlpha), frontAlpha(surface, mesh.maxAlpha));
+    return alpha == SlotAlpha::Modulate ? high == 0 : frontDrawn && low == 255;
+}
+
+}  // namespace
+
+render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface, const PictureTiles& tiles, SlotAlpha alpha,
+                            bool frontDrawn) {
     if (tiles.empty()) return render::kOk;
     device.setAddress(0, render::TextureAddress::Clamp, render::TextureAddress::Clamp);
-    device.setAlphaBlend(true);
+    // The back slot is opaque within its coverage: blending it would change nothing.
+    device.setAlphaBlend(alpha == SlotAlpha::Modulate);
     device.setSpecular(true);
     device.setLighting(true);
     const bool modulate = alpha == SlotAlpha::Modulate;
@@ -35,7 +52,7 @@ render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface,
             device.setTextureCoverage(&coverage);
             device.setTexture(0, tiles.texture(i * layout.tileColumns + j));
             const TileMesh mesh = buildTileMesh(surface, layout, i, j);
-            if (mesh.triangleCount == 0) continue;
+            if (mesh.triangleCount == 0 || tileHidden(surface, mesh, alpha, frontDrawn)) continue;
             const render::Status drawn = device.drawIndexedTriangleList(surface.drawVertices.data(), mesh.vertexCount,
                                                                         surface.indices.data(), mesh.triangleCount);
             if (render::failed(drawn)) status = drawn;

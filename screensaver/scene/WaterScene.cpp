@@ -216,16 +216,9 @@ render::Status WaterScene::updateAndDraw(float dt) {
     // A swap leaves the back buffer undefined, and the border cells' vertices move with the
     // waves: clear it, so the screen's rim outside the mesh is steadily black.
     if (!backSlot_->empty() || !frontSlot_->empty()) device_->clear(kBlack);
-    // Outside a wipe the front slot is opaque or invisible all over: only one slot shows,
-    // and drawing the other would double the frame's pixel work for nothing.
-    const int32_t alpha = surface_->uniformWipeAlpha();
-    const int32_t frontAlpha = surface_->phase == 2 && alpha >= 0 ? 255 - alpha : alpha;
-    const bool frontHidesBack = frontAlpha == 255 && !frontSlot_->empty();
-    const bool frontInvisible = frontAlpha == 0;
     const render::Status back =
-        frontHidesBack ? render::kOk : drawPictures(*device_, *surface_, *backSlot_, SlotAlpha::TextureAlpha);
-    const render::Status front =
-        frontInvisible ? render::kOk : drawPictures(*device_, *surface_, *frontSlot_, SlotAlpha::Modulate);
+        drawPictures(*device_, *surface_, *backSlot_, SlotAlpha::TextureAlpha, !frontSlot_->empty());
+    const render::Status front = drawPictures(*device_, *surface_, *frontSlot_, SlotAlpha::Modulate);
     return render::failed(back) ? back : front;
 }
 

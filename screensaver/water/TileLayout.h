@@ -22,8 +22,9 @@ struct TileLayout {
 };
 
 // The part of tile (i, j) that draws, in texels of the tile: from the padded picture's edge
-// on the outside, from a texel edge inside the overlap towards a neighbour (texel 254 of
-// one tile is texel 1 of the next), so neighbours meet without overlapping or gaps.
+// on the outside, from inside the overlap towards a neighbour (texel 254.3 of one tile is
+// 1.3 of the next, give or take a 1/256-texel sliver against rounding), so neighbours meet
+// without gaps and overlap nowhere a calm pixel centre lies.
 struct TileBounds {
     float left = 0, top = 0, right = 0, bottom = 0;
 };

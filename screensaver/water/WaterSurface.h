@@ -53,8 +53,7 @@ public:
     void tint(Tint& record, float alpha);
     uint32_t packColor(float level) const;
     // The alpha of every interior cell's wipe colour when all have the same (0 ... 255), else
-    // -1: outside a wipe one picture slot then hides the other on the screen. (Border cells
-    // keep their first colour; they are seen only at the rim, when waves pull it in.)
+    // -1 (a wipe is under way). Border cells keep their first colour.
     int32_t uniformWipeAlpha() const;
 
     // Where P = (x, h, z) with unit normal n is seen from the eye: (dx, dz).

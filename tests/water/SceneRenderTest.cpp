@@ -110,6 +110,29 @@ TEST_F(SceneRender, LevelOneHalfMixesBothPicturesInEitherPhase) {
     }
 }
 
+// Where the wipe has finished or not yet begun one slot hides the other entirely, and only
+// it may show, whichever phase the show is in.
+TEST_F(SceneRender, AFinishedOrUnbegunWipeShowsOnePictureOnly) {
+    struct Case {
+        int phase;
+        float level;
+        bool frontShows;
+    };
+    for (const Case c : {Case{1, 1.0f, true}, Case{1, 0.0f, false}, Case{2, 1.0f, false}, Case{2, 0.0f, true}}) {
+        WaterSurface surface;
+        surface.init(kWidth, kHeight, 60, 0, 0);
+        surface.phase = c.phase;
+        for (ColorCell& cell : surface.colorCells) cell.color = surface.packColor(c.level);
+        PictureTiles back, front;
+        buildRedAndBlue(640, 480, back, front);
+        const std::vector<uint8_t> rgba = drawBothPictures(surface, back, front);
+        int wrong = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            wrong += c.frontShows ? rgba[i] != 0 || rgba[i + 2] != 255 : rgba[i] != 255 || rgba[i + 2] != 0;
+        EXPECT_EQ(wrong, 0) << "phase " << c.phase << " level " << c.level;
+    }
+}
+
 // A picture of several tiles during a wipe: where neighbouring tiles' sub-grids overlap the
 // front picture must be blended once, not twice, or every tile seam shows as a line.
 TEST_F(SceneRender, AWipeShowsNoLinesAtTileSeams) {
