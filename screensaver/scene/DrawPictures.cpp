@@ -10,13 +10,45 @@ namespace render = platform::render;
 
 namespace {
 
+// Rows of a tile's mesh judged together: a wipe's edge crossing a tile leaves the bands it
+// does not touch drawn by one slot only.
+constexpr uint32_t kBandRows = 4;
+
 // What the wipe shows of the front picture at a vertex of wipe alpha a, 0 ... 255.
 uint32_t frontAlpha(const WaterSurface& surface, uint32_t a) { return surface.phase == 2 ? 255 - a : a; }
 
-bool tileHidden(const WaterSurface& surface, const TileMesh& mesh, SlotAlpha alpha, bool frontDrawn) {
-    const uint32_t low = std::min(frontAlpha(surface, mesh.minAlpha), frontAlpha(surface, mesh.maxAlpha));
-    const uint32_t high = std::max(frontAlpha(surface, mesh.minAlpha), frontAlpha(surface, mesh.maxAlpha));
-    return alpha == SlotAlpha::Modulate ? high == 0 : frontDrawn && low == 255;
+// Whether the triangles between mesh rows first and last cannot show.
+bool rowsHidden(const WaterSurface& surface, uint32_t first, uint32_t last, SlotAlpha alpha, bool frontDrawn) {
+    uint32_t low = 255, high = 0;
+    for (uint32_t k = first; k <= last; ++k) {
+        low = std::min(low, uint32_t{surface.meshRowAlphaMin[k]});
+        high = std::max(high, uint32_t{surface.meshRowAlphaMax[k]});
+    }
+    if (low > high) return false;  // no interior cell: the rim, drawn as it was
+    const uint32_t frontLow = std::min(frontAlpha(surface, low), frontAlpha(surface, high));
+    const uint32_t frontHigh = std::max(frontAlpha(surface, low), frontAlpha(surface, high));
+    return alpha == SlotAlpha::Modulate ? frontHigh == 0 : frontDrawn && frontLow == 255;
+}
+
+// Draws the tile's mesh without its hidden bands, each run of shown bands in one call.
+render::Status drawShownBands(render::RenderDevice& device, const WaterSurface& surface, const TileMesh& mesh,
+                              SlotAlpha alpha, bool frontDrawn) {
+    render::Status status = render::kOk;
+    uint32_t k = 0;
+    while (k + 1 < mesh.rows) {
+        const auto bandEnd = [&](uint32_t from) { return std::min(from + kBandRows, mesh.rows - 1); };
+        if (rowsHidden(surface, k, bandEnd(k), alpha, frontDrawn)) {
+            k = bandEnd(k);
+            continue;
+        }
+        const uint32_t first = k;
+        while (k + 1 < mesh.rows && !rowsHidden(surface, k, bandEnd(k), alpha, frontDrawn)) k = bandEnd(k);
+        const render::Status drawn =
+            device.drawIndexedTriangleList(surface.drawVertices.data() + first * mesh.columns, (k - first + 1) * mesh.columns,
+                                           surface.indices.data(), 2 * (k - first) * (mesh.columns - 1));
+        if (render::failed(drawn)) status = drawn;
+    }
+    return status;
 }
 
 }  // namespace
@@ -52,9 +84,8 @@ render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface,
             device.setTextureCoverage(&coverage);
             device.setTexture(0, tiles.texture(i * layout.tileColumns + j));
             const TileMesh mesh = buildTileMesh(surface, layout, i, j);
-            if (mesh.triangleCount == 0 || tileHidden(surface, mesh, alpha, frontDrawn)) continue;
-            const render::Status drawn = device.drawIndexedTriangleList(surface.drawVertices.data(), mesh.vertexCount,
-                                                                        surface.indices.data(), mesh.triangleCount);
+            if (mesh.triangleCount == 0) continue;
+            const render::Status drawn = drawShownBands(device, surface, mesh, alpha, frontDrawn);
             if (render::failed(drawn)) status = drawn;
         }
     device.setTexture(0, nullptr);

@@ -39,15 +39,16 @@ TileMesh buildTileMesh(WaterSurface& surface, const TileLayout& layout, uint32_t
     const AxisSpan rows = spanAxis(surface.rowOffset, fy, layout.marginTop, i, surface.rows);
     const AxisSpan columns = spanAxis(surface.columnOffset, fx, layout.marginLeft, j, surface.columns);
     const uint32_t nR = static_cast<uint32_t>(rows.count), nC = static_cast<uint32_t>(columns.count);
-    if (nR < 2 || nC < 2 || nR * nC > 65536u || rows.first < 0 || columns.first < 0) return {};
+    if (nR < 2 || nC < 2 || nR * nC > 65536u || rows.first < 0 || columns.first < 0 || nR > surface.meshRowAlphaMin.size())
+        return {};
 
     platform::render::Vertex* out = surface.drawVertices.data();
-    uint32_t minAlpha = 255, maxAlpha = 0;
     const auto interior = [&](int32_t column) { return column >= 1 && column <= surface.columns - 2; };
     for (uint32_t k = 0; k < nR; ++k) {
         const int32_t row = rows.first + static_cast<int32_t>(k);
         const float v = rows.start + static_cast<float>(k) * rows.delta;
         const bool interiorRow = row >= 1 && row <= surface.rows - 2;
+        uint32_t minAlpha = 255, maxAlpha = 0;
         for (uint32_t a = 0; a < nC; ++a) {
             const int32_t cell = surface.cellIndex(row, columns.first + static_cast<int32_t>(a));
             const platform::render::Vertex& work = surface.workVertices[cell];
@@ -59,8 +60,10 @@ TileMesh buildTileMesh(WaterSurface& surface, const TileLayout& layout, uint32_t
             *out++ = {shift + work.x, 0, shift + work.z, work.nx, work.ny, work.nz, color,
                       columns.start + static_cast<float>(a) * columns.delta, v};
         }
+        surface.meshRowAlphaMin[k] = static_cast<uint8_t>(minAlpha);
+        surface.meshRowAlphaMax[k] = static_cast<uint8_t>(maxAlpha);
     }
-    const TileMesh mesh{nR * nC, 2 * (nR - 1) * (nC - 1), minAlpha, maxAlpha};
+    const TileMesh mesh{nR * nC, 2 * (nR - 1) * (nC - 1), nR, nC};
     // The triangles depend on the sub-grid's shape only, which most tiles share.
     if (surface.indexRows == nR && surface.indexColumns == nC) return mesh;
     surface.indexRows = nR;

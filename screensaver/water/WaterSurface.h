@@ -86,6 +86,8 @@ public:
     Tint tintB{0, 1, 1, 1};
     RefractionTable refraction{};
     std::vector<float> rowScratch;  // the step's per-row work space
+    // Per row of the last tile mesh (buildTileMesh): its interior cells' wipe alpha range.
+    std::vector<uint8_t> meshRowAlphaMin, meshRowAlphaMax;
 
 private:
     void stepVelocities(float V);
