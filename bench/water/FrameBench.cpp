@@ -1,5 +1,8 @@
-// Whole frames at 1920 x 1080 on the software GL renderer, and the longest frame around
-// picture changes to 12-megapixel JPEGs, as a ratio to the median frame.
+// Whole frames at 1920 x 1080 on the software GL renderer, beside the floor of the same
+// device (the picture drawn once as one full-screen textured quad), and the longest frame
+// around picture changes to 12-megapixel JPEGs, as a ratio to the median frame. Frames are
+// drawn with the saver's own device state and frame function, and the frame benchmark
+// first checks that they cover the whole screen.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,7 +20,9 @@
 #include "screensaver/loaders/TilePicture.h"
 #include "screensaver/scene/LightState.h"
 #include "screensaver/scene/PictureTiles.h"
+#include "screensaver/scene/SceneDevice.h"
 #include "screensaver/scene/WaterScene.h"
+#include "screensaver/water/WaterSurface.h"
 
 namespace {
 
@@ -37,17 +42,27 @@ struct Gl {
         if (!context) return;
         context->makeCurrent();
         device = render::RenderDevice::create({kWidth, kHeight, kWidth, kHeight});
-        light.updateLight(device.get(), 0);
+        if (device) prepareSceneDevice(*device, light);
     }
     void frame(WaterScene& scene, float dt) {
-        device->beginScene();
-        device->setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
-        device->setZEnable(false);
-        scene.updateAndDraw(dt);
-        light.updateLight(device.get(), dt);
-        device->endScene();
+        drawSceneFrame(*device, &scene, light, dt);
         device->finish();  // the software renderer works behind the calls: time it whole
         context->present();
+    }
+    // The share of the screen's pixels, less a rim of `rim` pixels, that the frame drew: not
+    // black, which the pictures here never are. Waves at the border uncover a black rim of
+    // up to two grid cells (12 pixels each at this size).
+    double coveredShare(int rim = 0) {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        if (render::failed(device->readBack(rgba, w, h))) return 0;
+        size_t covered = 0;
+        for (int y = rim; y < h - rim; ++y)
+            for (int x = rim; x < w - rim; ++x) {
+                const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+                covered += (p[0] | p[1] | p[2]) != 0;
+            }
+        return static_cast<double>(covered) / (static_cast<double>(w - 2 * rim) * (h - 2 * rim));
     }
 };
 
@@ -59,9 +74,10 @@ std::string makeJpeg(const std::string& folder, const std::string& name, int w, 
     std::vector<char> row(static_cast<size_t>(w) * 3);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            row[3 * x] = static_cast<char>((x * (seed + 3) + y) / 7);
-            row[3 * x + 1] = static_cast<char>((y * 5 + x * x / (w / 64 + 1)) / 9);
-            row[3 * x + 2] = static_cast<char>(((x ^ y) * seed) & 0xFF);
+            // Never dark, so a pixel left black is one the frame did not draw.
+            row[3 * x] = static_cast<char>(64 | (x * (seed + 3) + y) / 7);
+            row[3 * x + 1] = static_cast<char>(64 | (y * 5 + x * x / (w / 64 + 1)) / 9);
+            row[3 * x + 2] = static_cast<char>(64 | (((x ^ y) * seed) & 0xFF));
         }
         out.write(row.data(), static_cast<std::streamsize>(row.size()));
     }
@@ -85,6 +101,8 @@ std::string playList(std::initializer_list<std::string> paths) {
     return block + '\0';
 }
 
+// Argument 1: during the first wipe, its front spreading from the first drops; 0: once it
+// has finished, as most of a show's frames are.
 void BM_Frame1080p(benchmark::State& state) {
     Gl gl;
     if (!gl.device) return state.SkipWithError("no GL context");
@@ -94,9 +112,65 @@ void BM_Frame1080p(benchmark::State& state) {
     scene.init(playList({picture}), false, WaterSettings{1, 1, 26, 160});
     scene.restore(gl.device.get(), false);
     for (int i = 0; i < 30; ++i) gl.frame(scene, 1.0f / 60);  // ripples under way
+    if (state.range(0) == 0) {
+        // Frames of the longest step the water clock allows, until the wipe is over.
+        int frames = 0;
+        while (scene.surface()->uniformWipeAlpha() < 0 && frames < 5000) gl.frame(scene, 0.1f), ++frames;
+        if (scene.surface()->uniformWipeAlpha() < 0) return state.SkipWithError("the wipe does not finish");
+        state.counters["frames_to_wipe_end"] = frames;
+    } else if (scene.surface()->uniformWipeAlpha() >= 0) {
+        return state.SkipWithError("no wipe under way");
+    }
+    state.counters["covered"] = gl.coveredShare();
+    if (gl.coveredShare(24) < 1) return state.SkipWithError("the frame does not cover the screen");
     for (auto _ : state) gl.frame(scene, 1.0f / 60);
 }
-BENCHMARK(BM_Frame1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_Frame1080p)->ArgName("wipe")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The floor: the same kind of picture as one 1920 x 1080 texture on two triangles that fill
+// the screen, unlit, unblended, in clip space.
+void BM_FullScreenQuadFloor(benchmark::State& state) {
+    Gl gl;
+    if (!gl.device) return state.SkipWithError("no GL context");
+    Folder folder;
+    const auto picture = loadPicture(makeJpeg(folder.path, "screen", kWidth, kHeight, 5));
+    if (!picture) return state.SkipWithError("no picture");
+    std::vector<uint32_t> texels(static_cast<size_t>(kWidth) * kHeight);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = 0xFF000000u | uint32_t{picture->rgb[3 * i]} << 16 | uint32_t{picture->rgb[3 * i + 1]} << 8 | picture->rgb[3 * i + 2];
+    const auto texture = gl.device->createTexture(kWidth, kHeight);
+    if (!texture || render::failed(texture->upload(texels.data()))) return state.SkipWithError("no texture");
+    render::RenderDevice& d = *gl.device;
+    for (auto type : {render::TransformType::World, render::TransformType::View, render::TransformType::Projection})
+        d.setTransform(type, platform::maths::identity());
+    d.setLighting(false);
+    d.setCullMode(render::Cull::None);
+    d.setZEnable(false);
+    d.setAlphaBlend(false);
+    d.setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
+    d.setColorOp(0, render::TextureOp::SelectArg1, render::TextureArg::Texture, render::TextureArg::Current);
+    d.setAlphaOp(0, render::TextureOp::SelectArg1, render::TextureArg::Texture, render::TextureArg::Current);
+    d.setTexture(0, texture.get());
+    // Less the half pixel the device shifts by, so the quad's edges are the screen's.
+    const float l = -1 - 1.0f / kWidth, r = 1 - 1.0f / kWidth, t = 1 + 1.0f / kHeight, b = -1 + 1.0f / kHeight;
+    const render::Vertex quad[4] = {{l, t, 0.5f, 0, 0, 1, ~0u, 0, 0}, {r, t, 0.5f, 0, 0, 1, ~0u, 1, 0},
+                                    {l, b, 0.5f, 0, 0, 1, ~0u, 0, 1}, {r, b, 0.5f, 0, 0, 1, ~0u, 1, 1}};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    const auto draw = [&] {
+        d.beginScene();
+        d.clear(0xFF000000);
+        d.drawIndexedTriangleList(quad, 4, indices, 2);
+        d.endScene();
+        d.finish();
+        gl.context->present();
+    };
+    draw();
+    const double covered = gl.coveredShare();
+    state.counters["covered"] = covered;
+    if (covered < 1) return state.SkipWithError("the quad does not cover the screen");
+    for (auto _ : state) draw();
+}
+BENCHMARK(BM_FullScreenQuadFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // The work a change would cost if done on the render thread: decode, pad, tile, upload.
 void BM_PictureChangeOnTheRenderThread(benchmark::State& state) {

@@ -1,14 +1,13 @@
-// The render device on OpenGL 2.1 (compatibility) with one small shader pair: the lighting
-// is done on the CPU (FixedFunctionLighting), the fragment shader does stage 0's colour and
-// alpha operations, adds the specular colour, and the fixed blender mixes.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-
+// The render device on OpenGL 2.1 (compatibility) with small shader pairs: the lighting is
+// done on the CPU (FixedFunctionLighting), the fragment shader does stage 0's colour and
+// alpha operations and adds the specular colour (one program per state, GlPrograms), and
+// the fixed blender mixes.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "platform/render/FixedFunctionLighting.h"
+#include "platform/render/GlPrograms.h"
 #include "platform/render/RenderDevice.h"
 
 namespace platform::render {
@@ -16,80 +15,6 @@ namespace platform::render {
 namespace {
 
 constexpr uint32_t kMaxTextureSide = 4096;
-
-const char* kVertexShader = R"(#version 120
-attribute vec3 aPosition;
-attribute vec2 aTexCoord;
-attribute vec4 aDiffuse;
-attribute vec4 aSpecular;
-uniform mat4 uTransform;
-uniform vec2 uPixelShift;
-varying vec4 vDiffuse;
-varying vec4 vSpecular;
-varying vec2 vTexCoord;
-void main() {
-    vec4 clip = uTransform * vec4(aPosition, 1.0);
-    // Clip depth 0..w becomes -w..w; pixel centres move to the classic convention.
-    clip.z = 2.0 * clip.z - clip.w;
-    clip.xy += uPixelShift * clip.w;
-    gl_Position = clip;
-    vDiffuse = aDiffuse;
-    vSpecular = aSpecular;
-    vTexCoord = aTexCoord;
-}
-)";
-
-const char* kFragmentShader = R"(#version 120
-uniform sampler2D uTexture;
-uniform bool uHasTexture;
-uniform bool uCoverage;
-uniform bool uSpecular;
-uniform int uColorOp;
-uniform int uAlphaOp;
-// Per argument: x = 1 for the texture (else the diffuse colour), y = 1 to complement.
-uniform vec2 uColorArg1, uColorArg2, uAlphaArg1, uAlphaArg2;
-varying vec4 vDiffuse;
-varying vec4 vSpecular;
-varying vec2 vTexCoord;
-vec4 argument(vec2 a, vec4 texel) {
-    vec4 value = mix(vDiffuse, texel, a.x);
-    return mix(value, vec4(1.0) - value, a.y);
-}
-float operate(int op, float a1, float a2, float disabled) {
-    if (op == 1) return a1;
-    if (op == 2) return a2;
-    if (op == 3) return a1 * a2;
-    return disabled;
-}
-void main() {
-    vec4 texel = uHasTexture ? texture2D(uTexture, vTexCoord) : vec4(1.0);
-    // Coverage: only where the texture is opaque; filtering may round one step off.
-    if (uCoverage && texel.a < 0.995) discard;
-    vec4 c1 = argument(uColorArg1, texel), c2 = argument(uColorArg2, texel);
-    vec3 color = vDiffuse.rgb;
-    if (uColorOp == 1) color = c1.rgb;
-    else if (uColorOp == 2) color = c2.rgb;
-    else if (uColorOp == 3) color = c1.rgb * c2.rgb;
-    float alpha = uColorOp == 0 ? vDiffuse.a
-        : operate(uAlphaOp, argument(uAlphaArg1, texel).a, argument(uAlphaArg2, texel).a, vDiffuse.a);
-    if (uSpecular) color = clamp(color + vSpecular.rgb, 0.0, 1.0);
-    gl_FragColor = vec4(color, alpha);
-}
-)";
-
-GLuint compile(GLenum type, const char* source) {
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE) return shader;
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "render: shader does not compile: %s\n", log);
-    glDeleteShader(shader);
-    return 0;
-}
 
 GLenum glCompare(Compare c) {
     static constexpr GLenum table[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
@@ -102,14 +27,6 @@ GLenum glBlend(Blend b) {
 }
 
 GLint glFilter(TextureFilter f) { return f == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST; }
-
-// A stage argument as the shader reads it.
-void setArgument(GLint location, TextureArg arg) {
-    const auto bits = static_cast<uint32_t>(arg);
-    const bool texture = (bits & 0xFu) == static_cast<uint32_t>(TextureArg::Texture);
-    const bool complement = (bits & static_cast<uint32_t>(TextureArg::Complement)) != 0;
-    glUniform2f(location, texture ? 1.0f : 0.0f, complement ? 1.0f : 0.0f);
-}
 
 class GlTexture final : public Texture {
 public:
@@ -142,23 +59,8 @@ struct Stage {
 
 class GlRenderDevice final : public RenderDevice {
 public:
-    GlRenderDevice(const DeviceSize& size, GLuint program) : size_(size), program_(program) {
-        position_ = glGetAttribLocation(program, "aPosition");
-        texCoord_ = glGetAttribLocation(program, "aTexCoord");
-        diffuse_ = glGetAttribLocation(program, "aDiffuse");
-        specularColor_ = glGetAttribLocation(program, "aSpecular");
-        uTransform_ = glGetUniformLocation(program, "uTransform");
-        uPixelShift_ = glGetUniformLocation(program, "uPixelShift");
-        uTexture_ = glGetUniformLocation(program, "uTexture");
-        uHasTexture_ = glGetUniformLocation(program, "uHasTexture");
-        uCoverage_ = glGetUniformLocation(program, "uCoverage");
-        uSpecular_ = glGetUniformLocation(program, "uSpecular");
-        uColorOp_ = glGetUniformLocation(program, "uColorOp");
-        uAlphaOp_ = glGetUniformLocation(program, "uAlphaOp");
-        uColorArg1_ = glGetUniformLocation(program, "uColorArg1");
-        uColorArg2_ = glGetUniformLocation(program, "uColorArg2");
-        uAlphaArg1_ = glGetUniformLocation(program, "uAlphaArg1");
-        uAlphaArg2_ = glGetUniformLocation(program, "uAlphaArg2");
+    GlRenderDevice(const DeviceSize& size, std::unique_ptr<GlPrograms> programs)
+        : size_(size), programs_(std::move(programs)) {
         glGenBuffers(1, &vertexBuffer_);
         glGenBuffers(1, &indexBuffer_);
         setZEnable(true);
@@ -172,7 +74,6 @@ public:
     ~GlRenderDevice() override {
         glDeleteBuffers(1, &vertexBuffer_);
         glDeleteBuffers(1, &indexBuffer_);
-        glDeleteProgram(program_);
     }
 
     const DeviceSize& size() const override { return size_; }
@@ -215,7 +116,10 @@ public:
     }
     void setZFunc(Compare compare) override { glDepthFunc(glCompare(compare)); }
 
-    void setTextureCoverage(bool on) override { coverage_ = on; }
+    void setTextureCoverage(const TexCoordRect* rect) override {
+        coverage_ = rect != nullptr;
+        if (rect != nullptr) coverageRect_ = *rect;
+    }
 
     // Visual winding is the same in both conventions: the classic pipeline's "clockwise"
     // is what GL calls clockwise in window coordinates.
@@ -309,27 +213,27 @@ public:
         // World is applied by the lighting pass; the shader takes view and projection.
         const maths::Matrix transform = maths::multiply(view_, projection_);
 
-        glUseProgram(program_);
-        glUniformMatrix4fv(uTransform_, 1, GL_FALSE, &transform.m[0][0]);
-        glUniform2f(uPixelShift_, 1.0f / static_cast<float>(size_.backBufferWidth),
+        const GlProgram* program = programs_->get(fragmentState());
+        if (program == nullptr) return kFail;
+        glUseProgram(program->name);
+        glUniformMatrix4fv(program->transform, 1, GL_FALSE, &transform.m[0][0]);
+        glUniform2f(program->pixelShift, 1.0f / static_cast<float>(size_.backBufferWidth),
                     -1.0f / static_cast<float>(size_.backBufferHeight));
-        bindStage();
+        bindStage(*program);
 
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(LitVertex)), lit_.data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangleCount * 3 * sizeof(uint16_t)), indices,
                      GL_STREAM_DRAW);
-        const auto attribute = [](GLint location, GLint size, GLenum type, GLboolean normalised, size_t offset) {
-            if (location < 0) return;
-            glEnableVertexAttribArray(static_cast<GLuint>(location));
-            glVertexAttribPointer(static_cast<GLuint>(location), size, type, normalised, sizeof(LitVertex),
-                                  reinterpret_cast<const void*>(offset));
+        const auto attribute = [](GLuint location, GLint size, GLenum type, GLboolean normalised, size_t offset) {
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location, size, type, normalised, sizeof(LitVertex), reinterpret_cast<const void*>(offset));
         };
-        attribute(position_, 3, GL_FLOAT, GL_FALSE, offsetof(LitVertex, x));
-        attribute(texCoord_, 2, GL_FLOAT, GL_FALSE, offsetof(LitVertex, u));
-        attribute(diffuse_, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(LitVertex, diffuse));
-        attribute(specularColor_, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(LitVertex, specular));
+        attribute(kAttributePosition, 3, GL_FLOAT, GL_FALSE, offsetof(LitVertex, x));
+        attribute(kAttributeTexCoord, 2, GL_FLOAT, GL_FALSE, offsetof(LitVertex, u));
+        attribute(kAttributeDiffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(LitVertex, diffuse));
+        attribute(kAttributeSpecular, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(LitVertex, specular));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangleCount * 3), GL_UNSIGNED_SHORT, nullptr);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -358,20 +262,25 @@ public:
     }
 
 private:
-    void bindStage() {
-        const bool hasTexture = stage_.texture != nullptr;
-        glUniform1i(uHasTexture_, hasTexture ? 1 : 0);
-        glUniform1i(uCoverage_, coverage_ && hasTexture ? 1 : 0);
-        glUniform1i(uSpecular_, specular_ && lighting_.lighting ? 1 : 0);
-        glUniform1i(uColorOp_, static_cast<GLint>(stage_.colorOp));
-        glUniform1i(uAlphaOp_, static_cast<GLint>(stage_.alphaOp));
-        setArgument(uColorArg1_, stage_.colorArg1);
-        setArgument(uColorArg2_, stage_.colorArg2);
-        setArgument(uAlphaArg1_, stage_.alphaArg1);
-        setArgument(uAlphaArg2_, stage_.alphaArg2);
+    FragmentState fragmentState() const {
+        FragmentState state;
+        state.colorOp = stage_.colorOp;
+        state.alphaOp = stage_.alphaOp;
+        state.colorArg1 = stage_.colorArg1;
+        state.colorArg2 = stage_.colorArg2;
+        state.alphaArg1 = stage_.alphaArg1;
+        state.alphaArg2 = stage_.alphaArg2;
+        state.texture = stage_.texture != nullptr;
+        state.coverage = coverage_ && state.texture;
+        state.specular = specular_ && lighting_.lighting;
+        return state;
+    }
+
+    void bindStage(const GlProgram& program) {
         glActiveTexture(GL_TEXTURE0);
-        glUniform1i(uTexture_, 0);
-        if (!hasTexture) {
+        glUniform1i(program.sampler, 0);
+        glUniform4f(program.coverageRect, coverageRect_.u0, coverageRect_.v0, coverageRect_.u1, coverageRect_.v1);
+        if (stage_.texture == nullptr) {
             glBindTexture(GL_TEXTURE_2D, 0);
             return;
         }
@@ -383,12 +292,10 @@ private:
     }
 
     DeviceSize size_;
-    GLuint program_;
+    std::unique_ptr<GlPrograms> programs_;
     GLuint vertexBuffer_ = 0, indexBuffer_ = 0;
-    GLint position_, texCoord_, diffuse_, specularColor_;
-    GLint uTransform_, uPixelShift_, uTexture_, uHasTexture_, uCoverage_, uSpecular_, uColorOp_, uAlphaOp_;
     bool coverage_ = false;
-    GLint uColorArg1_, uColorArg2_, uAlphaArg1_, uAlphaArg2_;
+    TexCoordRect coverageRect_;
     VertexFormat format_ = VertexFormat::PositionNormalDiffuseTex1;
     bool inScene_ = false;
     bool specular_ = false;
@@ -401,27 +308,10 @@ private:
 }  // namespace
 
 std::unique_ptr<RenderDevice> RenderDevice::create(const DeviceSize& size) {
-    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vertex == 0 || fragment == 0) {
-        if (vertex) glDeleteShader(vertex);
-        if (fragment) glDeleteShader(fragment);
-        return nullptr;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        std::fprintf(stderr, "render: shaders do not link\n");
-        glDeleteProgram(program);
-        return nullptr;
-    }
-    return std::make_unique<GlRenderDevice>(size, program);
+    auto programs = std::make_unique<GlPrograms>();
+    // The first program the scene draws with, to know now that the driver takes the shaders.
+    if (!programs->init() || programs->get(FragmentState{}) == nullptr) return nullptr;
+    return std::make_unique<GlRenderDevice>(size, std::move(programs));
 }
 
 }  // namespace platform::render

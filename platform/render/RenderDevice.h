@@ -45,6 +45,11 @@ constexpr TextureArg operator|(TextureArg a, TextureArg b) {
 enum class TextureFilter { None, Point, Linear };
 enum class TextureAddress { Wrap, Clamp };
 
+// A rectangle of texture coordinates: u0 <= u < u1 and v0 <= v < v1.
+struct TexCoordRect {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
 struct ColorValue {
     float r = 0, g = 0, b = 0, a = 0;
 };
@@ -96,9 +101,11 @@ public:
     virtual void setSpecular(bool on) = 0;
     virtual void setZEnable(bool on) = 0;
     virtual void setZFunc(Compare compare) = 0;
-    // Coverage by the texture: where its texel is not opaque the pixel is not drawn at all.
-    // Picture tiles use it to draw only where their own texels lie.
-    virtual void setTextureCoverage(bool on) = 0;
+    // Coverage by the texture coordinate: outside rect the pixel is not drawn at all, inside
+    // it the texture counts as opaque. Picture tiles use it to draw only over their own
+    // texels, wherever the filter would fade them and however far they are magnified.
+    // Null: off.
+    virtual void setTextureCoverage(const TexCoordRect* rect) = 0;
     virtual void setCullMode(Cull cull) = 0;
     virtual void setShadeMode(Shade shade) = 0;
     virtual void setAlphaBlend(bool on) = 0;

@@ -1,5 +1,7 @@
 #include "screensaver/app/Entry.h"
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -25,9 +27,42 @@ std::unique_ptr<platform::render::RenderDevice> makeGlDevice(const platform::Sur
     return device;
 }
 
+constexpr const char* kUsage =
+    "Usage: rillmere [SWITCH]\n"
+    "  /c [WINDOW]        settings (also with no switch)\n"
+    "  /p WINDOW          preview inside the given window\n"
+    "  /t                 test window\n"
+    "  /s                 full screen (any other letter too)\n"
+    "  /a                 password change (nothing to do on this system)\n"
+    "  -root              for a screen-saver daemon: draws into $XSCREENSAVER_WINDOW, else the root window\n"
+    "  -window-id ID      for a screen-saver daemon: draws into window ID\n"
+    "  --snapshot FILE.png [--size WxH] [--time SECONDS] [--fps N] [--seed N] [--preview]\n"
+    "                     draws offscreen, no display needed, and writes the last frame\n"
+    "  -h, --help         this text\n"
+    "Switches start with / or -; letter case is ignored.\n";
+
+bool wantsHelp(const std::vector<std::string>& args) {
+    return !args.empty() && (args[0] == "-h" || args[0] == "--help" || args[0] == "-help");
+}
+
+// With RILLMERE_FRAME_STATS set, a run ends by telling how many frames it drew and the
+// processor time it took, all threads together (the software rasteriser's too).
+void reportFrameStats(uint32_t frames) {
+    if (std::getenv("RILLMERE_FRAME_STATS") == nullptr)
+        return;
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "rillmere: frames %u cpu-seconds %.3f\n", frames,
+                 static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9);
+}
+
 }  // namespace
 
 int runEntry(const std::vector<std::string>& args) {
+    if (wantsHelp(args)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     bool snapshot = wantsSnapshot(args);
     SnapshotOptions snapshotOptions;
     if (snapshot) {
@@ -79,7 +114,13 @@ int runEntry(const std::vector<std::string>& args) {
         saver->setFrameObserver([&snapshotRun](ScreenSaverHost& host) { return snapshotRun.afterFrame(host); });
     }
     saver->create(backend, command, makeGlDevice);
+    // The host says why on the error output when it runs; a daemon or script must see the
+    // failure too.
+    const bool noDisplay = !snapshot && saver->isSaverMode() && !saver->displayOpen();
     int result = saver->run();
+    reportFrameStats(saver->frameCounter());
+    if (noDisplay)
+        result = 1;
     if (!saver->configurationAvailable() || saver->endedOnError())
         result = 1;
     if (snapshot) {

@@ -21,7 +21,8 @@ struct AppFolders {
 };
 
 // args: the arguments after the program path. Answers the exit code: 0, or 1 when a
-// snapshot could not be written or this build has no settings dialog, 2 for a bad option.
+// snapshot could not be written, the saver's display cannot be opened or this build has no
+// settings dialog, 2 for a bad option. -h or --help prints the usage and answers 0.
 int runEntry(const std::vector<std::string>& args);
 
 }  // namespace screensaver

@@ -5,6 +5,7 @@
 
 #include "coms/random/random.h"
 #include "screensaver/app/MusicStart.h"
+#include "screensaver/scene/SceneDevice.h"
 #include "source/config.h"
 #ifdef TESSALY_HAVE_SETTINGS_DIALOG
 #include "screensaver/app/SettingsDialog.h"
@@ -13,17 +14,6 @@
 namespace screensaver {
 
 using namespace platform::render;
-
-namespace {
-
-void prepareStage(RenderDevice& device, uint32_t stage, TextureFilter mip) {
-    device.setColorOp(stage, TextureOp::Disable, TextureArg::Texture, TextureArg::Current);
-    device.setAlphaOp(stage, TextureOp::Disable, TextureArg::Texture, TextureArg::Current);
-    device.setFilters(stage, TextureFilter::Linear, TextureFilter::Linear, mip);
-    device.setTexCoordIndex(stage, 0);
-}
-
-}  // namespace
 
 SceneSaver::SceneSaver(source::config& settings, FrameTimer& timer, SceneSaverOptions options)
     : settings_(settings), timer_(timer), options_(options) {
@@ -137,16 +127,7 @@ int SceneSaver::onDeviceReady() {
     RenderDevice* device = currentDevice();
     if (!device)
         return 0;
-    light_.updateLight(device, 0);
-    device->setVertexFormat(VertexFormat::Position);
-    device->setLighting(false);
-    device->setSpecular(true);
-    device->setZFunc(Compare::LessEqual);
-    device->setCullMode(Cull::Clockwise);
-    device->setShadeMode(Shade::Gouraud);
-    device->setBlend(Blend::One, Blend::One);
-    prepareStage(*device, 0, TextureFilter::Linear);
-    prepareStage(*device, 1, TextureFilter::Point);
+    prepareSceneDevice(*device, light_);
     WaterScene* scene = currentScene();
     if (!scene)
         return 0;
@@ -164,15 +145,8 @@ int SceneSaver::onFrame() {
 
 int SceneSaver::onDrawUnit() {
     RenderDevice* device = currentDevice();
-    if (!device || failed(device->beginScene()))
-        return 0;
-    device->setVertexFormat(VertexFormat::PositionNormalDiffuseTex1);
-    device->setZEnable(false);
-    float dt = static_cast<float>(timer_.elapsed);
-    if (WaterScene* scene = currentScene())
-        scene->updateAndDraw(dt);
-    light_.updateLight(device, dt);
-    device->endScene();
+    if (device)
+        drawSceneFrame(*device, currentScene(), light_, static_cast<float>(timer_.elapsed));
     return 0;
 }
 

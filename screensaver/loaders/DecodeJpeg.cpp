@@ -18,6 +18,7 @@ namespace {
 constexpr size_t kChunk = 4096;
 constexpr long kWorkingMemory = 512L * 1024 * 1024;
 constexpr uint64_t kPixelsPerByteAtMost = 4096;  // one bit per 8 blocks of 8 x 8 pixels
+constexpr uint32_t kShownAtLeast = 4;  // a cut picture shows when its data reach 1/4 of its rows
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -27,7 +28,7 @@ struct ErrorManager {
 };
 
 // Warnings pass through; the two that say the data stopped short are remembered, so the
-// decoder gives up instead of filling a claimed size with nothing.
+// decoder can give up instead of filling a claimed size with nothing.
 void noteWarning(j_common_ptr cinfo, int level) {
     auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
     if (level < 0 && (errors->base.msg_code == JWRN_HIT_MARKER || errors->base.msg_code == JWRN_JPEG_EOF))
@@ -136,7 +137,9 @@ bool run(Decode& d) {
     while (cinfo.output_scanline < height) {
         JSAMPROW line = d.row.data();
         if (jpeg_read_scanlines(&cinfo, &line, 1) != 1) return false;
-        if (d.errors.dataEnded) return false;  // the data ended before the picture did
+        // Data that ends early is shown as far as it goes, the rest grey as libjpeg fills
+        // it, unless it ends too soon for the size it claims to be a picture at all.
+        if (d.errors.dataEnded && cinfo.output_scanline < height / kShownAtLeast) return false;
         const size_t at = d.picture.rgb.size();
         d.picture.rgb.resize(at + rowBytes);
         uint8_t* out = d.picture.rgb.data() + at;
@@ -148,8 +151,8 @@ bool run(Decode& d) {
             cmykRowToRgb(d.row.data(), out, width);
         }
     }
-    jpeg_finish_decompress(&cinfo);
-    return !d.errors.dataEnded;
+    jpeg_finish_decompress(&cinfo);  // without an end marker: a warning and a supplied one
+    return true;
 }
 
 }  // namespace

@@ -6,8 +6,12 @@
 //
 // Outside input: sides above kMaxPictureSide or more than kMaxPicturePixels are refused
 // after the header, before the pixels are allocated; libjpeg's own working memory is
-// capped; and data that ends before the last scanline yields no picture, the rows being
-// allocated only as the data delivers them.
+// capped; and data that ends before a quarter of the scanlines yields no picture, the rows
+// being allocated only as the data delivers them.
+//
+// Data that ends later, or lacks only its end marker, gets a warning and libjpeg's supplied
+// end marker, as its own file reader does: the picture shows, a cut one as far as it goes
+// (the rest grey).
 #pragma once
 
 #include <cstdint>

@@ -1,15 +1,64 @@
 #include "screensaver/scene/DrawPictures.h"
 
+#include <algorithm>
+
 #include "screensaver/water/TileMesh.h"
 
 namespace screensaver {
 
 namespace render = platform::render;
 
-render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface, const PictureTiles& tiles, SlotAlpha alpha) {
+namespace {
+
+// Rows of a tile's mesh judged together: a wipe's edge crossing a tile leaves the bands it
+// does not touch drawn by one slot only.
+constexpr uint32_t kBandRows = 4;
+
+// What the wipe shows of the front picture at a vertex of wipe alpha a, 0 ... 255.
+uint32_t frontAlpha(const WaterSurface& surface, uint32_t a) { return surface.phase == 2 ? 255 - a : a; }
+
+// Whether the triangles between mesh rows first and last cannot show.
+bool rowsHidden(const WaterSurface& surface, uint32_t first, uint32_t last, SlotAlpha alpha, bool frontDrawn) {
+    uint32_t low = 255, high = 0;
+    for (uint32_t k = first; k <= last; ++k) {
+        low = std::min(low, uint32_t{surface.meshRowAlphaMin[k]});
+        high = std::max(high, uint32_t{surface.meshRowAlphaMax[k]});
+    }
+    if (low > high) return false;  // no interior cell: the rim, drawn as it was
+    const uint32_t frontLow = std::min(frontAlpha(surface, low), frontAlpha(surface, high));
+    const uint32_t frontHigh = std::max(frontAlpha(surface, low), frontAlpha(surface, high));
+    return alpha == SlotAlpha::Modulate ? frontHigh == 0 : frontDrawn && frontLow == 255;
+}
+
+// Draws the tile's mesh without its hidden bands, each run of shown bands in one call.
+render::Status drawShownBands(render::RenderDevice& device, const WaterSurface& surface, const TileMesh& mesh,
+                              SlotAlpha alpha, bool frontDrawn) {
+    render::Status status = render::kOk;
+    uint32_t k = 0;
+    while (k + 1 < mesh.rows) {
+        const auto bandEnd = [&](uint32_t from) { return std::min(from + kBandRows, mesh.rows - 1); };
+        if (rowsHidden(surface, k, bandEnd(k), alpha, frontDrawn)) {
+            k = bandEnd(k);
+            continue;
+        }
+        const uint32_t first = k;
+        while (k + 1 < mesh.rows && !rowsHidden(surface, k, bandEnd(k), alpha, frontDrawn)) k = bandEnd(k);
+        const render::Status drawn =
+            device.drawIndexedTriangleList(surface.drawVertices.data() + first * mesh.columns, (k - first + 1) * mesh.columns,
+                                           surface.indices.data(), 2 * (k - first) * (mesh.columns - 1));
+        if (render::failed(drawn)) status = drawn;
+    }
+    return status;
+}
+
+}  // namespace
+
+render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface, const PictureTiles& tiles, SlotAlpha alpha,
+                            bool frontDrawn) {
     if (tiles.empty()) return render::kOk;
     device.setAddress(0, render::TextureAddress::Clamp, render::TextureAddress::Clamp);
-    device.setAlphaBlend(true);
+    // The back slot is opaque within its coverage: blending it would change nothing.
+    device.setAlphaBlend(alpha == SlotAlpha::Modulate);
     device.setSpecular(true);
     device.setLighting(true);
     const bool modulate = alpha == SlotAlpha::Modulate;
@@ -21,24 +70,26 @@ render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface,
     device.setColorOp(0, render::TextureOp::Modulate, render::TextureArg::Texture, render::TextureArg::Current);
     device.setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
 
-    // Neighbouring tiles' sub-grids overlap by up to two rows or columns, and each tile's edge
-    // texels are transparent. A translucent picture (a wipe) drawn there by both tiles would be
-    // blended twice and show every seam as a line, so a tile draws only where its own texels
-    // are opaque: the tiles then meet without overlapping.
+    // Neighbouring tiles' sub-grids overlap by up to two rows or columns. A translucent
+    // picture (a wipe) drawn there by both tiles would be blended twice and show every seam
+    // as a line, so a tile draws only over its own texels: the tiles then meet without
+    // overlapping, and the outer ones reach the picture's edge at any magnification.
     render::Status status = render::kOk;
-    device.setTextureCoverage(true);
     const TileLayout& layout = tiles.layout();
     for (uint32_t i = 0; i < layout.tileRows; ++i)
         for (uint32_t j = 0; j < layout.tileColumns; ++j) {
+            const TileBounds bounds = tileBounds(layout, i, j);
+            const render::TexCoordRect coverage{bounds.left / kTileSize, bounds.top / kTileSize, bounds.right / kTileSize,
+                                                bounds.bottom / kTileSize};
+            device.setTextureCoverage(&coverage);
             device.setTexture(0, tiles.texture(i * layout.tileColumns + j));
             const TileMesh mesh = buildTileMesh(surface, layout, i, j);
             if (mesh.triangleCount == 0) continue;
-            const render::Status drawn = device.drawIndexedTriangleList(surface.drawVertices.data(), mesh.vertexCount,
-                                                                        surface.indices.data(), mesh.triangleCount);
+            const render::Status drawn = drawShownBands(device, surface, mesh, alpha, frontDrawn);
             if (render::failed(drawn)) status = drawn;
         }
     device.setTexture(0, nullptr);
-    device.setTextureCoverage(false);
+    device.setTextureCoverage(nullptr);
     return status;
 }
 

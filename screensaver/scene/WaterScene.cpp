@@ -7,6 +7,7 @@
 #include "platform/capture/ScreenCapture.h"
 #include "screensaver/loaders/LoadPicture.h"
 #include "screensaver/loaders/PicturePreparer.h"
+#include "screensaver/loaders/ShrinkPicture.h"
 #include "screensaver/scene/Camera.h"
 #include "screensaver/scene/DrawPictures.h"
 #include "screensaver/scene/PictureTiles.h"
@@ -23,6 +24,14 @@ namespace {
 // 12-megapixel photo is on the device in about a second, well before its change.
 constexpr uint32_t kTilesPerFrame = 4;
 constexpr const char* kDesktopSource = "desktop";
+constexpr uint32_t kBlack = 0xFF000000u;
+
+// A list picture, shrunk to the screen when larger (also on the picture worker).
+std::optional<Picture> loadFitted(const std::string& path, uint32_t screenWidth, uint32_t screenHeight) {
+    std::optional<Picture> picture = loadPicture(path);
+    if (picture) shrinkToFit(*picture, screenWidth, screenHeight);
+    return picture;
+}
 
 bool captureDesktop(Picture& picture) {
     platform::CapturedScreen screen;
@@ -82,6 +91,8 @@ render::Status WaterScene::restore(render::RenderDevice* device, bool preview) {
     }
     surface_->init(width, height, water_.waterSize, water_.randomColor, water_.waterRipple);
     aspect_ = static_cast<float>(width) / static_cast<float>(height);
+    screenWidth_ = static_cast<uint32_t>(width);
+    screenHeight_ = static_cast<uint32_t>(height);
     const Camera camera = makeCamera(surface_->worldWidth, aspect_);
     world_ = camera.world;
     view_ = camera.view;
@@ -105,7 +116,7 @@ bool WaterScene::loadInto(PictureTiles& slot, uint32_t index) {
     const SharedPictureList& list = SharedPictureList::instance();
     if (index >= list.count()) return false;
     const std::string path(list.path(index));
-    if (auto picture = loadPicture(path)) slot.build(*device_, *picture, aspect_, path);
+    if (auto picture = loadFitted(path, screenWidth_, screenHeight_)) slot.build(*device_, *picture, aspect_, path);
     return !slot.empty();
 }
 
@@ -140,7 +151,7 @@ void WaterScene::prepare(uint32_t index) {
     std::string source;
     if (index < list.count()) {
         source = std::string(list.path(index));
-        load = [source] { return loadPicture(source); };
+        load = [source, w = screenWidth_, h = screenHeight_] { return loadFitted(source, w, h); };
     } else if (index == list.count() && desktopImage_) {
         source = kDesktopSource;
         load = [desktop = desktopImage_] { return std::optional<Picture>(*desktop); };
@@ -212,7 +223,11 @@ render::Status WaterScene::updateAndDraw(float dt) {
     advancePrefetch(kTilesPerFrame);
 
     setTransforms();
-    const render::Status back = drawPictures(*device_, *surface_, *backSlot_, SlotAlpha::TextureAlpha);
+    // A swap leaves the back buffer undefined, and the border cells' vertices move with the
+    // waves: clear it, so the screen's rim outside the mesh is steadily black.
+    if (!backSlot_->empty() || !frontSlot_->empty()) device_->clear(kBlack);
+    const render::Status back =
+        drawPictures(*device_, *surface_, *backSlot_, SlotAlpha::TextureAlpha, !frontSlot_->empty());
     const render::Status front = drawPictures(*device_, *surface_, *frontSlot_, SlotAlpha::Modulate);
     return render::failed(back) ? back : front;
 }

@@ -14,6 +14,29 @@ void layoutAxis(uint32_t padded, uint32_t& tiles, int32_t& marginBefore, int32_t
 
 }  // namespace
 
+namespace {
+
+// The drawn texels of tile `index` of `tiles` along one axis.
+void boundsOnAxis(uint32_t index, uint32_t tiles, int32_t marginBefore, uint32_t padded, float& first, float& last) {
+    // Neighbours overlap by a sliver, so no pixel falls between them when the texture
+    // coordinates either side round apart. The seam lies off the texel centres and edges,
+    // where calm pixel centres fall at the usual scales (1:1, halved, magnified by 2^n).
+    constexpr float kSliver = 1.0f / 256, kSeam = 0.3f;
+    constexpr float kSeamBefore = 1.0f + kSeam - kSliver, kSeamAfter = 254.0f + kSeam + kSliver;
+    first = index == 0 ? static_cast<float>(marginBefore) : kSeamBefore;
+    last = index + 1 == tiles ? static_cast<float>(static_cast<int64_t>(marginBefore) + padded - int64_t{kTileStep} * index)
+                              : kSeamAfter;
+}
+
+}  // namespace
+
+TileBounds tileBounds(const TileLayout& layout, uint32_t i, uint32_t j) {
+    TileBounds bounds;
+    boundsOnAxis(j, layout.tileColumns, layout.marginLeft, layout.paddedWidth, bounds.left, bounds.right);
+    boundsOnAxis(i, layout.tileRows, layout.marginTop, layout.paddedHeight, bounds.top, bounds.bottom);
+    return bounds;
+}
+
 TileLayout layoutTiles(uint32_t width, uint32_t height, float aspect) {
     TileLayout layout;
     const uint32_t d = static_cast<uint32_t>(static_cast<float>(width) / aspect);

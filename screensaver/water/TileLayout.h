@@ -21,6 +21,16 @@ struct TileLayout {
     uint32_t tileCount() const { return tileColumns * tileRows; }
 };
 
+// The part of tile (i, j) that draws, in texels of the tile: from the padded picture's edge
+// on the outside, from inside the overlap towards a neighbour (texel 254.3 of one tile is
+// 1.3 of the next, give or take a 1/256-texel sliver against rounding), so neighbours meet
+// without gaps and overlap nowhere a calm pixel centre lies.
+struct TileBounds {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+TileBounds tileBounds(const TileLayout& layout, uint32_t i, uint32_t j);
+
 // width, height: the picture's pixels (both > 0); aspect: screen width / height.
 TileLayout layoutTiles(uint32_t width, uint32_t height, float aspect);
 

@@ -50,6 +50,8 @@ void WaterSurface::init(int32_t width, int32_t height, int32_t waterSize, int32_
     indices.assign(indexCount, 0);
     indexRows = indexColumns = 0;
     rowScratch.assign(static_cast<size_t>(columns) * 10 + 512, 0.0f);
+    meshRowAlphaMin.assign(static_cast<size_t>(rows), 255);
+    meshRowAlphaMax.assign(static_cast<size_t>(rows), 0);
 
     const Vector3 up = calmNormal();
     const Vector3 eyePoint = eye();
@@ -125,6 +127,15 @@ uint32_t WaterSurface::packColor(float level) const {
     const auto mix = [&](float from, float to) { return static_cast<uint32_t>(p * from + o * to) & 0xFFu; };
     return mix(tintB.alpha, tintA.alpha) << 24 | mix(tintB.r, tintA.r) << 16 | mix(tintB.g, tintA.g) << 8 |
            mix(tintB.b, tintA.b);
+}
+
+int32_t WaterSurface::uniformWipeAlpha() const {
+    if (rows < 3 || columns < 3) return -1;
+    const uint32_t alpha = colorCells[cellIndex(1, 1)].color >> 24;
+    for (int32_t r = 1; r <= rows - 2; ++r)
+        for (int32_t k = 1; k <= columns - 2; ++k)
+            if (colorCells[cellIndex(r, k)].color >> 24 != alpha) return -1;
+    return static_cast<int32_t>(alpha);
 }
 
 void WaterSurface::step(const Vector3& eyePoint, float v) {

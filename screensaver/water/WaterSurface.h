@@ -52,6 +52,9 @@ public:
 
     void tint(Tint& record, float alpha);
     uint32_t packColor(float level) const;
+    // The alpha of every interior cell's wipe colour when all have the same (0 ... 255), else
+    // -1 (a wipe is under way). Border cells keep their first colour.
+    int32_t uniformWipeAlpha() const;
 
     // Where P = (x, h, z) with unit normal n is seen from the eye: (dx, dz).
     void refractionDisplacement(float x, float h, float z, const platform::maths::Vector3& n,
@@ -83,6 +86,8 @@ public:
     Tint tintB{0, 1, 1, 1};
     RefractionTable refraction{};
     std::vector<float> rowScratch;  // the step's per-row work space
+    // Per row of the last tile mesh (buildTileMesh): its interior cells' wipe alpha range.
+    std::vector<uint8_t> meshRowAlphaMin, meshRowAlphaMax;
 
 private:
     void stepVelocities(float V);

@@ -281,13 +281,37 @@ TEST(DecodeJpeg, DamagedDataYieldsNoPicture) {
     const std::vector<uint8_t> cases[] = {
         {},
         {0xFF, 0xD8},
-        std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2),
+        std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 10),
         std::vector<uint8_t>(200, 0x55),
         huge,
         claims,
         progressive,
     };
     for (const auto& bytes : cases) EXPECT_FALSE(decodeJpeg(bytes)) << bytes.size() << " bytes";
+}
+
+// As libjpeg's own file reader: a missing end marker is supplied, and a picture cut short
+// shows as far as its data go.
+TEST(DecodeJpeg, DataEndingWithoutItsEndMarkerStillShows) {
+    watertest::TempDir dir;
+    const std::vector<uint8_t> good = watertest::jpegOf(watertest::speckled(64, 64), dir);
+    ASSERT_GE(good.size(), 4u);
+    ASSERT_EQ(good[good.size() - 2], 0xFF);
+    ASSERT_EQ(good[good.size() - 1], 0xD9);
+    const auto whole = decodeJpeg(good);
+    ASSERT_TRUE(whole);
+
+    const auto unended = decodeJpeg(std::vector<uint8_t>(good.begin(), good.end() - 2));
+    ASSERT_TRUE(unended);
+    EXPECT_EQ(unended->rgb, whole->rgb);
+
+    const auto cut = decodeJpeg(std::vector<uint8_t>(good.begin(), good.begin() + good.size() * 3 / 4));
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(cut->width, 64u);
+    ASSERT_EQ(cut->height, 64u);
+    const size_t firstRows = 8 * 64 * 3;
+    EXPECT_TRUE(std::equal(cut->rgb.begin(), cut->rgb.begin() + firstRows, whole->rgb.begin()));
+    EXPECT_NE(cut->rgb, whole->rgb);
 }
 
 // An APP1 segment with a one-entry IFD holding the orientation, in either byte order.

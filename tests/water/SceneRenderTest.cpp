@@ -14,6 +14,7 @@
 #include "screensaver/scene/DrawPictures.h"
 #include "screensaver/scene/LightState.h"
 #include "screensaver/scene/PictureTiles.h"
+#include "screensaver/scene/SceneDevice.h"
 #include "screensaver/scene/WaterScene.h"
 #include "screensaver/water/TileLayout.h"
 #include "screensaver/water/WaterSurface.h"
@@ -26,25 +27,6 @@ using watertest::TempDir;
 
 constexpr int kWidth = 320, kHeight = 240;
 
-// The device state the saver sets when a device is ready, and per unit draw.
-void prepareDevice(render::RenderDevice& d, LightState& light) {
-    light.updateLight(&d, 0);
-    d.setVertexFormat(render::VertexFormat::Position);
-    d.setLighting(false);
-    d.setSpecular(true);
-    d.setZFunc(render::Compare::LessEqual);
-    d.setCullMode(render::Cull::Clockwise);
-    d.setShadeMode(render::Shade::Gouraud);
-    d.setBlend(render::Blend::One, render::Blend::One);
-    for (uint32_t stage : {0u, 1u}) {
-        d.setColorOp(stage, render::TextureOp::Disable, render::TextureArg::Texture, render::TextureArg::Current);
-        d.setAlphaOp(stage, render::TextureOp::Disable, render::TextureArg::Texture, render::TextureArg::Current);
-        d.setFilters(stage, render::TextureFilter::Linear, render::TextureFilter::Linear,
-                     stage == 0 ? render::TextureFilter::Linear : render::TextureFilter::Point);
-        d.setTexCoordIndex(stage, 0);
-    }
-}
-
 class SceneRender : public testing::Test {
 protected:
     void SetUp() override {
@@ -53,7 +35,7 @@ protected:
         context_->makeCurrent();
         device_ = render::RenderDevice::create({kWidth, kHeight, kWidth, kHeight});
         ASSERT_TRUE(device_);
-        prepareDevice(*device_, light_);
+        prepareSceneDevice(*device_, light_);
     }
     void TearDown() override {
         device_.reset();
@@ -62,12 +44,7 @@ protected:
 
     // One frame as the saver draws a unit.
     void drawFrame(WaterScene& scene, float dt) {
-        ASSERT_FALSE(render::failed(device_->beginScene()));
-        device_->setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
-        device_->setZEnable(false);
-        EXPECT_FALSE(render::failed(scene.updateAndDraw(dt)));
-        light_.updateLight(device_.get(), dt);
-        ASSERT_FALSE(render::failed(device_->endScene()));
+        ASSERT_FALSE(render::failed(drawSceneFrame(*device_, &scene, light_, dt)));
     }
 
     std::vector<uint8_t> pixels() {
@@ -133,6 +110,29 @@ TEST_F(SceneRender, LevelOneHalfMixesBothPicturesInEitherPhase) {
     }
 }
 
+// Where the wipe has finished or not yet begun one slot hides the other entirely, and only
+// it may show, whichever phase the show is in.
+TEST_F(SceneRender, AFinishedOrUnbegunWipeShowsOnePictureOnly) {
+    struct Case {
+        int phase;
+        float level;
+        bool frontShows;
+    };
+    for (const Case c : {Case{1, 1.0f, true}, Case{1, 0.0f, false}, Case{2, 1.0f, false}, Case{2, 0.0f, true}}) {
+        WaterSurface surface;
+        surface.init(kWidth, kHeight, 60, 0, 0);
+        surface.phase = c.phase;
+        for (ColorCell& cell : surface.colorCells) cell.color = surface.packColor(c.level);
+        PictureTiles back, front;
+        buildRedAndBlue(640, 480, back, front);
+        const std::vector<uint8_t> rgba = drawBothPictures(surface, back, front);
+        int wrong = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            wrong += c.frontShows ? rgba[i] != 0 || rgba[i + 2] != 255 : rgba[i] != 255 || rgba[i + 2] != 0;
+        EXPECT_EQ(wrong, 0) << "phase " << c.phase << " level " << c.level;
+    }
+}
+
 // A picture of several tiles during a wipe: where neighbouring tiles' sub-grids overlap the
 // front picture must be blended once, not twice, or every tile seam shows as a line.
 TEST_F(SceneRender, AWipeShowsNoLinesAtTileSeams) {
@@ -152,6 +152,21 @@ TEST_F(SceneRender, AWipeShowsNoLinesAtTileSeams) {
             if (off > worst) worst = off, worstX = x, worstY = y;
         }
     EXPECT_LE(worst, 2) << "blue off by " << worst << " at " << worstX << "," << worstY;
+}
+
+// A tiny picture is magnified 80 times: each slot must still reach the screen's edges,
+// where filtering fades its outer texels into the tile's margin.
+TEST_F(SceneRender, ATinyPictureCoversTheWholeScreen) {
+    WaterSurface surface;
+    halfWayWipe(surface);
+    surface.phase = 1;
+    PictureTiles back, front;
+    buildRedAndBlue(4, 3, back, front);
+    const std::vector<uint8_t> rgba = drawBothPictures(surface, back, front);
+    int wrong = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        wrong += std::abs(int(rgba[i]) - 128) > 2 || rgba[i + 1] != 0 || std::abs(int(rgba[i + 2]) - 127) > 2;
+    EXPECT_EQ(wrong, 0) << "of " << kWidth * kHeight << " pixels";
 }
 
 TEST_F(SceneRender, ACalmUnlitStartShowsThePaddedPictureTexelForPixel) {
@@ -195,6 +210,24 @@ TEST_F(SceneRender, RipplesAndTheLightChangeThePictureOverTime) {
     for (int i = 0; i < kWidth * kHeight; ++i)
         changed += std::abs(int(rgba[size_t(i) * 4]) - int(picture.rgb[size_t(i) * 3])) > 8;
     EXPECT_GT(changed, kWidth * kHeight / 50);
+}
+
+// Once the waves reach the border the mesh's outer vertices move inwards: the rim they
+// uncover must be black in every frame, not what the back buffer held before.
+TEST_F(SceneRender, TheRimUncoveredByTheWavesIsBlack) {
+    TempDir dir;
+    watertest::writeBmp(dir / "p.bmp", watertest::solid(320, 240, 200, 200, 200));
+    WaterScene scene([](Picture&) { return false; });
+    scene.init(dir / "p.bmp" + std::string(2, '\0'), false, WaterSettings{0, 1, 26, 60});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    int stale = 0;
+    for (int frame = 0; frame < 240 && stale == 0; ++frame) {
+        device_->clear(0xFF00FF00);  // what an undefined back buffer may hold
+        drawFrame(scene, 1.0f / 30);
+        const std::vector<uint8_t> rgba = pixels();
+        for (size_t i = 0; i < rgba.size(); i += 4) stale += rgba[i] == 0 && rgba[i + 1] == 255 && rgba[i + 2] == 0;
+    }
+    EXPECT_EQ(stale, 0);
 }
 
 // The show's slots, change by change, once each change's picture has reached the device.

@@ -1,6 +1,7 @@
 // Padding pictures to the screen's shape and cutting them into overlapping tiles.
 #include <gtest/gtest.h>
 
+#include "screensaver/loaders/ShrinkPicture.h"
 #include "screensaver/loaders/TilePicture.h"
 #include "screensaver/water/TileLayout.h"
 
@@ -110,6 +111,30 @@ TEST(TilePicture, AStripThatWouldPadBeyondTheLimitYieldsNoTiles) {
     strip.height = 1;
     strip.rgb.resize(16000 * 3);
     EXPECT_TRUE(tilePicture(strip, 0.5f).texels.empty());
+}
+
+// Each pixel of a shrunk picture is the mean of the block it stands for; the shape is kept,
+// and a picture that fits is left alone.
+TEST(ShrinkPicture, AveragesBlocksKeepsTheShapeAndLeavesFittingPicturesAlone) {
+    Picture p;
+    p.width = 4;
+    p.height = 2;
+    p.rgb = {0, 0, 0, 10, 20, 30, 100, 100, 100, 200, 200, 200, 20, 40, 60, 30, 60, 90, 100, 100, 100, 100, 100, 100};
+    ASSERT_TRUE(shrinkToFit(p, 2, 5));
+    EXPECT_EQ(p.width, 2u);
+    EXPECT_EQ(p.height, 1u);
+    EXPECT_EQ(p.rgb, (std::vector<uint8_t>{15, 30, 45, 125, 125, 125}));
+
+    Picture wide = patterned(4000, 3000);
+    ASSERT_TRUE(shrinkToFit(wide, 1920, 1080));
+    EXPECT_EQ(wide.width, 1440u);
+    EXPECT_EQ(wide.height, 1080u);
+    EXPECT_EQ(wide.rgb.size(), size_t{1440} * 1080 * 3);
+
+    Picture small = patterned(300, 200);
+    const std::vector<uint8_t> before = small.rgb;
+    EXPECT_FALSE(shrinkToFit(small, 320, 240));
+    EXPECT_EQ(small.rgb, before);
 }
 
 }  // namespace

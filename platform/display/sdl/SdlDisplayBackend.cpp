@@ -117,12 +117,24 @@ bool SdlDisplayBackend::open(std::string& error) {
         return true;
     if (state_->options.offscreen)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    else if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+        error = "No display is available (DISPLAY is not set).";
+        return false;
+    }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, state_->options.quitOnSignals ? "0" : "1");
     // A screen saver leaves the system's display power saving (and a daemon's timers) alone.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("No display is available (") + SDL_GetError() + ").";
+        return false;
+    }
+    // SDL falls back to drivers that show nothing: a saver drawn there runs unseen for ever.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!state_->options.offscreen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !std::getenv("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "No display is available (the display cannot be opened).";
         return false;
     }
     state_->open = true;

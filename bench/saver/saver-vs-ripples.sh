@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# bench/saver/saver-vs-ripples.sh: the whole saver as a screen-saver daemon runs it,
+# `rillmere --root`, beside XScreenSaver's `ripples -root` over a picture, each for SECONDS
+# (default 20) on its own Xvfb screen at 1280x800 and at 1920x1080, one after the other in
+# the same run. Prints per program frames per second, CPU-seconds and CPU per frame, and the
+# ratios rillmere / ripples.
+#
+# Both draw with Mesa's software rasteriser's threads as the environment sets them
+# (LP_NUM_THREADS, default 2 here). rillmere counts its own frames (RILLMERE_FRAME_STATS);
+# ripples' frames are its screen updates (XShmPutImage or XPutImage calls), counted by a
+# small preloaded library built here. CPU-seconds of both come from /proc, all threads,
+# read just before the program is ended.
+# RILLMERE names the saver (default: build/dist/rillmere); SIZES overrides the sizes.
+set -euo pipefail
+seconds=${1:-20}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+rillmere=${RILLMERE:-$root/build/dist/rillmere}
+ripples=/usr/libexec/xscreensaver/ripples
+sizes=${SIZES:-"1280x800 1920x1080"}
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+[ -x "$rillmere" ] || { echo "no saver at $rillmere (build first)" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "needs Xvfb (Debian package xvfb)" >&2; exit 1; }
+if [ ! -x "$ripples" ]; then
+  if [ "$(id -u)" = 0 ] && apt-get install -y -q xscreensaver-data >/dev/null 2>&1 && [ -x "$ripples" ]; then :; else
+    echo "no $ripples: install xscreensaver-data for the peer; skipped" >&2
+    exit 0
+  fi
+fi
+command -v cc >/dev/null || { echo "needs a C compiler for the frame counter of ripples" >&2; exit 1; }
+command -v cjpeg >/dev/null || { echo "needs cjpeg (Debian package libjpeg-turbo-progs)" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/saver-vs-ripples.XXXXXX")
+xvfb=
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The frame counter: writes its count to FRAME_COUNT_FILE when the program is terminated.
+cat > "$work/count.c" <<'C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+static volatile unsigned long frames;
+static void report(int sig) {
+    char line[32];
+    const char* path = getenv("FRAME_COUNT_FILE");
+    int n = snprintf(line, sizeof line, "%lu\n", frames);
+    int fd = path ? open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
+    if (fd >= 0) { write(fd, line, (size_t)n); close(fd); }
+    _exit(128 + sig);
+}
+__attribute__((constructor)) static void install(void) { signal(SIGTERM, report); }
+typedef int (*put_fn)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned);
+typedef int (*shm_put_fn)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned, int);
+int XPutImage(void* d, unsigned long w, void* gc, void* im, int sx, int sy, int dx, int dy, unsigned ww, unsigned hh) {
+    ++frames;
+    return ((put_fn)dlsym(RTLD_NEXT, "XPutImage"))(d, w, gc, im, sx, sy, dx, dy, ww, hh);
+}
+int XShmPutImage(void* d, unsigned long w, void* gc, void* im, int sx, int sy, int dx, int dy, unsigned ww, unsigned hh, int e) {
+    ++frames;
+    return ((shm_put_fn)dlsym(RTLD_NEXT, "XShmPutImage"))(d, w, gc, im, sx, sy, dx, dy, ww, hh, e);
+}
+C
+cc -shared -fPIC -O2 -o "$work/count.so" "$work/count.c" -ldl
+
+# A detailed picture for ripples to ripple over, found through its own settings file.
+mkdir -p "$work/home/pictures"
+python3 - "$work/picture.ppm" <<'PY'
+import sys
+w, h = 1920, 1080
+rows = bytearray()
+for y in range(h):
+    for x in range(w):
+        rows += bytes(((x * 8 + y) // 7 & 255, (y * 5 + x * x // 31) // 9 & 255, ((x ^ y) * 5) & 255))
+open(sys.argv[1], "wb").write(b"P6\n%d %d\n255\n" % (w, h) + rows)
+PY
+cjpeg -quality 90 -outfile "$work/home/pictures/picture.jpg" "$work/picture.ppm"
+printf 'imageDirectory: %s\ngrabDesktopImages: False\nchooseRandomImages: True\n' "$work/home/pictures" > "$work/home/.xscreensaver"
+
+cpu_seconds() {  # PID: user + system time of all its threads so far
+  awk -v tick="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / tick }' "/proc/$1/stat"
+}
+
+# run NAME COMMAND...: runs it for $seconds on the current display; sets frames and cpu.
+run() {
+  local name=$1; shift
+  "$@" >"$work/$name.out" 2>&1 &
+  local pid=$!
+  sleep "$seconds"
+  cpu=$(cpu_seconds "$pid")
+  kill -TERM "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
+printf '%-10s %-9s %8s %8s %10s %12s\n' size program frames fps cpu-s cpu-ms/frame
+for size in $sizes; do
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat "$work/display")"
+
+  run rillmere env RILLMERE_FRAME_STATS=1 HOME="$work/home" "$rillmere" --root
+  saver_frames=$(sed -n 's/^rillmere: frames \([0-9]*\) .*/\1/p' "$work/rillmere.out")
+  saver_cpu=$cpu
+  [ -n "$saver_frames" ] || { echo "rillmere printed no frame count:" >&2; cat "$work/rillmere.out" >&2; exit 1; }
+
+  run ripples env FRAME_COUNT_FILE="$work/ripples.frames" HOME="$work/home" LD_PRELOAD="$work/count.so" "$ripples" -root
+  peer_frames=$(cat "$work/ripples.frames" 2>/dev/null || echo 0)
+  peer_cpu=$cpu
+
+  kill "$xvfb"; wait "$xvfb" 2>/dev/null || true; xvfb=
+  rm -f "$work/display"
+  awk -v size="$size" -v t="$seconds" -v sf="$saver_frames" -v sc="$saver_cpu" -v pf="$peer_frames" -v pc="$peer_cpu" 'BEGIN {
+    row("rillmere", sf, sc); row("ripples", pf, pc)
+    if (pf > 0 && sf > 0)
+      printf "%-10s %-9s %8s %8.2f %10.2f %12.2f   (rillmere / ripples)\n", size, "ratio", "", sf / pf, sc / pc, (sc / sf) / (pc / pf)
+  }
+  function row(name, f, c) {
+    printf "%-10s %-9s %8d %8.1f %10.2f %12.2f\n", size, name, f, f / t, c, (f > 0 ? 1000 * c / f : 0)
+  }'
+done
