@@ -15,6 +15,12 @@ namespace platform {
 
 namespace {
 
+// An empty variable names nothing, as if it were unset.
+bool environmentNames(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
 struct Window {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -117,7 +123,8 @@ bool SdlDisplayBackend::open(std::string& error) {
         return true;
     if (state_->options.offscreen)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    else if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+    else if (!environmentNames("DISPLAY") && !environmentNames("WAYLAND_DISPLAY") &&
+             !environmentNames("SDL_VIDEODRIVER")) {
         error = "No display is available (DISPLAY is not set).";
         return false;
     }
@@ -132,7 +139,7 @@ bool SdlDisplayBackend::open(std::string& error) {
     // SDL falls back to drivers that show nothing: a saver drawn there runs unseen for ever.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!state_->options.offscreen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-        !std::getenv("SDL_VIDEODRIVER")) {
+        !environmentNames("SDL_VIDEODRIVER")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         error = "No display is available (the display cannot be opened).";
         return false;
