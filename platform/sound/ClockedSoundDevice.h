@@ -33,6 +33,7 @@ public:
 private:
     void run();
     void consumeFor(std::chrono::nanoseconds elapsed);
+    void readFor(std::chrono::nanoseconds elapsed);
 
     Clock clock_;
     double speed_;
