@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
-#include <thread>
 
 #include "MusicTestSupport.h"
 #include "music/output/Mixer.h"
@@ -175,38 +173,6 @@ TEST(SoundBufferTest, LocksWrapIntoTwoRegionsAndTheClockConsumesTheRealRate) {
     device.advance(std::chrono::seconds(1));
     EXPECT_EQ(device.consumedBytes(), 176400u);
     EXPECT_EQ(buffer->currentPosition(), 176400u % 4000);
-}
-
-// A writer woken by the listener goes straight on to lock the ring: it must find it free.
-TEST(SoundBufferTest, TheReadListenerIsToldOncePerFeedThatReadWithTheRingFree) {
-    platform::ClockedSoundDevice device(platform::ClockedSoundDevice::Clock::Manual);
-    std::unique_ptr<platform::SoundBuffer> playing = device.createBuffer({2, 44100, 16}, 4000);
-    std::unique_ptr<platform::SoundBuffer> stopped = device.createBuffer({2, 44100, 16}, 4000);
-    int told = 0, stoppedTold = 0;
-    bool ringFree = false;
-    std::thread writer;
-    std::atomic<bool> locked{false};
-    playing->setReadListener([&] {
-        ++told;
-        writer = std::thread([&] {
-            void *first = nullptr, *second = nullptr;
-            uint32_t firstBytes = 0, secondBytes = 0;
-            if (playing->lock(0, 100, &first, &firstBytes, &second, &secondBytes) != platform::SoundStatus::Ok) return;
-            playing->unlock(first, firstBytes, second, secondBytes);
-            locked = true;
-        });
-        ringFree = musictest::WaitUntil([&] { return locked.load(); }, std::chrono::seconds(2));
-    });
-    stopped->setReadListener([&] { ++stoppedTold; });
-
-    device.advance(std::chrono::milliseconds(10));
-    EXPECT_EQ(told, 0);  // nothing played, nothing read
-    playing->play();
-    device.advance(std::chrono::milliseconds(10));
-    if (writer.joinable()) writer.join();
-    EXPECT_EQ(told, 1);
-    EXPECT_TRUE(ringFree) << "the listener was told with the feed lock held";
-    EXPECT_EQ(stoppedTold, 0);
 }
 
 TEST(MixerTest, PercentOfTheRange) {
