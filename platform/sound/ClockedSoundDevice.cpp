@@ -37,12 +37,6 @@ void ClockedSoundDevice::run() {
 }
 
 void ClockedSoundDevice::consumeFor(std::chrono::nanoseconds elapsed) {
-    std::lock_guard notify(notifyLock());
-    readFor(elapsed);
-    tellReaders();
-}
-
-void ClockedSoundDevice::readFor(std::chrono::nanoseconds elapsed) {
     std::lock_guard lock(feedLock());
     std::map<const SoundBuffer*, uint64_t> residual;
     for (SoundBuffer* buffer : buffers()) {

@@ -33,7 +33,6 @@ public:
 private:
     void run();
     void consumeFor(std::chrono::nanoseconds elapsed);
-    void readFor(std::chrono::nanoseconds elapsed);
 
     Clock clock_;
     double speed_;

@@ -133,12 +133,6 @@ SoundBuffer* SdlSoundDevice::soleDirectBuffer() {
 
 void SdlSoundDevice::fill(uint8_t* out, uint32_t length) {
     if (paced_) keepPace(length);
-    std::lock_guard notify(notifyLock());
-    mixInto(out, length);
-    tellReaders();
-}
-
-void SdlSoundDevice::mixInto(uint8_t* out, uint32_t length) {
     std::lock_guard lock(feedLock());
     dropStreamsOfRemovedBuffers();
     // The usual case, one song in the device's format at full gain, needs no mix: its bytes are

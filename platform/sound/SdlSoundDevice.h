@@ -31,7 +31,6 @@ public:
 private:
     static void callback(void* self, uint8_t* out, int length);
     void fill(uint8_t* out, uint32_t length);
-    void mixInto(uint8_t* out, uint32_t length);
     // The one playing buffer when it is alone and in the device's format, else null.
     SoundBuffer* soleDirectBuffer();
     // Sleeps until the device's clock reaches the samples given so far (non-real-time drivers).

@@ -65,7 +65,7 @@ SoundStatus SoundBuffer::setCurrentPosition(uint32_t offset) {
 }
 
 void SoundBuffer::setReadListener(std::function<void()> listener) {
-    std::lock_guard lock(device_.notifyLock_);
+    std::lock_guard lock(device_.feedLock_);
     readListener_ = std::move(listener);
 }
 
@@ -83,7 +83,7 @@ void SoundBuffer::consume(uint8_t* out, uint32_t bytes) {
         cursor = (cursor + run) % size();
     }
     cursor_ = cursor;
-    read_ = true;
+    if (readListener_) readListener_();
 }
 
 std::unique_ptr<SoundBuffer> SoundDevice::createBuffer(const PcmFormat& format, uint32_t bytes) {
@@ -96,20 +96,13 @@ std::unique_ptr<SoundBuffer> SoundDevice::createBuffer(const PcmFormat& format, 
 }
 
 void SoundDevice::attach(SoundBuffer* buffer) {
-    std::lock_guard notify(notifyLock_);
     std::lock_guard lock(feedLock_);
     buffers_.push_back(buffer);
 }
 
 void SoundDevice::detach(SoundBuffer* buffer) {
-    std::lock_guard notify(notifyLock_);
     std::lock_guard lock(feedLock_);
     buffers_.remove(buffer);
-}
-
-void SoundDevice::tellReaders() {
-    for (SoundBuffer* buffer : buffers_)
-        if (buffer->read_.exchange(false) && buffer->readListener_) buffer->readListener_();
 }
 
 void SoundDevice::setGain(uint32_t left, uint32_t right) {

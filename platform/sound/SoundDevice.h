@@ -59,9 +59,9 @@ public:
     SoundStatus restore() { return SoundStatus::Ok; }
     bool isPlaying() const { return playing_.load(); }
 
-    // Called on the device's feeding thread after each feed that moved the play cursor, once the
-    // feed lock is released: a writer waiting for room waits on this instead of polling the
-    // cursor, and finds the ring free when it wakes. Must not call back into the device.
+    // Called on the device's feeding thread, with its feed lock held, each time the play cursor
+    // has moved: a writer waiting for room waits on this instead of polling the cursor. Must not
+    // block or call back into the buffer.
     void setReadListener(std::function<void()> listener);
 
     // For devices, with the device's feed lock held: copies bytes from the play cursor into out
@@ -79,8 +79,7 @@ private:
     bool locked_ = false;  // the writer's: between lock and unlock
     std::atomic<uint32_t> cursor_{0};
     std::atomic<bool> playing_{false};
-    std::atomic<bool> read_{false};       // the cursor moved since the listener was last called
-    std::function<void()> readListener_;  // guarded by the device's notify lock
+    std::function<void()> readListener_;  // guarded by the device's feed lock
 };
 
 class SoundDevice {
@@ -99,12 +98,9 @@ public:
     void gain(uint32_t& left, uint32_t& right) const;
 
 protected:
-    // Backends call these from their feeding thread: a feed holds the notify lock, takes the
-    // feed lock for the reading, then calls tellReaders with only the notify lock held.
-    std::mutex& notifyLock() { return notifyLock_; }
+    // Backends call these from their feeding thread.
     std::mutex& feedLock() { return feedLock_; }
     std::list<SoundBuffer*>& buffers() { return buffers_; }
-    void tellReaders();
     float gainFactor() const { return gainFactor_.load(); }
 
 private:
@@ -112,9 +108,6 @@ private:
     void attach(SoundBuffer* buffer);
     void detach(SoundBuffer* buffer);
 
-    // The notify lock guards the buffers' listeners and is always taken before the feed lock;
-    // buffers_ changes only with both held, so either one guards a walk through it.
-    std::mutex notifyLock_;
     std::mutex feedLock_;
     std::list<SoundBuffer*> buffers_;
     std::atomic<uint32_t> gainLeft_{65535}, gainRight_{65535};
