@@ -121,27 +121,10 @@ void SdlSoundDevice::mixConverted(SoundBuffer& buffer, uint32_t length) {
     if (got > 0) addToMix(converted_.data(), static_cast<uint32_t>(got));
 }
 
-SoundBuffer* SdlSoundDevice::soleDirectBuffer() {
-    SoundBuffer* sole = nullptr;
-    for (SoundBuffer* buffer : buffers()) {
-        if (!buffer->isPlaying()) continue;
-        if (sole || buffer->format() != device_) return nullptr;
-        sole = buffer;
-    }
-    return sole;
-}
-
 void SdlSoundDevice::fill(uint8_t* out, uint32_t length) {
     if (paced_) keepPace(length);
     std::lock_guard lock(feedLock());
     dropStreamsOfRemovedBuffers();
-    // The usual case, one song in the device's format at full gain, needs no mix: its bytes are
-    // the device's.
-    SoundBuffer* sole = gainFactor() == 1.0f && streams_.empty() ? soleDirectBuffer() : nullptr;
-    if (sole) {
-        sole->consume(out, length);
-        return;
-    }
     const uint32_t samples = length / 2;
     mix_.assign(samples, 0);
     converted_.resize(length);

@@ -2,8 +2,7 @@
 // format (the primary format is asked for, any rate and channel count accepted); every buffer
 // of another format (say mono 22.05 kHz) gets an SDL_AudioStream converting it to the device's,
 // kept by the buffer's id; a buffer in the device's own format is mixed as it is. The playing
-// buffers are mixed; one playing alone in the device's format at full gain is copied straight
-// to the device. SDL's non-real-time drivers ("disk", "dummy") take samples as fast
+// buffers are mixed. SDL's non-real-time drivers ("disk", "dummy") take samples as fast
 // as they are given; there the device keeps the pace of a sound card itself, by the steady clock,
 // so the buffers play as they would on a card and the disk driver records exactly that.
 #pragma once
@@ -31,8 +30,6 @@ public:
 private:
     static void callback(void* self, uint8_t* out, int length);
     void fill(uint8_t* out, uint32_t length);
-    // The one playing buffer when it is alone and in the device's format, else null.
-    SoundBuffer* soleDirectBuffer();
     // Sleeps until the device's clock reaches the samples given so far (non-real-time drivers).
     void keepPace(uint32_t deviceBytes);
     _SDL_AudioStream* streamFor(const SoundBuffer& buffer);
