@@ -13,9 +13,8 @@
 namespace music {
 
 namespace {
-// The device signals every move of its play cursor; the time-out only bounds a wait on a device
-// that stopped reading.
-constexpr auto kCursorWait = std::chrono::milliseconds(250);
+constexpr auto kFullWait = std::chrono::milliseconds(50);
+constexpr auto kPlayOutPoll = std::chrono::milliseconds(5);
 constexpr int32_t kDefaultPriority = 5;
 constexpr int32_t kRefillPercent = 50;
 // After the last sample passed the play cursor the buffer plays this much of the silence behind
@@ -37,7 +36,6 @@ SoundCardOutput::~SoundCardOutput() {
     SignalExit();
     positionLock_.Close();
     writeLock_.Close();
-    cursorMoved_.Close();
     thread_.Join();
     if (secondary_) secondary_->stop();
     secondary_.reset();
@@ -97,8 +95,6 @@ void SoundCardOutput::Pause() {
         playing_ = false;
         resetDone_ = false;
     }
-    // A writer waiting for room sees the pause at once.
-    cursorMoved_.Post();
     MediaStage::Pause();
     {
         std::lock_guard lock(mutex_);
@@ -167,7 +163,6 @@ Error SoundCardOutput::Init(const OutputInfo& info) {
         Log().LogCategory(LogOutput, "error Creating DirectSound Secondary Buffer...\n");
         return kInitFailed;
     }
-    buffer->setReadListener([this] { cursorMoved_.Post(); });
     writeLock_.Wait();
     secondary_ = std::move(buffer);
     writeLock_.Post();
@@ -323,7 +318,7 @@ Error SoundCardOutput::WriteBlock(uint32_t bytes) {
     if (exit_) return kError_Interrupt;
     int32_t state = GetStatus();
     while (state == kBufferFull || state == kBufferDry || state == kBufferNone) {
-        cursorMoved_.TimedWait(kCursorWait);
+        std::this_thread::sleep_for(kFullWait);
         if (exit_) return kError_Interrupt;
         state = GetStatus();
     }
@@ -439,7 +434,7 @@ bool SoundCardOutput::PlayOut() {
         const bool done = playedBytes_ >= (silenced ? tail : target);
         positionLock_.Post();
         if (done) break;
-        cursorMoved_.TimedWait(kCursorWait);
+        std::this_thread::sleep_for(kPlayOutPoll);
     }
     Reset(true);
     return true;

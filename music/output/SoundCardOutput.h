@@ -15,7 +15,7 @@
 // Reset, ChangePosition, QueueNext and the volume. The stage mutex guards the three stages and
 // next_; the position lock guards lastPlayCursor_, playedBytes_, songStartBytes_,
 // lastFrameIndex_, songEnds_ and the buffer state; the write lock guards writes into the ring
-// and its reset. The output thread waits for room on the device's signal that its cursor moved.
+// and its reset.
 #pragma once
 
 #include <atomic>
@@ -159,9 +159,6 @@ private:
     int32_t lastFrameIndex_ = -1;
     Semaphore positionLock_{0, 1};
     Semaphore writeLock_{1, 1};
-    // Posted by the device's feeding thread whenever the play cursor moved, and by Pause: what a
-    // writer waiting for room or for the last sample to play waits on.
-    Semaphore cursorMoved_{0, 1};
     bool noDevice_ = false;
     std::unique_ptr<Mixer> mixer_;
     std::atomic<bool> draining_{false};

@@ -64,11 +64,6 @@ SoundStatus SoundBuffer::setCurrentPosition(uint32_t offset) {
     return SoundStatus::Ok;
 }
 
-void SoundBuffer::setReadListener(std::function<void()> listener) {
-    std::lock_guard lock(device_.feedLock_);
-    readListener_ = std::move(listener);
-}
-
 void SoundBuffer::consume(uint8_t* out, uint32_t bytes) {
     if (!playing_) {
         memset(out, 0, bytes);
@@ -83,7 +78,6 @@ void SoundBuffer::consume(uint8_t* out, uint32_t bytes) {
         cursor = (cursor + run) % size();
     }
     cursor_ = cursor;
-    if (readListener_) readListener_();
 }
 
 std::unique_ptr<SoundBuffer> SoundDevice::createBuffer(const PcmFormat& format, uint32_t bytes) {

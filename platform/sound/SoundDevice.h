@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -59,11 +58,6 @@ public:
     SoundStatus restore() { return SoundStatus::Ok; }
     bool isPlaying() const { return playing_.load(); }
 
-    // Called on the device's feeding thread, with its feed lock held, each time the play cursor
-    // has moved: a writer waiting for room waits on this instead of polling the cursor. Must not
-    // block or call back into the buffer.
-    void setReadListener(std::function<void()> listener);
-
     // For devices, with the device's feed lock held: copies bytes from the play cursor into out
     // (silence when stopped) and moves the cursor on round the ring.
     void consume(uint8_t* out, uint32_t bytes);
@@ -79,7 +73,6 @@ private:
     bool locked_ = false;  // the writer's: between lock and unlock
     std::atomic<uint32_t> cursor_{0};
     std::atomic<bool> playing_{false};
-    std::function<void()> readListener_;  // guarded by the device's feed lock
 };
 
 class SoundDevice {
