@@ -30,19 +30,39 @@ bool rowsHidden(const WaterSurface& surface, uint32_t first, uint32_t last, Slot
     return alpha == SlotAlpha::Modulate ? frontHigh == 0 : frontDrawn && frontLow == 255;
 }
 
-// Draws the tile's mesh without its hidden bands, each run of shown bands in one call.
+// Whether the front picture is fully opaque at every vertex between mesh rows first and
+// last, rim included: blending it there would leave the pixels as they are, and costs the
+// software rasteriser a read of the frame buffer per pixel.
+bool rowsOpaque(const WaterSurface& surface, uint32_t first, uint32_t last) {
+    uint32_t low = 255, high = 0;
+    for (uint32_t k = first; k <= last; ++k) {
+        low = std::min(low, uint32_t{surface.meshRowVertexAlphaMin[k]});
+        high = std::max(high, uint32_t{surface.meshRowVertexAlphaMax[k]});
+    }
+    return std::min(frontAlpha(surface, low), frontAlpha(surface, high)) == 255;
+}
+
+enum class BandDraw { Hidden, Opaque, Blended };
+
+BandDraw bandDraw(const WaterSurface& surface, uint32_t first, uint32_t last, SlotAlpha alpha, bool frontDrawn) {
+    if (rowsHidden(surface, first, last, alpha, frontDrawn)) return BandDraw::Hidden;
+    // The back slot is opaque within its coverage: it is never blended.
+    return alpha == SlotAlpha::Modulate && !rowsOpaque(surface, first, last) ? BandDraw::Blended : BandDraw::Opaque;
+}
+
+// Draws the tile's mesh without its hidden bands, each run of bands drawn alike in one call.
 render::Status drawShownBands(render::RenderDevice& device, const WaterSurface& surface, const TileMesh& mesh,
                               SlotAlpha alpha, bool frontDrawn) {
     render::Status status = render::kOk;
+    const auto bandEnd = [&](uint32_t from) { return std::min(from + kBandRows, mesh.rows - 1); };
     uint32_t k = 0;
     while (k + 1 < mesh.rows) {
-        const auto bandEnd = [&](uint32_t from) { return std::min(from + kBandRows, mesh.rows - 1); };
-        if (rowsHidden(surface, k, bandEnd(k), alpha, frontDrawn)) {
-            k = bandEnd(k);
-            continue;
-        }
         const uint32_t first = k;
-        while (k + 1 < mesh.rows && !rowsHidden(surface, k, bandEnd(k), alpha, frontDrawn)) k = bandEnd(k);
+        const BandDraw kind = bandDraw(surface, k, bandEnd(k), alpha, frontDrawn);
+        k = bandEnd(k);
+        while (k + 1 < mesh.rows && bandDraw(surface, k, bandEnd(k), alpha, frontDrawn) == kind) k = bandEnd(k);
+        if (kind == BandDraw::Hidden) continue;
+        device.setAlphaBlend(kind == BandDraw::Blended);
         const render::Status drawn =
             device.drawIndexedTriangleList(surface.drawVertices.data() + first * mesh.columns, (k - first + 1) * mesh.columns,
                                            surface.indices.data(), 2 * (k - first) * (mesh.columns - 1));
@@ -57,8 +77,6 @@ render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface,
                             bool frontDrawn) {
     if (tiles.empty()) return render::kOk;
     device.setAddress(0, render::TextureAddress::Clamp, render::TextureAddress::Clamp);
-    // The back slot is opaque within its coverage: blending it would change nothing.
-    device.setAlphaBlend(alpha == SlotAlpha::Modulate);
     device.setSpecular(true);
     device.setLighting(true);
     const bool modulate = alpha == SlotAlpha::Modulate;
