@@ -1,6 +1,8 @@
 #include "screensaver/scene/DrawPictures.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "screensaver/water/TileMesh.h"
 
@@ -17,13 +19,20 @@ constexpr uint32_t kBandRows = 4;
 // What the wipe shows of the front picture at a vertex of wipe alpha a, 0 ... 255.
 uint32_t frontAlpha(const WaterSurface& surface, uint32_t a) { return surface.phase == 2 ? 255 - a : a; }
 
-// Whether the triangles between mesh rows first and last cannot show.
-bool rowsHidden(const WaterSurface& surface, uint32_t first, uint32_t last, SlotAlpha alpha, bool frontDrawn) {
+// The lowest and highest of rows first ... last's alpha ranges (low > high: none there).
+std::pair<uint32_t, uint32_t> alphaRange(const std::vector<uint8_t>& rowMin, const std::vector<uint8_t>& rowMax, uint32_t first,
+                                         uint32_t last) {
     uint32_t low = 255, high = 0;
     for (uint32_t k = first; k <= last; ++k) {
-        low = std::min(low, uint32_t{surface.meshRowAlphaMin[k]});
-        high = std::max(high, uint32_t{surface.meshRowAlphaMax[k]});
+        low = std::min(low, uint32_t{rowMin[k]});
+        high = std::max(high, uint32_t{rowMax[k]});
     }
+    return {low, high};
+}
+
+// Whether the triangles between mesh rows first and last cannot show.
+bool rowsHidden(const WaterSurface& surface, uint32_t first, uint32_t last, SlotAlpha alpha, bool frontDrawn) {
+    const auto [low, high] = alphaRange(surface.meshRowAlphaMin, surface.meshRowAlphaMax, first, last);
     if (low > high) return false;  // no interior cell: the rim, drawn as it was
     const uint32_t frontLow = std::min(frontAlpha(surface, low), frontAlpha(surface, high));
     const uint32_t frontHigh = std::max(frontAlpha(surface, low), frontAlpha(surface, high));
@@ -34,11 +43,7 @@ bool rowsHidden(const WaterSurface& surface, uint32_t first, uint32_t last, Slot
 // last, rim included: blending it there would leave the pixels as they are, and costs the
 // software rasteriser a read of the frame buffer per pixel.
 bool rowsOpaque(const WaterSurface& surface, uint32_t first, uint32_t last) {
-    uint32_t low = 255, high = 0;
-    for (uint32_t k = first; k <= last; ++k) {
-        low = std::min(low, uint32_t{surface.meshRowVertexAlphaMin[k]});
-        high = std::max(high, uint32_t{surface.meshRowVertexAlphaMax[k]});
-    }
+    const auto [low, high] = alphaRange(surface.meshRowVertexAlphaMin, surface.meshRowVertexAlphaMax, first, last);
     return std::min(frontAlpha(surface, low), frontAlpha(surface, high)) == 255;
 }
 
