@@ -1,6 +1,8 @@
 #include "screensaver/scene/DrawPictures.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "screensaver/water/TileMesh.h"
 
@@ -17,32 +19,55 @@ constexpr uint32_t kBandRows = 4;
 // What the wipe shows of the front picture at a vertex of wipe alpha a, 0 ... 255.
 uint32_t frontAlpha(const WaterSurface& surface, uint32_t a) { return surface.phase == 2 ? 255 - a : a; }
 
-// Whether the triangles between mesh rows first and last cannot show.
-bool rowsHidden(const WaterSurface& surface, uint32_t first, uint32_t last, SlotAlpha alpha, bool frontDrawn) {
+// The lowest and highest of rows first ... last's alpha ranges (low > high: none there).
+std::pair<uint32_t, uint32_t> alphaRange(const std::vector<uint8_t>& rowMin, const std::vector<uint8_t>& rowMax, uint32_t first,
+                                         uint32_t last) {
     uint32_t low = 255, high = 0;
     for (uint32_t k = first; k <= last; ++k) {
-        low = std::min(low, uint32_t{surface.meshRowAlphaMin[k]});
-        high = std::max(high, uint32_t{surface.meshRowAlphaMax[k]});
+        low = std::min(low, uint32_t{rowMin[k]});
+        high = std::max(high, uint32_t{rowMax[k]});
     }
+    return {low, high};
+}
+
+// Whether the triangles between mesh rows first and last cannot show.
+bool rowsHidden(const WaterSurface& surface, uint32_t first, uint32_t last, SlotAlpha alpha, bool frontDrawn) {
+    const auto [low, high] = alphaRange(surface.meshRowAlphaMin, surface.meshRowAlphaMax, first, last);
     if (low > high) return false;  // no interior cell: the rim, drawn as it was
     const uint32_t frontLow = std::min(frontAlpha(surface, low), frontAlpha(surface, high));
     const uint32_t frontHigh = std::max(frontAlpha(surface, low), frontAlpha(surface, high));
     return alpha == SlotAlpha::Modulate ? frontHigh == 0 : frontDrawn && frontLow == 255;
 }
 
-// Draws the tile's mesh without its hidden bands, each run of shown bands in one call.
+// Whether the front picture is fully opaque at every vertex between mesh rows first and
+// last, rim included: blending it there would leave the pixels as they are, and costs the
+// software rasteriser a read of the frame buffer per pixel.
+bool rowsOpaque(const WaterSurface& surface, uint32_t first, uint32_t last) {
+    const auto [low, high] = alphaRange(surface.meshRowVertexAlphaMin, surface.meshRowVertexAlphaMax, first, last);
+    return std::min(frontAlpha(surface, low), frontAlpha(surface, high)) == 255;
+}
+
+enum class BandDraw { Hidden, Opaque, Blended };
+
+BandDraw bandDraw(const WaterSurface& surface, uint32_t first, uint32_t last, SlotAlpha alpha, bool frontDrawn) {
+    if (rowsHidden(surface, first, last, alpha, frontDrawn)) return BandDraw::Hidden;
+    // The back slot is opaque within its coverage: it is never blended.
+    return alpha == SlotAlpha::Modulate && !rowsOpaque(surface, first, last) ? BandDraw::Blended : BandDraw::Opaque;
+}
+
+// Draws the tile's mesh without its hidden bands, each run of bands drawn alike in one call.
 render::Status drawShownBands(render::RenderDevice& device, const WaterSurface& surface, const TileMesh& mesh,
                               SlotAlpha alpha, bool frontDrawn) {
     render::Status status = render::kOk;
+    const auto bandEnd = [&](uint32_t from) { return std::min(from + kBandRows, mesh.rows - 1); };
     uint32_t k = 0;
     while (k + 1 < mesh.rows) {
-        const auto bandEnd = [&](uint32_t from) { return std::min(from + kBandRows, mesh.rows - 1); };
-        if (rowsHidden(surface, k, bandEnd(k), alpha, frontDrawn)) {
-            k = bandEnd(k);
-            continue;
-        }
         const uint32_t first = k;
-        while (k + 1 < mesh.rows && !rowsHidden(surface, k, bandEnd(k), alpha, frontDrawn)) k = bandEnd(k);
+        const BandDraw kind = bandDraw(surface, k, bandEnd(k), alpha, frontDrawn);
+        k = bandEnd(k);
+        while (k + 1 < mesh.rows && bandDraw(surface, k, bandEnd(k), alpha, frontDrawn) == kind) k = bandEnd(k);
+        if (kind == BandDraw::Hidden) continue;
+        device.setAlphaBlend(kind == BandDraw::Blended);
         const render::Status drawn =
             device.drawIndexedTriangleList(surface.drawVertices.data() + first * mesh.columns, (k - first + 1) * mesh.columns,
                                            surface.indices.data(), 2 * (k - first) * (mesh.columns - 1));
@@ -57,8 +82,6 @@ render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface,
                             bool frontDrawn) {
     if (tiles.empty()) return render::kOk;
     device.setAddress(0, render::TextureAddress::Clamp, render::TextureAddress::Clamp);
-    // The back slot is opaque within its coverage: blending it would change nothing.
-    device.setAlphaBlend(alpha == SlotAlpha::Modulate);
     device.setSpecular(true);
     device.setLighting(true);
     const bool modulate = alpha == SlotAlpha::Modulate;

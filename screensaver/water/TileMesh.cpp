@@ -48,11 +48,13 @@ TileMesh buildTileMesh(WaterSurface& surface, const TileLayout& layout, uint32_t
         const int32_t row = rows.first + static_cast<int32_t>(k);
         const float v = rows.start + static_cast<float>(k) * rows.delta;
         const bool interiorRow = row >= 1 && row <= surface.rows - 2;
-        uint32_t minAlpha = 255, maxAlpha = 0;
+        uint32_t minAlpha = 255, maxAlpha = 0, minVertexAlpha = 255, maxVertexAlpha = 0;
         for (uint32_t a = 0; a < nC; ++a) {
             const int32_t cell = surface.cellIndex(row, columns.first + static_cast<int32_t>(a));
             const platform::render::Vertex& work = surface.workVertices[cell];
             const uint32_t color = surface.colorCells[cell].color;
+            minVertexAlpha = std::min(minVertexAlpha, color >> 24);
+            maxVertexAlpha = std::max(maxVertexAlpha, color >> 24);
             if (interiorRow && interior(columns.first + static_cast<int32_t>(a))) {
                 minAlpha = std::min(minAlpha, color >> 24);
                 maxAlpha = std::max(maxAlpha, color >> 24);
@@ -62,6 +64,8 @@ TileMesh buildTileMesh(WaterSurface& surface, const TileLayout& layout, uint32_t
         }
         surface.meshRowAlphaMin[k] = static_cast<uint8_t>(minAlpha);
         surface.meshRowAlphaMax[k] = static_cast<uint8_t>(maxAlpha);
+        surface.meshRowVertexAlphaMin[k] = static_cast<uint8_t>(minVertexAlpha);
+        surface.meshRowVertexAlphaMax[k] = static_cast<uint8_t>(maxVertexAlpha);
     }
     const TileMesh mesh{nR * nC, 2 * (nR - 1) * (nC - 1), nR, nC};
     // The triangles depend on the sub-grid's shape only, which most tiles share.

@@ -6,7 +6,8 @@
 // by half a pixel, with the cell's wipe colour and the tile's texture coordinate; and per
 // sub-grid row the range of its interior cells' alpha into the surface's meshRowAlpha*
 // (what the wipe shows of the front picture there; border cells keep their first colour and
-// are seen only when waves pull the rim in). The triangles of rows k ... k + n are those of
+// are seen only when waves pull the rim in), and the range over all of the row's vertices
+// into meshRowVertexAlpha*. The triangles of rows k ... k + n are those of
 // the first n rows, taken from vertex k * columns on. Allocates
 // nothing; an empty span (or one too large for 16-bit indices) draws nothing.
 #pragma once

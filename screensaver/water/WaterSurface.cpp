@@ -52,6 +52,8 @@ void WaterSurface::init(int32_t width, int32_t height, int32_t waterSize, int32_
     rowScratch.assign(static_cast<size_t>(columns) * 10 + 512, 0.0f);
     meshRowAlphaMin.assign(static_cast<size_t>(rows), 255);
     meshRowAlphaMax.assign(static_cast<size_t>(rows), 0);
+    meshRowVertexAlphaMin.assign(static_cast<size_t>(rows), 255);
+    meshRowVertexAlphaMax.assign(static_cast<size_t>(rows), 0);
 
     const Vector3 up = calmNormal();
     const Vector3 eyePoint = eye();

@@ -86,8 +86,10 @@ public:
     Tint tintB{0, 1, 1, 1};
     RefractionTable refraction{};
     std::vector<float> rowScratch;  // the step's per-row work space
-    // Per row of the last tile mesh (buildTileMesh): its interior cells' wipe alpha range.
+    // Per row of the last tile mesh (buildTileMesh): its interior cells' wipe alpha range,
+    // and the range over all its vertices, rim included.
     std::vector<uint8_t> meshRowAlphaMin, meshRowAlphaMax;
+    std::vector<uint8_t> meshRowVertexAlphaMin, meshRowVertexAlphaMax;
 
 private:
     void stepVelocities(float V);

@@ -133,6 +133,25 @@ TEST_F(SceneRender, AFinishedOrUnbegunWipeShowsOnePictureOnly) {
     }
 }
 
+// After a change the wipe's border cells keep their first colour, which in the second
+// phase hides the front picture: where the rim shows, the front must still fade out there,
+// even though every interior cell shows it fully.
+TEST_F(SceneRender, TheSecondPhaseRimFadesTheOpaqueFrontOut) {
+    WaterSurface surface;
+    surface.init(kWidth, kHeight, 61, 0, 0);  // the rows' span ends part way into the rim rows
+    surface.phase = 2;
+    for (int32_t r = 1; r <= surface.rows - 2; ++r)
+        for (int32_t k = 1; k <= surface.columns - 2; ++k) surface.colorCells[surface.cellIndex(r, k)].color = surface.packColor(0.0f);
+    ASSERT_LT(surface.rowOffset, 0.8f) << "no rim row on screen at this size";
+    PictureTiles back, front;
+    buildRedAndBlue(640, 480, back, front);
+    const std::vector<uint8_t> rgba = drawBothPictures(surface, back, front);
+    const auto blue = [&](int x, int y) { return int(rgba[(size_t(y) * kWidth + x) * 4 + 2]); };
+    EXPECT_EQ(blue(kWidth / 2, kHeight / 2), 255);
+    EXPECT_LT(blue(kWidth / 2, 0), 250);
+    EXPECT_LT(blue(kWidth / 2, kHeight - 1), 250);
+}
+
 // A picture of several tiles during a wipe: where neighbouring tiles' sub-grids overlap the
 // front picture must be blended once, not twice, or every tile seam shows as a line.
 TEST_F(SceneRender, AWipeShowsNoLinesAtTileSeams) {
