@@ -108,6 +108,8 @@ TEST_F(Dialogs, SettingsApplyTheVolumeAtOnceAndCheckTheSnoozeLength) {
     EXPECT_EQ(settings->Text1->text(), "5");
     EXPECT_FALSE(settings->Check1->isChecked());
     EXPECT_EQ(settings->Label3->text(), "Snooze Durration (mins)");
+    EXPECT_EQ(settings->RingMinutesBox->value(), 0);
+    EXPECT_EQ(settings->RingMinutesBox->text(), "Off (the media plays once)");
 
     settings->Text1->setText("soon");
     settings->Slider1->setValue(3);
@@ -118,14 +120,17 @@ TEST_F(Dialogs, SettingsApplyTheVolumeAtOnceAndCheckTheSnoozeLength) {
 
     settings->Text1->setText("600");
     settings->Check1->setChecked(true);
+    settings->RingMinutesBox->setValue(15);
     settings->Command1->click();
     EXPECT_EQ(state.SnoozeLength, 546);
+    EXPECT_EQ(state.RingMinutes, 15);
     EXPECT_EQ(state.Volume, 3);
     EXPECT_TRUE(state.FailSafe);
     EXPECT_EQ(main.MMPlayer.volume(), -1055);
 
     QTest::qWait(10);
     settings = main.showForm4();
+    EXPECT_EQ(settings->RingMinutesBox->value(), 15);
     settings->Command3->click();
     ASSERT_EQ(clockChecks.size(), 1u);
     EXPECT_EQ(clockChecks[0].first, settings);
