@@ -1,9 +1,10 @@
 #include "alarm/core/AlarmTone.h"
 
+#include "platform/fs/files.h"
+
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
@@ -70,14 +71,7 @@ AlarmToneFile::AlarmToneFile(const std::string& folder) {
     int fd = ::mkstemps(pattern.data(), 4);
     if (fd < 0) return;
     const std::vector<uint8_t> wav = alarmToneWav();
-    size_t written = 0;
-    while (written < wav.size()) {
-        ssize_t n = ::write(fd, wav.data() + written, wav.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-    }
-    bool whole = written == wav.size();
+    bool whole = platform::writeAll(fd, {reinterpret_cast<const char*>(wav.data()), wav.size()});
     if (::close(fd) != 0) whole = false;
     if (!whole) {
         ::unlink(pattern.c_str());  // a cut tone is no tone

@@ -73,8 +73,6 @@ std::vector<FolderEntry> listFolder(std::string_view path, bool* ok) {
     return entries;
 }
 
-namespace {
-
 bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
         ssize_t n = ::write(fd, data.data(), data.size());
@@ -84,8 +82,6 @@ bool writeAll(int fd, std::string_view data) {
     }
     return true;
 }
-
-}  // namespace
 
 bool replaceFileAtomically(const std::string& path, std::string_view text) {
     std::string temp = path + ".XXXXXX";

@@ -39,6 +39,9 @@ std::vector<FolderEntry> listFolder(std::string_view path, bool* ok = nullptr);
 bool isDirectory(std::string_view path);
 bool isRegularFile(std::string_view path);
 
+// Writes all of data to fd, going on after interrupted or partial writes; false on a failure.
+bool writeAll(int fd, std::string_view data);
+
 // Writes text to a temporary file beside path and renames it over path, so a reader sees the
 // old file or the new one, never a part. The new file keeps the old one's permissions (a new
 // one is private to its owner). False, with path untouched, on any failure.
