@@ -14,9 +14,12 @@ void installScreenSaverFile(const InstallState& state, coms::PackFile& pack) {
     const std::string title = state.title.value_or("");
     const std::string saver = state.folders.windows + "/" + state.screenSaverFile;
     createFolderChain(state.folders.windows);
-    // Listed before it is written (it appears only whole), so a stopped installation lists it.
-    logCopyfile(saver);
-    pack.extractEntry(saver.c_str(), state.programEntry);
+    // A new file is listed before it is written (it appears only whole), so a stopped
+    // installation lists it; a file already there becomes ours only once it is replaced.
+    const bool existed = platform::isRegularFile(saver);
+    if (!existed) logCopyfile(saver);
+    const bool replaced = pack.extractEntry(saver.c_str(), state.programEntry) == 1 && pack.lastError().empty();
+    if (existed && replaced) logCopyfile(saver);
 
     platform::DesktopEntry entry;
     entry.name = title;

@@ -2,6 +2,7 @@
 // registry entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "setup/params/InstallState.h"
 #include "setup/shell/FolderChain.h"
 #include "setup/shell/RegistryEntries.h"
+#include "setup/shell/ScreenSaverSelection.h"
 #include "setup/shell/Shortcuts.h"
 
 using namespace setup;
@@ -160,4 +162,31 @@ TEST(Shortcuts, LinkNamesStayInTheirFolder) {
     EXPECT_FALSE(std::filesystem::exists(home.root() + "/escape.desktop"));
     EXPECT_TRUE(std::filesystem::exists(state.installFolder + "/ok.desktop"));
     EXPECT_EQ(log.lines, std::vector<std::string>{"Copyfile:" + state.installFolder + "/ok.desktop"});
+}
+
+// The saver's copy goes into the user's own program folder: a file of that name already there
+// is listed for removal only once the installation has replaced it.
+TEST(ScreenSaverFile, AFileAlreadyThereIsListedOnlyOnceReplaced) {
+    TempHome home;
+    InstallState state;
+    state.title = "Rillmere";
+    state.screenSaverFile = "Rillmere.scr";
+    state.programEntry = "Rillmere.exe";
+    state.folders.windows = home.root() + "/bin";
+    state.folders.screenSavers = home.root() + "/savers";
+    const std::string saver = state.folders.windows + "/Rillmere.scr";
+    setup_test::writeFile(saver, "the user's own");
+    coms::PackFile nothingPacked;  // the program entry cannot be found
+    {
+        LogCapture log;
+        installScreenSaverFile(state, nothingPacked);
+        for (const std::string& line : log.lines) EXPECT_NE(line, "Copyfile:" + saver);
+    }
+    EXPECT_EQ(setup_test::readFile(saver), "the user's own");
+
+    std::filesystem::remove(saver);
+    LogCapture log;
+    installScreenSaverFile(state, nothingPacked);
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Copyfile:" + saver), log.lines.end())
+        << "a new file is listed before it is written";
 }
