@@ -219,7 +219,8 @@ int PackFile::extractEntry(const char* outPath, std::string_view name) {
     PackDataReader reader(fd_);
     pack_io::PendingFile& pending = out.pending();
     CopyEnd end = fillEntry(reader, dataRegion_, *match, pending, {});
-    if (end != CopyEnd::Written || !out.commit(lastError_)) lastError_ = copyProblem(end, path);
+    if (end != CopyEnd::Written) lastError_ = copyProblem(end, path);
+    else out.commit(lastError_);  // says why when the name cannot be given
     return 1;
 }
 
