@@ -1,5 +1,7 @@
 #include "alarm/core/StartupSettings.h"
 
+#include <charconv>
+
 #include "alarm/core/SettingText.h"
 #include "alarm/core/SnoozeTiming.h"
 
@@ -95,6 +97,11 @@ LaterRunSettings readLaterRun(const SettingsStore& store) {
 
     s.ringMinutes = rangedSetting(store, kRingMinutesRange, s.problems).value_or(0);
     s.alarmArmed = store.ReadSetting("AlarmArmed") == "1";
+    const std::string alarmAt = store.ReadSetting("AlarmAt");
+    int64_t minute = 0;
+    const char* end = alarmAt.data() + alarmAt.size();
+    const std::from_chars_result read = std::from_chars(alarmAt.data(), end, minute);
+    if (!alarmAt.empty() && read.ec == std::errc() && read.ptr == end) s.alarmAt = minute;
     s.toDoText = splitLines(store.ReadSetting("ToDoText"));
     s.repeatDays = parseRepeatDays(store.ReadSetting("RepeatDays"));
 

@@ -40,8 +40,10 @@ struct LaterRunSettings {
     std::optional<int16_t> snoozeLength;
     std::optional<bool> failSafe;
     // Kept since the last run: the alarm was armed ("AlarmArmed" = "1"), the posted to-do
-    // text ("ToDoText"), the ring time and the repeat days. Missing keys read as off.
+    // text ("ToDoText"), the minute it was armed for, the ring time and the repeat days.
+    // Missing keys read as off.
     bool alarmArmed = false;
+    std::optional<int64_t> alarmAt;  // "AlarmAt": the armed alarm's minute (see localMinute)
     std::string toDoText;
     int16_t ringMinutes = 0;
     WeekdaySet repeatDays = 0;

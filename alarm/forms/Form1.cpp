@@ -246,7 +246,10 @@ void Form1::restoreArmedAlarm(const LaterRunSettings& stored) {
     if (stored.alarmArmed) {
         if (s.ToDoSet) setToDoLabel("To Do Message: \r" + s.ToDoText);
         AlarmTimeLabel->setText(QString::fromStdString(clockTextWithSeconds(s.AlarmHour, s.AlarmMinute, 0)));
-        ArmAlarm();
+        // Armed for a minute that passed while the program was not running: the watch then
+        // rings it late or reports it missed, as after any jump of the clock.
+        const int64_t now = localMinute(services_.clock.now());
+        ArmAlarm(std::min(stored.alarmAt.value_or(now), now));
     }
 }
 
@@ -340,6 +343,7 @@ void Form1::ArmAlarm(int64_t fromMinute) {
     s.AlarmArmed = true;
     alarmAt_ = nextAlarmMinute(fromMinute, s.AlarmHour, s.AlarmMinute, s.RepeatDays);
     services_.store.WriteSetting("AlarmArmed", "1");
+    services_.store.WriteSetting("AlarmAt", std::to_string(alarmAt_));
     TimeUntilAlarmLabel->show();
     Timer1.start();
     UpdateCountdown();

@@ -160,5 +160,31 @@ TEST_F(AlarmTiming, ARestartKeepsTheArmedAlarmAndItsToDoText) {
     EXPECT_FALSE(state.ToDoSet);
 }
 
+// The program was not running at the alarm minute (a restart, the machine switched off): the
+// next start rings it up to an hour late, and later reports it missed.
+TEST_F(AlarmTiming, AnAlarmWhoseMinutePassedBeforeARestartRingsLateOrIsReportedMissed) {
+    for (int restartHour : {7, 8}) {
+        SCOPED_TRACE(restartHour);
+        storeLaterRun();
+        Form1& first = start();
+        clock.set(6, 0);
+        prompter.answers = {Answer::No};
+        setAlarm("7", "00", false);
+        ASSERT_TRUE(state.AlarmArmed);
+        first.Timer2.stop();  // the program ends here, before the minute
+
+        clock.set(restartHour, 5);
+        Form1& main = start();
+        main.Timer1_Timer();
+        main.Timer2_Timer();
+        EXPECT_EQ(state.AlarmRinging, restartHour == 7);
+        if (restartHour == 8) {
+            EXPECT_EQ(main.NoticeLabel->text(), "Missed alarm at 07:00");
+        }
+        main.MMPlayer.stop();
+        main.Timer2_Timer();
+    }
+}
+
 }  // namespace
 }  // namespace dawnbell::test
