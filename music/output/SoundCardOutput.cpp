@@ -46,6 +46,15 @@ SoundCardOutput::~SoundCardOutput() {
     inputStage_.reset();
 }
 
+void SoundCardOutput::SetEqualizer(const EqualizerEvent& equalizer) {
+    std::lock_guard lock(mutex_);
+    for (MpegDecodeStage* stage : {decodeStage_.get(), next_ ? next_->decode.get() : nullptr}) {
+        if (!stage) continue;
+        if (equalizer.gainsGiven) stage->SetEqualizerGains(equalizer.gains);
+        else stage->SetEqualizerEnabled(equalizer.enable);
+    }
+}
+
 Error SoundCardOutput::QueueNext(std::unique_ptr<LocalFileInput> input, std::unique_ptr<MpegDecodeStage> decode,
                                  const std::string& location, uint32_t song) {
     auto next = std::make_unique<QueuedSong>();

@@ -57,6 +57,9 @@ public:
     // this one without a gap. Takes the stages; 0 or the first failing code.
     virtual Error QueueNext(std::unique_ptr<LocalFileInput> input, std::unique_ptr<MpegDecodeStage> decode,
                             const std::string& location, uint32_t song);
+    // Equaliser settings for the song decoding now and the one queued after it; the output
+    // thread swaps and deletes stages at a join, so they are reached only here, under the lock.
+    void SetEqualizer(const EqualizerEvent& equalizer);
     // The song whose blocks go into the ring: the queued one once it has been joined on.
     uint32_t WritingSong() const { return writingSong_; }
     virtual Error Reserved() { return kError_Success; }

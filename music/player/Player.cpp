@@ -219,7 +219,6 @@ bool Player::WaitForEventOrRetry() {
 
 void Player::DeletePipeline() {
     output_.reset();
-    decode_ = nullptr;
     currentSong_ = 0;
     queuedSong_ = 0;
     queuedInfo_.reset();
@@ -245,7 +244,6 @@ void Player::BuildPipeline(const std::string& location) {
     auto output = std::make_unique<SoundCardOutput>(context_);
     PrepareStage(*output, currentSong_);
     SongStages stages = MakeSongStages(currentSong_, *output);
-    MpegDecodeStage* decodeStage = stages.decode.get();
     output->SetInputStage(std::move(stages.input));
     output->SetDecodeStage(std::move(stages.decode));
     if (Error result = output->SetTo(location)) {
@@ -253,7 +251,6 @@ void Player::BuildPipeline(const std::string& location) {
         return;
     }
     output_ = std::move(output);
-    decode_ = decodeStage;
     QueueFollowingSong();
 }
 
@@ -264,7 +261,6 @@ void Player::QueueFollowingSong() {
     queuedInfo_.reset();
     queuedFailed_ = false;
     SongStages stages = MakeSongStages(queuedSong_, *output_);
-    queuedDecode_ = stages.decode.get();
     if (Error result = output_->QueueNext(std::move(stages.input), std::move(stages.decode), location, queuedSong_)) {
         context_->log->LogError("Cannot prepare the next song: %d\n", result);
         queuedSong_ = 0;
@@ -274,7 +270,6 @@ void Player::QueueFollowingSong() {
 void Player::ContinueWithQueuedSong() {
     currentSong_ = queuedSong_;
     queuedSong_ = 0;
-    decode_ = queuedDecode_;
     failuresInARow_ = 0;
     Tell(kEvent_SongEnded);
     playlist_->Next(false);
@@ -452,11 +447,7 @@ Error Player::ServiceEvent(std::unique_ptr<Event> event) {
             if (output_) output_->ChangePosition(static_cast<ValueEvent&>(*event).value);
             break;
         case kEvent_SetEqualizer:
-            if (decode_) {
-                auto& equalizer = static_cast<EqualizerEvent&>(*event);
-                if (equalizer.gainsGiven) decode_->SetEqualizerGains(equalizer.gains);
-                else decode_->SetEqualizerEnabled(equalizer.enable);
-            }
+            if (output_) output_->SetEqualizer(static_cast<EqualizerEvent&>(*event));
             break;
         case kEvent_QueryVolume:
             if (output_) SendToUserInterfaces(ValueEvent(kEvent_VolumeValue, output_->GetVolume()));

@@ -115,7 +115,6 @@ private:
     Mutex uiLock_;
     std::unique_ptr<PlaylistManager> playlist_;
     std::unique_ptr<SoundCardOutput> output_;
-    MpegDecodeStage* decode_ = nullptr;
     UserInterface* primaryUi_ = nullptr;
     std::vector<std::string> uiNames_;
     int argc_ = 0;
@@ -123,10 +122,9 @@ private:
     // Each pipeline gets a serial; end events of a song the player has left are dropped.
     uint32_t songSerial_ = 0;
     uint32_t currentSong_ = 0;
-    // The song queued to follow the current one (0 when none), its decode stage and its
-    // information, held back until it becomes current.
+    // The song queued to follow the current one (0 when none) and its information, held back
+    // until it becomes current.
     uint32_t queuedSong_ = 0;
-    MpegDecodeStage* queuedDecode_ = nullptr;
     std::unique_ptr<MediaInfoEvent> queuedInfo_;
     bool queuedFailed_ = false;
     // A whole pass of the list that failed (no sound device, every file gone) waits this long
