@@ -30,7 +30,7 @@ bool SdlSoundDevice::open(const PcmFormat& primary, std::string& error) {
     want.freq = static_cast<int>(primary.samplesPerSecond);
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(primary.channels);
-    // A quarter of the engine's ring (32 MPEG-1 blocks): few wake-ups, and still far ahead.
+    // About a ninth of the engine's ring (32 MPEG-1 blocks): few wake-ups, and still far ahead.
     want.samples = 4096;
     want.callback = &SdlSoundDevice::callback;
     want.userdata = this;

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <thread>

@@ -202,12 +202,15 @@ TEST_F(PullBufferTest, EventBufferReaderNeverPassesAnEventUnderLoad) {
             ++blocks;
         } else if (result == kError_EventPending) {
             std::unique_ptr<Event> event = buffer.GetEvent();
-            ASSERT_TRUE(event);
+            if (!event) {  // the threads below must still be joined
+                ADD_FAILURE() << "an event was pending but none came";
+                break;
+            }
             if (event->Type() == kEvent_EndOfStream) ended = true;
             else lastEvent = static_cast<ValueEvent&>(*event).value;
         } else {
-            ASSERT_EQ(result, kError_NoDataAvailable);
-            if (ended) break;
+            EXPECT_EQ(result, kError_NoDataAvailable);
+            if (ended || result != kError_NoDataAvailable) break;
             std::this_thread::yield();
         }
         // A passed event leaves the end unreachable: the reader stops at the first.
