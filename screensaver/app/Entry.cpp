@@ -114,13 +114,10 @@ int runEntry(const std::vector<std::string>& args) {
         saver->setFrameObserver([&snapshotRun](ScreenSaverHost& host) { return snapshotRun.afterFrame(host); });
     }
     saver->create(backend, command, makeGlDevice);
-    // The host says why on the error output when it runs; a daemon or script must see the
-    // failure too.
-    const bool noDisplay = !snapshot && saver->isSaverMode() && !saver->displayOpen();
     int result = saver->run();
     reportFrameStats(saver->frameCounter());
-    if (noDisplay)
-        result = 1;
+    // The host has said why (a display that did not open among the causes); a daemon or a
+    // script must see the failure too.
     if (!saver->configurationAvailable() || saver->endedOnError())
         result = 1;
     if (snapshot) {

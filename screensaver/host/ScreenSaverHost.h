@@ -115,7 +115,6 @@ public:
     // Ends the run and shows this text when it has ended.
     void setError(std::string text);
     const std::string& error() const { return error_; }
-    bool displayOpen() const { return displayOpen_; }  // from create until run ends
     // Ends the run after the current frame.
     void requestEnd() { running_ = false; }
 
