@@ -8,17 +8,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 
 namespace coms::pack_io {
 
 namespace {
 
 // ".name.XXXXXXXX" with random letters, short enough for any name the format allows.
-std::string hiddenName(const std::string& name) {
+std::string hiddenName(const std::string& name, unsigned attempt) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char random[8] = {};
     if (getrandom(random, sizeof random, 0) != sizeof random) {
-        for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(getpid() >> i);
+        // No entropy to be had: the process, the attempt and the clock still tell names apart.
+        const uint64_t mixed = (static_cast<uint64_t>(getpid()) << 32) ^ (uint64_t{attempt} << 24) ^
+                               static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(mixed >> (8 * i));
     }
     std::string hidden = "." + name.substr(0, 200) + ".";
     for (unsigned char r : random) hidden += kLetters[r % (sizeof kLetters - 1)];
@@ -52,7 +57,7 @@ bool PendingFile::create(int folder, const std::string& name, unsigned mode) {
     if (fd_) return true;
     // No unnamed files here (some file systems lack them): a hidden name, never an existing one.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string hidden = hiddenName(name);
+        std::string hidden = hiddenName(name, static_cast<unsigned>(attempt));
         fd_.reset(::openat(folder, hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (fd_) {
             temporary_ = hidden;
@@ -75,7 +80,7 @@ bool PendingFile::publish() {
         if (linkUnnamed(name_)) return fd_.close();
         if (errno != EEXIST) return false;
         for (int attempt = 0; attempt < 16 && temporary_.empty(); ++attempt) {
-            std::string hidden = hiddenName(name_);
+            std::string hidden = hiddenName(name_, static_cast<unsigned>(attempt));
             if (linkUnnamed(hidden)) temporary_ = hidden;
             else if (errno != EEXIST) return false;
         }
@@ -101,6 +106,10 @@ AtomicOutput::~AtomicOutput() = default;
 
 bool AtomicOutput::create(const std::string& path, std::string& error) {
     path_ = platform::nativePath(path);
+    if (path_.empty()) {
+        error = "cannot create a file without a name";
+        return false;
+    }
     std::string folder = platform::parentFolder(path_);
     if (folder.empty()) folder = path_.front() == '/' ? "/" : ".";
     folder_ = openFolderAt(AT_FDCWD, folder, true);

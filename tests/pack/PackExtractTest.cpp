@@ -137,6 +137,9 @@ TEST_F(PackExtract, SingleEntryByWholeName) {
     EXPECT_EQ(pack.extractEntry((dir / "x").c_str(), "images/sample.jpg"), 0);  // whole names only
     EXPECT_EQ(pack.extractEntry((dir / "x").c_str(), "images"), 0);             // folders hold no data
     EXPECT_EQ(pack.extractEntry((dir / "no/such/folder").c_str(), "license.txt"), 1);
+    EXPECT_NE(pack.lastError().find("No such file or directory"), std::string::npos) << pack.lastError();
+    EXPECT_EQ(pack.extractEntry("", "license.txt"), 1);  // no name to write to
+    EXPECT_FALSE(pack.lastError().empty());
     EXPECT_FALSE(fs::exists(dir / "x"));
     EXPECT_TRUE(hooks.lines.empty());
     EXPECT_TRUE(hooks.progress.empty());
