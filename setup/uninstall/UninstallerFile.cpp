@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -20,7 +21,8 @@ namespace {
 constexpr const char* kFileName = "Uninstall.exe";
 constexpr uint64_t kTotalSizeAt = 28;
 constexpr uint64_t kEntryChecksumAt = coms::kPackHeadSize + 64;
-constexpr uint64_t kEntrySizeAt = coms::kPackHeadSize + 76;
+static_assert(offsetof(coms::PackRecord, size) == offsetof(coms::PackRecord, checksum) + 3 * sizeof(uint32_t),
+              "the entry's checksum, folder flag, offset and size lie side by side");
 
 // The link "uninstall.exe" -> "Uninstall.exe"; logged unless something else has the name.
 void makeLowerCaseLink(int folder, const std::string& installFolder) {
@@ -71,22 +73,20 @@ bool UninstallerFile::append(std::string_view text) {
     if (!coms::pack_io::writeAllAt(file_.get(), logStart + logSize_, text.data(), text.size())) return false;
     const uint32_t checksum =
         coms::pack_format::addChecksum(checksum_, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    if (!coms::pack_io::writeAllAt(file_.get(), packStart_ + kEntryChecksumAt, &checksum, sizeof checksum)) return false;
-    checksum_ = checksum;
-    return setLogSize(logSize_ + text.size());
-}
-
-bool UninstallerFile::finish() { return file_.close(); }
-
-bool UninstallerFile::setLogSize(uint64_t size) {
-    const auto entrySize = static_cast<uint32_t>(size);
-    const auto total = static_cast<uint32_t>(packStart_ + coms::kPackHeadSize + coms::kPackRecordSize + size);
-    if (!coms::pack_io::writeAllAt(file_.get(), packStart_ + kEntrySizeAt, &entrySize, sizeof entrySize) ||
+    const uint64_t size = logSize_ + text.size();
+    // The entry's checksum and size (with the folder flag and offset, both 0, between them)
+    // change in one write, so the entry verifies whole whenever the program stops.
+    const uint32_t entry[4] = {checksum, 0, 0, static_cast<uint32_t>(size)};
+    const auto total = static_cast<uint32_t>(logStart + size);
+    if (!coms::pack_io::writeAllAt(file_.get(), packStart_ + kEntryChecksumAt, entry, sizeof entry) ||
         !coms::pack_io::writeAllAt(file_.get(), packStart_ + kTotalSizeAt, &total, sizeof total))
         return false;
+    checksum_ = checksum;
     logSize_ = size;
     return true;
 }
+
+bool UninstallerFile::finish() { return file_.close(); }
 
 std::string installedLog(const std::string& installFolder) {
     const std::string file = installFolder + "/" + kFileName;

@@ -30,8 +30,6 @@ public:
     bool finish();
 
 private:
-    bool setLogSize(uint64_t size);
-
     coms::pack_io::Fd file_;
     uint64_t packStart_ = 0;
     uint64_t logSize_ = 0;

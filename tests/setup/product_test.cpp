@@ -362,6 +362,8 @@ TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         if (!fs::exists(folder())) continue;
+        EXPECT_EQ(runProgram({TESSALY_BINARY_DIR "/dist/packtool", "verify", folder() + "/Uninstall.exe"}).status, 0)
+            << "the uninstaller's log is whole wherever the installation stopped";
         for (auto& entry : fs::recursive_directory_iterator(folder())) {
             const std::string name = entry.path().filename().string();
             EXPECT_NE(name.front(), '.') << entry.path();
