@@ -162,6 +162,10 @@ std::unique_ptr<X11GlWindow> X11GlWindow::open(uint64_t window, std::string& err
         error = "The window to draw into does not exist.";
         return nullptr;
     }
+    if (attributes.c_class == InputOnly) {
+        error = "The window to draw into cannot show pixels (it is an input-only window).";
+        return nullptr;
+    }
     state->width = attributes.width;
     state->height = attributes.height;
     // Size changes and the window's end come as events on our connection.
