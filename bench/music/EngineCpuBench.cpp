@@ -1,17 +1,19 @@
 // CPU per second of audio of the whole engine as the screen saver runs it (CreateMusicFrontEnd
 // on the SDL sound device, every engine thread and SDL's audio thread counted), beside the mpg123
-// program decoding the same 320 kbit/s file to nothing, in one run. SDL's disk driver writes to
-// /dev/null at the pace of a sound card. Usage: music_cpu_bench [--seconds=30]
+// program decoding the same 320 kbit/s file to nothing, in one run. SDL's disk driver writes a
+// file at the pace of a sound card, checked to hold the whole song. Usage: music_cpu_bench [--seconds=30]
 // Exit status 1 when the song was not played whole or the engine needs more than 1.5x mpg123.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "MusicTestSupport.h"
 #include "music/MusicFrontEnd.h"
@@ -79,7 +81,15 @@ private:
 int main(int argc, char** argv) {
     const double seconds = Argument(argc, argv, "--seconds", 30);
     const std::string song = musictest::MakeMp3(seconds, 44100, 2, 320);
-    musictest::RecordDiskAudioTo("/dev/null");
+    // What the device played is kept, to check the whole song went out before any figure counts.
+    std::string recording = (std::filesystem::temp_directory_path() / "music-cpu-bench.XXXXXX").string();
+    const int recordingFd = mkstemp(recording.data());
+    if (recordingFd < 0) {
+        printf("cannot make a file for the recording\n");
+        return 1;
+    }
+    close(recordingFd);
+    musictest::RecordDiskAudioTo(recording);
 
     const double peer = PeerCpuSeconds(song);
     const double before = ProcessCpuSeconds();
@@ -97,8 +107,14 @@ int main(int argc, char** argv) {
     }
     const double engine = ProcessCpuSeconds() - before;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // The device plays at a sound card's pace: the song's end comes after its length, not before.
-    whole = whole && errors == 0 && wall >= seconds;
+    // The device plays at a sound card's pace: the song's end comes after its length, not before,
+    // and every sample of it reached the device (16-bit stereo; the list loops, so more may follow).
+    std::error_code sizeError;
+    const auto played = std::filesystem::file_size(recording, sizeError);
+    std::filesystem::remove(recording, sizeError);
+    const double songBytes = seconds * 44100 * 4;
+    whole = whole && errors == 0 && wall >= seconds && static_cast<double>(played) >= songBytes;
+    printf("played: %.0f of the song's %.0f bytes\n", static_cast<double>(played), songBytes);
 
     printf("song: %.0f s at 320 kbit/s, 44.1 kHz stereo; played to its end: %s (%.1f s wall)\n", seconds,
            whole ? "yes" : "no", wall);
