@@ -124,6 +124,9 @@ void BM_Frame1080p(benchmark::State& state) {
     state.counters["covered"] = gl.coveredShare();
     if (gl.coveredShare(24) < 1) return state.SkipWithError("the frame does not cover the screen");
     for (auto _ : state) gl.frame(scene, 1.0f / 60);
+    // A wipe that ended part way would mix the two cases in one figure.
+    if (state.range(0) == 1 && scene.surface()->uniformWipeAlpha() >= 0)
+        state.SkipWithError("the wipe ended while it was timed");
 }
 BENCHMARK(BM_Frame1080p)->ArgName("wipe")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
