@@ -1,5 +1,6 @@
 #include "setup/install/InstallLog.h"
 
+#include "platform/text/Blanks.h"
 
 namespace setup {
 
@@ -36,7 +37,9 @@ std::vector<std::string> carriedLines(std::string_view oldLog, std::string_view 
         const std::string_view line = oldLog.substr(start, end - start);
         start = end + 2;
         if (first && line != std::string("Title:").append(title)) return {};
-        if (line.starts_with("Makedir:") || line.starts_with("Copyfile:") || line.starts_with("Xscreensaver"))
+        // Keys in any case, as the uninstaller reads them.
+        if (platform::startsWithNoCase(line, "Makedir:") || platform::startsWithNoCase(line, "Copyfile:") ||
+            platform::startsWithNoCase(line, "Xscreensaver"))
             lines.emplace_back(line);
     }
     return lines;

@@ -168,3 +168,11 @@ TEST(ProgressValue, StoresTruncatedPercent) {
     value.report(1.1f);
     EXPECT_GE(*value.read(), kFinishedPercent);
 }
+
+// A reinstall lists again what the earlier installation of the same title made, with keys in
+// any case as the uninstaller reads them; another title's log gives nothing.
+TEST(InstallLogCarry, TheEarlierInstallationsLinesInAnyCase) {
+    const std::string log = "Title:T\r\nversion:1\r\nmakedir:/a\r\nCopyfile:/a/b\r\nXSCREENSAVER:/h/.x\r\nOther:/c\r\n";
+    EXPECT_EQ(carriedLines(log, "T"), (std::vector<std::string>{"makedir:/a", "Copyfile:/a/b", "XSCREENSAVER:/h/.x"}));
+    EXPECT_TRUE(carriedLines(log, "U").empty());
+}
