@@ -1,9 +1,9 @@
 // What start-up takes from the store. A first run (no "RunBefore") gets the defaults,
 // written as seven keys in a fixed order; a later run reads each key back, the alarm time
 // leniently and the other numbers strictly, each within its range (AlarmHour 0..23,
-// AlarmMinute 0..59, Volume 0..10, FadeSpeed 0..100, SnoozeLength 1..546, 0 meaning the
-// default; RingMinutes 0..240). A stored value that is not a number or lies outside its range is replaced by its
-// default and named in `problems`, so start-up can say so in one message.
+// AlarmMinute 0..59, Volume 0..10, FadeSpeed 0..100, SnoozeLength 0..546 with 0 meaning the
+// default, RingMinutes 0..240). A stored value that is not a number or lies outside its range
+// is replaced by its default and named in `problems`, so start-up can say so in one message.
 #pragma once
 
 #include <cstdint>
