@@ -1,3 +1,15 @@
+// The main window, first of its three files: the window itself, start-up and exit, the
+// countdown and the minute watch. The alarm heard is in Form1Playback.cpp; how long it rings
+// and the built-in tone in Form1Ringing.cpp.
+//
+// Index of this file (each section opens with a "// ----" line):
+//   the window                      controls in their designed places, height, to-do label
+//   start-up and exit               Form_Load, the first run and later runs, Form_Unload, Form_Terminate
+//   countdown and minute watch      ArmAlarm, Timer1 (countdown), Timer2 (alarm minute), AlarmOff, AlarmEnded
+//   window slide                    ExpandWindow, CollapseWindow
+//   buttons                         Command1 ... Command6 (Command5, snooze, is in Form1Playback.cpp)
+//   tray callback                   Form_MouseMove
+//   the other windows               Form2 ... Form5 and the About box, each made once
 #include "alarm/forms/Form1.h"
 
 #include <algorithm>
@@ -67,6 +79,8 @@ void shiftRight(std::initializer_list<QWidget*> widgets, int dx, bool shrink) {
 }
 
 }  // namespace
+
+// ---- the window
 
 Form1::Form1(AlarmServices services) : services_(std::move(services)) {
     setObjectName("Form1");

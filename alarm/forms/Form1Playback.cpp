@@ -1,5 +1,11 @@
-// The alarm heard: the volume scale on the player, waits that keep the window alive, the
-// fades, the alarm itself, the snooze and the test before the alarm is set.
+// The main window, second of its three files (Form1.cpp has the index of the first): the
+// alarm heard.
+//
+// Index of this file:
+//   volume and waits        SetVolume, GetVolume, WaitSeconds (keeps the window alive), FadeVolume
+//   the alarm               SoundAlarm
+//   snooze                  Command5_Click, SnoozeClock, Timer3_Timer, MMPlayer_PlayStateChange
+//   the test before arming  RunFailSafe
 #include <QCoreApplication>
 #include <QEventLoop>
 

@@ -1,4 +1,5 @@
-// How long the alarm rings, and what rings when the chosen media gives no sound.
+// The main window, third of its three files: how long the alarm rings, and what rings when the
+// chosen media gives no sound.
 //
 // The alarm must never be silent: when there is no media to play (none chosen, the file
 // gone, a play list with nothing readable), when the player reports that it cannot play it,

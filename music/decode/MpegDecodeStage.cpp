@@ -1,3 +1,12 @@
+// The decode stage from its set-up to its last frame. The decoder library is wrapped by
+// MpegDecoder.cpp; frame headers and the first frame's VBR tag are read by MpegHeader.cpp.
+//
+// Index of this file:
+//   life           construction, destruction (the thread's exit and join), Clear, equaliser
+//   set-up         Prepare (starts the thread), the blocking read, CanDecode, the head and the
+//                  tag, AdvanceFrame, the song's figures and length, InitDecoder, ChangePosition
+//   decoder thread DecoderThread, keeping only the encoded samples, seeks, the frame loop and
+//                  its steps (one frame, end of input, a damaged frame, the frame's commit)
 #include "music/decode/MpegDecodeStage.h"
 
 #include <algorithm>

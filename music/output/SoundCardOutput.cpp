@@ -1,3 +1,13 @@
+// The output stage from assembling a song's pipeline to its thread's end.
+//
+// Index of this file:
+//   pipeline        construction (the thread), destruction, equaliser, QueueNext, the stages, SetTo
+//   control         Pause, Resume, Clear (the event thread's calls)
+//   the ring        Init (device and looping buffer), reset, the play cursor and the songs it
+//                   has passed, the buffer state, writing blocks and silence
+//   reports         elapsed time, buffer status, ChangePosition, volume
+//   output thread   in-band events, playing out the end of a song, joining the next song,
+//                   waiting for blocks, the thread's turns and its loop
 #include "music/output/SoundCardOutput.h"
 
 #include <algorithm>

@@ -1,3 +1,16 @@
+// The host's run, from the command's mode to the last unit torn down. The contract and the hook
+// order are in ScreenSaverHost.h; the command line is read by SaverCommand.cpp and the display
+// settings are kept by DisplaySettings.cpp, beside this file.
+//
+// Index of this file (each section opens with a "// ----" line):
+//   input translation     the backend's events as window messages
+//   life and modes        create (open the display, offer each one to onCheckDevice), run,
+//                         configuration, the saver modes, the preview's delay
+//   render units          which units a mode gets, their surfaces and devices, set-up, tear-down
+//   messages and frames   input delivery, one frame over every unit, the ending rules
+//   default hooks         what a hook does when the application does not fill it in
+//   services              for the application: current device, resize and reset, posted
+//                         messages, errors, offscreen size, display settings and their dialog
 #include "screensaver/host/ScreenSaverHost.h"
 
 #include <chrono>
@@ -11,6 +24,8 @@ using platform::SurfaceKind;
 using platform::SurfaceRequest;
 
 namespace {
+
+// ---- input translation
 
 constexpr int kTestWindowWidth = 800;
 constexpr int kTestWindowHeight = 600;
@@ -49,6 +64,8 @@ WindowMessage messageOf(const InputEvent& event) {
 }
 
 }  // namespace
+
+// ---- life and modes
 
 ScreenSaverHost::ScreenSaverHost() = default;
 
@@ -147,6 +164,8 @@ void ScreenSaverHost::waitBeforePreview() {
         backend_->waitEvent(static_cast<int>(left.count()));
     }
 }
+
+// ---- render units
 
 void ScreenSaverHost::planUnits() {
     units_.clear();
@@ -308,6 +327,8 @@ void ScreenSaverHost::selectUnit(int index) {
     backend_->makeCurrent(units_[index].surface);
     onUnitSelected(index);
 }
+
+// ---- messages and frames
 
 bool ScreenSaverHost::processMessages() {
     InputEvent event;

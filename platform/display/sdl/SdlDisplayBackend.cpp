@@ -1,3 +1,14 @@
+// The SDL backend's operations in the order a run uses them. A window another program made is
+// drawn through X11GlWindow.cpp, beside this file; this file only routes such surfaces there.
+//
+// Index of this file:
+//   helpers        environment, the per-surface Window record, mode formats, GL attributes,
+//                  mode search, refresh period and present pacing
+//   open, close    the video subsystem, refusing drivers that show nothing; displays()
+//   surfaces       createWindow, createSurface (own window, foreign window or offscreen),
+//                  surfaceInfo, makeCurrent, present, show, destroySurface
+//   input          pollEvent (SDL events and foreign-window events as InputEvents), waitEvent
+//   messages       showMessage
 #include "platform/display/sdl/SdlDisplayBackend.h"
 
 #include "platform/display/sdl/X11GlWindow.h"
