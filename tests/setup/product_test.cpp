@@ -356,8 +356,11 @@ TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
         SCOPED_TRACE(round);
         const int pid = setup_test::startProgram({installer, "--unattended"});
         ASSERT_GT(pid, 0);
-        for (int i = 0; i < 20000 && !fs::exists(folder() + "/Uninstall.exe"); ++i)
+        // However loaded the machine, the kill must not come before the uninstaller: wait
+        // for the file itself, with a bound only against a program that never makes it.
+        for (int i = 0; i < 600000 && !fs::exists(folder() + "/Uninstall.exe"); ++i)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ASSERT_TRUE(fs::exists(folder() + "/Uninstall.exe")) << "the installation never made its uninstaller";
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
