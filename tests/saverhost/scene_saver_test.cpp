@@ -12,6 +12,7 @@
 #include "screensaver/app/Snapshot.h"
 #include "screensaver/scene/SharedPictureList.h"
 #include "source/config.h"
+#include "tests/support/TempFolder.h"
 
 using namespace screensaver;
 using platform::InputEvent;
@@ -49,7 +50,7 @@ public:
 
 class SceneSaverTest : public ::testing::Test {
 protected:
-    saverhost_test::TempConfigHome home_;
+    testsupport::TempFolder home_;
     source::config settings_;
     FrameTimer timer_;
     SceneSaverOptions quiet_{false, false, false, {}};

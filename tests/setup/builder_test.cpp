@@ -5,11 +5,11 @@
 #include <filesystem>
 
 #include "ProgramRun.h"
-#include "TempHome.h"
+#include "TestFiles.h"
+#include "tests/support/TempFolder.h"
 
 using setup_test::readFile;
 using setup_test::runProgram;
-using setup_test::TempHome;
 using setup_test::writeFile;
 namespace fs = std::filesystem;
 
@@ -22,8 +22,8 @@ const std::string kPacktool = TESSALY_BINARY_DIR "/dist/packtool";
 
 class Builder : public ::testing::Test {
 protected:
-    TempHome home;
-    std::string work() const { return home.root() + "/work"; }
+    testsupport::TempFolder home{testsupport::Redirect::Login};
+    std::string work() const { return home.path() + "/work"; }
 
     // work/setup beside work/<title>/ holding the given parameters and a small tree.
     std::string prepare(const std::string& folderName, const std::string& params) {
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(Builder, SelfInstallerFromTheSingleFolderInstalls) {
     const std::string setup = prepare("Demo", "Title:Demo\r\nversion:2.0\r\nworkshortcut:$docs/deep/note.txt$Note$A note$$");
-    auto run = runProgram({setup, "--unattended", "/pack"}, home.root());
+    auto run = runProgram({setup, "--unattended", "/pack"}, home.path());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(fs::exists(work() + "/test.pck"));
     const std::string installer = work() + "/test.exe";
@@ -53,7 +53,7 @@ TEST_F(Builder, SelfInstallerFromTheSingleFolderInstalls) {
     EXPECT_NE(list.output.find("Demo/docs/deep/note.txt"), std::string::npos) << list.output;
     EXPECT_EQ(list.output.find(".hidden"), std::string::npos);
 
-    const std::string apps = home.root() + "/apps";
+    const std::string apps = home.path() + "/apps";
     run = runProgram({installer, "--unattended", "--target", apps});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(readFile(apps + "/Demo/docs/deep/note.txt"), "note");
@@ -110,7 +110,7 @@ TEST_F(Builder, RefusesTitlesAndFoldersThatMakeBadPaths) {
         {"Pkg", "Title:" + std::string(10'000'000, 't') + "\r\nversion:1", {}, "too long"},
     };
     for (const Case& c : cases) {
-        TempHome inner;
+        testsupport::TempFolder inner{testsupport::Redirect::Login};
         fs::remove_all(work());
         const std::string setup = prepare(c.folder, c.params);
         ASSERT_EQ(runProgram({setup, "--unattended", "/pack"}).status, 0);

@@ -2,7 +2,7 @@
 // the lines whose reading is easy to get wrong.
 #include <gtest/gtest.h>
 
-#include "TempHome.h"
+#include "TestFiles.h"
 #include "setup/params/CommandLine.h"
 #include "setup/params/InstallState.h"
 #include "setup/params/ParamLookup.h"

@@ -14,13 +14,13 @@
 #include <thread>
 
 #include "ProgramRun.h"
-#include "TempHome.h"
+#include "TestFiles.h"
+#include "tests/support/TempFolder.h"
 #include "coms/pack/PackFile.h"
 #include "platform/registry/registry.h"
 
 using setup_test::readFile;
 using setup_test::runProgram;
-using setup_test::TempHome;
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,7 +36,7 @@ std::string withoutTrailingSlash(std::string path) {
 
 class InstalledProduct : public ::testing::Test {
 protected:
-    TempHome home;
+    testsupport::TempFolder home{testsupport::Redirect::Login};
 
     std::string folder() const { return home.home() + "/.local/opt/Tessaly/Rillmere"; }
     std::string menu() const { return home.dataHome() + "/applications/Rillmere"; }
@@ -45,7 +45,7 @@ protected:
     std::set<std::string> snapshot() const {
         std::set<std::string> paths;
         for (const char* top : {"/home", "/data", "/cache"}) {
-            const std::string base = home.root() + top;
+            const std::string base = home.path() + top;
             if (!fs::exists(base)) continue;
             paths.insert(base);
             for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator(); ++it)
@@ -91,9 +91,9 @@ protected:
     // The bare program followed by a pack of tree (whose root must be the title's folder).
     std::string installerOf(const std::string& tree) const {
         coms::PackFile pack;
-        const std::string packFile = home.root() + "/payload.pck";
+        const std::string packFile = home.path() + "/payload.pck";
         if (pack.buildTree(tree.c_str()) == 0 || !pack.write(packFile.c_str())) return {};
-        const std::string installer = home.root() + "/custom-setup";
+        const std::string installer = home.path() + "/custom-setup";
         setup_test::writeFile(installer, readFile(kBareSetup) + readFile(packFile));
         fs::permissions(installer, fs::perms::owner_all);
         return installer;
@@ -215,8 +215,8 @@ TEST_F(InstalledProduct, WithoutMenuAndDesktopChoices) {
 
 TEST_F(InstalledProduct, InstalledSaverDrawsASnapshot) {
     ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
-    const std::string picture = home.root() + "/shot.png";
-    auto run = runProgram({folder() + "/Rillmere.exe", "--snapshot", picture, "--size", "64x36"}, home.root());
+    const std::string picture = home.path() + "/shot.png";
+    auto run = runProgram({folder() + "/Rillmere.exe", "--snapshot", picture, "--size", "64x36"}, home.path());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_GT(fs::file_size(picture), 0u);
 }
@@ -254,16 +254,16 @@ TEST_F(InstalledProduct, ReinstallThenUninstallLeavesNothing) {
 TEST_F(InstalledProduct, SecondPhaseAloneUndoesTheInstallation) {
     ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
     // Started with the switch of a second phase it undoes everything at once, no copy needed.
-    fs::copy_file(folder() + "/Uninstall.exe", home.root() + "/second.exe");
-    fs::permissions(home.root() + "/second.exe", fs::perms::owner_exec, fs::perm_options::add);
-    auto run = runProgram({home.root() + "/second.exe", "--unattended", "/uninstallsecond"});
+    fs::copy_file(folder() + "/Uninstall.exe", home.path() + "/second.exe");
+    fs::permissions(home.path() + "/second.exe", fs::perms::owner_exec, fs::perm_options::add);
+    auto run = runProgram({home.path() + "/second.exe", "--unattended", "/uninstallsecond"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(fs::exists(folder() + "/Rillmere.exe"));
 }
 
 // Flipped directory links are found before anything is written: nothing is installed at all.
 TEST_F(InstalledProduct, DamagedDirectoryInstallsNothing) {
-    const std::string copy = home.root() + "/setup-damaged";
+    const std::string copy = home.path() + "/setup-damaged";
     std::string bytes = readFile(kSetup);
     coms::PackFile pack;
     ASSERT_GT(pack.open(kSetup.c_str()), 8u);
@@ -277,7 +277,7 @@ TEST_F(InstalledProduct, DamagedDirectoryInstallsNothing) {
 // Damaged file bytes are found while they are copied (the payload is read once): that file is
 // not written, the installation says so, and its uninstaller still removes all the rest.
 TEST_F(InstalledProduct, DamagedFileIsNotInstalledAndTheRestCanBeRemoved) {
-    const std::string copy = home.root() + "/setup-damaged";
+    const std::string copy = home.path() + "/setup-damaged";
     std::string bytes = readFile(kSetup);
     bytes.back() ^= 0x5a;  // the last byte belongs to the last entry's data, pack.dat
     setup_test::writeFile(copy, bytes);
@@ -299,7 +299,7 @@ TEST_F(InstalledProduct, DamagedFileIsNotInstalledAndTheRestCanBeRemoved) {
 // is refused (the installation says so), a file link is replaced by the real file, and the
 // uninstaller removes only what is really inside.
 TEST_F(InstalledProduct, LinksInTheInstallationFolderAreNeverFollowed) {
-    const std::string other = home.root() + "/other";
+    const std::string other = home.path() + "/other";
     setup_test::writeFile(other + "/pictures/sample.jpg", "someone else's");
     setup_test::writeFile(other + "/notes.htm", "someone else's notes");
     fs::create_directories(folder());
@@ -324,7 +324,7 @@ TEST_F(InstalledProduct, LinksInTheInstallationFolderAreNeverFollowed) {
 // A name with a line break would split its log line, so the uninstaller would remove another
 // file: such a payload is refused before anything is written.
 TEST_F(InstalledProduct, ControlCharacterNameIsRefusedBeforeWriting) {
-    const std::string tree = home.root() + "/tree/Rillmere";
+    const std::string tree = home.path() + "/tree/Rillmere";
     setup_test::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\n");
     setup_test::writeFile(tree + "/aXXb.txt", "split me");
     std::string installer = installerOf(tree);
@@ -334,7 +334,7 @@ TEST_F(InstalledProduct, ControlCharacterNameIsRefusedBeforeWriting) {
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at + 1, 2, "\r\n");
     setup_test::writeFile(installer, bytes);
-    fs::remove_all(home.root() + "/tree");
+    fs::remove_all(home.path() + "/tree");
     expectRefusedWithNothingWritten(installer, "unsafe name");
 }
 
@@ -342,7 +342,7 @@ TEST_F(InstalledProduct, ControlCharacterNameIsRefusedBeforeWriting) {
 // and is not; running it again completes it, and its uninstaller then removes everything.
 // (Kills start once the uninstaller exists: before it, only the folder chain is being made.)
 TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
-    const std::string tree = home.root() + "/tree/Rillmere";
+    const std::string tree = home.path() + "/tree/Rillmere";
     setup_test::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\nworkshortcut:$a/f0$F$$$\r\n");
     for (int i = 0; i < 24; ++i)
         setup_test::writeFile(tree + "/" + (i % 2 ? "a/" : "b/c/") + "f" + std::to_string(i),

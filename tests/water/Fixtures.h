@@ -1,4 +1,4 @@
-// Fixtures the picture tests make themselves: temporary folders, pictures and their files.
+// Fixtures the picture tests make themselves: pictures and their files.
 #pragma once
 
 #include <unistd.h>
@@ -11,27 +11,11 @@
 #include <vector>
 
 #include "screensaver/loaders/Picture.h"
+#include "tests/support/TempFolder.h"
 
 namespace watertest {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "watertest.XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     fs::create_directories(fs::path(path).parent_path());
@@ -105,7 +89,7 @@ inline std::vector<uint8_t> bmp24(const screensaver::Picture& p) {
 inline void writeBmp(const std::string& path, const screensaver::Picture& p) { writeBytes(path, bmp24(p)); }
 
 // A JPEG made by cjpeg from a PPM of the picture; extra cjpeg options may follow.
-inline std::vector<uint8_t> jpegOf(const screensaver::Picture& p, const TempDir& dir, const std::string& options = "-quality 95") {
+inline std::vector<uint8_t> jpegOf(const screensaver::Picture& p, const testsupport::TempFolder& dir, const std::string& options = "-quality 95") {
     const std::string ppm = dir / "source.ppm", jpg = dir / "out.jpg";
     {
         std::ofstream out(ppm, std::ios::binary);

@@ -1,0 +1,21 @@
+#include "TestFiles.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace setup_test {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace setup_test
