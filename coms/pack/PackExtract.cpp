@@ -101,7 +101,7 @@ std::string copyProblem(CopyEnd end, const std::string& path) {
 // Every folder of the tree is entered through its parent's descriptor, without following a
 // link (the root aside: the installation folder may itself be a link the user made), so a
 // link planted inside the target cannot lead a write elsewhere.
-class TreeExtractor : public PackTreeVisitor {
+class TreeExtractor final : public PackTreeVisitor {
 public:
     struct Source {
         const std::vector<PackRecord>& records;

@@ -65,7 +65,6 @@ void SceneSaver::handleResize(const WindowMessage& message) {
             WindowMessage end;
             end.kind = Kind::EndResize;
             end.surface = message.surface;
-            end.wParam = 2;
             postMessage(end);
         }
         return;

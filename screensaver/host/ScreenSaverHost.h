@@ -42,7 +42,6 @@ struct WindowMessage {
     int surface = -1;
     int x = 0, y = 0;
     SizeState sizeState = SizeState::Other;
-    uint32_t wParam = 0;
     platform::KeyCode key = platform::KeyCode::Other;
 };
 

@@ -164,7 +164,7 @@ TEST_F(SceneSaverTest, TheSeedChoosesTheFirstPictureListInTheRandomModes) {
 
 // Monitors of a chosen layout, each drawn into an offscreen GL surface of SDL's offscreen
 // driver, so scenes run on real devices side by side.
-class OffscreenMonitors : public platform::DisplayBackend {
+class OffscreenMonitors final : public platform::DisplayBackend {
 public:
     explicit OffscreenMonitors(int count) {
         for (int i = 0; i < count; ++i)
