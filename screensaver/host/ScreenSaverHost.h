@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/display/DisplayBackend.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/Registry.h"
 #include "platform/render/RenderDevice.h"
 #include "screensaver/host/DisplaySettings.h"
 #include "screensaver/host/SaverCommand.h"

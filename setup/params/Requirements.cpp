@@ -1,6 +1,6 @@
 #include "setup/params/Requirements.h"
 
-#include "platform/shell/library_probe.h"
+#include "platform/shell/LibraryProbe.h"
 #include "setup/params/ParamLookup.h"
 
 namespace setup {

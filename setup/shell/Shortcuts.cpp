@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "platform/fs/files.h"
-#include "platform/shell/desktop_entry.h"
+#include "platform/shell/DesktopEntry.h"
 #include "setup/params/InstallState.h"
 #include "setup/params/ParamLookup.h"
 #include "setup/params/ShortcutLines.h"

@@ -10,8 +10,8 @@
 
 #include "coms/pack/PackFile.h"
 #include "platform/fs/files.h"
-#include "platform/shell/process.h"
-#include "platform/shell/special_folders.h"
+#include "platform/shell/Process.h"
+#include "platform/shell/SpecialFolders.h"
 #include "setup/params/InstallState.h"
 #include "setup/shell/XScreenSaverPrefs.h"
 

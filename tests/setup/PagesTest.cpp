@@ -19,7 +19,7 @@
 #include "tests/support/TempFolder.h"
 #include "coms/pack/PackFile.h"
 #include "platform/fs/files.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/Registry.h"
 #include "setup/app/Backdrop.h"
 #include "setup/app/ConfirmBox.h"
 #include "setup/app/InstallFlow.h"

@@ -17,7 +17,7 @@
 #include "TestFiles.h"
 #include "tests/support/TempFolder.h"
 #include "coms/pack/PackFile.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/Registry.h"
 
 using setup_test::readFile;
 using setup_test::runProgram;
