@@ -63,15 +63,7 @@ int64_t readFully(int fd, void* out, size_t size) {
 }
 
 bool writeAll(int fd, const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return platform::writeAll(fd, {static_cast<const char*>(data), size});
 }
 
 bool writeAllAt(int fd, uint64_t offset, const void* data, size_t size) {
