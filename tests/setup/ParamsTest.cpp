@@ -8,6 +8,7 @@
 #include "setup/params/ParamLookup.h"
 #include "setup/params/Requirements.h"
 #include "setup/params/ShortcutLines.h"
+#include "setup/params/TextLines.h"
 
 using namespace setup;
 
@@ -22,6 +23,23 @@ InstallState stateFor(std::string text) {
 }
 
 }  // namespace
+
+TEST(TextLines, EndAtTheirFirstCrAndResumePastItsLf) {
+    using Lines = std::vector<std::string_view>;
+    const struct {
+        std::string_view text;
+        Lines lines;
+    } cases[] = {
+        {"", {""}},
+        {"Title:T", {"Title:T"}},
+        {"Title:T\r\nversion:1", {"Title:T", "version:1"}},
+        {"Title:T\r\n", {"Title:T", ""}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"Copyfile:/a\rXCopyfile:/b\r\n", {"Copyfile:/a", "Copyfile:/b", ""}},  // a lone CR ends a line too
+        {"a\r", {"a"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(textLines(c.text), c.lines) << testing::PrintToString(std::string(c.text));
+}
 
 TEST(ShippedParameters, LinesEndInCrLfButTheLast) {
     const std::string text = shippedText();

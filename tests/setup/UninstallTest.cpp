@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "coms/pack/PackFile.h"
 #include "setup/install/InstallLog.h"
 #include "setup/install/ProgressValue.h"
+#include "setup/params/InstallState.h"
 #include "setup/uninstall/LogUndo.h"
 #include "setup/uninstall/SelfDelete.h"
 #include "setup/uninstall/UninstallerFile.h"
@@ -134,6 +136,16 @@ TEST(LogUndo, FirstLineIsNeverActedOn) {
     writeFile(home.path() + "/x", "x");
     undoInstallLog("Copyfile:" + home.path() + "/x\r\nversion:1\r\n", {{home.path()}, {}});
     EXPECT_TRUE(fs::exists(home.path() + "/x"));
+}
+
+TEST(LogUndo, ALogTooShortForALineOwnsNoInstallFolder) {
+    for (const char* text : {"", "\r"}) {
+        InstallState state;
+        state.title = "T";
+        state.parametersFromLog = true;
+        state.parameterText = text;
+        EXPECT_EQ(ownedFolders(state).trees.front(), "") << "log of " << std::strlen(text) << " bytes";
+    }
 }
 
 TEST(SelfDelete, ScriptRemovesTheProgramThenItself) {
