@@ -9,16 +9,14 @@
 #include "tests/support/TempFolder.h"
 
 using setup_test::readFile;
+using setup_test::kBareSetup;
+using setup_test::kPacktool;
+using setup_test::kShippedSetup;
 using setup_test::runProgram;
 using setup_test::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The shipped installer, payload and all, as a maker gets it; and its bare program part.
-const std::string kShippedSetup = TESSALY_BINARY_DIR "/dist/setup";
-const std::string kBareSetup = TESSALY_BINARY_DIR "/assets/payload/stage/setup";
-const std::string kPacktool = TESSALY_BINARY_DIR "/dist/packtool";
 
 class Builder : public ::testing::Test {
 protected:

@@ -20,14 +20,15 @@
 #include "platform/registry/Registry.h"
 
 using setup_test::readFile;
+using setup_test::kBareSetup;
+using setup_test::kPacktool;
+using setup_test::kShippedSetup;
 using setup_test::runProgram;
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSetup = TESSALY_BINARY_DIR "/dist/setup";
 const std::string kPayload = TESSALY_BINARY_DIR "/assets/payload/stage/Rillmere";
-const std::string kBareSetup = TESSALY_BINARY_DIR "/assets/payload/stage/setup";
 
 std::string withoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -132,7 +133,7 @@ std::string execOf(const std::string& desktopFile) {
 
 TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
     const auto before = snapshot();
-    auto run = runProgram({kSetup, "--unattended"});
+    auto run = runProgram({kShippedSetup, "--unattended"});
     ASSERT_EQ(run.status, 0) << run.output;
     const auto created = difference(snapshot(), before);
 
@@ -187,7 +188,7 @@ TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
     EXPECT_NE(readFile(menu() + "/Read me.desktop").find("\nIcon=text-x-generic\n"), std::string::npos);
 
     // The maker's tool reads the uninstaller's log as the one file it is, checksum included.
-    EXPECT_EQ(runProgram({TESSALY_BINARY_DIR "/dist/packtool", "verify", folder() + "/Uninstall.exe"}).status, 0);
+    EXPECT_EQ(runProgram({kPacktool, "verify", folder() + "/Uninstall.exe"}).status, 0);
 
     std::vector<std::string> heads;
     const auto logged = loggedPaths(installLog(), &heads);
@@ -203,7 +204,7 @@ TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
 }
 
 TEST_F(InstalledProduct, WithoutMenuAndDesktopChoices) {
-    auto run = runProgram({kSetup, "--unattended", "--no-desktop-icon", "--no-start-menu"});
+    auto run = runProgram({kShippedSetup, "--unattended", "--no-desktop-icon", "--no-start-menu"});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(fs::is_regular_file(folder() + "/Rillmere.desktop"));
     EXPECT_FALSE(fs::exists(menu()));
@@ -214,7 +215,7 @@ TEST_F(InstalledProduct, WithoutMenuAndDesktopChoices) {
 }
 
 TEST_F(InstalledProduct, InstalledSaverDrawsASnapshot) {
-    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
     const std::string picture = home.path() + "/shot.png";
     auto run = runProgram({folder() + "/Rillmere.exe", "--snapshot", picture, "--size", "64x36"}, home.path());
     EXPECT_EQ(run.status, 0) << run.output;
@@ -223,7 +224,7 @@ TEST_F(InstalledProduct, InstalledSaverDrawsASnapshot) {
 
 TEST_F(InstalledProduct, UninstallLeavesOnlyTheUsersFiles) {
     const auto before = snapshot();
-    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
     const std::string mine = folder() + "/images/mine.jpg";
     setup_test::writeFile(mine, "the user's own picture");
 
@@ -244,15 +245,15 @@ TEST_F(InstalledProduct, UninstallLeavesOnlyTheUsersFiles) {
 // A reinstall lists again what the first installation made, the folder chain included.
 TEST_F(InstalledProduct, ReinstallThenUninstallLeavesNothing) {
     const auto before = snapshot();
-    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
-    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
     auto run = runProgram({folder() + "/uninstall.exe", "--unattended"});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
 }
 
 TEST_F(InstalledProduct, SecondPhaseAloneUndoesTheInstallation) {
-    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
     // Started with the switch of a second phase it undoes everything at once, no copy needed.
     fs::copy_file(folder() + "/Uninstall.exe", home.path() + "/second.exe");
     fs::permissions(home.path() + "/second.exe", fs::perms::owner_exec, fs::perm_options::add);
@@ -264,9 +265,9 @@ TEST_F(InstalledProduct, SecondPhaseAloneUndoesTheInstallation) {
 // Flipped directory links are found before anything is written: nothing is installed at all.
 TEST_F(InstalledProduct, DamagedDirectoryInstallsNothing) {
     const std::string copy = home.path() + "/setup-damaged";
-    std::string bytes = readFile(kSetup);
+    std::string bytes = readFile(kShippedSetup);
     coms::PackFile pack;
-    ASSERT_GT(pack.open(kSetup.c_str()), 8u);
+    ASSERT_GT(pack.open(kShippedSetup.c_str()), 8u);
     const size_t lastNext = pack.packStart() + 44 + 96 * (pack.recordCount() - 1) + 80;
     bytes[lastNext] = 0x40;  // the last entry's next link, far outside the table
     setup_test::writeFile(copy, bytes);
@@ -278,7 +279,7 @@ TEST_F(InstalledProduct, DamagedDirectoryInstallsNothing) {
 // not written, the installation says so, and its uninstaller still removes all the rest.
 TEST_F(InstalledProduct, DamagedFileIsNotInstalledAndTheRestCanBeRemoved) {
     const std::string copy = home.path() + "/setup-damaged";
-    std::string bytes = readFile(kSetup);
+    std::string bytes = readFile(kShippedSetup);
     bytes.back() ^= 0x5a;  // the last byte belongs to the last entry's data, pack.dat
     setup_test::writeFile(copy, bytes);
     fs::permissions(copy, fs::perms::owner_all);
@@ -306,7 +307,7 @@ TEST_F(InstalledProduct, LinksInTheInstallationFolderAreNeverFollowed) {
     fs::create_directory_symlink(other + "/pictures", folder() + "/images");
     fs::create_symlink(other + "/notes.htm", folder() + "/Readme.htm");
 
-    auto run = runProgram({kSetup, "--unattended"});
+    auto run = runProgram({kShippedSetup, "--unattended"});
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("images is a symbolic link"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::is_symlink(folder() + "/Readme.htm"));
@@ -362,7 +363,7 @@ TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         if (!fs::exists(folder())) continue;
-        EXPECT_EQ(runProgram({TESSALY_BINARY_DIR "/dist/packtool", "verify", folder() + "/Uninstall.exe"}).status, 0)
+        EXPECT_EQ(runProgram({kPacktool, "verify", folder() + "/Uninstall.exe"}).status, 0)
             << "the uninstaller's log is whole wherever the installation stopped";
         for (auto& entry : fs::recursive_directory_iterator(folder())) {
             const std::string name = entry.path().filename().string();
@@ -392,7 +393,7 @@ TEST_F(InstalledProduct, XScreenSaverUsersFileComesBackAsItWas) {
     const std::string prefs = home.home() + "/.xscreensaver";
     const std::string original = readFile(TESSALY_SOURCE_DIR "/tests/setup/data/xscreensaver");
     setup_test::writeFile(prefs, original);
-    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
     const std::string installed = readFile(prefs);
     EXPECT_NE(installed.find("\nmode:\t\tone\nselected:\t0\n"), std::string::npos);
     EXPECT_NE(installed.find("\\\n  GL: \t\t\t\t\"Rillmere\" " + home.home() + "/.local/bin/Rillmere.scr --root"),
