@@ -1,6 +1,4 @@
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -10,29 +8,20 @@
 
 namespace {
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
 TEST(Profile, MissingFileOrSectionReadsNothing) {
     testsupport::TempFolder home{alarmtest::kProfileHome};
     platform::Profile profile(platform::Profile::defaultPath());
     EXPECT_EQ(profile.path(), alarmtest::profilePath(home));
     std::string value = "untouched";
     EXPECT_FALSE(profile.read("Quillon Dawnbell", "RunBefore", value));
-    writeFile(alarmtest::profilePath(home), "[windows]\nload=\n");
+    testsupport::writeFile(alarmtest::profilePath(home), "[windows]\nload=\n");
     EXPECT_FALSE(profile.read("Quillon Dawnbell", "RunBefore", value));
     EXPECT_EQ(value, "untouched");
 }
 
 TEST(Profile, NamesMatchWithoutCaseAndOtherLinesSurvive) {
     testsupport::TempFolder home{alarmtest::kProfileHome};
-    writeFile(alarmtest::profilePath(home), "; kept comment\n[Windows]\nBeep=yes\n\n[quillon dawnbell]\n  SnoozeLength = 9 \n[Other]\nx=1\n");
+    testsupport::writeFile(alarmtest::profilePath(home), "; kept comment\n[Windows]\nBeep=yes\n\n[quillon dawnbell]\n  SnoozeLength = 9 \n[Other]\nx=1\n");
     platform::Profile profile(alarmtest::profilePath(home));
     std::string value;
     ASSERT_TRUE(profile.read("Quillon Dawnbell", "snoozelength", value));
@@ -41,7 +30,7 @@ TEST(Profile, NamesMatchWithoutCaseAndOtherLinesSurvive) {
     ASSERT_TRUE(profile.write("QUILLON DAWNBELL", "Snoozelength", "12"));
     ASSERT_TRUE(profile.write("Quillon Dawnbell", "SongPath", "/music/a b.mp3"));
     ASSERT_TRUE(profile.write("New", "k", "v"));
-    EXPECT_EQ(fileText(alarmtest::profilePath(home)),
+    EXPECT_EQ(testsupport::readFile(alarmtest::profilePath(home)),
               "; kept comment\n[Windows]\nBeep=yes\n\n[quillon dawnbell]\nSnoozelength=12\nSongPath=/music/a b.mp3\n"
               "[Other]\nx=1\n\n[New]\nk=v\n");
 }
@@ -52,7 +41,7 @@ TEST(Profile, RefusesLineBreaksAndLeavesNoTemporaryFiles) {
     ASSERT_TRUE(profile.write("S", "a", "1"));
     EXPECT_FALSE(profile.write("S", "b", "two\nlines"));
     EXPECT_FALSE(profile.write("S", "c=d", "x"));
-    EXPECT_EQ(fileText(alarmtest::profilePath(home)), "[S]\na=1\n");
+    EXPECT_EQ(testsupport::readFile(alarmtest::profilePath(home)), "[S]\na=1\n");
     int entries = 0;
     for (auto& e : std::filesystem::directory_iterator(home.path() + "/config")) entries += e.is_regular_file();
     EXPECT_EQ(entries, 1);

@@ -1,6 +1,3 @@
-#include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
 
 #include "ProfileHome.h"
@@ -10,20 +7,13 @@ namespace {
 
 using namespace dawnbell;
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
 TEST(StartupSettings, FirstRunWritesSevenKeysInOrder) {
     testsupport::TempFolder home{alarmtest::kProfileHome};
     SettingsStore store{platform::Profile(alarmtest::profilePath(home))};
     ASSERT_TRUE(isFirstRun(store));
     AlarmState state;
     applyFirstRunDefaults(store, state);
-    EXPECT_EQ(fileText(alarmtest::profilePath(home)),
+    EXPECT_EQ(testsupport::readFile(alarmtest::profilePath(home)),
               "[Quillon Dawnbell]\nAlarmHour=7\nAlarmMinute=0\nVolume=7\nFadeSpeed=20\nFailSafe=True\nSnoozeLength=5\nRunBefore=1\n");
     EXPECT_EQ(state.AlarmHour, 7);
     EXPECT_EQ(state.Volume, 7);

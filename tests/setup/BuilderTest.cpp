@@ -5,15 +5,14 @@
 #include <filesystem>
 
 #include "ProgramRun.h"
-#include "TestFiles.h"
 #include "tests/support/TempFolder.h"
 
-using setup_test::readFile;
+using testsupport::readFile;
 using setup_test::kBareSetup;
 using setup_test::kPacktool;
 using setup_test::kShippedSetup;
 using setup_test::runProgram;
-using setup_test::writeFile;
+using testsupport::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -62,7 +61,7 @@ TEST_F(Builder, SelfInstallerFromTheSingleFolderInstalls) {
 
 TEST_F(Builder, RefusesAProgramTooLargeForItsPackToBeFound) {
     const std::string setup = prepare("Demo", "Title:Demo\r\nversion:2.0");
-    setup_test::writeFile(setup, readFile(kBareSetup) + std::string(2 * 1024 * 1024, '\0'));
+    testsupport::writeFile(setup, readFile(kBareSetup) + std::string(2 * 1024 * 1024, '\0'));
     fs::permissions(setup, fs::perms::owner_all);
     auto run = runProgram({setup, "--unattended", "/pack"});
     EXPECT_NE(run.status, 0);

@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 
-#include "TestFiles.h"
 #include "tests/support/TempFolder.h"
 #include "coms/pack/PackFile.h"
 #include "platform/fs/files.h"
@@ -30,7 +29,7 @@
 #include "setup/params/InstallState.h"
 
 using namespace setup;
-using setup_test::writeFile;
+using testsupport::writeFile;
 
 namespace {
 
@@ -130,7 +129,7 @@ TEST_F(Pages, FolderPickerLeavesNoQtHistory) {
         SCOPED_TRACE(existed);
         QFile::remove(settings);
         const std::string before = "[General]\nmine=1\n";
-        if (existed) setup_test::writeFile(settings.toStdString(), before);
+        if (existed) testsupport::writeFile(settings.toStdString(), before);
         TargetPage page(state, pack);
         bool pickerShown = false;
         script({[&](QWidget* modal) {
@@ -141,7 +140,7 @@ TEST_F(Pages, FolderPickerLeavesNoQtHistory) {
         EXPECT_TRUE(pickerShown);
         EXPECT_EQ(QFile::exists(settings), existed);
         if (existed) {
-            EXPECT_EQ(setup_test::readFile(settings.toStdString()), before);
+            EXPECT_EQ(testsupport::readFile(settings.toStdString()), before);
         }
     }
 }

@@ -2,7 +2,7 @@
 // the lines whose reading is easy to get wrong.
 #include <gtest/gtest.h>
 
-#include "TestFiles.h"
+#include "tests/support/Files.h"
 #include "setup/params/CommandLine.h"
 #include "setup/params/InstallState.h"
 #include "setup/params/ParamLookup.h"
@@ -14,7 +14,7 @@ using namespace setup;
 
 namespace {
 
-std::string shippedText() { return setup_test::readFile(TESSALY_SOURCE_DIR "/assets/payload/installparam.txt"); }
+std::string shippedText() { return testsupport::readFile(TESSALY_SOURCE_DIR "/assets/payload/installparam.txt"); }
 
 InstallState stateFor(std::string text) {
     InstallState state;

@@ -14,12 +14,11 @@
 #include <thread>
 
 #include "ProgramRun.h"
-#include "TestFiles.h"
 #include "tests/support/TempFolder.h"
 #include "coms/pack/PackFile.h"
 #include "platform/registry/Registry.h"
 
-using setup_test::readFile;
+using testsupport::readFile;
 using setup_test::kBareSetup;
 using setup_test::kPacktool;
 using setup_test::kShippedSetup;
@@ -95,7 +94,7 @@ protected:
         const std::string packFile = home.path() + "/payload.pck";
         if (pack.buildTree(tree.c_str()) == 0 || !pack.write(packFile.c_str())) return {};
         const std::string installer = home.path() + "/custom-setup";
-        setup_test::writeFile(installer, readFile(kBareSetup) + readFile(packFile));
+        testsupport::writeFile(installer, readFile(kBareSetup) + readFile(packFile));
         fs::permissions(installer, fs::perms::owner_all);
         return installer;
     }
@@ -226,7 +225,7 @@ TEST_F(InstalledProduct, UninstallLeavesOnlyTheUsersFiles) {
     const auto before = snapshot();
     ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
     const std::string mine = folder() + "/images/mine.jpg";
-    setup_test::writeFile(mine, "the user's own picture");
+    testsupport::writeFile(mine, "the user's own picture");
 
     // Through the lower-case name the uninstall entry uses.
     auto run = runProgram({folder() + "/uninstall.exe", "--unattended"});
@@ -270,7 +269,7 @@ TEST_F(InstalledProduct, DamagedDirectoryInstallsNothing) {
     ASSERT_GT(pack.open(kShippedSetup.c_str()), 8u);
     const size_t lastNext = pack.packStart() + 44 + 96 * (pack.recordCount() - 1) + 80;
     bytes[lastNext] = 0x40;  // the last entry's next link, far outside the table
-    setup_test::writeFile(copy, bytes);
+    testsupport::writeFile(copy, bytes);
     fs::permissions(copy, fs::perms::owner_all);
     expectRefusedWithNothingWritten(copy, "damaged");
 }
@@ -281,7 +280,7 @@ TEST_F(InstalledProduct, DamagedFileIsNotInstalledAndTheRestCanBeRemoved) {
     const std::string copy = home.path() + "/setup-damaged";
     std::string bytes = readFile(kShippedSetup);
     bytes.back() ^= 0x5a;  // the last byte belongs to the last entry's data, pack.dat
-    setup_test::writeFile(copy, bytes);
+    testsupport::writeFile(copy, bytes);
     fs::permissions(copy, fs::perms::owner_all);
     const auto before = snapshot();
     auto run = runProgram({copy, "--unattended"});
@@ -301,8 +300,8 @@ TEST_F(InstalledProduct, DamagedFileIsNotInstalledAndTheRestCanBeRemoved) {
 // uninstaller removes only what is really inside.
 TEST_F(InstalledProduct, LinksInTheInstallationFolderAreNeverFollowed) {
     const std::string other = home.path() + "/other";
-    setup_test::writeFile(other + "/pictures/sample.jpg", "someone else's");
-    setup_test::writeFile(other + "/notes.htm", "someone else's notes");
+    testsupport::writeFile(other + "/pictures/sample.jpg", "someone else's");
+    testsupport::writeFile(other + "/notes.htm", "someone else's notes");
     fs::create_directories(folder());
     fs::create_directory_symlink(other + "/pictures", folder() + "/images");
     fs::create_symlink(other + "/notes.htm", folder() + "/Readme.htm");
@@ -326,15 +325,15 @@ TEST_F(InstalledProduct, LinksInTheInstallationFolderAreNeverFollowed) {
 // file: such a payload is refused before anything is written.
 TEST_F(InstalledProduct, ControlCharacterNameIsRefusedBeforeWriting) {
     const std::string tree = home.path() + "/tree/Rillmere";
-    setup_test::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\n");
-    setup_test::writeFile(tree + "/aXXb.txt", "split me");
+    testsupport::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\n");
+    testsupport::writeFile(tree + "/aXXb.txt", "split me");
     std::string installer = installerOf(tree);
     ASSERT_FALSE(installer.empty());
     std::string bytes = readFile(installer);
     const size_t at = bytes.rfind("aXXb.txt");
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at + 1, 2, "\r\n");
-    setup_test::writeFile(installer, bytes);
+    testsupport::writeFile(installer, bytes);
     fs::remove_all(home.path() + "/tree");
     expectRefusedWithNothingWritten(installer, "unsafe name");
 }
@@ -344,9 +343,9 @@ TEST_F(InstalledProduct, ControlCharacterNameIsRefusedBeforeWriting) {
 // (Kills start once the uninstaller exists: before it, only the folder chain is being made.)
 TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
     const std::string tree = home.path() + "/tree/Rillmere";
-    setup_test::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\nworkshortcut:$a/f0$F$$$\r\n");
+    testsupport::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\nworkshortcut:$a/f0$F$$$\r\n");
     for (int i = 0; i < 24; ++i)
-        setup_test::writeFile(tree + "/" + (i % 2 ? "a/" : "b/c/") + "f" + std::to_string(i),
+        testsupport::writeFile(tree + "/" + (i % 2 ? "a/" : "b/c/") + "f" + std::to_string(i),
                               std::string(1 << 20, static_cast<char>('a' + i)));
     const std::string installer = installerOf(tree);
     ASSERT_FALSE(installer.empty());
@@ -392,7 +391,7 @@ TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
 TEST_F(InstalledProduct, XScreenSaverUsersFileComesBackAsItWas) {
     const std::string prefs = home.home() + "/.xscreensaver";
     const std::string original = readFile(TESSALY_SOURCE_DIR "/tests/setup/data/xscreensaver");
-    setup_test::writeFile(prefs, original);
+    testsupport::writeFile(prefs, original);
     ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
     const std::string installed = readFile(prefs);
     EXPECT_NE(installed.find("\nmode:\t\tone\nselected:\t0\n"), std::string::npos);

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "TestFiles.h"
 #include "tests/support/TempFolder.h"
 #include "coms/pack/PackFile.h"
 #include "platform/registry/Registry.h"
@@ -51,7 +50,7 @@ TEST(DesktopEntry, ExecQuotesWhatTheRulesReserve) {
     platform::DesktopEntry entry{"Read\nme", {"/x"}, "/opt", "About it", "/x", "Screensaver;"};
     const std::string file = home.path() + "/e.desktop";
     ASSERT_TRUE(platform::writeDesktopEntry(file, entry));
-    EXPECT_EQ(setup_test::readFile(file),
+    EXPECT_EQ(testsupport::readFile(file),
               "[Desktop Entry]\nType=Application\nName=Read\\nme\nComment=About it\nExec=/x\nPath=/opt\nIcon=/x\n"
               "Categories=Screensaver;\n");
     EXPECT_FALSE(platform::writeDesktopEntry(home.path() + "/missing/e.desktop", entry));
@@ -67,7 +66,7 @@ TEST(SpecialFolders, DefaultsOverridesAndUserDirs) {
     EXPECT_EQ(f.temp, home.cacheHome() + "/tessaly/tmp");
     EXPECT_EQ(f.installRoot, home.home() + "/.local/opt/Tessaly");
 
-    setup_test::writeFile(home.path() + "/config/user-dirs.dirs", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    testsupport::writeFile(home.path() + "/config/user-dirs.dirs", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
     setenv("TESSALY_WINDOWS_DIR", "/srv/bin/", 1);
     setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
     f = platform::lookupSpecialFolders();
@@ -90,7 +89,7 @@ TEST(FolderChain, CreatesAndLogsOnlyMissingFolders) {
     EXPECT_TRUE(createFolderChain(target));
     EXPECT_TRUE(log.lines.empty());
 
-    setup_test::writeFile(home.path() + "/file", "x");
+    testsupport::writeFile(home.path() + "/file", "x");
     EXPECT_FALSE(createFolderChain(home.path() + "/file/sub"));
     EXPECT_FALSE(createFolderChain("relative/path"));
     EXPECT_TRUE(log.lines.empty());
@@ -134,7 +133,7 @@ TEST(RegistryEntries, ProductKeyAndUninstallEntry) {
 
 TEST(RegistryEntries, UnwritableMachineHiveFailsSilently) {
     testsupport::TempFolder home{testsupport::Redirect::Login};
-    setup_test::writeFile(home.path() + "/not-a-folder", "");
+    testsupport::writeFile(home.path() + "/not-a-folder", "");
     setenv("TESSALY_SYSTEM_DIR", (home.path() + "/not-a-folder/system").c_str(), 1);
     InstallState state;
     deriveInstallState("Title:Rillmere\r\nversion:1.1", state);
@@ -175,14 +174,14 @@ TEST(ScreenSaverFile, AFileAlreadyThereIsListedOnlyOnceReplaced) {
     state.folders.windows = home.path() + "/bin";
     state.folders.screenSavers = home.path() + "/savers";
     const std::string saver = state.folders.windows + "/Rillmere.scr";
-    setup_test::writeFile(saver, "the user's own");
+    testsupport::writeFile(saver, "the user's own");
     coms::PackFile nothingPacked;  // the program entry cannot be found
     {
         LogCapture log;
         installScreenSaverFile(state, nothingPacked);
         for (const std::string& line : log.lines) EXPECT_NE(line, "Copyfile:" + saver);
     }
-    EXPECT_EQ(setup_test::readFile(saver), "the user's own");
+    EXPECT_EQ(testsupport::readFile(saver), "the user's own");
 
     std::filesystem::remove(saver);
     LogCapture log;

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "TestFiles.h"
 #include "tests/support/TempFolder.h"
 #include "coms/pack/PackFile.h"
 #include "setup/install/InstallLog.h"
@@ -20,8 +19,8 @@
 #include "setup/uninstall/UninstallerFile.h"
 
 using namespace setup;
-using setup_test::readFile;
-using setup_test::writeFile;
+using testsupport::readFile;
+using testsupport::writeFile;
 namespace fs = std::filesystem;
 
 namespace {

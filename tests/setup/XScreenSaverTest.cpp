@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "TestFiles.h"
 #include "tests/support/TempFolder.h"
 #include "coms/pack/PackFile.h"
 #include "setup/install/InstallLog.h"
@@ -15,8 +14,8 @@
 #include "setup/uninstall/LogUndo.h"
 
 using namespace setup;
-using setup_test::readFile;
-using setup_test::writeFile;
+using testsupport::readFile;
+using testsupport::writeFile;
 namespace fs = std::filesystem;
 
 namespace {

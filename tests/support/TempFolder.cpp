@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "platform/fs/files.h"
@@ -100,16 +99,6 @@ void TempFolder::giveBack() {
     openEveryFolder(path_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
-}
-
-void writeFile(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-void makeFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0755) != 0) fail("cannot make " + path, errno);
 }
 
 }  // namespace testsupport

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/Files.h"
+
 namespace testsupport {
 
 // Which variables point into the folder. The shell's own overrides (TESSALY_*_DIR) are unset by
@@ -64,9 +66,5 @@ private:
     std::string startFolder_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;  // in the order set
 };
-
-// Both throw with the reason when they fail.
-void writeFile(const std::string& path, std::string_view bytes);
-void makeFolder(const std::string& path);
 
 }  // namespace testsupport
