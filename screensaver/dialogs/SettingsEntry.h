@@ -1,19 +1,12 @@
 // The settings dialog's entry, which rillmere hands to the saver as its ConfigureDialog.
 #pragma once
 
-#include <cstdint>
-
-namespace source {
-class config;
-}
+#include "screensaver/app/ConfigureDialog.h"
 
 namespace screensaver {
 
-class ScreenSaverHost;
-
-// The settings launcher over the parent window; the host opens its display-settings dialog and
-// writes the display settings. Answers 0 when the dialog ran, negative when it could not be
-// shown.
+// The settings launcher; the host opens its display-settings dialog and writes the display
+// settings.
 int runSettingsDialog(source::config& settings, ScreenSaverHost& host, uint64_t parentWindow, bool hasParent);
 
 }  // namespace screensaver
