@@ -11,6 +11,7 @@
 #include "coms/pack/PackTree.h"
 
 #include "platform/fs/files.h"
+#include "platform/text/Blanks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -206,7 +207,7 @@ int PackFile::extractEntry(const char* outPath, std::string_view name) {
     lastError_.clear();
     if (fd_ < 0) return 0;
     auto match = std::find_if(records_.begin(), records_.end(), [&](const PackRecord& record) {
-        return record.isDirectory == 0 && pack_format::sameNameNoCase(pack_format::recordName(record), name);
+        return record.isDirectory == 0 && platform::equalNoCase(pack_format::recordName(record), name);
     });
     if (match == records_.end()) return 0;
     std::string path = outPath ? platform::nativePath(outPath) : std::string();

@@ -9,6 +9,7 @@
 
 #include "coms/pack/FolderFiles.h"
 #include "platform/fs/files.h"
+#include "platform/text/Blanks.h"
 #include "setup/params/InstallState.h"
 #include "setup/params/ParamLookup.h"
 #include "setup/params/TextLines.h"
@@ -44,8 +45,8 @@ std::vector<LogLine> linesToUndo(std::string_view log) {
         size_t colon = line.find(':');
         if (colon == std::string_view::npos || colon + 1 == line.size()) continue;
         const std::string_view key = line.substr(0, colon + 1);
-        const bool makedir = equalsNoCase(key, "Makedir:");
-        if (!makedir && !equalsNoCase(key, "Copyfile:")) continue;
+        const bool makedir = platform::equalNoCase(key, "Makedir:");
+        if (!makedir && !platform::equalNoCase(key, "Copyfile:")) continue;
         std::string path = normalizedFolder(line.substr(colon + 1));
         if (safeAbsolute(path)) lines.push_back({makedir, std::move(path)});
     }
