@@ -26,6 +26,15 @@ void writeFile(const std::string& path, std::string_view bytes) {
     if (!out) throw std::runtime_error("cannot write " + path + (error ? ": " + error.message() : ""));
 }
 
+std::vector<uint8_t> readBytes(const std::string& path) {
+    const std::string text = readFile(path);
+    return {text.begin(), text.end()};
+}
+
+void writeBytes(const std::string& path, std::span<const uint8_t> bytes) {
+    writeFile(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+}
+
 void makeFolder(const std::string& path) {
     if (mkdir(path.c_str(), 0755) != 0) throw std::runtime_error("cannot make " + path + ": " + strerror(errno));
 }

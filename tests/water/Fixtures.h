@@ -5,27 +5,18 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "screensaver/loaders/Picture.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 namespace watertest {
 
-namespace fs = std::filesystem;
-
-inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 inline screensaver::Picture solid(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b) {
     screensaver::Picture p;
