@@ -5,7 +5,7 @@
 
 #include "coms/config/wholefile.h"
 #include "platform/fs/files.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/Registry.h"
 
 namespace source {
 

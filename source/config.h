@@ -25,7 +25,8 @@ inline constexpr const char* kProductKey = "Software\\Tessaly\\Rillmere";  // un
 inline constexpr const char* kInstallDirValue = "installdir";
 inline constexpr const char* kSettingsFileName = "Rillmere.ini";
 
-class config : public coms::configbase {
+// Final: nothing derives from it; it keeps configbase's slots and adds none.
+class config final : public coms::configbase {
 public:
     static constexpr int32_t kPayloadSize = 28;
 

@@ -32,7 +32,8 @@ enum PlayMode : int32_t {
     kPlayAllRandomly = 8,      // "Pick from all files randomly"
 };
 
-class configfilelist : public coms::configbase {
+// Final: nothing derives from it; its three slots follow configbase's, in the order declared.
+class configfilelist final : public coms::configbase {
 public:
     static constexpr int32_t kFixedSize = 1096;
     static constexpr size_t kSelectedDirsCount = 256;

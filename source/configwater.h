@@ -7,7 +7,8 @@
 
 namespace source {
 
-class configwater : public coms::configbase {
+// Final: nothing derives from it; it keeps configbase's slots and adds none.
+class configwater final : public coms::configbase {
 public:
     static constexpr int32_t kPayloadSize = 28;
 

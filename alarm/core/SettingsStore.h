@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "alarm/core/SettingKeys.h"
 #include "platform/profile/profile.h"
 
 namespace dawnbell {
@@ -12,10 +13,7 @@ namespace dawnbell {
 inline constexpr std::string_view kSettingsSection = "Quillon Dawnbell";
 inline constexpr size_t kMaxSettingLength = 254;
 
-// Keys of the section beyond the alarm's own: where usage pings go (empty: none are sent)
-// and the download address the welcome text names.
-inline constexpr std::string_view kStatsHostKey = "StatsHost";
-inline constexpr std::string_view kDownloadPageKey = "DownloadPage";
+// The download address the welcome text names when DownloadPage is not set.
 inline constexpr std::string_view kDefaultDownloadPage = "https://dawnbell.tessaly.example/";
 
 class SettingsStore {
@@ -24,9 +22,11 @@ public:
 
     // The stored value, or empty text when the key is missing or empty.
     std::string ReadSetting(std::string_view key) const;
+    std::string ReadSetting(SettingKey key) const { return ReadSetting(settingKeyName(key)); }
 
     // Stores value, creating section and key as needed; a failure goes unnoticed by callers.
     void WriteSetting(std::string_view key, std::string_view value);
+    void WriteSetting(SettingKey key, std::string_view value) { WriteSetting(settingKeyName(key), value); }
 
     const platform::Profile& profile() const { return profile_; }
 

@@ -7,7 +7,22 @@
 
 namespace dawnbell {
 
-bool isFirstRun(const SettingsStore& store) { return lenientNumber(store.ReadSetting("RunBefore")) == 0; }
+namespace {
+
+constexpr int firstRunNumber(SettingKey key) {
+    int value = 0;
+    for (char c : settingKeyEntry(key).firstRunValue) value = value * 10 + (c - '0');
+    return value;
+}
+static_assert(firstRunNumber(SettingKey::AlarmHour) == kDefaultAlarmHour);
+static_assert(firstRunNumber(SettingKey::AlarmMinute) == kDefaultAlarmMinute);
+static_assert(firstRunNumber(SettingKey::Volume) == kDefaultVolume);
+static_assert(firstRunNumber(SettingKey::FadeSpeed) == kDefaultFadeSpeed);
+static_assert(firstRunNumber(SettingKey::SnoozeLength) == kDefaultSnoozeLength);
+
+}  // namespace
+
+bool isFirstRun(const SettingsStore& store) { return lenientNumber(store.ReadSetting(SettingKey::RunBefore)) == 0; }
 
 void applyFirstRunDefaults(SettingsStore& store, AlarmState& state) {
     state.AlarmHour = kDefaultAlarmHour;
@@ -18,13 +33,8 @@ void applyFirstRunDefaults(SettingsStore& store, AlarmState& state) {
     state.MainViewShown = true;
     state.FadeSpeed = kDefaultFadeSpeed;
     state.SnoozeLength = kDefaultSnoozeLength;
-    store.WriteSetting("AlarmHour", "7");
-    store.WriteSetting("AlarmMinute", "0");
-    store.WriteSetting("Volume", "7");
-    store.WriteSetting("FadeSpeed", "20");
-    store.WriteSetting("FailSafe", "True");
-    store.WriteSetting("SnoozeLength", "5");
-    store.WriteSetting("RunBefore", "1");
+    for (const SettingKeyEntry& entry : kSettingKeys)
+        if (!entry.firstRunValue.empty()) store.WriteSetting(entry.name, entry.firstRunValue);
 }
 
 bool hasExtensionDot(const std::string& path) { return path.find('.') != std::string::npos; }
@@ -37,16 +47,16 @@ bool isMp3ByFirstDot(const std::string& path) {
 namespace {
 
 struct Range {
-    const char* key;
+    SettingKey key;
     int16_t lowest;
     int16_t highest;
     int16_t fallback;
 };
 
-constexpr Range kVolumeRange{"Volume", 0, 10, kDefaultVolume};
-constexpr Range kFadeSpeedRange{"FadeSpeed", 0, 100, kDefaultFadeSpeed};
-constexpr Range kSnoozeLengthRange{"SnoozeLength", 0, kMaxSnoozeLength, kDefaultSnoozeLength};  // 0: the default
-constexpr Range kRingMinutesRange{"RingMinutes", 0, kMaxRingMinutes, 0};
+constexpr Range kVolumeRange{SettingKey::Volume, 0, 10, kDefaultVolume};
+constexpr Range kFadeSpeedRange{SettingKey::FadeSpeed, 0, 100, kDefaultFadeSpeed};
+constexpr Range kSnoozeLengthRange{SettingKey::SnoozeLength, 0, kMaxSnoozeLength, kDefaultSnoozeLength};  // 0: the default
+constexpr Range kRingMinutesRange{SettingKey::RingMinutes, 0, kMaxRingMinutes, 0};
 
 std::string numberText(double value) { return std::to_string(static_cast<long long>(value)); }
 
@@ -55,15 +65,16 @@ std::string numberText(double value) { return std::to_string(static_cast<long lo
 std::optional<int16_t> rangedSetting(const SettingsStore& store, const Range& range,
                                      std::vector<std::string>& problems) {
     std::string text = store.ReadSetting(range.key);
+    const std::string key(settingKeyName(range.key));
     if (text.empty()) return std::nullopt;
     std::optional<double> value = strictNumber(text);
     if (!value) {
-        problems.push_back("The stored " + std::string(range.key) + " \"" + text + "\" is not a whole number; " +
+        problems.push_back("The stored " + key + " \"" + text + "\" is not a whole number; " +
                            std::to_string(range.fallback) + " is used instead.");
         return range.fallback;
     }
     if (*value < range.lowest || *value > range.highest) {
-        problems.push_back("The stored " + std::string(range.key) + " " + numberText(*value) + " is out of range (" +
+        problems.push_back("The stored " + key + " " + numberText(*value) + " is out of range (" +
                            std::to_string(range.lowest) + " to " + std::to_string(range.highest) + "); " +
                            std::to_string(range.fallback) + " is used instead.");
         return range.fallback;
@@ -75,8 +86,8 @@ std::optional<int16_t> rangedSetting(const SettingsStore& store, const Range& ra
 
 LaterRunSettings readLaterRun(const SettingsStore& store) {
     LaterRunSettings s;
-    s.alarmHour = lenientNumber(store.ReadSetting("AlarmHour"));
-    s.alarmMinute = lenientNumber(store.ReadSetting("AlarmMinute"));
+    s.alarmHour = lenientNumber(store.ReadSetting(SettingKey::AlarmHour));
+    s.alarmMinute = lenientNumber(store.ReadSetting(SettingKey::AlarmMinute));
     if (s.alarmHour < 0 || s.alarmHour > 23 || s.alarmMinute < 0 || s.alarmMinute > 59) {
         s.problems.push_back("The stored alarm time " + std::to_string(s.alarmHour) + ":" +
                              std::to_string(s.alarmMinute) + " is out of range (AlarmHour 0 to 23, AlarmMinute 0 to "
@@ -85,7 +96,7 @@ LaterRunSettings readLaterRun(const SettingsStore& store) {
         s.alarmMinute = kDefaultAlarmMinute;
         s.alarmTimeRefused = true;
     }
-    s.songPath = store.ReadSetting("SongPath");
+    s.songPath = store.ReadSetting(SettingKey::SongPath);
     if (!hasExtensionDot(s.songPath)) s.songPath.clear();
     s.fileInfoEnabled = isMp3ByFirstDot(s.songPath);
 
@@ -96,16 +107,16 @@ LaterRunSettings readLaterRun(const SettingsStore& store) {
     if (s.snoozeLength && *s.snoozeLength == 0) s.snoozeLength = kDefaultSnoozeLength;
 
     s.ringMinutes = rangedSetting(store, kRingMinutesRange, s.problems).value_or(0);
-    s.alarmArmed = store.ReadSetting("AlarmArmed") == "1";
-    const std::string alarmAt = store.ReadSetting("AlarmAt");
+    s.alarmArmed = store.ReadSetting(SettingKey::AlarmArmed) == "1";
+    const std::string alarmAt = store.ReadSetting(SettingKey::AlarmAt);
     int64_t minute = 0;
     const char* end = alarmAt.data() + alarmAt.size();
     const std::from_chars_result read = std::from_chars(alarmAt.data(), end, minute);
     if (!alarmAt.empty() && read.ec == std::errc() && read.ptr == end) s.alarmAt = minute;
-    s.toDoText = splitLines(store.ReadSetting("ToDoText"));
-    s.repeatDays = parseRepeatDays(store.ReadSetting("RepeatDays"));
+    s.toDoText = splitLines(store.ReadSetting(SettingKey::ToDoText));
+    s.repeatDays = parseRepeatDays(store.ReadSetting(SettingKey::RepeatDays));
 
-    std::string failSafe = store.ReadSetting("FailSafe");
+    std::string failSafe = store.ReadSetting(SettingKey::FailSafe);
     if (!failSafe.empty()) {
         s.failSafe = strictBoolean(failSafe);
         if (!s.failSafe) {

@@ -25,8 +25,9 @@ inline constexpr int16_t kMaxRingMinutes = 240;
 
 bool isFirstRun(const SettingsStore& store);
 
-// Sets the first-run defaults in state and writes "AlarmHour", "AlarmMinute", "Volume",
-// "FadeSpeed", "FailSafe", "SnoozeLength" and "RunBefore" in that order.
+// Sets the first-run defaults in state and writes the keys the key table gives a first-run
+// value: "AlarmHour", "AlarmMinute", "Volume", "FadeSpeed", "FailSafe", "SnoozeLength" and
+// "RunBefore" in that order.
 void applyFirstRunDefaults(SettingsStore& store, AlarmState& state);
 
 struct LaterRunSettings {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "platform/registry/registry.h"
+#include "platform/registry/Registry.h"
 
 namespace dawnbell {
 namespace {

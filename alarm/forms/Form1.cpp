@@ -201,7 +201,7 @@ void Form1::Form_Load() {
         SetVolume(s.Volume);  // else the exit stores whatever the player started with
         AlarmTimeLabel->setText(QString::fromStdString(clockText(s.AlarmHour, s.AlarmMinute)));
         UpdateCountdown();
-        std::string page = services_.store.ReadSetting(kDownloadPageKey);
+        std::string page = services_.store.ReadSetting(SettingKey::DownloadPage);
         if (page.empty()) page = kDefaultDownloadPage;
         services_.prompter.ask(this, "Welcome to Quillon Dawnbell",
                                "Welcome to Quillon Dawnbell v" + kVersion +
@@ -222,11 +222,11 @@ void Form1::loadLaterRun() {
     s.AlarmMinute = stored.alarmMinute;
     if (stored.alarmTimeRefused) {
         // "Alarm Setting" opens with the stored time: it must show the one that stands in.
-        services_.store.WriteSetting("AlarmHour", std::to_string(s.AlarmHour));
-        services_.store.WriteSetting("AlarmMinute", std::to_string(s.AlarmMinute));
+        services_.store.WriteSetting(SettingKey::AlarmHour, std::to_string(s.AlarmHour));
+        services_.store.WriteSetting(SettingKey::AlarmMinute, std::to_string(s.AlarmMinute));
     }
     AlarmTimeLabel->setText(QString::fromStdString(clockText(s.AlarmHour, s.AlarmMinute)));
-    s.SongPath = services_.store.ReadSetting("SongPath");
+    s.SongPath = services_.store.ReadSetting(SettingKey::SongPath);
     MMPlayer.setAutoStart(false);
     if (!s.SongPath.empty()) MMPlayer.open(s.SongPath);
     s.SongPath = stored.songPath;
@@ -268,7 +268,7 @@ void Form1::restoreArmedAlarm(const LaterRunSettings& stored) {
 }
 
 void Form1::sendUsagePing(const char* act) {
-    std::string url = usagePingUrl(services_.store.ReadSetting(kStatsHostKey), act);
+    std::string url = usagePingUrl(services_.store.ReadSetting(SettingKey::StatsHost), act);
     if (!url.empty() && services_.sendPing) services_.sendPing(url);
 }
 
@@ -299,16 +299,16 @@ bool Form1::Form_Unload() {
 
 void Form1::writeExitSettings() {
     const AlarmState& s = services_.state;
-    services_.store.WriteSetting("FailSafe", s.FailSafe ? "True" : "False");
-    services_.store.WriteSetting("Snoozelength", std::to_string(s.SnoozeLength));
-    services_.store.WriteSetting("FadeSpeed", std::to_string(s.FadeSpeed));
-    services_.store.WriteSetting("SongPath", s.SongPath);
-    services_.store.WriteSetting("RingMinutes", std::to_string(s.RingMinutes));
+    services_.store.WriteSetting(SettingKey::FailSafe, s.FailSafe ? "True" : "False");
+    services_.store.WriteSetting(SettingKey::SnoozeLengthAtExit, std::to_string(s.SnoozeLength));
+    services_.store.WriteSetting(SettingKey::FadeSpeed, std::to_string(s.FadeSpeed));
+    services_.store.WriteSetting(SettingKey::SongPath, s.SongPath);
+    services_.store.WriteSetting(SettingKey::RingMinutes, std::to_string(s.RingMinutes));
 }
 
 void Form1::endLikeConfirmedExit() {
     ended_ = true;
-    services_.store.WriteSetting("Volume", std::to_string(GetVolume(MMPlayer.volume())));
+    services_.store.WriteSetting(SettingKey::Volume, std::to_string(GetVolume(MMPlayer.volume())));
     writeExitSettings();
     tray_->RemoveTrayIcon();
     Timer1.stop();
@@ -320,7 +320,7 @@ void Form1::endLikeConfirmedExit() {
 void Form1::Form_Terminate() {
     if (ended_) return;
     ended_ = true;
-    services_.store.WriteSetting("Volume", std::to_string(GetVolume(MMPlayer.volume())));
+    services_.store.WriteSetting(SettingKey::Volume, std::to_string(GetVolume(MMPlayer.volume())));
     tray_->RemoveTrayIcon();
     if (services_.endProgram) services_.endProgram();
 }
@@ -356,8 +356,8 @@ void Form1::ArmAlarm(int64_t fromMinute) {
     AlarmState& s = state();
     s.AlarmArmed = true;
     alarmAt_ = nextAlarmMinute(fromMinute, s.AlarmHour, s.AlarmMinute, s.RepeatDays);
-    services_.store.WriteSetting("AlarmArmed", "1");
-    services_.store.WriteSetting("AlarmAt", std::to_string(alarmAt_));
+    services_.store.WriteSetting(SettingKey::AlarmArmed, "1");
+    services_.store.WriteSetting(SettingKey::AlarmAt, std::to_string(alarmAt_));
     TimeUntilAlarmLabel->show();
     Timer1.start();
     UpdateCountdown();
@@ -400,11 +400,11 @@ void Form1::AlarmOff() {
     Timer2.stop();
     SoundCheck.stop();
     s.AlarmArmed = false;
-    services_.store.WriteSetting("AlarmArmed", "0");
+    services_.store.WriteSetting(SettingKey::AlarmArmed, "0");
     TimeUntilAlarmLabel->hide();
     AlarmTimeLabel->hide();
     s.ToDoSet = false;
-    services_.store.WriteSetting("ToDoText", "");
+    services_.store.WriteSetting(SettingKey::ToDoText, "");
     s.AlarmRinging = false;
     ringUntil_ = 0;
     MMPlayer.setLooping(false);

@@ -27,7 +27,7 @@ void Form1::SetVolume(float level) {
     }
     services_.prompter.ask(this, kAppTitle, "error in setvolume", Buttons::Ok, Icon::None);
     state().Volume = 10;
-    services_.store.WriteSetting("Volume", "10");
+    services_.store.WriteSetting(SettingKey::Volume, "10");
 }
 
 int16_t Form1::GetVolume(int32_t playerVolume) {

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "alarm/forms/Form1.h"
-#include "platform/shell/special_folders.h"
+#include "platform/shell/SpecialFolders.h"
 
 namespace dawnbell {
 namespace {

@@ -62,14 +62,14 @@ Form2::Form2(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSize
 
 void Form2::Form_Load() {
     SettingsStore& store = main_.services().store;
-    AlarmEntry entry = entryForStoredTime(lenientNumber(store.ReadSetting("AlarmHour")),
-                                          lenientNumber(store.ReadSetting("AlarmMinute")));
+    AlarmEntry entry = entryForStoredTime(lenientNumber(store.ReadSetting(SettingKey::AlarmHour)),
+                                          lenientNumber(store.ReadSetting(SettingKey::AlarmMinute)));
     Text1->setText(QString::fromStdString(entry.hourText));
     Text2->setText(QString::fromStdString(entry.minuteText));
     if (entry.pm) Option2->setChecked(true);
     else Option1->setChecked(true);
     Check1->setChecked(true);
-    WeekdaySet days = parseRepeatDays(store.ReadSetting("RepeatDays"));
+    WeekdaySet days = parseRepeatDays(store.ReadSetting(SettingKey::RepeatDays));
     for (int d = 0; d < 7; ++d) DayBox[d]->setChecked(repeatsOn(days, d + 1));
 }
 
@@ -99,10 +99,10 @@ void Form2::Command1_Click() {
     main_.AlarmTimeLabel->setText(QString::fromStdString(clockTextWithSeconds(time->hours, time->minutes, 0)));
     s.AlarmHour = static_cast<int16_t>(time->hours);
     s.AlarmMinute = static_cast<int16_t>(time->minutes);
-    main_.services().store.WriteSetting("AlarmHour", std::to_string(s.AlarmHour));
-    main_.services().store.WriteSetting("AlarmMinute", std::to_string(s.AlarmMinute));
+    main_.services().store.WriteSetting(SettingKey::AlarmHour, std::to_string(s.AlarmHour));
+    main_.services().store.WriteSetting(SettingKey::AlarmMinute, std::to_string(s.AlarmMinute));
     s.RepeatDays = tickedDays();
-    main_.services().store.WriteSetting("RepeatDays", repeatDaysText(s.RepeatDays));
+    main_.services().store.WriteSetting(SettingKey::RepeatDays, repeatDaysText(s.RepeatDays));
     main_.showNotice({});
     if (Check1->isChecked()) {
         main_.ArmAlarm();
@@ -117,8 +117,8 @@ void Form2::Command2_Click() {
     AlarmState& s = main_.state();
     s.AlarmArmed = false;
     s.ToDoSet = false;
-    main_.services().store.WriteSetting("AlarmArmed", "0");
-    main_.services().store.WriteSetting("ToDoText", "");
+    main_.services().store.WriteSetting(SettingKey::AlarmArmed, "0");
+    main_.services().store.WriteSetting(SettingKey::ToDoText, "");
     main_.setToDoLabel("To Do Message: \r");
     close();
 }

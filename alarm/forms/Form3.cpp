@@ -86,8 +86,8 @@ void Form3::Form_Load() {
     Label1->setText("Alarm Time:  " + QString::fromStdString(clockText(s.AlarmHour, s.AlarmMinute)));
     ShowMediaInfo();
     SettingsStore& store = main_.services().store;
-    std::string top = store.ReadSetting("View2Top");
-    std::string left = store.ReadSetting("View2Left");
+    std::string top = store.ReadSetting(SettingKey::View2Top);
+    std::string left = store.ReadSetting(SettingKey::View2Left);
     if (!top.empty()) move(x(), px(lenientDecimal(top)));
     if (!left.empty()) move(px(lenientDecimal(left)), y());
 }
@@ -147,8 +147,8 @@ void Form3::setGlyphPressed(QLabel* glyph, bool pressed) {
 
 void Form3::savePlace() {
     SettingsStore& store = main_.services().store;
-    store.WriteSetting("View2Top", std::to_string(y() * kTwipsPerPixel));
-    store.WriteSetting("View2Left", std::to_string(x() * kTwipsPerPixel));
+    store.WriteSetting(SettingKey::View2Top, std::to_string(y() * kTwipsPerPixel));
+    store.WriteSetting(SettingKey::View2Left, std::to_string(x() * kTwipsPerPixel));
 }
 
 void Form3::Label5_Click() {

@@ -24,7 +24,7 @@ Form5::Form5(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSize
 }
 
 void Form5::Form_Load() {
-    std::string stored = main_.services().store.ReadSetting("todomsg");
+    std::string stored = main_.services().store.ReadSetting(SettingKey::ToDoMessage);
     if (!stored.empty()) Text1->setPlainText(QString::fromStdString(stored));
 }
 
@@ -33,7 +33,7 @@ void Form5::Command1_Click() {
     s.ToDoText = Text1->toPlainText().toStdString();
     QCoreApplication::processEvents();
     s.ToDoSet = true;
-    main_.services().store.WriteSetting("ToDoText", joinLines(s.ToDoText));
+    main_.services().store.WriteSetting(SettingKey::ToDoText, joinLines(s.ToDoText));
     close();
 }
 

@@ -21,6 +21,7 @@
 #include "source/config.h"
 #include "source/dialogs/ListDialog.h"
 #include "source/dialogs/SettingsLauncher.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -153,12 +154,10 @@ void BM_FloorListMoveAndRemove(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorListMoveAndRemove)->Unit(benchmark::kMillisecond);
 
-std::string benchFolder() {
-    static std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "listbench.XXXXXX").string();
-        return std::string(mkdtemp(pattern.data()));
-    }();
-    return folder;
+// The bench's own folder, removed when the program ends; the launcher saves its settings there.
+const std::string& benchFolder() {
+    static const testsupport::TempFolder folder{testsupport::Redirect::None};
+    return folder.path();
 }
 
 // The launcher over the long list, ended with OK: it closes and saves the settings file.
@@ -213,6 +212,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(benchFolder());
     return 0;
 }

@@ -36,7 +36,9 @@ public:
     // Takes the fields from a payload of exactly the given bytes; false (nothing changed) when
     // it is too short or damaged.
     virtual bool loadPayload(std::span<const uint8_t> payload);
-    // The section's dialog procedure; the base one handles nothing and answers 0.
+    // The section's dialog procedure; the base one handles nothing and answers 0. The slot stays
+    // empty on purpose: the Qt dialogs (source/dialogs) take the concrete section they edit and
+    // coms/ must not know them, so nothing dispatches here; it keeps its place in the slot order.
     virtual intptr_t dialogProc(void* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
     const std::string& marker() const { return marker_; }

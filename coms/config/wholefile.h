@@ -1,10 +1,8 @@
 // Reading and replacing a small file as a whole.
 //
-// replaceWholeFile never leaves a half-written file: it writes a temporary file in the same
-// folder (the target's name + "." + six characters), flushes it to disk and renames it over the
-// target, so readers see the old file or the new one, never a mix. A replacement killed before
-// its rename leaves its temporary file behind; the next replacement of the same target removes
-// such files when they are older than its own, and nothing else.
+// replaceWholeFile never leaves a half-written file: it is platform::replaceFile (a temporary
+// file renamed over the target, older leftovers of interrupted replacements swept), with a new
+// file readable by all.
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 #include "coms/pack/PackTree.h"
 
 #include "platform/fs/files.h"
+#include "platform/text/Blanks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,7 +102,7 @@ std::string copyProblem(CopyEnd end, const std::string& path) {
 // Every folder of the tree is entered through its parent's descriptor, without following a
 // link (the root aside: the installation folder may itself be a link the user made), so a
 // link planted inside the target cannot lead a write elsewhere.
-class TreeExtractor : public PackTreeVisitor {
+class TreeExtractor final : public PackTreeVisitor {
 public:
     struct Source {
         const std::vector<PackRecord>& records;
@@ -206,7 +207,7 @@ int PackFile::extractEntry(const char* outPath, std::string_view name) {
     lastError_.clear();
     if (fd_ < 0) return 0;
     auto match = std::find_if(records_.begin(), records_.end(), [&](const PackRecord& record) {
-        return record.isDirectory == 0 && pack_format::sameNameNoCase(pack_format::recordName(record), name);
+        return record.isDirectory == 0 && platform::equalNoCase(pack_format::recordName(record), name);
     });
     if (match == records_.end()) return 0;
     std::string path = outPath ? platform::nativePath(outPath) : std::string();

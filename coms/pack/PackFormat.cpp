@@ -27,8 +27,6 @@ uint32_t loadWord(const uint8_t* p) {
 
 void storeWord(uint8_t* p, uint32_t value) { std::memcpy(p, &value, sizeof value); }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 std::array<uint8_t, kSignatureSize> signature() {
@@ -68,13 +66,6 @@ bool nameIsSafe(const PackRecord& record) {
     auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
     return terminated && !name.empty() && name != "." && name != ".." &&
            name.find_first_of("/\\") == std::string_view::npos && std::none_of(name.begin(), name.end(), control);
-}
-
-bool sameNameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
 }
 
 uint32_t addChecksum(uint32_t sum, const uint8_t* data, size_t size) {

@@ -36,42 +36,37 @@ bool Fd::close() {
     return result == 0;
 }
 
-int64_t readAt(int fd, uint64_t offset, void* out, size_t size) {
+namespace {
+
+// Calls readSome(to, want, done) until size bytes are in or the file ends; -1 on an error.
+template <typename ReadSome>
+int64_t readUntilFull(void* out, size_t size, ReadSome readSome) {
     auto* bytes = static_cast<uint8_t*>(out);
     size_t done = 0;
     while (done < size) {
-        ssize_t n = pread(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+        ssize_t n = readSome(bytes + done, size - done, done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return -1;
         if (n == 0) break;
         done += static_cast<size_t>(n);
     }
     return static_cast<int64_t>(done);
+}
+
+}  // namespace
+
+int64_t readAt(int fd, uint64_t offset, void* out, size_t size) {
+    return readUntilFull(out, size, [&](uint8_t* to, size_t want, size_t done) {
+        return pread(fd, to, want, static_cast<off_t>(offset + done));
+    });
 }
 
 int64_t readFully(int fd, void* out, size_t size) {
-    auto* bytes = static_cast<uint8_t*>(out);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = read(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<int64_t>(done);
+    return readUntilFull(out, size, [&](uint8_t* to, size_t want, size_t) { return read(fd, to, want); });
 }
 
 bool writeAll(int fd, const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return platform::writeAll(fd, {static_cast<const char*>(data), size});
 }
 
 bool writeAllAt(int fd, uint64_t offset, const void* data, size_t size) {

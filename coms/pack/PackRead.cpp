@@ -4,6 +4,7 @@
 #include "coms/pack/PackIo.h"
 
 #include "platform/fs/files.h"
+#include "platform/text/Blanks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,7 +55,7 @@ int PackFile::readEntry(std::string_view path, std::vector<uint8_t>& buffer, uin
         for (size_t i = 0; i < records_.size(); ++i) {
             // A folder's offset and size are counts, not data.
             if (records_[i].isDirectory == 0 &&
-                pack_format::sameNameNoCase(pack_format::recordName(records_[i]), wanted))
+                platform::equalNoCase(pack_format::recordName(records_[i]), wanted))
                 match = static_cast<int64_t>(i);
         }
         if (match >= 0) return readFromPack(static_cast<uint32_t>(match), buffer, count, start, limit);

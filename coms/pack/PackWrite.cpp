@@ -23,7 +23,7 @@ namespace {
 
 // Files are read straight into one 256 KiB buffer that is written out when full, so many
 // small files leave in one write.
-class TreeWriter : public PackTreeVisitor {
+class TreeWriter final : public PackTreeVisitor {
 public:
     TreeWriter(std::vector<PackRecord>& records, int out, uint64_t dataLimit, std::string& notes)
         : records_(records), out_(out), dataLimit_(dataLimit), notes_(notes), buffer_(kPackCopyChunk) {}

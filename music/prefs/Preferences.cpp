@@ -4,7 +4,7 @@
 
 #include "music/prefs/PreferenceTable.h"
 #include "platform/fs/files.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/Registry.h"
 
 namespace music {
 

@@ -39,12 +39,19 @@ std::vector<FolderEntry> listFolder(std::string_view path, bool* ok = nullptr);
 bool isDirectory(std::string_view path);
 bool isRegularFile(std::string_view path);
 
-// Writes all of data to fd, going on after interrupted or partial writes; false on a failure.
+// Writes all of data to fd, going on after interrupted or partial writes; false on a failure,
+// with errno telling why.
 bool writeAll(int fd, std::string_view data);
 
-// Writes text to a temporary file beside path and renames it over path, so a reader sees the
-// old file or the new one, never a part. The new file keeps the old one's permissions (a new
-// one is private to its owner). False, with path untouched, on any failure.
+// Never leaves a half-written file: writes bytes to a temporary file in the same folder (the
+// target's name + "." + six characters), flushes it to disk and renames it over path, so readers
+// see the old file or the new one, never a mix. The file keeps the old one's permissions; a new
+// one gets newFileMode. A replacement killed before its rename leaves its temporary file
+// behind; the next replacement of the same target removes such files when they are older than
+// its own, and nothing else. Answers 0, or the system's error number of the step that failed,
+// with path untouched.
+int replaceFile(const std::string& path, std::string_view bytes, unsigned newFileMode);
+// replaceFile with a new file private to its owner; false on any failure.
 bool replaceFileAtomically(const std::string& path, std::string_view text);
 
 }  // namespace platform

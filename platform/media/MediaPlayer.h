@@ -32,7 +32,7 @@ typedef struct _GstMessage GstMessage;
 
 namespace platform {
 
-class MediaPlayer : public QObject {
+class MediaPlayer final : public QObject {
     Q_OBJECT
 public:
     enum PlayState { Stopped = 0, Paused = 1, Playing = 2 };

@@ -13,7 +13,7 @@
 
 namespace platform {
 
-class ClockedSoundDevice : public SoundDevice {
+class ClockedSoundDevice final : public SoundDevice {
 public:
     enum class Clock { RealTime, Manual };
     // Called with the feed lock held for every span consumed from a playing buffer.

@@ -16,7 +16,7 @@ struct _SDL_AudioStream;
 
 namespace platform {
 
-class SdlSoundDevice : public SoundDevice {
+class SdlSoundDevice final : public SoundDevice {
 public:
     SdlSoundDevice() = default;
     ~SdlSoundDevice() override;

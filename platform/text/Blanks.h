@@ -2,8 +2,8 @@
 // blanks around a field, and names that compare without case (ASCII letters only).
 #pragma once
 
+#include <cstddef>
 #include <string_view>
-#include <strings.h>
 
 namespace platform {
 
@@ -14,8 +14,14 @@ inline std::string_view trimBlanks(std::string_view s) {
     return s;
 }
 
+inline char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Byte by byte, whatever the locale and through zero bytes.
 inline bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
 }
 
 inline bool startsWithNoCase(std::string_view s, std::string_view start) {

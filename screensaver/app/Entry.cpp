@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "coms/pack/PackFile.h"
 #include "platform/display/sdl/SdlDisplayBackend.h"
@@ -58,7 +59,7 @@ void reportFrameStats(uint32_t frames) {
 
 }  // namespace
 
-int runEntry(const std::vector<std::string>& args) {
+int runEntry(const std::vector<std::string>& args, ConfigureDialog configure) {
     if (wantsHelp(args)) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -94,6 +95,7 @@ int runEntry(const std::vector<std::string>& args) {
     setPicturePack(pack.get());
 
     SceneSaverOptions options;
+    options.configure = std::move(configure);
     if (snapshot) {
         options.music = false;
         options.captureDesktop = false;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "screensaver/app/ConfigureDialog.h"
+
 namespace screensaver {
 
 // The program folder, and the data folder once the settings are loaded.
@@ -20,9 +22,10 @@ struct AppFolders {
     std::string data;
 };
 
-// args: the arguments after the program path. Answers the exit code: 0, or 1 when a
-// snapshot could not be written, the saver's display cannot be opened or this build has no
-// settings dialog, 2 for a bad option. -h or --help prints the usage and answers 0.
-int runEntry(const std::vector<std::string>& args);
+// args: the arguments after the program path; configure: the settings dialog, none in a build
+// without one. Answers the exit code: 0, or 1 when a snapshot could not be written, the saver's
+// display cannot be opened or configuration was asked for without a dialog, 2 for a bad
+// option. -h or --help prints the usage and answers 0.
+int runEntry(const std::vector<std::string>& args, ConfigureDialog configure = {});
 
 }  // namespace screensaver

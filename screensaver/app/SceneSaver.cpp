@@ -7,9 +7,6 @@
 #include "screensaver/app/MusicStart.h"
 #include "screensaver/scene/SceneDevice.h"
 #include "source/config.h"
-#ifdef TESSALY_HAVE_SETTINGS_DIALOG
-#include "screensaver/app/SettingsDialog.h"
-#endif
 
 namespace screensaver {
 
@@ -28,15 +25,11 @@ WaterScene* SceneSaver::scene(int index) const {
 }
 
 int SceneSaver::onConfigure(uint64_t parentWindow, bool hasParent) {
-#ifdef TESSALY_HAVE_SETTINGS_DIALOG
-    return runSettingsDialog(settings_, *this, parentWindow, hasParent);
-#else
-    (void)parentWindow;
-    (void)hasParent;
+    if (options_.configure)
+        return options_.configure(settings_, *this, parentWindow, hasParent);
     configurationAvailable_ = false;
     std::fprintf(stderr, "%s: settings dialog not built into this program.\n", kWindowTitle);
     return -1;
-#endif
 }
 
 void SceneSaver::onLoadSettings() {
@@ -72,7 +65,6 @@ void SceneSaver::handleResize(const WindowMessage& message) {
             WindowMessage end;
             end.kind = Kind::EndResize;
             end.surface = message.surface;
-            end.wParam = 2;
             postMessage(end);
         }
         return;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "screensaver/app/ConfigureDialog.h"
 #include "screensaver/app/FrameTimer.h"
 #include "screensaver/host/ScreenSaverHost.h"
 #include "screensaver/scene/LightState.h"
@@ -27,6 +28,7 @@ struct SceneSaverOptions {
     bool captureDesktop = true;   // false: scenes start without the desktop
     bool preview = false;         // scenes show the preview pictures whatever the mode
     std::optional<uint32_t> seed; // seeds the generator in place of the time, before the picture list too
+    ConfigureDialog configure;    // the settings dialog; none: configuration is not built in
 };
 
 class SceneSaver : public ScreenSaverHost {
@@ -47,7 +49,7 @@ public:
     int onDeviceLost() override;
     int onDeviceDestroyed() override;
 
-    // False when configuration was asked for but this build has no settings dialog.
+    // False when configuration was asked for but no settings dialog was handed in.
     bool configurationAvailable() const { return configurationAvailable_; }
     uint32_t frameCounter() const { return frameCounter_; }
     const LightState& light() const { return light_; }

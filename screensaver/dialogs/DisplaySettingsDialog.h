@@ -12,7 +12,7 @@
 
 namespace screensaver {
 
-class DisplaySettingsDialog : public QDialog {
+class DisplaySettingsDialog final : public QDialog {
     Q_OBJECT
 public:
     DisplaySettingsDialog(const std::vector<platform::DisplayInfo>& displays, DisplaySettings& settings,

@@ -2,7 +2,8 @@
 // the host's dialog. SceneSaver has the launcher's save write the display settings too.
 #include <QApplication>
 
-#include "screensaver/app/SettingsDialog.h"
+#include "screensaver/dialogs/SettingsEntry.h"
+
 #include "screensaver/dialogs/DisplaySettingsDialog.h"
 #include "source/config.h"
 #include "source/dialogs/SettingsLauncher.h"

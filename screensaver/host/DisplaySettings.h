@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/display/DisplayBackend.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/Registry.h"
 
 namespace screensaver {
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/display/DisplayBackend.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/Registry.h"
 #include "platform/render/RenderDevice.h"
 #include "screensaver/host/DisplaySettings.h"
 #include "screensaver/host/SaverCommand.h"
@@ -42,7 +42,6 @@ struct WindowMessage {
     int surface = -1;
     int x = 0, y = 0;
     SizeState sizeState = SizeState::Other;
-    uint32_t wParam = 0;
     platform::KeyCode key = platform::KeyCode::Other;
 };
 

@@ -12,7 +12,7 @@ namespace setup {
 // The colour of pixel row y on a screen h rows high.
 QColor backdropRowColour(int y, int h);
 
-class BackdropView : public QWidget {
+class BackdropView final : public QWidget {
 public:
     BackdropView(const QString& caption, QWidget* parent);
 
@@ -24,7 +24,7 @@ private:
     QString caption_;
 };
 
-class Backdrop : public QWidget {
+class Backdrop final : public QWidget {
 public:
     explicit Backdrop(const QString& caption);
 };

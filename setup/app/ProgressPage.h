@@ -17,7 +17,7 @@
 
 namespace setup {
 
-class ProgressPage : public QDialog {
+class ProgressPage final : public QDialog {
 public:
     using Work = std::function<void(const std::function<void(float)>& progress)>;
 

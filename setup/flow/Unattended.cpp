@@ -5,7 +5,7 @@
 
 #include "coms/pack/PackFile.h"
 #include "platform/fs/files.h"
-#include "platform/shell/process.h"
+#include "platform/shell/Process.h"
 #include "setup/builder/PackBuilder.h"
 #include "setup/flow/StartupChecks.h"
 #include "setup/install/InstallWorker.h"

@@ -1,6 +1,7 @@
 #include "setup/install/InstallLog.h"
 
 #include "platform/text/Blanks.h"
+#include "setup/params/TextLines.h"
 
 namespace setup {
 
@@ -30,13 +31,9 @@ void InstallLog::send(std::string_view text) {
 
 std::vector<std::string> carriedLines(std::string_view oldLog, std::string_view title) {
     std::vector<std::string> lines;
-    size_t start = 0;
-    for (bool first = true; start < oldLog.size(); first = false) {
-        size_t end = oldLog.find("\r\n", start);
-        if (end == std::string_view::npos) end = oldLog.size();
-        const std::string_view line = oldLog.substr(start, end - start);
-        start = end + 2;
-        if (first && line != std::string("Title:").append(title)) return {};
+    const std::vector<std::string_view> oldLines = textLines(oldLog);
+    if (oldLines.front() != std::string("Title:").append(title)) return {};
+    for (std::string_view line : oldLines) {
         // Keys in any case, as the uninstaller reads them.
         if (platform::startsWithNoCase(line, "Makedir:") || platform::startsWithNoCase(line, "Copyfile:") ||
             platform::startsWithNoCase(line, "Xscreensaver"))

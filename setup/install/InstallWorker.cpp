@@ -3,6 +3,7 @@
 #include "coms/pack/PackFile.h"
 #include "coms/pack/PackFormat.h"
 #include "platform/fs/files.h"
+#include "platform/text/Blanks.h"
 #include "setup/install/InstallLog.h"
 #include "setup/params/InstallState.h"
 #include "setup/params/ParamLookup.h"
@@ -51,7 +52,7 @@ std::string InstallOutcome::problem() const {
 
 std::string installationFolder(const std::string& chosen, const std::string& title) {
     std::string folder = normalizedFolder(chosen);
-    if (!equalsNoCase(platform::lastComponent(folder), title)) folder += (folder == "/" ? "" : "/") + title;
+    if (!platform::equalNoCase(platform::lastComponent(folder), title)) folder += (folder == "/" ? "" : "/") + title;
     return folder;
 }
 

@@ -1,5 +1,6 @@
 #include "setup/params/CommandLine.h"
 
+#include "platform/text/Blanks.h"
 #include "setup/params/ParamLookup.h"
 
 namespace setup {
@@ -21,7 +22,7 @@ InstallMode parseMode(std::string_view commandLine) {
     };
     for (size_t i = slash; i < commandLine.size(); ++i) {
         for (const Switch& s : switches) {
-            if (commandLine[i] == s.letter && equalsNoCase(commandLine.substr(i), s.word)) return s.mode;
+            if (commandLine[i] == s.letter && platform::equalNoCase(commandLine.substr(i), s.word)) return s.mode;
         }
     }
     return InstallMode::Install;

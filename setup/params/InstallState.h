@@ -8,7 +8,7 @@
 #include <string>
 
 #include "coms/pack/PackFile.h"
-#include "platform/shell/special_folders.h"
+#include "platform/shell/SpecialFolders.h"
 
 namespace setup {
 

@@ -19,14 +19,4 @@ uint32_t versionNumberOf(std::string_view versionText) {
     return number;
 }
 
-static char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lowered(a[i]) != lowered(b[i])) return false;
-    }
-    return true;
-}
-
 }  // namespace setup

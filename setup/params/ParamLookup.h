@@ -19,7 +19,4 @@ std::optional<std::string_view> lookupKey(std::string_view text, std::string_vie
 // "2.05b" -> 205, no digits -> 0.
 uint32_t versionNumberOf(std::string_view versionText);
 
-// Case-insensitive ASCII comparison.
-bool equalsNoCase(std::string_view a, std::string_view b);
-
 }  // namespace setup

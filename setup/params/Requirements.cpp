@@ -1,15 +1,16 @@
 #include "setup/params/Requirements.h"
 
-#include "platform/shell/library_probe.h"
+#include "platform/shell/LibraryProbe.h"
+#include "platform/text/Blanks.h"
 #include "setup/params/ParamLookup.h"
 
 namespace setup {
 
 int requiredDirectXVersion(std::optional<std::string_view> value) {
     if (!value) return 0;
-    if (equalsNoCase(*value, "dx8")) return 8;
-    if (equalsNoCase(*value, "dx9")) return 9;
-    if (equalsNoCase(*value, "dx10")) return 10;
+    if (platform::equalNoCase(*value, "dx8")) return 8;
+    if (platform::equalNoCase(*value, "dx9")) return 9;
+    if (platform::equalNoCase(*value, "dx10")) return 10;
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/text/Blanks.h"
 #include "setup/params/InstallState.h"
 #include "setup/params/ParamLookup.h"
 
@@ -9,8 +10,8 @@ namespace setup {
 namespace {
 
 std::string expandMacro(std::string_view name, const InstallState& state) {
-    if (equalsNoCase(name, "appexe")) return state.programEntry;
-    if (equalsNoCase(name, "app") || equalsNoCase(name, "title")) return state.title.value_or("");
+    if (platform::equalNoCase(name, "appexe")) return state.programEntry;
+    if (platform::equalNoCase(name, "app") || platform::equalNoCase(name, "title")) return state.title.value_or("");
     return std::string(name);
 }
 

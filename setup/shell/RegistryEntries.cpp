@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/registry/registry.h"
+#include "platform/registry/Registry.h"
 #include "setup/params/InstallState.h"
 
 namespace setup {

@@ -2,8 +2,8 @@
 
 #include "coms/pack/PackFile.h"
 #include "platform/fs/files.h"
-#include "platform/shell/desktop_entry.h"
-#include "platform/shell/process.h"
+#include "platform/shell/DesktopEntry.h"
+#include "platform/shell/Process.h"
 #include "setup/params/InstallState.h"
 #include "setup/shell/FolderChain.h"
 #include "setup/shell/LogLine.h"

@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include "platform/fs/files.h"
-#include "platform/shell/desktop_entry.h"
+#include "platform/shell/DesktopEntry.h"
+#include "platform/text/Blanks.h"
 #include "setup/params/InstallState.h"
 #include "setup/params/ParamLookup.h"
 #include "setup/params/ShortcutLines.h"
@@ -17,7 +18,7 @@ namespace {
 bool isProgram(const std::string& path) {
     std::string_view name = platform::lastComponent(path);
     auto endsWith = [&](std::string_view tail) {
-        return name.size() >= tail.size() && equalsNoCase(name.substr(name.size() - tail.size()), tail);
+        return name.size() >= tail.size() && platform::equalNoCase(name.substr(name.size() - tail.size()), tail);
     };
     if (endsWith(".exe") || endsWith(".scr")) return true;
     return platform::isRegularFile(path) && access(path.c_str(), X_OK) == 0;

@@ -10,9 +10,10 @@
 
 #include "coms/pack/PackFile.h"
 #include "platform/fs/files.h"
-#include "platform/shell/process.h"
-#include "platform/shell/special_folders.h"
+#include "platform/shell/Process.h"
+#include "platform/shell/SpecialFolders.h"
 #include "setup/params/InstallState.h"
+#include "setup/params/TextLines.h"
 #include "setup/shell/XScreenSaverPrefs.h"
 
 namespace setup {
@@ -63,15 +64,10 @@ void logLine(std::string_view key, std::string_view value) {
     coms::LogHook(line, true);
 }
 
-// The value of the first line with that key, CR LF ending each line.
+// The value of the first line with that key.
 std::optional<std::string> logValue(std::string_view log, std::string_view key) {
-    for (size_t start = 0; start < log.size();) {
-        size_t end = log.find("\r\n", start);
-        std::string_view line = log.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    for (std::string_view line : textLines(log))
         if (line.starts_with(key)) return std::string(line.substr(key.size()));
-        if (end == std::string_view::npos) break;
-        start = end + 2;
-    }
     return std::nullopt;
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/fs/files.h"
-#include "platform/shell/process.h"
+#include "platform/shell/Process.h"
 #include "setup/files/FileCopy.h"
 #include "setup/params/InstallState.h"
 #include "setup/uninstall/SelfDelete.h"

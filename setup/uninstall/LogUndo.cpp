@@ -9,8 +9,10 @@
 
 #include "coms/pack/FolderFiles.h"
 #include "platform/fs/files.h"
+#include "platform/text/Blanks.h"
 #include "setup/params/InstallState.h"
 #include "setup/params/ParamLookup.h"
+#include "setup/params/TextLines.h"
 #include "setup/shell/FolderChain.h"
 #include "setup/shell/XScreenSaverStep.h"
 
@@ -37,15 +39,14 @@ struct LogLine {
 // The lines that may be acted on, first line last, as they are to be undone.
 std::vector<LogLine> linesToUndo(std::string_view log) {
     std::vector<LogLine> lines;
-    for (size_t i = log.size() - 2; i >= 1; --i) {
-        if (log[i] != '\r') continue;
-        std::string_view line = log.substr(std::min(i + 2, log.size()));
-        line = line.substr(0, line.find('\r'));
+    const std::vector<std::string_view> logLines = textLines(log);
+    for (size_t i = logLines.size(); i-- > 1;) {
+        const std::string_view line = logLines[i];
         size_t colon = line.find(':');
         if (colon == std::string_view::npos || colon + 1 == line.size()) continue;
         const std::string_view key = line.substr(0, colon + 1);
-        const bool makedir = equalsNoCase(key, "Makedir:");
-        if (!makedir && !equalsNoCase(key, "Copyfile:")) continue;
+        const bool makedir = platform::equalNoCase(key, "Makedir:");
+        if (!makedir && !platform::equalNoCase(key, "Copyfile:")) continue;
         std::string path = normalizedFolder(line.substr(colon + 1));
         if (safeAbsolute(path)) lines.push_back({makedir, std::move(path)});
     }

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/shell/process.h"
+#include "platform/shell/Process.h"
 
 namespace setup {
 

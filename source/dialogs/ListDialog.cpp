@@ -22,7 +22,7 @@ const QStringList& playModeTexts() {
 namespace {
 
 // Lines are at least 500 pixels wide, the list boxes' horizontal scroll extent.
-class ListLineDelegate : public QStyledItemDelegate {
+class ListLineDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {

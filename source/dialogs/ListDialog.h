@@ -30,7 +30,7 @@ struct ListPickers {
     static ListPickers system();
 };
 
-class ListDialog : public QDialog {
+class ListDialog final : public QDialog {
     Q_OBJECT
 public:
     // lastFolder: the folder chosen last by "Add Directory" in this run, kept by the caller.

@@ -14,7 +14,7 @@
 
 namespace source {
 
-class ListModel : public QAbstractListModel {
+class ListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
     ListModel(coms::StringList& list, QObject* parent);

@@ -10,7 +10,7 @@
 
 namespace source {
 
-class WaterDialog : public QDialog {
+class WaterDialog final : public QDialog {
     Q_OBJECT
 public:
     WaterDialog(configwater& section, QWidget* parent);

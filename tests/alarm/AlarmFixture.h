@@ -14,7 +14,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "TempHome.h"
+#include "ProfileHome.h"
 #include "alarm/forms/Form1.h"
 #include "alarm/forms/ProgramHooks.h"
 
@@ -93,8 +93,8 @@ protected:
 
     // A tone of the given length made at test time; mp3 through lame, else wav.
     std::string makeTone(const std::string& name, double seconds) {
-        std::string wav = home.root() + "/" + name + ".wav";
-        std::string mp3 = home.root() + "/" + name + ".mp3";
+        std::string wav = home.path() + "/" + name + ".wav";
+        std::string mp3 = home.path() + "/" + name + ".mp3";
         std::string command = "sox -q -n -r 22050 -c 1 '" + wav + "' synth " + std::to_string(seconds) +
                               " sine 440 && lame --quiet -b 64 '" + wav + "' '" + mp3 + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
@@ -103,14 +103,14 @@ protected:
 
     // A file that is no media at all, under a media name.
     std::string makeNonAudio(const std::string& name) {
-        std::string path = home.root() + "/" + name;
+        std::string path = home.path() + "/" + name;
         std::ofstream(path) << "This is a shopping list, not a song.\n";
         return path;
     }
 
     // A play list of the given entries.
     std::string makePlayList(const std::string& name, const std::vector<std::string>& entries) {
-        std::string path = home.root() + "/" + name;
+        std::string path = home.path() + "/" + name;
         std::ofstream list(path);
         for (const std::string& entry : entries) list << entry << "\n";
         return path;
@@ -158,9 +158,9 @@ protected:
     // Sets the alarm through the "Alarm Setting" dialog.
     void setAlarm(const char* hour, const char* minute, bool pm, bool on = true);
 
-    TempHome home;
-    HeardSound heard{home.root() + "/heard.raw"};
-    SettingsStore store{platform::Profile(home.profilePath())};
+    testsupport::TempFolder home{alarmtest::kProfileHome};
+    HeardSound heard{home.path() + "/heard.raw"};
+    SettingsStore store{platform::Profile(alarmtest::profilePath(home))};
     AlarmState state;
     ManualClock clock;
     ScriptedPrompter prompter;

@@ -21,7 +21,7 @@ struct BadMedia {
 TEST_F(NeverSilent, TheAlarmSoundsWhateverTheMedia) {
     const std::vector<BadMedia> cases = {
         {"no media chosen", [] { return std::string(); }, "No media chosen"},
-        {"missing file", [this] { return home.root() + "/gone.mp3"; }, "Media not found"},
+        {"missing file", [this] { return home.path() + "/gone.mp3"; }, "Media not found"},
         {"not audio", [this] { return makeNonAudio("list.mp3"); }, "Media did not play"},
         {"list of missing entries",
          [this] { return makePlayList("gone.m3u", {"/nowhere/a.mp3", "b.mp3"}); }, "Media did not play"},
@@ -34,7 +34,7 @@ TEST_F(NeverSilent, TheAlarmSoundsWhateverTheMedia) {
     for (const BadMedia& media : cases) {
         SCOPED_TRACE(media.name);
         form.reset();  // the last case's player writes no more
-        std::remove((home.root() + "/heard.raw").c_str());
+        std::remove((home.path() + "/heard.raw").c_str());
         storeLaterRun(media.make());
         Form1& main = start();
         clock.set(7, 0, 1);
@@ -60,7 +60,7 @@ TEST_F(NeverSilent, MediaThatHasNotStartedAFewSecondsInGivesWayToTheBuiltInSound
     // An output that takes nothing: the media opens and "plays" but is never heard.
     ::setenv("TESSALY_AUDIO_SINK", "valve drop=true ! fakesink", 1);
     Form1& main = start();
-    HeardSound output(home.root() + "/heard.raw");  // what opens from now on is heard
+    HeardSound output(home.path() + "/heard.raw");  // what opens from now on is heard
     clock.set(7, 0, 1);
     setAlarm("7", "00", false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.AlarmRinging; }, 2000));
@@ -71,7 +71,7 @@ TEST_F(NeverSilent, MediaThatHasNotStartedAFewSecondsInGivesWayToTheBuiltInSound
 }
 
 TEST_F(NeverSilent, TheBuiltInSoundSnoozesResumesAndGivesTheChosenMediaBack) {
-    storeLaterRun(home.root() + "/gone.mp3");
+    storeLaterRun(home.path() + "/gone.mp3");
     Form1& main = start();
     clock.set(7, 0, 1);
     setAlarm("7", "00", false);

@@ -172,7 +172,7 @@ TEST_F(Dialogs, AboutBoxStartsTheSystemInformationToolFoundOnPath) {
     storeLaterRun();
     Form1& main = start();
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    std::string tools = home.root() + "/bin";
+    std::string tools = home.path() + "/bin";
     std::filesystem::create_directories(tools);
     ::setenv("PATH", tools.c_str(), 1);
 
@@ -182,7 +182,7 @@ TEST_F(Dialogs, AboutBoxStartsTheSystemInformationToolFoundOnPath) {
     about->cmdSysInfo->click();
     EXPECT_TRUE(prompter.wasAsked("System Information Is Unavailable At This Time"));
 
-    std::string marker = home.root() + "/started";
+    std::string marker = home.path() + "/started";
     std::string tool = tools + "/hardinfo";
     std::ofstream(tool) << "#!/bin/sh\necho \"$#\" > '" << marker << "'\n";
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);

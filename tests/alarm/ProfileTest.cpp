@@ -1,38 +1,28 @@
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "TempHome.h"
+#include "ProfileHome.h"
 #include "alarm/core/SettingsStore.h"
 #include "platform/profile/profile.h"
 
 namespace {
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
 TEST(Profile, MissingFileOrSectionReadsNothing) {
-    TempHome home;
+    testsupport::TempFolder home{alarmtest::kProfileHome};
     platform::Profile profile(platform::Profile::defaultPath());
-    EXPECT_EQ(profile.path(), home.profilePath());
+    EXPECT_EQ(profile.path(), alarmtest::profilePath(home));
     std::string value = "untouched";
     EXPECT_FALSE(profile.read("Quillon Dawnbell", "RunBefore", value));
-    writeFile(home.profilePath(), "[windows]\nload=\n");
+    testsupport::writeFile(alarmtest::profilePath(home), "[windows]\nload=\n");
     EXPECT_FALSE(profile.read("Quillon Dawnbell", "RunBefore", value));
     EXPECT_EQ(value, "untouched");
 }
 
 TEST(Profile, NamesMatchWithoutCaseAndOtherLinesSurvive) {
-    TempHome home;
-    writeFile(home.profilePath(), "; kept comment\n[Windows]\nBeep=yes\n\n[quillon dawnbell]\n  SnoozeLength = 9 \n[Other]\nx=1\n");
-    platform::Profile profile(home.profilePath());
+    testsupport::TempFolder home{alarmtest::kProfileHome};
+    testsupport::writeFile(alarmtest::profilePath(home), "; kept comment\n[Windows]\nBeep=yes\n\n[quillon dawnbell]\n  SnoozeLength = 9 \n[Other]\nx=1\n");
+    platform::Profile profile(alarmtest::profilePath(home));
     std::string value;
     ASSERT_TRUE(profile.read("Quillon Dawnbell", "snoozelength", value));
     EXPECT_EQ(value, "9");
@@ -40,26 +30,26 @@ TEST(Profile, NamesMatchWithoutCaseAndOtherLinesSurvive) {
     ASSERT_TRUE(profile.write("QUILLON DAWNBELL", "Snoozelength", "12"));
     ASSERT_TRUE(profile.write("Quillon Dawnbell", "SongPath", "/music/a b.mp3"));
     ASSERT_TRUE(profile.write("New", "k", "v"));
-    EXPECT_EQ(fileText(home.profilePath()),
+    EXPECT_EQ(testsupport::readFile(alarmtest::profilePath(home)),
               "; kept comment\n[Windows]\nBeep=yes\n\n[quillon dawnbell]\nSnoozelength=12\nSongPath=/music/a b.mp3\n"
               "[Other]\nx=1\n\n[New]\nk=v\n");
 }
 
 TEST(Profile, RefusesLineBreaksAndLeavesNoTemporaryFiles) {
-    TempHome home;
-    platform::Profile profile(home.profilePath());
+    testsupport::TempFolder home{alarmtest::kProfileHome};
+    platform::Profile profile(alarmtest::profilePath(home));
     ASSERT_TRUE(profile.write("S", "a", "1"));
     EXPECT_FALSE(profile.write("S", "b", "two\nlines"));
     EXPECT_FALSE(profile.write("S", "c=d", "x"));
-    EXPECT_EQ(fileText(home.profilePath()), "[S]\na=1\n");
+    EXPECT_EQ(testsupport::readFile(alarmtest::profilePath(home)), "[S]\na=1\n");
     int entries = 0;
-    for (auto& e : std::filesystem::directory_iterator(home.root() + "/config")) entries += e.is_regular_file();
+    for (auto& e : std::filesystem::directory_iterator(home.path() + "/config")) entries += e.is_regular_file();
     EXPECT_EQ(entries, 1);
 }
 
 TEST(Profile, CreatesMissingConfigFolder) {
-    TempHome home;
-    std::filesystem::remove_all(home.root() + "/config");
+    testsupport::TempFolder home{alarmtest::kProfileHome};
+    std::filesystem::remove_all(home.path() + "/config");
     platform::Profile profile(platform::Profile::defaultPath());
     ASSERT_TRUE(profile.write("Quillon Dawnbell", "RunBefore", "1"));
     std::string value;
@@ -68,8 +58,8 @@ TEST(Profile, CreatesMissingConfigFolder) {
 }
 
 TEST(SettingsStore, LongValuesReadBackCutTo254) {
-    TempHome home;
-    dawnbell::SettingsStore store{platform::Profile(home.profilePath())};
+    testsupport::TempFolder home{alarmtest::kProfileHome};
+    dawnbell::SettingsStore store{platform::Profile(alarmtest::profilePath(home))};
     store.WriteSetting("todomsg", std::string(300, 'x'));
     EXPECT_EQ(store.ReadSetting("todomsg"), std::string(254, 'x'));
     EXPECT_EQ(store.ReadSetting("missing"), "");

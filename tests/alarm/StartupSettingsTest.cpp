@@ -1,29 +1,19 @@
-#include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
 
-#include "TempHome.h"
+#include "ProfileHome.h"
 #include "alarm/core/StartupSettings.h"
 
 namespace {
 
 using namespace dawnbell;
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
 TEST(StartupSettings, FirstRunWritesSevenKeysInOrder) {
-    TempHome home;
-    SettingsStore store{platform::Profile(home.profilePath())};
+    testsupport::TempFolder home{alarmtest::kProfileHome};
+    SettingsStore store{platform::Profile(alarmtest::profilePath(home))};
     ASSERT_TRUE(isFirstRun(store));
     AlarmState state;
     applyFirstRunDefaults(store, state);
-    EXPECT_EQ(fileText(home.profilePath()),
+    EXPECT_EQ(testsupport::readFile(alarmtest::profilePath(home)),
               "[Quillon Dawnbell]\nAlarmHour=7\nAlarmMinute=0\nVolume=7\nFadeSpeed=20\nFailSafe=True\nSnoozeLength=5\nRunBefore=1\n");
     EXPECT_EQ(state.AlarmHour, 7);
     EXPECT_EQ(state.Volume, 7);
@@ -38,8 +28,8 @@ TEST(StartupSettings, FirstRunWritesSevenKeysInOrder) {
 }
 
 TEST(StartupSettings, RunBeforeZeroOrTextIsAFirstRun) {
-    TempHome home;
-    SettingsStore store{platform::Profile(home.profilePath())};
+    testsupport::TempFolder home{alarmtest::kProfileHome};
+    SettingsStore store{platform::Profile(alarmtest::profilePath(home))};
     store.WriteSetting("RunBefore", "0");
     EXPECT_TRUE(isFirstRun(store));
     store.WriteSetting("RunBefore", "yes");
@@ -49,8 +39,8 @@ TEST(StartupSettings, RunBeforeZeroOrTextIsAFirstRun) {
 }
 
 TEST(StartupSettings, LaterRunDefaultsAndRefusals) {
-    TempHome home;
-    SettingsStore store{platform::Profile(home.profilePath())};
+    testsupport::TempFolder home{alarmtest::kProfileHome};
+    SettingsStore store{platform::Profile(alarmtest::profilePath(home))};
     store.WriteSetting("AlarmHour", "19x");
     store.WriteSetting("AlarmMinute", "five");
     store.WriteSetting("FadeSpeed", "0");

@@ -7,29 +7,20 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-namespace {
+#include "tests/support/TempFolder.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 // A folder under the build tree: /tmp may be mounted noexec.
 class StandIn : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = std::string(TESSALY_BINARY_DIR) + "/clocktest.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // A program that notes its arguments, prints `error` and exits with `status`.
     std::string program(const std::string& error, int status)
     {
-        const std::string path = (dir_ / "timedatectl").string();
+        const std::string path = dir_ / "timedatectl";
         std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
                             << (error.empty() ? "" : "echo '" + error + "' >&2\n") << "exit " << status << "\n";
         ::chmod(path.c_str(), 0755);
@@ -44,7 +35,7 @@ protected:
     }
 
 private:
-    fs::path dir_;
+    testsupport::TempFolder dir_{testsupport::Redirect::None, TESSALY_BINARY_DIR};
 };
 
 TEST_F(StandIn, SetsTheInstantInUtc)

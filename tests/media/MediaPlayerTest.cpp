@@ -1,7 +1,7 @@
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 
 #include "platform/media/MediaControlBar.h"
 #include "platform/media/MediaPlayer.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -25,38 +26,37 @@ protected:
         static char name[] = "media_tests";
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance()) new QApplication(argc, argv);
-        char pattern[] = "/tmp/media-test.XXXXXX";
-        folder_ = ::mkdtemp(pattern);
-        std::string wav = folder_ + "/tone.wav";
+        folder_ = std::make_unique<testsupport::TempFolder>(testsupport::Redirect::None);
+        std::string wav = folder_->sub("tone.wav");
         std::string command = "sox -q -n -r 22050 -c 1 '" + wav + "' synth 1.5 sine 440 && lame --quiet -b 64 '" + wav +
-                              "' '" + folder_ + "/tone.mp3'";
+                              "' '" + folder_->sub("tone.mp3") + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
+    static void TearDownTestSuite() { folder_.reset(); }
 
-    static std::string folder_;
+    static std::unique_ptr<testsupport::TempFolder> folder_;
 };
-std::string MediaPlayerTest::folder_;
+std::unique_ptr<testsupport::TempFolder> MediaPlayerTest::folder_;
 
 TEST_F(MediaPlayerTest, OpenWithAutoStartOffPlaysNothing) {
     MediaPlayer player;
     player.setAutoStart(false);
     QSignalSpy changes(&player, &MediaPlayer::playStateChanged);
-    ASSERT_TRUE(player.open(folder_ + "/tone.mp3"));
+    ASSERT_TRUE(player.open(folder_->sub("tone.mp3")));
     EXPECT_EQ(player.openState(), MediaPlayer::Open);
     QTest::qWait(300);
     EXPECT_EQ(player.playState(), MediaPlayer::Stopped);
     EXPECT_EQ(player.position(), 0.0);
     EXPECT_EQ(changes.count(), 0);
 
-    EXPECT_FALSE(player.open(folder_ + "/missing.mp3"));
+    EXPECT_FALSE(player.open(folder_->sub("missing.mp3")));
     EXPECT_EQ(player.openState(), MediaPlayer::Closed);
 }
 
 TEST_F(MediaPlayerTest, PlaysToTheEndInRealTimeAndReportsStopped) {
     MediaPlayer player;
     player.setAutoStart(false);
-    ASSERT_TRUE(player.open(folder_ + "/tone.mp3"));
+    ASSERT_TRUE(player.open(folder_->sub("tone.mp3")));
     QSignalSpy changes(&player, &MediaPlayer::playStateChanged);
     auto started = std::chrono::steady_clock::now();
     player.play();
@@ -73,7 +73,7 @@ TEST_F(MediaPlayerTest, PlaysToTheEndInRealTimeAndReportsStopped) {
 TEST_F(MediaPlayerTest, PauseHoldsThePositionAndResumes) {
     MediaPlayer player;
     player.setAutoStart(false);
-    ASSERT_TRUE(player.open(folder_ + "/tone.wav"));
+    ASSERT_TRUE(player.open(folder_->sub("tone.wav")));
     QSignalSpy changes(&player, &MediaPlayer::playStateChanged);
     player.play();
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() > 0.3; }, 10000));
@@ -98,12 +98,12 @@ TEST_F(MediaPlayerTest, PauseHoldsThePositionAndResumes) {
 
 TEST_F(MediaPlayerTest, PlayListPlaysItsEntriesAsOnePiece) {
     {
-        std::ofstream list(folder_ + "/wake.m3u");
-        list << "#EXTM3U\ntone.mp3\nmissing.mp3\n" << folder_ << "/tone.wav\n";
+        std::ofstream list(folder_->sub("wake.m3u"));
+        list << "#EXTM3U\ntone.mp3\nmissing.mp3\n" << folder_->sub("tone.wav") << "\n";
     }
     MediaPlayer player;
     player.setAutoStart(false);
-    ASSERT_TRUE(player.open(folder_ + "/wake.m3u"));
+    ASSERT_TRUE(player.open(folder_->sub("wake.m3u")));
     QSignalSpy changes(&player, &MediaPlayer::playStateChanged);
     auto started = std::chrono::steady_clock::now();
     player.play();
@@ -112,8 +112,8 @@ TEST_F(MediaPlayerTest, PlayListPlaysItsEntriesAsOnePiece) {
     EXPECT_GE(took, 2.9);  // both 1.5 s entries, the missing one left out
     EXPECT_EQ(changes.count(), 2);  // Playing, then Stopped once at the very end
 
-    std::ofstream(folder_ + "/empty.m3u") << "#EXTM3U\nmissing.mp3\n";
-    EXPECT_FALSE(player.open(folder_ + "/empty.m3u"));
+    std::ofstream(folder_->sub("empty.m3u")) << "#EXTM3U\nmissing.mp3\n";
+    EXPECT_FALSE(player.open(folder_->sub("empty.m3u")));
     EXPECT_EQ(player.openState(), MediaPlayer::Closed);
 }
 
@@ -134,7 +134,7 @@ TEST_F(MediaPlayerTest, ControlBarDrivesThePlayer) {
     player.setAutoStart(false);
     platform::MediaControlBar bar(player);
     EXPECT_FALSE(bar.playButton()->isEnabled());
-    ASSERT_TRUE(player.open(folder_ + "/tone.wav"));
+    ASSERT_TRUE(player.open(folder_->sub("tone.wav")));
     ASSERT_TRUE(bar.playButton()->isEnabled());
     bar.playButton()->click();
     EXPECT_EQ(player.playState(), MediaPlayer::Playing);

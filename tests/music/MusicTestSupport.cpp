@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "music/prefs/Preferences.h"
+#include "tests/support/TempFolder.h"
 
 extern char** environ;
 
@@ -59,18 +60,9 @@ int RateIndex(int version, int rate) {
 }  // namespace
 
 const std::string& TempDir() {
-    static const std::string dir = [] {
-        const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tessaly-music.XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        // Everything the program made goes with it.
-        static std::string removeAtExit = pattern;
-        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
-        setenv("HOME", pattern.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
-        return pattern;
-    }();
-    return dir;
+    // Lives as long as the test program; everything the program made goes with it.
+    static const testsupport::TempFolder folder{testsupport::Redirect::Home | testsupport::Redirect::ConfigHome};
+    return folder.path();
 }
 
 std::string TempPath(const std::string& name) { return TempDir() + "/" + name; }

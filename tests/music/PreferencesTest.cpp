@@ -6,7 +6,7 @@
 #include "music/prefs/PreferenceTable.h"
 #include "music/prefs/Preferences.h"
 #include "platform/fs/files.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/Registry.h"
 
 using namespace music;
 

@@ -17,7 +17,7 @@ std::string nameOf(const coms::PackRecord& record) { return std::string(record.n
 
 class PackBuild : public ::testing::Test {
 protected:
-    TempDir dir;
+    testsupport::TempFolder dir{testsupport::Redirect::None};
     coms::PackFile pack;
 
     // Runs f with the current directory set to folder.
@@ -121,9 +121,9 @@ TEST_F(PackBuild, WithoutANameTakesTheSingleSubfolder) {
 }
 
 TEST_F(PackBuild, RefusesNamesAndTreesTheFormatCannotHold) {
-    writeFile(dir.path() / "fits" / std::string(63, 'n'), "");
+    writeFile(fs::path(dir.path()) / "fits" / std::string(63, 'n'), "");
     EXPECT_EQ(pack.buildTree((dir / "fits").c_str()), 2u);
-    writeFile(dir.path() / "long" / std::string(64, 'n'), "");
+    writeFile(fs::path(dir.path()) / "long" / std::string(64, 'n'), "");
     EXPECT_EQ(pack.buildTree((dir / "long").c_str()), 0u);
     EXPECT_NE(pack.lastError().find("63 bytes"), std::string::npos);
     EXPECT_EQ(pack.recordCount(), 0u);
@@ -132,9 +132,9 @@ TEST_F(PackBuild, RefusesNamesAndTreesTheFormatCannotHold) {
 
     // 10,000 records including the root fit; one more does not.
     fs::create_directories(dir / "many/sub");
-    for (int i = 0; i < 9998; ++i) std::ofstream(dir.path() / "many/sub" / std::to_string(i));
+    for (int i = 0; i < 9998; ++i) std::ofstream(fs::path(dir.path()) / "many/sub" / std::to_string(i));
     EXPECT_EQ(pack.buildTree((dir / "many").c_str()), 10000u) << pack.lastError();
-    std::ofstream(dir.path() / "many/one-more");
+    std::ofstream(fs::path(dir.path()) / "many/one-more");
     EXPECT_EQ(pack.buildTree((dir / "many").c_str()), 0u);
     EXPECT_NE(pack.lastError().find("more than 10000 entries"), std::string::npos);
 }
@@ -145,7 +145,7 @@ TEST_F(PackBuild, UnreadableFileKeepsAZeroRecordAndLaterOffsets) {
     for (Bad kind : {Bad::Locked, Bad::Fifo, Bad::Vanished}) {
         if (kind == Bad::Locked && runningAsRoot()) continue;  // root reads a mode-000 file anyway
         SCOPED_TRACE(static_cast<int>(kind));
-        TempDir area;
+        testsupport::TempFolder area{testsupport::Redirect::None};
         writeFile(area / "R/a", "aaa");
         writeFile(area / "R/c", "cccc");
         if (kind == Bad::Fifo) {

@@ -43,7 +43,7 @@ std::set<std::string> treeBelow(const fs::path& root) {
 
 class PackExtract : public ::testing::Test {
 protected:
-    TempDir dir;
+    testsupport::TempFolder dir{testsupport::Redirect::None};
 
     coms::PackFile& openBytes(const std::string& bytes) {
         writeFile(dir / "the.pck", bytes);
@@ -58,7 +58,7 @@ TEST_F(PackExtract, PayloadTreeWithLogLinesInIndexOrder) {
     PayloadExample example = payloadExample();
     for (bool rootExists : {false, true}) {
         SCOPED_TRACE(rootExists ? "root folder present" : "root folder missing");
-        TempDir target;
+        testsupport::TempFolder target{testsupport::Redirect::None};
         const std::string root = target / "Rillmere";
         if (rootExists) fs::create_directory(root);
         ASSERT_EQ(openBytes(encodePack(example.records, example.data)).recordCount(), 9u);
@@ -97,10 +97,10 @@ TEST_F(PackExtract, RelativeTargetStillLogsAbsolutePaths) {
     openBytes(encodePack(records, "#!/bin/sh\n:"));
     fs::create_directory(dir / "out");
     std::string previous = platform::currentDirectory();
-    ASSERT_TRUE(platform::setCurrentDirectory(dir.path().string()));
+    ASSERT_TRUE(platform::setCurrentDirectory(dir.path()));
     HookRecorder hooks;
     EXPECT_EQ(pack.extractTree("out/"), 11u);
-    EXPECT_EQ(platform::currentDirectory(), dir.path().string());
+    EXPECT_EQ(platform::currentDirectory(), dir.path());
     platform::setCurrentDirectory(previous);
     EXPECT_EQ(hooks.lines, (std::vector<std::string>{"Makedir:" + (dir / "out/R"), "Copyfile:" + (dir / "out/R/run.sh")}));
     EXPECT_TRUE((fs::status(dir / "out/R/run.sh").permissions() & fs::perms::owner_exec) != fs::perms::none);
@@ -169,12 +169,12 @@ TEST_F(PackExtract, UnsafeNamesNeverLeaveTheTarget) {
     for (const Rec& name : names) {
         for (bool asFolder : {false, true}) {
             SCOPED_TRACE((name.terminated ? name.name : "(no zero)") + (asFolder ? " as folder" : " as file"));
-            TempDir area;
-            fs::create_directories(area.path() / "t/u");
+            testsupport::TempFolder area{testsupport::Redirect::None};
+            fs::create_directories(fs::path(area.path()) / "t/u");
             ASSERT_EQ(openBytes(encodePack(treeWithEntryNamed(name, asFolder), "bbbcccok")).recordCount(),
                       asFolder ? 4u : 3u);
             HookRecorder hooks;
-            EXPECT_EQ(pack.extractTree((area.path() / "t/u").c_str()), 2u);
+            EXPECT_EQ(pack.extractTree((fs::path(area.path()) / "t/u").c_str()), 2u);
             EXPECT_EQ(treeBelow(area.path()), (std::set<std::string>{"t/", "t/u/", "t/u/r/", "t/u/r/ok"}));
             EXPECT_NE(pack.lastError().find("refused"), std::string::npos);
         }
@@ -238,7 +238,7 @@ TEST_F(PackExtract, BrokenLinksRefuseThePackBeforeAnythingIsWritten) {
             // b is a folder whose entry c (index 3) sends the walk back to a.
             records.push_back(Rec{"c", 0, 0, 0, 1, 0, 2});
         }
-        TempDir target;
+        testsupport::TempFolder target{testsupport::Redirect::None};
         openBytes(encodePack(records, "aaabb"));
         HookRecorder hooks;
         EXPECT_EQ(pack.extractTree(target.path().c_str()), 0u);
@@ -281,7 +281,7 @@ TEST_F(PackExtract, DataPastTheEndRefusesThatEntryOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Rec> records = {Rec{"r"}, Rec{"bad", 0, c.offset, c.size, 2}, Rec{"good", 0, 0, 3, 0, 1}};
-        TempDir target;
+        testsupport::TempFolder target{testsupport::Redirect::None};
         openBytes(encodePack(records, "ggggg"));
         HookRecorder hooks;
         EXPECT_EQ(pack.extractTree(target.path().c_str()), 3u);

@@ -12,7 +12,7 @@ namespace {
 
 class PackRead : public ::testing::Test {
 protected:
-    TempDir dir;
+    testsupport::TempFolder dir{testsupport::Redirect::None};
     PayloadExample example = payloadExample();
     std::string packBytes = encodePack(example.records, example.data);
 
@@ -80,7 +80,7 @@ TEST_F(PackRead, NoPackInFilesThatHoldNone) {
         EXPECT_FALSE(pack.lastError().empty());
     }
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
-    for (const std::string& path : {dir / "missing", dir.path().string(), dir / "fifo"}) {
+    for (const std::string& path : {dir / "missing", dir.path(), dir / "fifo"}) {
         EXPECT_EQ(pack.open(path.c_str()), 0u) << path;
         EXPECT_FALSE(pack.lastError().empty());
     }
@@ -166,7 +166,7 @@ TEST_F(PackRead, LooseFileWhenNoPackOrNoEntry) {
     }
     // Relative names are taken against the current directory.
     std::string previous = platform::currentDirectory();
-    ASSERT_TRUE(platform::setCurrentDirectory(dir.path().string()));
+    ASSERT_TRUE(platform::setCurrentDirectory(dir.path()));
     std::vector<uint8_t> buffer;
     uint32_t count = 0;
     EXPECT_EQ(unopened.readEntry("image1.jpg", buffer, count), coms::kEntryFromFile);
@@ -176,7 +176,7 @@ TEST_F(PackRead, LooseFileWhenNoPackOrNoEntry) {
 TEST_F(PackRead, NotFoundLeavesBufferAndCountAlone) {
     ASSERT_EQ(openBytes(packBytes), 9u);
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
-    for (const std::string& path : {dir / "absent.jpg", dir / "fifo", dir.path().string()}) {
+    for (const std::string& path : {dir / "absent.jpg", dir / "fifo", dir.path()}) {
         SCOPED_TRACE(path);
         std::vector<uint8_t> buffer = {1, 2, 3};
         uint32_t count = 77;

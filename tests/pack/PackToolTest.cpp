@@ -41,7 +41,7 @@ std::map<std::string, std::string> filesBelow(const fs::path& root) {
 
 class PackTool : public ::testing::Test {
 protected:
-    TempDir dir;
+    testsupport::TempFolder dir{testsupport::Redirect::None};
 
     void SetUp() override {
         writeFile(dir / "Tree/top.txt", "top");

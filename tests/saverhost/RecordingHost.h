@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "TestFolders.h"
+#include "TestDisplays.h"
 #include "platform/display/scripted/ScriptedDisplayBackend.h"
 #include "screensaver/host/ScreenSaverHost.h"
 

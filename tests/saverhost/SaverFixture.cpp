@@ -6,10 +6,10 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "source/config.h"
+#include "tests/support/Files.h"
 
 extern char** environ;
 
@@ -25,10 +25,6 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 void put16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 }  // namespace
@@ -54,7 +50,7 @@ void writePatternBmp(const std::string& path, int width, int height) {
         }
         bmp.resize(bmp.size() + rowBytes - static_cast<uint32_t>(width) * 3, 0);
     }
-    writeFile(path, bmp);
+    testsupport::writeBytes(path, bmp);
 }
 
 void writeSettings(const std::string& folder, const std::string& picture, bool ripples) {
@@ -67,7 +63,7 @@ void writeSettings(const std::string& folder, const std::string& picture, bool r
     settings.pictures().editDirectories = 0;
     settings.pictures().files.append(picture);
     settings.music().enabled = 0;
-    writeFile(folder + "/Rillmere.ini", settings.saveSections());
+    testsupport::writeBytes(folder + "/Rillmere.ini", settings.saveSections());
 }
 
 pid_t startRillmere(const std::string& folder, std::vector<std::string> args) {

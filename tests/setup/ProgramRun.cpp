@@ -9,13 +9,23 @@
 
 namespace setup_test {
 
+namespace {
+
+// argv as execv takes it; the strings must outlive the call.
+std::vector<char*> execArguments(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    return args;
+}
+
+}  // namespace
+
 RunResult runProgram(const std::vector<std::string>& argv, const std::string& workingFolder) {
     RunResult result;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return result;
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = execArguments(argv);
     pid_t pid = fork();
     if (pid == 0) {
         dup2(pipeFds[1], 1);
@@ -38,9 +48,7 @@ RunResult runProgram(const std::vector<std::string>& argv, const std::string& wo
 }
 
 int startProgram(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = execArguments(argv);
     pid_t pid = fork();
     if (pid == 0) {
         int null = open("/dev/null", O_WRONLY);

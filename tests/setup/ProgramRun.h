@@ -7,6 +7,11 @@
 
 namespace setup_test {
 
+// The shipped installer, payload and all, as a maker gets it; its bare program part; the pack tool.
+inline const std::string kShippedSetup = TESSALY_BINARY_DIR "/dist/setup";
+inline const std::string kBareSetup = TESSALY_BINARY_DIR "/assets/payload/stage/setup";
+inline const std::string kPacktool = TESSALY_BINARY_DIR "/dist/packtool";
+
 struct RunResult {
     int status = -1;  // exit status, -1 when it did not exit normally
     std::string output;

@@ -72,7 +72,7 @@ private:
 constexpr std::time_t kDec18 = 1797552000;
 
 // A clock that reads `at` and notes the instants it is set to.
-class RecordingClock : public platform::SystemClock {
+class RecordingClock final : public platform::SystemClock {
 public:
     bool refuse = false;
     std::time_t at = kDec18 + 16 * 3600;

@@ -233,7 +233,7 @@ void expectNear(const Picture& p, uint32_t x, uint32_t y, Rgb expected) {
 }
 
 TEST(DecodeJpeg, ColourGreyAndProgressivePictures) {
-    watertest::TempDir dir;
+    testsupport::TempFolder dir{testsupport::Redirect::None};
     const Picture source = halves(32, 16);
     const auto colour = decodeJpeg(watertest::jpegOf(source, dir));
     ASSERT_TRUE(colour);
@@ -263,7 +263,7 @@ size_t frameSizeField(const std::vector<uint8_t>& jpeg) {
 }
 
 TEST(DecodeJpeg, DamagedDataYieldsNoPicture) {
-    watertest::TempDir dir;
+    testsupport::TempFolder dir{testsupport::Redirect::None};
     const std::vector<uint8_t> good = watertest::jpegOf(watertest::speckled(64, 64), dir);
     ASSERT_TRUE(decodeJpeg(good));
     std::vector<uint8_t> huge = good;
@@ -293,7 +293,7 @@ TEST(DecodeJpeg, DamagedDataYieldsNoPicture) {
 // As libjpeg's own file reader: a missing end marker is supplied, and a picture cut short
 // shows as far as its data go.
 TEST(DecodeJpeg, DataEndingWithoutItsEndMarkerStillShows) {
-    watertest::TempDir dir;
+    testsupport::TempFolder dir{testsupport::Redirect::None};
     const std::vector<uint8_t> good = watertest::jpegOf(watertest::speckled(64, 64), dir);
     ASSERT_GE(good.size(), 4u);
     ASSERT_EQ(good[good.size() - 2], 0xFF);
@@ -343,7 +343,7 @@ std::vector<uint8_t> exifSegment(uint16_t orientation, bool bigEndian) {
 }
 
 TEST(DecodeJpeg, ExifOrientationStandsThePictureUpright) {
-    watertest::TempDir dir;
+    testsupport::TempFolder dir{testsupport::Redirect::None};
     const std::vector<uint8_t> plain = watertest::jpegOf(halves(32, 16), dir);  // red left, blue right
     struct Case {
         uint16_t orientation;

@@ -1,47 +1,22 @@
-// Fixtures the picture tests make themselves: temporary folders, pictures and their files.
+// Fixtures the picture tests make themselves: pictures and their files.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "screensaver/loaders/Picture.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 namespace watertest {
 
-namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "watertest.XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 inline screensaver::Picture solid(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b) {
     screensaver::Picture p;
@@ -105,7 +80,7 @@ inline std::vector<uint8_t> bmp24(const screensaver::Picture& p) {
 inline void writeBmp(const std::string& path, const screensaver::Picture& p) { writeBytes(path, bmp24(p)); }
 
 // A JPEG made by cjpeg from a PPM of the picture; extra cjpeg options may follow.
-inline std::vector<uint8_t> jpegOf(const screensaver::Picture& p, const TempDir& dir, const std::string& options = "-quality 95") {
+inline std::vector<uint8_t> jpegOf(const screensaver::Picture& p, const testsupport::TempFolder& dir, const std::string& options = "-quality 95") {
     const std::string ppm = dir / "source.ppm", jpg = dir / "out.jpg";
     {
         std::ofstream out(ppm, std::ios::binary);

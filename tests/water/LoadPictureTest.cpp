@@ -8,12 +8,11 @@
 namespace screensaver {
 namespace {
 
-using watertest::TempDir;
 
 uint8_t redOf(const std::optional<Picture>& p) { return p ? p->rgb[0] : 0; }
 
 TEST(LoadPicture, BitmapsFallBackToTheJpegOfTheSameName) {
-    TempDir dir;
+    testsupport::TempFolder dir{testsupport::Redirect::None};
     watertest::writeBmp(dir / "bitmap.BMP", watertest::solid(4, 4, 11, 0, 0));
     watertest::writeBytes(dir / "missing.jpg", watertest::jpegOf(watertest::solid(16, 16, 250, 0, 0), dir));
     watertest::writeBytes(dir / "broken.bmp", std::vector<uint8_t>{'B', 'M', 1, 2, 3});
@@ -32,7 +31,7 @@ TEST(LoadPicture, BitmapsFallBackToTheJpegOfTheSameName) {
 }
 
 TEST(LoadPicture, ThePackIsSearchedByFileNameFirst) {
-    TempDir dir;
+    testsupport::TempFolder dir{testsupport::Redirect::None};
     watertest::writeBytes(dir / "tree/pack/image1.jpg", watertest::jpegOf(watertest::solid(16, 16, 240, 0, 0), dir));
     coms::PackFile builder;
     ASSERT_GT(builder.buildTree((dir / "tree/pack").c_str()), 0u);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -23,7 +24,6 @@ namespace screensaver {
 namespace {
 
 namespace render = platform::render;
-using watertest::TempDir;
 
 constexpr int kWidth = 320, kHeight = 240;
 
@@ -189,7 +189,7 @@ TEST_F(SceneRender, ATinyPictureCoversTheWholeScreen) {
 }
 
 TEST_F(SceneRender, ACalmUnlitStartShowsThePaddedPictureTexelForPixel) {
-    TempDir dir;
+    testsupport::TempFolder dir{testsupport::Redirect::None};
     const Picture picture = watertest::speckled(300, 240);  // padded to 320 x 240 with bars of 10
     watertest::writeBmp(dir / "speckled.bmp", picture);
     WaterScene scene([](Picture&) { return false; });  // no desktop
@@ -217,7 +217,7 @@ TEST_F(SceneRender, ACalmUnlitStartShowsThePaddedPictureTexelForPixel) {
 }
 
 TEST_F(SceneRender, RipplesAndTheLightChangeThePictureOverTime) {
-    TempDir dir;
+    testsupport::TempFolder dir{testsupport::Redirect::None};
     const Picture picture = watertest::speckled(320, 240);
     watertest::writeBmp(dir / "p.bmp", picture);
     WaterScene scene([](Picture&) { return false; });
@@ -234,7 +234,7 @@ TEST_F(SceneRender, RipplesAndTheLightChangeThePictureOverTime) {
 // Once the waves reach the border the mesh's outer vertices move inwards: the rim they
 // uncover must be black in every frame, not what the back buffer held before.
 TEST_F(SceneRender, TheRimUncoveredByTheWavesIsBlack) {
-    TempDir dir;
+    testsupport::TempFolder dir{testsupport::Redirect::None};
     watertest::writeBmp(dir / "p.bmp", watertest::solid(320, 240, 200, 200, 200));
     WaterScene scene([](Picture&) { return false; });
     scene.init(dir / "p.bmp" + std::string(2, '\0'), false, WaterSettings{0, 1, 26, 60});
@@ -292,7 +292,7 @@ protected:
     }
     static bool noDesktop(Picture&) { return false; }
 
-    TempDir dir_;
+    testsupport::TempFolder dir_{testsupport::Redirect::None};
 };
 
 using Sequence = std::vector<std::string>;

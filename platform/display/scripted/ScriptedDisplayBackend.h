@@ -12,7 +12,7 @@
 
 namespace platform {
 
-class ScriptedDisplayBackend : public DisplayBackend {
+class ScriptedDisplayBackend final : public DisplayBackend {
 public:
     struct ScriptedInput {
         int afterFrames = 0;

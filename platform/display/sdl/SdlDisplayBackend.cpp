@@ -108,6 +108,10 @@ struct SdlDisplayBackend::State {
     bool vsyncTaken = false;
     std::vector<Window> windows;
 
+    // The surface's window; null for a number the backend never gave out.
+    Window* window(int surface) {
+        return surface >= 0 && surface < static_cast<int>(windows.size()) ? &windows[surface] : nullptr;
+    }
     int surfaceOf(Uint32 windowId) const {
         SDL_Window* w = SDL_GetWindowFromID(windowId);
         for (size_t i = 0; i < windows.size(); ++i)
@@ -294,9 +298,10 @@ int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string&
 
 SurfaceInfo SdlDisplayBackend::surfaceInfo(int surface) {
     SurfaceInfo info;
-    if (surface < 0 || surface >= static_cast<int>(state_->windows.size()))
+    const Window* found = state_->window(surface);
+    if (!found)
         return info;
-    const Window& win = state_->windows[surface];
+    const Window& win = *found;
     if (win.foreign) {
         info.hasGl = true;
         win.foreign->size(info.width, info.height);
@@ -313,18 +318,20 @@ SurfaceInfo SdlDisplayBackend::surfaceInfo(int surface) {
 }
 
 bool SdlDisplayBackend::makeCurrent(int surface) {
-    if (surface < 0 || surface >= static_cast<int>(state_->windows.size()))
+    const Window* found = state_->window(surface);
+    if (!found)
         return false;
-    const Window& win = state_->windows[surface];
+    const Window& win = *found;
     if (win.foreign)
         return win.foreign->makeCurrent();
     return win.context && SDL_GL_MakeCurrent(win.window, win.context) == 0;
 }
 
 void SdlDisplayBackend::present(int surface) {
-    if (surface < 0 || surface >= static_cast<int>(state_->windows.size()))
+    Window* found = state_->window(surface);
+    if (!found)
         return;
-    const Window& win = state_->windows[surface];
+    Window& win = *found;
     if (win.foreign)
         win.foreign->swap();
     else if (win.context)
@@ -332,7 +339,7 @@ void SdlDisplayBackend::present(int surface) {
     else
         return;
     if (win.paced)
-        pace(state_->windows[surface]);
+        pace(win);
     // An offscreen surface's swap does nothing: without this the frames' commands (and every
     // buffer they hold) pile up until the pixels are read back.
     if (win.offscreen) {
@@ -343,22 +350,23 @@ void SdlDisplayBackend::present(int surface) {
 }
 
 void SdlDisplayBackend::show(int surface) {
-    if (surface >= 0 && surface < static_cast<int>(state_->windows.size()) && state_->windows[surface].window) {
-        SDL_Window* window = state_->windows[surface].window;
-        SDL_ShowWindow(window);
-        SDL_RaiseWindow(window);
-        // A full-screen saver takes the keyboard, so that any key reaches it and ends it.
-        if (state_->windows[surface].fullScreen) {
-            SDL_SetWindowInputFocus(window);
-            SDL_SetWindowKeyboardGrab(window, SDL_TRUE);
-        }
+    const Window* win = state_->window(surface);
+    if (!win || !win->window)
+        return;
+    SDL_ShowWindow(win->window);
+    SDL_RaiseWindow(win->window);
+    // A full-screen saver takes the keyboard, so that any key reaches it and ends it.
+    if (win->fullScreen) {
+        SDL_SetWindowInputFocus(win->window);
+        SDL_SetWindowKeyboardGrab(win->window, SDL_TRUE);
     }
 }
 
 void SdlDisplayBackend::destroySurface(int surface) {
-    if (surface < 0 || surface >= static_cast<int>(state_->windows.size()))
+    Window* found = state_->window(surface);
+    if (!found)
         return;
-    Window& win = state_->windows[surface];
+    Window& win = *found;
     if (win.context) {
         SDL_GL_MakeCurrent(win.window, nullptr);
         SDL_GL_DeleteContext(win.context);

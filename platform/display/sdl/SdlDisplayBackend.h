@@ -17,7 +17,7 @@ struct SdlBackendOptions {
     bool quitOnSignals = true;  // SIGTERM and SIGINT arrive as Quit; off, they end the process
 };
 
-class SdlDisplayBackend : public DisplayBackend {
+class SdlDisplayBackend final : public DisplayBackend {
 public:
     explicit SdlDisplayBackend(SdlBackendOptions options = {});
     ~SdlDisplayBackend() override;

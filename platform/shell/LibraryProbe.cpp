@@ -1,4 +1,4 @@
-#include "platform/shell/library_probe.h"
+#include "platform/shell/LibraryProbe.h"
 
 #include <dlfcn.h>
 

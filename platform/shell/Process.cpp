@@ -1,4 +1,4 @@
-#include "platform/shell/process.h"
+#include "platform/shell/Process.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

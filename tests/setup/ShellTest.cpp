@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "TempHome.h"
+#include "tests/support/TempFolder.h"
 #include "coms/pack/PackFile.h"
-#include "platform/registry/registry.h"
-#include "platform/shell/desktop_entry.h"
-#include "platform/shell/special_folders.h"
+#include "platform/registry/Registry.h"
+#include "platform/shell/DesktopEntry.h"
+#include "platform/shell/SpecialFolders.h"
 #include "setup/params/InstallState.h"
 #include "setup/shell/FolderChain.h"
 #include "setup/shell/RegistryEntries.h"
@@ -19,7 +19,6 @@
 #include "setup/shell/Shortcuts.h"
 
 using namespace setup;
-using setup_test::TempHome;
 
 namespace {
 
@@ -47,18 +46,18 @@ TEST(DesktopEntry, ExecQuotesWhatTheRulesReserve) {
     };
     for (const Case& c : cases) EXPECT_EQ(platform::execLine(c.argv), c.exec);
 
-    TempHome home;
+    testsupport::TempFolder home{testsupport::Redirect::Login};
     platform::DesktopEntry entry{"Read\nme", {"/x"}, "/opt", "About it", "/x", "Screensaver;"};
-    const std::string file = home.root() + "/e.desktop";
+    const std::string file = home.path() + "/e.desktop";
     ASSERT_TRUE(platform::writeDesktopEntry(file, entry));
-    EXPECT_EQ(setup_test::readFile(file),
+    EXPECT_EQ(testsupport::readFile(file),
               "[Desktop Entry]\nType=Application\nName=Read\\nme\nComment=About it\nExec=/x\nPath=/opt\nIcon=/x\n"
               "Categories=Screensaver;\n");
-    EXPECT_FALSE(platform::writeDesktopEntry(home.root() + "/missing/e.desktop", entry));
+    EXPECT_FALSE(platform::writeDesktopEntry(home.path() + "/missing/e.desktop", entry));
 }
 
 TEST(SpecialFolders, DefaultsOverridesAndUserDirs) {
-    TempHome home;
+    testsupport::TempFolder home{testsupport::Redirect::Login};
     platform::SpecialFolders f = platform::lookupSpecialFolders();
     EXPECT_EQ(f.startMenuPrograms, home.dataHome() + "/applications");
     EXPECT_EQ(f.screenSavers, home.dataHome() + "/applications/screensavers");
@@ -67,7 +66,7 @@ TEST(SpecialFolders, DefaultsOverridesAndUserDirs) {
     EXPECT_EQ(f.temp, home.cacheHome() + "/tessaly/tmp");
     EXPECT_EQ(f.installRoot, home.home() + "/.local/opt/Tessaly");
 
-    setup_test::writeFile(home.root() + "/config/user-dirs.dirs", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    testsupport::writeFile(home.path() + "/config/user-dirs.dirs", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
     setenv("TESSALY_WINDOWS_DIR", "/srv/bin/", 1);
     setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
     f = platform::lookupSpecialFolders();
@@ -78,26 +77,26 @@ TEST(SpecialFolders, DefaultsOverridesAndUserDirs) {
 }
 
 TEST(FolderChain, CreatesAndLogsOnlyMissingFolders) {
-    TempHome home;
+    testsupport::TempFolder home{testsupport::Redirect::Login};
     LogCapture log;
-    const std::string target = home.root() + "/Apps/Tessaly/Rillmere";
+    const std::string target = home.path() + "/Apps/Tessaly/Rillmere";
     ASSERT_TRUE(createFolderChain(target + "/"));
     EXPECT_TRUE(std::filesystem::is_directory(target));
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"Makedir:" + home.root() + "/Apps/",
-                                                   "Makedir:" + home.root() + "/Apps/Tessaly/",
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Makedir:" + home.path() + "/Apps/",
+                                                   "Makedir:" + home.path() + "/Apps/Tessaly/",
                                                    "Makedir:" + target}));
     log.lines.clear();
     EXPECT_TRUE(createFolderChain(target));
     EXPECT_TRUE(log.lines.empty());
 
-    setup_test::writeFile(home.root() + "/file", "x");
-    EXPECT_FALSE(createFolderChain(home.root() + "/file/sub"));
+    testsupport::writeFile(home.path() + "/file", "x");
+    EXPECT_FALSE(createFolderChain(home.path() + "/file/sub"));
     EXPECT_FALSE(createFolderChain("relative/path"));
     EXPECT_TRUE(log.lines.empty());
 }
 
 TEST(RegistryEntries, ProductKeyAndUninstallEntry) {
-    TempHome home;
+    testsupport::TempFolder home{testsupport::Redirect::Login};
     InstallState state;
     deriveInstallState("Title:Rillmere\r\nversion:1.1", state);
     state.installFolder = "/opt/Tessaly/Rillmere";
@@ -133,9 +132,9 @@ TEST(RegistryEntries, ProductKeyAndUninstallEntry) {
 }
 
 TEST(RegistryEntries, UnwritableMachineHiveFailsSilently) {
-    TempHome home;
-    setup_test::writeFile(home.root() + "/not-a-folder", "");
-    setenv("TESSALY_SYSTEM_DIR", (home.root() + "/not-a-folder/system").c_str(), 1);
+    testsupport::TempFolder home{testsupport::Redirect::Login};
+    testsupport::writeFile(home.path() + "/not-a-folder", "");
+    setenv("TESSALY_SYSTEM_DIR", (home.path() + "/not-a-folder/system").c_str(), 1);
     InstallState state;
     deriveInstallState("Title:Rillmere\r\nversion:1.1", state);
     state.installFolder = "/opt/R";
@@ -150,16 +149,16 @@ TEST(Shortcuts, LauncherRunsProgramsAndOpensDocuments) {
 }
 
 TEST(Shortcuts, LinkNamesStayInTheirFolder) {
-    TempHome home;
+    testsupport::TempFolder home{testsupport::Redirect::Login};
     LogCapture log;
     InstallState state;
     deriveInstallState("Title:T\r\nversion:1\r\nworkshortcut:$a.exe$../escape$d$$\r\nworkshortcut:$a.exe$ok$d$$", state);
     state.folders = platform::lookupSpecialFolders();
-    state.installFolder = home.root() + "/T";
+    state.installFolder = home.path() + "/T";
     state.startMenuChoice = state.desktopChoice = false;
     std::filesystem::create_directories(state.installFolder);
     makeShortcuts(state);
-    EXPECT_FALSE(std::filesystem::exists(home.root() + "/escape.desktop"));
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "/escape.desktop"));
     EXPECT_TRUE(std::filesystem::exists(state.installFolder + "/ok.desktop"));
     EXPECT_EQ(log.lines, std::vector<std::string>{"Copyfile:" + state.installFolder + "/ok.desktop"});
 }
@@ -167,22 +166,22 @@ TEST(Shortcuts, LinkNamesStayInTheirFolder) {
 // The saver's copy goes into the user's own program folder: a file of that name already there
 // is listed for removal only once the installation has replaced it.
 TEST(ScreenSaverFile, AFileAlreadyThereIsListedOnlyOnceReplaced) {
-    TempHome home;
+    testsupport::TempFolder home{testsupport::Redirect::Login};
     InstallState state;
     state.title = "Rillmere";
     state.screenSaverFile = "Rillmere.scr";
     state.programEntry = "Rillmere.exe";
-    state.folders.windows = home.root() + "/bin";
-    state.folders.screenSavers = home.root() + "/savers";
+    state.folders.windows = home.path() + "/bin";
+    state.folders.screenSavers = home.path() + "/savers";
     const std::string saver = state.folders.windows + "/Rillmere.scr";
-    setup_test::writeFile(saver, "the user's own");
+    testsupport::writeFile(saver, "the user's own");
     coms::PackFile nothingPacked;  // the program entry cannot be found
     {
         LogCapture log;
         installScreenSaverFile(state, nothingPacked);
         for (const std::string& line : log.lines) EXPECT_NE(line, "Copyfile:" + saver);
     }
-    EXPECT_EQ(setup_test::readFile(saver), "the user's own");
+    EXPECT_EQ(testsupport::readFile(saver), "the user's own");
 
     std::filesystem::remove(saver);
     LogCapture log;

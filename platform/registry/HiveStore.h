@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/registry/registry.h"
+#include "platform/registry/Registry.h"
 
 namespace platform::registry_detail {
 

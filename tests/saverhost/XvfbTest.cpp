@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "SaverFixture.h"
-#include "TestFolders.h"
 #include "XServer.h"
+#include "tests/support/TempFolder.h"
 
 using namespace saverhost_test;
 
@@ -34,7 +34,7 @@ protected:
         writeSettings(folder_, folder_ + "/picture.bmp", false);
     }
     XServer server_;
-    TempConfigHome home_;
+    testsupport::TempFolder home_;
     const std::string& folder_ = home_.path();
 };
 

@@ -15,10 +15,10 @@
 #include <functional>
 #include <memory>
 
-#include "TempHome.h"
+#include "tests/support/TempFolder.h"
 #include "coms/pack/PackFile.h"
 #include "platform/fs/files.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/Registry.h"
 #include "setup/app/Backdrop.h"
 #include "setup/app/ConfirmBox.h"
 #include "setup/app/InstallFlow.h"
@@ -29,8 +29,7 @@
 #include "setup/params/InstallState.h"
 
 using namespace setup;
-using setup_test::TempHome;
-using setup_test::writeFile;
+using testsupport::writeFile;
 
 namespace {
 
@@ -43,17 +42,17 @@ protected:
         if (!qApp) new QApplication(argc, argv);
     }
 
-    TempHome home;
+    testsupport::TempFolder home{testsupport::Redirect::Login};
     coms::PackFile pack;
     InstallState state;
 
     void load(const std::string& params) {
-        const std::string tree = home.root() + "/tree/Rillmere";
+        const std::string tree = home.path() + "/tree/Rillmere";
         writeFile(tree + "/installparam.txt", params);
         writeFile(tree + "/license.txt", "Permission is hereby granted");
         coms::PackFile built;
         ASSERT_GT(built.buildTree(tree.c_str()), 0u);
-        const std::string file = home.root() + "/payload.pck";
+        const std::string file = home.path() + "/payload.pck";
         ASSERT_TRUE(built.write(file.c_str()));
         loadInstallState(pack, state, file.c_str());
     }
@@ -106,17 +105,17 @@ TEST_F(Pages, TargetProposesAndRecordsChoices) {
     std::unique_ptr<platform::RegistryKey> key;
     ASSERT_EQ(platform::RegistryKey::create(platform::Hive::CurrentUser, "Software\\Tessaly\\Rillmere", key),
               platform::RegStatus::Ok);
-    key->writeString("installdir", home.root() + "/Earlier/Rillmere");
+    key->writeString("installdir", home.path() + "/Earlier/Rillmere");
     key.reset();
 
     TargetPage page(state, pack);
-    EXPECT_EQ(page.folder()->text().toStdString(), home.root() + "/Earlier/Rillmere");
-    page.folder()->setText(QString::fromStdString(home.root() + "/Apps"));
+    EXPECT_EQ(page.folder()->text().toStdString(), home.path() + "/Earlier/Rillmere");
+    page.folder()->setText(QString::fromStdString(home.path() + "/Apps"));
     QTest::mouseClick(page.desktop(), Qt::LeftButton);
     QTest::mouseClick(page.custom(), Qt::LeftButton);
     QTest::mouseClick(page.install(), Qt::LeftButton);
     EXPECT_EQ(page.result(), kPageInstall);
-    EXPECT_EQ(state.installFolder, home.root() + "/Apps");
+    EXPECT_EQ(state.installFolder, home.path() + "/Apps");
     EXPECT_FALSE(state.desktopChoice);
     EXPECT_TRUE(state.startMenuChoice);
     EXPECT_FALSE(state.setScreensaver);
@@ -130,7 +129,7 @@ TEST_F(Pages, FolderPickerLeavesNoQtHistory) {
         SCOPED_TRACE(existed);
         QFile::remove(settings);
         const std::string before = "[General]\nmine=1\n";
-        if (existed) setup_test::writeFile(settings.toStdString(), before);
+        if (existed) testsupport::writeFile(settings.toStdString(), before);
         TargetPage page(state, pack);
         bool pickerShown = false;
         script({[&](QWidget* modal) {
@@ -141,7 +140,7 @@ TEST_F(Pages, FolderPickerLeavesNoQtHistory) {
         EXPECT_TRUE(pickerShown);
         EXPECT_EQ(QFile::exists(settings), existed);
         if (existed) {
-            EXPECT_EQ(setup_test::readFile(settings.toStdString()), before);
+            EXPECT_EQ(testsupport::readFile(settings.toStdString()), before);
         }
     }
 }
@@ -238,7 +237,7 @@ TEST_F(Pages, BackdropFadesRowByRowUnderTheCaption) {
 }
 
 TEST_F(Pages, BuilderWritesNothingUntilConfirmed) {
-    const std::string work = home.root() + "/work";
+    const std::string work = home.path() + "/work";
     writeFile(work + "/pack/image1.jpg", "one");
     const std::string previous = platform::currentDirectory();
     ASSERT_TRUE(platform::setCurrentDirectory(work));
@@ -261,10 +260,10 @@ TEST_F(Pages, BuilderWritesNothingUntilConfirmed) {
 
 TEST_F(Pages, UninstallerWithoutSwitchDoesNothing) {
     InstallState uninstaller;
-    deriveInstallState("Title:Rillmere\r\nversion:1.1\r\nMakedir:" + home.root() + "/keep", uninstaller);
+    deriveInstallState("Title:Rillmere\r\nversion:1.1\r\nMakedir:" + home.path() + "/keep", uninstaller);
     uninstaller.uninstaller = true;
     uninstaller.parametersFromLog = true;
-    std::filesystem::create_directories(home.root() + "/keep");
+    std::filesystem::create_directories(home.path() + "/keep");
     bool anyPage = false;
     script({[&](QWidget* w) {
         anyPage = true;
@@ -272,5 +271,5 @@ TEST_F(Pages, UninstallerWithoutSwitchDoesNothing) {
     }});
     EXPECT_EQ(runInteractive(uninstaller, pack), 0);
     EXPECT_FALSE(anyPage);
-    EXPECT_TRUE(std::filesystem::exists(home.root() + "/keep"));
+    EXPECT_TRUE(std::filesystem::exists(home.path() + "/keep"));
 }

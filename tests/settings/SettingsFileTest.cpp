@@ -11,7 +11,7 @@
 
 #include "tests/support/TempFolder.h"
 #include "platform/fs/files.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/Registry.h"
 #include "source/config.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TempHome.h"
+#include "tests/support/TempFolder.h"
 #include "coms/pack/PackFile.h"
 #include "setup/install/InstallLog.h"
 #include "setup/shell/XScreenSaverPrefs.h"
@@ -14,9 +14,8 @@
 #include "setup/uninstall/LogUndo.h"
 
 using namespace setup;
-using setup_test::readFile;
-using setup_test::TempHome;
-using setup_test::writeFile;
+using testsupport::readFile;
+using testsupport::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -66,9 +65,9 @@ std::vector<std::string> programLines(const std::string& text) {
 
 class XScreenSaverStep : public ::testing::Test {
 protected:
-    TempHome home_;
+    testsupport::TempFolder home_{testsupport::Redirect::Login};
     std::string file_ = xscreensaverPrefsFile();
-    std::string defaults_ = home_.root() + "/XScreenSaver";
+    std::string defaults_ = home_.path() + "/XScreenSaver";
 };
 
 TEST_F(XScreenSaverStep, InstallThenUninstallLeavesTheFileByteForByte) {
@@ -150,7 +149,7 @@ TEST_F(XScreenSaverStep, UninstallKeepsWhatTheUserChoseSince) {
 
 TEST_F(XScreenSaverStep, NothingOutsideTheUsersOwnFileIsTouched) {
     // A link is not replaced by a file (the user's dotfiles may live elsewhere).
-    const std::string elsewhere = home_.root() + "/dotfiles-xscreensaver";
+    const std::string elsewhere = home_.path() + "/dotfiles-xscreensaver";
     writeFile(elsewhere, "timeout:\t0:05:00\n");
     fs::create_symlink(elsewhere, file_);
     coms::LogHook = nullptr;
@@ -159,7 +158,7 @@ TEST_F(XScreenSaverStep, NothingOutsideTheUsersOwnFileIsTouched) {
     EXPECT_EQ(readFile(elsewhere), "timeout:\t0:05:00\n");
 
     // A log naming another file is not followed there.
-    const std::string other = home_.root() + "/other";
+    const std::string other = home_.path() + "/other";
     const std::string line = xscreensaverProgramLine("R", "/bin/r");
     writeFile(other, "programs:\t\\\n" + line + "\nmode:\t\tone\n");
     undoInstallLog("Title:T\r\nversion:1\r\nXscreensaver:" + other + "\r\nXscreensaverprogram:" + line +

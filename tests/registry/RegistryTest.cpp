@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/registry/registry.h"
+#include "platform/registry/Registry.h"
 #include "tests/support/TempFolder.h"
 
 using namespace platform;

@@ -1,4 +1,4 @@
-#include "platform/registry/hive_store.h"
+#include "platform/registry/HiveStore.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

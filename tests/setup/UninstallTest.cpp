@@ -5,21 +5,22 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
-#include "TempHome.h"
+#include "tests/support/TempFolder.h"
 #include "coms/pack/PackFile.h"
 #include "setup/install/InstallLog.h"
 #include "setup/install/ProgressValue.h"
+#include "setup/params/InstallState.h"
 #include "setup/uninstall/LogUndo.h"
 #include "setup/uninstall/SelfDelete.h"
 #include "setup/uninstall/UninstallerFile.h"
 
 using namespace setup;
-using setup_test::readFile;
-using setup_test::TempHome;
-using setup_test::writeFile;
+using testsupport::readFile;
+using testsupport::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,21 +40,21 @@ bool waitUntilGone(const std::string& path) {
 }  // namespace
 
 TEST(UninstallerFile, ProgramPartThenOneEntryPackWhoseLogGrowsWhole) {
-    TempHome home;
+    testsupport::TempFolder home{testsupport::Redirect::Login};
     // A stand-in installer: program bytes followed by a pack of one file.
-    writeFile(home.root() + "/tree/P/a.txt", "payload");
+    writeFile(home.path() + "/tree/P/a.txt", "payload");
     coms::PackFile built;
-    ASSERT_GT(built.buildTree((home.root() + "/tree/P").c_str()), 0u);
-    ASSERT_TRUE(built.write((home.root() + "/p.pck").c_str()));
+    ASSERT_GT(built.buildTree((home.path() + "/tree/P").c_str()), 0u);
+    ASSERT_TRUE(built.write((home.path() + "/p.pck").c_str()));
     const std::string program = "\x7f" "ELF program bytes";
-    writeFile(home.root() + "/installer", program + readFile(home.root() + "/p.pck"));
+    writeFile(home.path() + "/installer", program + readFile(home.path() + "/p.pck"));
 
-    const std::string folder = home.root() + "/inst";
+    const std::string folder = home.path() + "/inst";
     fs::create_directories(folder);
     std::vector<std::string> logged;
     coms::LogHook = [&](std::string_view line, bool) { logged.emplace_back(line); };
     UninstallerFile uninstaller;
-    ASSERT_TRUE(uninstaller.create(folder, (home.root() + "/installer").c_str()));
+    ASSERT_TRUE(uninstaller.create(folder, (home.path() + "/installer").c_str()));
     coms::LogHook = nullptr;
     EXPECT_EQ(logged, (std::vector<std::string>{"Copyfile:" + folder + "/uninstall.exe", "Copyfile:" + folder + "/Uninstall.exe"}));
 
@@ -77,8 +78,8 @@ TEST(UninstallerFile, ProgramPartThenOneEntryPackWhoseLogGrowsWhole) {
 }
 
 TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
-    TempHome home;
-    const std::string r = home.root();
+    testsupport::TempFolder home{testsupport::Redirect::Login};
+    const std::string r = home.path();
     writeFile(r + "/inst/a.txt", "a");
     writeFile(r + "/inst/sub/b.txt", "b");
     writeFile(r + "/kept/user.txt", "mine");        // a file the user added
@@ -130,24 +131,34 @@ TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
 }
 
 TEST(LogUndo, FirstLineIsNeverActedOn) {
-    TempHome home;
-    writeFile(home.root() + "/x", "x");
-    undoInstallLog("Copyfile:" + home.root() + "/x\r\nversion:1\r\n", {{home.root()}, {}});
-    EXPECT_TRUE(fs::exists(home.root() + "/x"));
+    testsupport::TempFolder home{testsupport::Redirect::Login};
+    writeFile(home.path() + "/x", "x");
+    undoInstallLog("Copyfile:" + home.path() + "/x\r\nversion:1\r\n", {{home.path()}, {}});
+    EXPECT_TRUE(fs::exists(home.path() + "/x"));
+}
+
+TEST(LogUndo, ALogTooShortForALineOwnsNoInstallFolder) {
+    for (const char* text : {"", "\r"}) {
+        InstallState state;
+        state.title = "T";
+        state.parametersFromLog = true;
+        state.parameterText = text;
+        EXPECT_EQ(ownedFolders(state).trees.front(), "") << "log of " << std::strlen(text) << " bytes";
+    }
 }
 
 TEST(SelfDelete, ScriptRemovesTheProgramThenItself) {
-    TempHome home;
-    const std::string folder = home.root() + "/tmp";
+    testsupport::TempFolder home{testsupport::Redirect::Login};
+    const std::string folder = home.path() + "/tmp";
     fs::create_directories(folder);
-    const std::string program = home.root() + "/it's \"quoted\" $(touch pwned).exe";
+    const std::string program = home.path() + "/it's \"quoted\" $(touch pwned).exe";
     writeFile(program, "program");
     ASSERT_TRUE(startSelfDelete(program, folder));
     EXPECT_TRUE(waitUntilGone(program));
     for (int i = 0; i < 600 && !fs::is_empty(folder); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(fs::is_empty(folder));
     EXPECT_FALSE(fs::exists("/pwned"));
-    EXPECT_FALSE(fs::exists(home.root() + "/pwned"));
+    EXPECT_FALSE(fs::exists(home.path() + "/pwned"));
 }
 
 TEST(InstallLog, LinesEndInCrLfAndOverflowIsDropped) {

@@ -1,4 +1,4 @@
-#include "platform/shell/special_folders.h"
+#include "platform/shell/SpecialFolders.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -12,6 +12,7 @@
 #include "screensaver/app/Snapshot.h"
 #include "screensaver/scene/SharedPictureList.h"
 #include "source/config.h"
+#include "tests/support/TempFolder.h"
 
 using namespace screensaver;
 using platform::InputEvent;
@@ -49,7 +50,7 @@ public:
 
 class SceneSaverTest : public ::testing::Test {
 protected:
-    saverhost_test::TempConfigHome home_;
+    testsupport::TempFolder home_;
     source::config settings_;
     FrameTimer timer_;
     SceneSaverOptions quiet_{false, false, false, {}};
@@ -163,7 +164,7 @@ TEST_F(SceneSaverTest, TheSeedChoosesTheFirstPictureListInTheRandomModes) {
 
 // Monitors of a chosen layout, each drawn into an offscreen GL surface of SDL's offscreen
 // driver, so scenes run on real devices side by side.
-class OffscreenMonitors : public platform::DisplayBackend {
+class OffscreenMonitors final : public platform::DisplayBackend {
 public:
     explicit OffscreenMonitors(int count) {
         for (int i = 0; i < count; ++i)

@@ -5,15 +5,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TestFolders.h"
 #include "platform/png/PngFile.h"
+#include "tests/support/TempFolder.h"
 
 using namespace platform;
 
 namespace {
 
 TEST(PngFile, RoundTripKeepsEveryPixelAndTheUsualPermissions) {
-    saverhost_test::TempConfigHome folder;
+    testsupport::TempFolder folder{testsupport::Redirect::None};
     RgbaImage image;
     image.width = 5;
     image.height = 3;
@@ -34,7 +34,7 @@ TEST(PngFile, RoundTripKeepsEveryPixelAndTheUsualPermissions) {
 }
 
 TEST(PngFile, FailuresLeaveNoFileAndSayWhy) {
-    saverhost_test::TempConfigHome folder;
+    testsupport::TempFolder folder{testsupport::Redirect::None};
     std::string error;
     RgbaImage empty;
     EXPECT_FALSE(writePng(folder.path() + "/empty.png", empty, error));

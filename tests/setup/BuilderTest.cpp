@@ -5,25 +5,22 @@
 #include <filesystem>
 
 #include "ProgramRun.h"
-#include "TempHome.h"
+#include "tests/support/TempFolder.h"
 
-using setup_test::readFile;
+using testsupport::readFile;
+using setup_test::kBareSetup;
+using setup_test::kPacktool;
+using setup_test::kShippedSetup;
 using setup_test::runProgram;
-using setup_test::TempHome;
-using setup_test::writeFile;
+using testsupport::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
 
-// The shipped installer, payload and all, as a maker gets it; and its bare program part.
-const std::string kShippedSetup = TESSALY_BINARY_DIR "/dist/setup";
-const std::string kBareSetup = TESSALY_BINARY_DIR "/assets/payload/stage/setup";
-const std::string kPacktool = TESSALY_BINARY_DIR "/dist/packtool";
-
 class Builder : public ::testing::Test {
 protected:
-    TempHome home;
-    std::string work() const { return home.root() + "/work"; }
+    testsupport::TempFolder home{testsupport::Redirect::Login};
+    std::string work() const { return home.path() + "/work"; }
 
     // work/setup beside work/<title>/ holding the given parameters and a small tree.
     std::string prepare(const std::string& folderName, const std::string& params) {
@@ -41,7 +38,7 @@ protected:
 
 TEST_F(Builder, SelfInstallerFromTheSingleFolderInstalls) {
     const std::string setup = prepare("Demo", "Title:Demo\r\nversion:2.0\r\nworkshortcut:$docs/deep/note.txt$Note$A note$$");
-    auto run = runProgram({setup, "--unattended", "/pack"}, home.root());
+    auto run = runProgram({setup, "--unattended", "/pack"}, home.path());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(fs::exists(work() + "/test.pck"));
     const std::string installer = work() + "/test.exe";
@@ -53,7 +50,7 @@ TEST_F(Builder, SelfInstallerFromTheSingleFolderInstalls) {
     EXPECT_NE(list.output.find("Demo/docs/deep/note.txt"), std::string::npos) << list.output;
     EXPECT_EQ(list.output.find(".hidden"), std::string::npos);
 
-    const std::string apps = home.root() + "/apps";
+    const std::string apps = home.path() + "/apps";
     run = runProgram({installer, "--unattended", "--target", apps});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(readFile(apps + "/Demo/docs/deep/note.txt"), "note");
@@ -64,7 +61,7 @@ TEST_F(Builder, SelfInstallerFromTheSingleFolderInstalls) {
 
 TEST_F(Builder, RefusesAProgramTooLargeForItsPackToBeFound) {
     const std::string setup = prepare("Demo", "Title:Demo\r\nversion:2.0");
-    setup_test::writeFile(setup, readFile(kBareSetup) + std::string(2 * 1024 * 1024, '\0'));
+    testsupport::writeFile(setup, readFile(kBareSetup) + std::string(2 * 1024 * 1024, '\0'));
     fs::permissions(setup, fs::perms::owner_all);
     auto run = runProgram({setup, "--unattended", "/pack"});
     EXPECT_NE(run.status, 0);
@@ -110,7 +107,7 @@ TEST_F(Builder, RefusesTitlesAndFoldersThatMakeBadPaths) {
         {"Pkg", "Title:" + std::string(10'000'000, 't') + "\r\nversion:1", {}, "too long"},
     };
     for (const Case& c : cases) {
-        TempHome inner;
+        testsupport::TempFolder inner{testsupport::Redirect::Login};
         fs::remove_all(work());
         const std::string setup = prepare(c.folder, c.params);
         ASSERT_EQ(runProgram({setup, "--unattended", "/pack"}).status, 0);

@@ -1,4 +1,4 @@
-#include "platform/shell/desktop_entry.h"
+#include "platform/shell/DesktopEntry.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -14,20 +14,20 @@
 #include <thread>
 
 #include "ProgramRun.h"
-#include "TempHome.h"
+#include "tests/support/TempFolder.h"
 #include "coms/pack/PackFile.h"
-#include "platform/registry/registry.h"
+#include "platform/registry/Registry.h"
 
-using setup_test::readFile;
+using testsupport::readFile;
+using setup_test::kBareSetup;
+using setup_test::kPacktool;
+using setup_test::kShippedSetup;
 using setup_test::runProgram;
-using setup_test::TempHome;
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSetup = TESSALY_BINARY_DIR "/dist/setup";
 const std::string kPayload = TESSALY_BINARY_DIR "/assets/payload/stage/Rillmere";
-const std::string kBareSetup = TESSALY_BINARY_DIR "/assets/payload/stage/setup";
 
 std::string withoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -36,7 +36,7 @@ std::string withoutTrailingSlash(std::string path) {
 
 class InstalledProduct : public ::testing::Test {
 protected:
-    TempHome home;
+    testsupport::TempFolder home{testsupport::Redirect::Login};
 
     std::string folder() const { return home.home() + "/.local/opt/Tessaly/Rillmere"; }
     std::string menu() const { return home.dataHome() + "/applications/Rillmere"; }
@@ -45,7 +45,7 @@ protected:
     std::set<std::string> snapshot() const {
         std::set<std::string> paths;
         for (const char* top : {"/home", "/data", "/cache"}) {
-            const std::string base = home.root() + top;
+            const std::string base = home.path() + top;
             if (!fs::exists(base)) continue;
             paths.insert(base);
             for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator(); ++it)
@@ -91,10 +91,10 @@ protected:
     // The bare program followed by a pack of tree (whose root must be the title's folder).
     std::string installerOf(const std::string& tree) const {
         coms::PackFile pack;
-        const std::string packFile = home.root() + "/payload.pck";
+        const std::string packFile = home.path() + "/payload.pck";
         if (pack.buildTree(tree.c_str()) == 0 || !pack.write(packFile.c_str())) return {};
-        const std::string installer = home.root() + "/custom-setup";
-        setup_test::writeFile(installer, readFile(kBareSetup) + readFile(packFile));
+        const std::string installer = home.path() + "/custom-setup";
+        testsupport::writeFile(installer, readFile(kBareSetup) + readFile(packFile));
         fs::permissions(installer, fs::perms::owner_all);
         return installer;
     }
@@ -132,7 +132,7 @@ std::string execOf(const std::string& desktopFile) {
 
 TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
     const auto before = snapshot();
-    auto run = runProgram({kSetup, "--unattended"});
+    auto run = runProgram({kShippedSetup, "--unattended"});
     ASSERT_EQ(run.status, 0) << run.output;
     const auto created = difference(snapshot(), before);
 
@@ -187,7 +187,7 @@ TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
     EXPECT_NE(readFile(menu() + "/Read me.desktop").find("\nIcon=text-x-generic\n"), std::string::npos);
 
     // The maker's tool reads the uninstaller's log as the one file it is, checksum included.
-    EXPECT_EQ(runProgram({TESSALY_BINARY_DIR "/dist/packtool", "verify", folder() + "/Uninstall.exe"}).status, 0);
+    EXPECT_EQ(runProgram({kPacktool, "verify", folder() + "/Uninstall.exe"}).status, 0);
 
     std::vector<std::string> heads;
     const auto logged = loggedPaths(installLog(), &heads);
@@ -203,7 +203,7 @@ TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
 }
 
 TEST_F(InstalledProduct, WithoutMenuAndDesktopChoices) {
-    auto run = runProgram({kSetup, "--unattended", "--no-desktop-icon", "--no-start-menu"});
+    auto run = runProgram({kShippedSetup, "--unattended", "--no-desktop-icon", "--no-start-menu"});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(fs::is_regular_file(folder() + "/Rillmere.desktop"));
     EXPECT_FALSE(fs::exists(menu()));
@@ -214,18 +214,18 @@ TEST_F(InstalledProduct, WithoutMenuAndDesktopChoices) {
 }
 
 TEST_F(InstalledProduct, InstalledSaverDrawsASnapshot) {
-    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
-    const std::string picture = home.root() + "/shot.png";
-    auto run = runProgram({folder() + "/Rillmere.exe", "--snapshot", picture, "--size", "64x36"}, home.root());
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
+    const std::string picture = home.path() + "/shot.png";
+    auto run = runProgram({folder() + "/Rillmere.exe", "--snapshot", picture, "--size", "64x36"}, home.path());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_GT(fs::file_size(picture), 0u);
 }
 
 TEST_F(InstalledProduct, UninstallLeavesOnlyTheUsersFiles) {
     const auto before = snapshot();
-    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
     const std::string mine = folder() + "/images/mine.jpg";
-    setup_test::writeFile(mine, "the user's own picture");
+    testsupport::writeFile(mine, "the user's own picture");
 
     // Through the lower-case name the uninstall entry uses.
     auto run = runProgram({folder() + "/uninstall.exe", "--unattended"});
@@ -244,32 +244,32 @@ TEST_F(InstalledProduct, UninstallLeavesOnlyTheUsersFiles) {
 // A reinstall lists again what the first installation made, the folder chain included.
 TEST_F(InstalledProduct, ReinstallThenUninstallLeavesNothing) {
     const auto before = snapshot();
-    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
-    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
     auto run = runProgram({folder() + "/uninstall.exe", "--unattended"});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
 }
 
 TEST_F(InstalledProduct, SecondPhaseAloneUndoesTheInstallation) {
-    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
     // Started with the switch of a second phase it undoes everything at once, no copy needed.
-    fs::copy_file(folder() + "/Uninstall.exe", home.root() + "/second.exe");
-    fs::permissions(home.root() + "/second.exe", fs::perms::owner_exec, fs::perm_options::add);
-    auto run = runProgram({home.root() + "/second.exe", "--unattended", "/uninstallsecond"});
+    fs::copy_file(folder() + "/Uninstall.exe", home.path() + "/second.exe");
+    fs::permissions(home.path() + "/second.exe", fs::perms::owner_exec, fs::perm_options::add);
+    auto run = runProgram({home.path() + "/second.exe", "--unattended", "/uninstallsecond"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(fs::exists(folder() + "/Rillmere.exe"));
 }
 
 // Flipped directory links are found before anything is written: nothing is installed at all.
 TEST_F(InstalledProduct, DamagedDirectoryInstallsNothing) {
-    const std::string copy = home.root() + "/setup-damaged";
-    std::string bytes = readFile(kSetup);
+    const std::string copy = home.path() + "/setup-damaged";
+    std::string bytes = readFile(kShippedSetup);
     coms::PackFile pack;
-    ASSERT_GT(pack.open(kSetup.c_str()), 8u);
+    ASSERT_GT(pack.open(kShippedSetup.c_str()), 8u);
     const size_t lastNext = pack.packStart() + 44 + 96 * (pack.recordCount() - 1) + 80;
     bytes[lastNext] = 0x40;  // the last entry's next link, far outside the table
-    setup_test::writeFile(copy, bytes);
+    testsupport::writeFile(copy, bytes);
     fs::permissions(copy, fs::perms::owner_all);
     expectRefusedWithNothingWritten(copy, "damaged");
 }
@@ -277,10 +277,10 @@ TEST_F(InstalledProduct, DamagedDirectoryInstallsNothing) {
 // Damaged file bytes are found while they are copied (the payload is read once): that file is
 // not written, the installation says so, and its uninstaller still removes all the rest.
 TEST_F(InstalledProduct, DamagedFileIsNotInstalledAndTheRestCanBeRemoved) {
-    const std::string copy = home.root() + "/setup-damaged";
-    std::string bytes = readFile(kSetup);
+    const std::string copy = home.path() + "/setup-damaged";
+    std::string bytes = readFile(kShippedSetup);
     bytes.back() ^= 0x5a;  // the last byte belongs to the last entry's data, pack.dat
-    setup_test::writeFile(copy, bytes);
+    testsupport::writeFile(copy, bytes);
     fs::permissions(copy, fs::perms::owner_all);
     const auto before = snapshot();
     auto run = runProgram({copy, "--unattended"});
@@ -299,14 +299,14 @@ TEST_F(InstalledProduct, DamagedFileIsNotInstalledAndTheRestCanBeRemoved) {
 // is refused (the installation says so), a file link is replaced by the real file, and the
 // uninstaller removes only what is really inside.
 TEST_F(InstalledProduct, LinksInTheInstallationFolderAreNeverFollowed) {
-    const std::string other = home.root() + "/other";
-    setup_test::writeFile(other + "/pictures/sample.jpg", "someone else's");
-    setup_test::writeFile(other + "/notes.htm", "someone else's notes");
+    const std::string other = home.path() + "/other";
+    testsupport::writeFile(other + "/pictures/sample.jpg", "someone else's");
+    testsupport::writeFile(other + "/notes.htm", "someone else's notes");
     fs::create_directories(folder());
     fs::create_directory_symlink(other + "/pictures", folder() + "/images");
     fs::create_symlink(other + "/notes.htm", folder() + "/Readme.htm");
 
-    auto run = runProgram({kSetup, "--unattended"});
+    auto run = runProgram({kShippedSetup, "--unattended"});
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("images is a symbolic link"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::is_symlink(folder() + "/Readme.htm"));
@@ -324,17 +324,17 @@ TEST_F(InstalledProduct, LinksInTheInstallationFolderAreNeverFollowed) {
 // A name with a line break would split its log line, so the uninstaller would remove another
 // file: such a payload is refused before anything is written.
 TEST_F(InstalledProduct, ControlCharacterNameIsRefusedBeforeWriting) {
-    const std::string tree = home.root() + "/tree/Rillmere";
-    setup_test::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\n");
-    setup_test::writeFile(tree + "/aXXb.txt", "split me");
+    const std::string tree = home.path() + "/tree/Rillmere";
+    testsupport::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\n");
+    testsupport::writeFile(tree + "/aXXb.txt", "split me");
     std::string installer = installerOf(tree);
     ASSERT_FALSE(installer.empty());
     std::string bytes = readFile(installer);
     const size_t at = bytes.rfind("aXXb.txt");
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at + 1, 2, "\r\n");
-    setup_test::writeFile(installer, bytes);
-    fs::remove_all(home.root() + "/tree");
+    testsupport::writeFile(installer, bytes);
+    fs::remove_all(home.path() + "/tree");
     expectRefusedWithNothingWritten(installer, "unsafe name");
 }
 
@@ -342,10 +342,10 @@ TEST_F(InstalledProduct, ControlCharacterNameIsRefusedBeforeWriting) {
 // and is not; running it again completes it, and its uninstaller then removes everything.
 // (Kills start once the uninstaller exists: before it, only the folder chain is being made.)
 TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
-    const std::string tree = home.root() + "/tree/Rillmere";
-    setup_test::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\nworkshortcut:$a/f0$F$$$\r\n");
+    const std::string tree = home.path() + "/tree/Rillmere";
+    testsupport::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\nworkshortcut:$a/f0$F$$$\r\n");
     for (int i = 0; i < 24; ++i)
-        setup_test::writeFile(tree + "/" + (i % 2 ? "a/" : "b/c/") + "f" + std::to_string(i),
+        testsupport::writeFile(tree + "/" + (i % 2 ? "a/" : "b/c/") + "f" + std::to_string(i),
                               std::string(1 << 20, static_cast<char>('a' + i)));
     const std::string installer = installerOf(tree);
     ASSERT_FALSE(installer.empty());
@@ -365,7 +365,7 @@ TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         if (!fs::exists(folder())) continue;
-        EXPECT_EQ(runProgram({TESSALY_BINARY_DIR "/dist/packtool", "verify", folder() + "/Uninstall.exe"}).status, 0)
+        EXPECT_EQ(runProgram({kPacktool, "verify", folder() + "/Uninstall.exe"}).status, 0)
             << "the uninstaller's log is whole wherever the installation stopped";
         for (auto& entry : fs::recursive_directory_iterator(folder())) {
             const std::string name = entry.path().filename().string();
@@ -394,8 +394,8 @@ TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
 TEST_F(InstalledProduct, XScreenSaverUsersFileComesBackAsItWas) {
     const std::string prefs = home.home() + "/.xscreensaver";
     const std::string original = readFile(TESSALY_SOURCE_DIR "/tests/setup/data/xscreensaver");
-    setup_test::writeFile(prefs, original);
-    ASSERT_EQ(runProgram({kSetup, "--unattended"}).status, 0);
+    testsupport::writeFile(prefs, original);
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
     const std::string installed = readFile(prefs);
     EXPECT_NE(installed.find("\nmode:\t\tone\nselected:\t0\n"), std::string::npos);
     EXPECT_NE(installed.find("\\\n  GL: \t\t\t\t\"Rillmere\" " + home.home() + "/.local/bin/Rillmere.scr --root"),

@@ -1,8 +1,8 @@
-#include "platform/registry/registry.h"
+#include "platform/registry/Registry.h"
 
 #include <cstring>
 
-#include "platform/registry/hive_store.h"
+#include "platform/registry/HiveStore.h"
 
 namespace platform {
 

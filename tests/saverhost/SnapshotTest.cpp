@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "SaverFixture.h"
-#include "TestFolders.h"
 #include "platform/png/PngFile.h"
+#include "tests/support/TempFolder.h"
 
 using namespace saverhost_test;
 
@@ -32,7 +32,7 @@ protected:
         return image;
     }
 
-    TempConfigHome home_;
+    testsupport::TempFolder home_;
     const std::string& folder_ = home_.path();
 };
 

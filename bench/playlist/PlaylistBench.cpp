@@ -16,6 +16,7 @@
 
 #include "coms/random/random.h"
 #include "source/configfilelist.h"
+#include "tests/support/TempFolder.h"
 
 extern char** environ;
 
@@ -93,13 +94,10 @@ BENCHMARK(BM_LsF)->Arg(50)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/playlist-bench.XXXXXX";
-    if (!mkdtemp(pattern.data())) return 1;
-    benchRoot = pattern;
+    const testsupport::TempFolder root{testsupport::Redirect::None};
+    benchRoot = root.path();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(benchRoot, ignored);
     return 0;
 }

@@ -2,18 +2,19 @@
 // the lines whose reading is easy to get wrong.
 #include <gtest/gtest.h>
 
-#include "TempHome.h"
+#include "tests/support/Files.h"
 #include "setup/params/CommandLine.h"
 #include "setup/params/InstallState.h"
 #include "setup/params/ParamLookup.h"
 #include "setup/params/Requirements.h"
 #include "setup/params/ShortcutLines.h"
+#include "setup/params/TextLines.h"
 
 using namespace setup;
 
 namespace {
 
-std::string shippedText() { return setup_test::readFile(TESSALY_SOURCE_DIR "/assets/payload/installparam.txt"); }
+std::string shippedText() { return testsupport::readFile(TESSALY_SOURCE_DIR "/assets/payload/installparam.txt"); }
 
 InstallState stateFor(std::string text) {
     InstallState state;
@@ -22,6 +23,23 @@ InstallState stateFor(std::string text) {
 }
 
 }  // namespace
+
+TEST(TextLines, EndAtTheirFirstCrAndResumePastItsLf) {
+    using Lines = std::vector<std::string_view>;
+    const struct {
+        std::string_view text;
+        Lines lines;
+    } cases[] = {
+        {"", {""}},
+        {"Title:T", {"Title:T"}},
+        {"Title:T\r\nversion:1", {"Title:T", "version:1"}},
+        {"Title:T\r\n", {"Title:T", ""}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"Copyfile:/a\rXCopyfile:/b\r\n", {"Copyfile:/a", "Copyfile:/b", ""}},  // a lone CR ends a line too
+        {"a\r", {"a"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(textLines(c.text), c.lines) << testing::PrintToString(std::string(c.text));
+}
 
 TEST(ShippedParameters, LinesEndInCrLfButTheLast) {
     const std::string text = shippedText();

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "TestFolders.h"
+#include "TestDisplays.h"
 #include "screensaver/host/DisplaySettings.h"
+#include "tests/support/TempFolder.h"
 
 using namespace screensaver;
 using platform::Hive;
@@ -38,7 +39,7 @@ protected:
         return settings;
     }
 
-    saverhost_test::TempConfigHome home_;
+    testsupport::TempFolder home_;
     std::unique_ptr<RegistryKey> key_;
     std::vector<platform::DisplayInfo> displays_;
 };
