@@ -62,7 +62,7 @@ Error MpegDecodeStage::Prepare(PullBuffer* inputBuffer, EventBuffer** outputBuff
     if (!thread_.Create([this] {
             DecoderThread();
             threadEnded_ = true;
-        }))
+        }, "music-decode"))
         return kError_NoDecoderThread;
     *outputBuffer = Events();
     return kError_Success;
