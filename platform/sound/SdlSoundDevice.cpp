@@ -121,10 +121,19 @@ void SdlSoundDevice::mixConverted(SoundBuffer& buffer, uint32_t length) {
     if (got > 0) addToMix(converted_.data(), static_cast<uint32_t>(got));
 }
 
+bool SdlSoundDevice::copyAlone(uint8_t* out, uint32_t length) {
+    if (buffers().size() != 1 || gainFactor() != 1.0f) return false;
+    SoundBuffer& buffer = *buffers().front();
+    if (!(buffer.format() == device_)) return false;
+    buffer.consume(out, length);
+    return true;
+}
+
 void SdlSoundDevice::fill(uint8_t* out, uint32_t length) {
     if (paced_) keepPace(length);
     std::lock_guard lock(feedLock());
     dropStreamsOfRemovedBuffers();
+    if (copyAlone(out, length)) return;
     const uint32_t samples = length / 2;
     mix_.assign(samples, 0);
     converted_.resize(length);
