@@ -13,7 +13,11 @@
 namespace music {
 
 namespace {
+// Without a ring to measure, the writer looks again this often.
 constexpr auto kFullWait = std::chrono::milliseconds(50);
+// A refill wait is at least this long: the cursor moves in the device's periods, so a wait
+// computed from it may end just before the period that makes room.
+constexpr auto kShortestRefillWait = std::chrono::milliseconds(10);
 constexpr auto kPlayOutPoll = std::chrono::milliseconds(5);
 constexpr int32_t kDefaultPriority = 5;
 constexpr int32_t kRefillPercent = 50;
@@ -27,7 +31,7 @@ SoundCardOutput::SoundCardOutput(EngineContext* context) : MediaStage(context), 
     int32_t delay = 0;
     if (context_->prefs->GetPrefInt32("PreBuffer", &delay) == kError_Success) preBufferMs_ = delay;
     noDevice_ = device_ == nullptr;
-    thread_.Create([this] { OutputThread(); });
+    thread_.Create([this] { OutputThread(); }, "music-output");
     if (props_ && props_->GetProperty("MainWindow", nullptr) == kError_Success && device_)
         mixer_ = std::make_unique<Mixer>(*device_);
 }
@@ -165,6 +169,7 @@ Error SoundCardOutput::Init(const OutputInfo& info) {
     startMark_ = kStartBlocks * blockBytes_;
     silenceFill_ = kSilenceBlocks * blockBytes_;
     highMark_ = kHighBlocks * blockBytes_;
+    refillMark_ = kRefillBlocks * blockBytes_;
     bufferBytes_ = kBufferBlocks * blockBytes_;
     waveFormat_ = {info.channels, info.samplesPerSecond, info.bitsPerSample};
     std::unique_ptr<platform::SoundBuffer> buffer = device_->createBuffer(waveFormat_, bufferBytes_);
@@ -263,6 +268,9 @@ int32_t SoundCardOutput::GetStatus() {
                 WriteSilence();
                 state = kBufferDry;
                 ++underruns_;
+            } else if (state == kBufferFull) {
+                // Full stays full down to the refill mark, so the writer wakes for a run of blocks.
+                state = queued < refillMark_ ? kBufferPlaying : kBufferFull;
             } else {
                 state = queued < highMark_ ? kBufferPlaying : kBufferFull;
             }
@@ -277,8 +285,17 @@ int32_t SoundCardOutput::GetStatus() {
             break;
     }
     state_ = state;
+    queuedBytes_ = queued;
     positionLock_.Post();
     return state;
+}
+
+std::chrono::milliseconds SoundCardOutput::RefillWait() const {
+    const uint32_t queued = queuedBytes_;
+    const uint64_t bytesPerSecond = static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerSecond_;
+    if (state_ != kBufferFull || bytesPerSecond == 0 || queued <= refillMark_) return kShortestRefillWait;
+    const auto wait = std::chrono::milliseconds((queued - refillMark_) * 1000 / bytesPerSecond);
+    return std::max(wait, kShortestRefillWait);
 }
 
 bool SoundCardOutput::CopyIntoBuffer(const uint8_t* data, uint32_t bytes) {
@@ -327,7 +344,8 @@ Error SoundCardOutput::WriteBlock(uint32_t bytes) {
     if (exit_) return kError_Interrupt;
     int32_t state = GetStatus();
     while (state == kBufferFull || state == kBufferDry || state == kBufferNone) {
-        std::this_thread::sleep_for(kFullWait);
+        // A pause or the stage's end wakes the wait at once.
+        wake_.TimedWait(state == kBufferNone ? kFullWait : RefillWait());
         if (exit_) return kError_Interrupt;
         state = GetStatus();
     }

@@ -1,7 +1,8 @@
 // Last stage of a song's pipeline, the one the player holds. SetTo assembles the pipeline (it
 // owns the song's input and decode stages); its thread moves PCM blocks from the decode stage's
-// EventBuffer into a looping sound buffer, keeping between 3 and 31 blocks ahead of the play
-// cursor (the buffer state machine below), and turns the in-band events into the song's format,
+// EventBuffer into a looping sound buffer, keeping up to 31 blocks ahead of the play cursor (the
+// buffer state machine below): a full ring sleeps for as long as the cursor takes to bring it down
+// to 16 blocks, then takes a run of blocks, so the thread wakes a few times a second. It turns the in-band events into the song's format,
 // elapsed-time reports and the end of the song. A song ends when its last sample has been
 // played: after the final block the thread waits for the play cursor to pass what is queued.
 // The player may queue the next song's stages while one plays (QueueNext): they read and decode
@@ -19,6 +20,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -82,8 +84,9 @@ public:
     uint32_t Underruns() const { return underruns_; }
     uint64_t PlayedBytes() const { return playedBytes_; }
 
-    static constexpr uint32_t kBufferBlocks = 32, kHighBlocks = 31, kLowBlocks = 1, kStartBlocks = 3,
-                              kSilenceBlocks = 4;
+    // A full ring waits until it is down to kRefillBlocks, then takes blocks up to kHighBlocks.
+    static constexpr uint32_t kBufferBlocks = 32, kHighBlocks = 31, kRefillBlocks = 16, kLowBlocks = 1,
+                              kStartBlocks = 3, kSilenceBlocks = 4;
 
 private:
     // What a turn of the output thread's loop leads to.
@@ -122,6 +125,8 @@ private:
     void PostPassedSongEnds();
     // Handles one in-band event; false when the thread is to end.
     bool HandleEvent(std::unique_ptr<Event> event);
+    // How long a full ring plays before it is down to the refill mark.
+    std::chrono::milliseconds RefillWait() const;
     // Waits for room, then moves `bytes` from the event buffer into the ring.
     Error WriteBlock(uint32_t bytes);
     Error WriteToBuffer(uint32_t bytes);
@@ -147,7 +152,9 @@ private:
     uint32_t bufferBytes_ = 0;
     uint32_t writeOffset_ = 0;
     uint32_t lastPlayCursor_ = 0;
-    uint32_t highMark_ = 0, lowMark_ = 0, startMark_ = 0, silenceFill_ = 0;
+    uint32_t highMark_ = 0, refillMark_ = 0, lowMark_ = 0, startMark_ = 0, silenceFill_ = 0;
+    // What the last status step found queued ahead of the cursor.
+    std::atomic<uint32_t> queuedBytes_{0};
     platform::SoundDevice* device_ = nullptr;
     std::atomic<bool> primaryFormatSet_{false};
     std::unique_ptr<platform::SoundBuffer> secondary_;

@@ -69,8 +69,8 @@ TEST_F(SoundCardOutputTest, FillsStartsRunsDryAndRestarts) {
     Feed(3);
     // Three blocks are not enough to start.
     ASSERT_TRUE(musictest::WaitUntil([&] { return blocks.BytesInBuffer() == 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(output->BufferState(), 0);
+    // All three are in the ring once the event buffer is empty; the step finds them too few.
+    EXPECT_EQ(output->GetStatus(), SoundCardOutput::kBufferFilling);
     device.advance(BlocksOfTime(1));
     EXPECT_TRUE(played.empty()) << "the buffer plays before it was filled";
 
@@ -97,14 +97,24 @@ TEST_F(SoundCardOutputTest, FillsStartsRunsDryAndRestarts) {
     EXPECT_EQ(played[3 * kBlock], 8);
 }
 
-TEST_F(SoundCardOutputTest, AFullBufferMakesTheWriterWait) {
+TEST_F(SoundCardOutputTest, AFullBufferWaitsForTheRefillMarkThenTakesARun) {
     output->Resume();
-    Feed(40);
-    ASSERT_TRUE(StateBecomes(2));
+    Feed(60);
+    ASSERT_TRUE(StateBecomes(SoundCardOutput::kBufferFull));
     // 31 blocks are queued; the rest waits in the event buffer.
-    EXPECT_GE(blocks.BytesInBuffer(), 8 * kBlock);
+    const uint32_t waiting = blocks.BytesInBuffer();
+    ASSERT_GE(waiting, 20 * kBlock);
+    // Two blocks played leave the ring above the refill mark: it stays full, the writer waits.
     device.advance(BlocksOfTime(2));
-    ASSERT_TRUE(musictest::WaitUntil([&] { return blocks.BytesInBuffer() <= 7 * kBlock; }));
+    EXPECT_EQ(output->GetStatus(), SoundCardOutput::kBufferFull);
+    EXPECT_EQ(blocks.BytesInBuffer(), waiting);
+    // Below it, the writer takes the blocks up to the high mark again in one run.
+    device.advance(BlocksOfTime(SoundCardOutput::kHighBlocks - SoundCardOutput::kRefillBlocks - 1));
+    ASSERT_TRUE(musictest::WaitUntil([&] {
+        return blocks.BytesInBuffer() == waiting - (SoundCardOutput::kHighBlocks - SoundCardOutput::kRefillBlocks + 1) * kBlock;
+    }));
+    EXPECT_TRUE(StateBecomes(SoundCardOutput::kBufferFull));
+    EXPECT_EQ(output->Underruns(), 0u);
 }
 
 TEST_F(SoundCardOutputTest, ElapsedTimeFollowsThePlayCursorAndJumps) {
@@ -125,8 +135,8 @@ TEST_F(SoundCardOutputTest, TheLastBlockIsPlayedBeforeTheSongEnds) {
     Feed(2);  // shorter than the start mark
     blocks.AcceptEvent(std::make_unique<ValueEvent>(kEvent_FrameIndex, nextFrame));
     blocks.AcceptEvent(std::make_unique<Event>(kEvent_EndOfStream));
-    ASSERT_TRUE(musictest::WaitUntil([&] { return blocks.BytesInBuffer() == 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Playing out starts the short ring; the clock stands, so nothing of it has been heard.
+    ASSERT_TRUE(StateBecomes(SoundCardOutput::kBufferPlaying));
     EXPECT_EQ(events.Count(kEvent_SongEnded), 0) << "the song ended before it was heard";
     // Let the clock run until the song is over.
     ASSERT_TRUE(musictest::WaitUntil([&] {
