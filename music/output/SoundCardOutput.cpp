@@ -15,12 +15,14 @@ namespace music {
 namespace {
 // Without a ring to measure, the writer looks again this often.
 constexpr auto kFullWait = std::chrono::milliseconds(50);
-// A refill wait is at least this long: the cursor moves in the device's periods, so a wait
-// computed from it may end just before the period that makes room.
-constexpr auto kShortestRefillWait = std::chrono::milliseconds(10);
+// The cursor moves in the device's periods (up to about 190 ms), so a wait computed from it may
+// end just before the period that makes room: a refill wait is at least this long. Half the ring
+// still holds over 400 ms when it ends.
+constexpr auto kShortestRefillWait = std::chrono::milliseconds(50);
 constexpr auto kPlayOutPoll = std::chrono::milliseconds(5);
 constexpr int32_t kDefaultPriority = 5;
-constexpr int32_t kRefillPercent = 50;
+// The decoder is woken for long runs: one that wakes often decodes each frame on a cold core.
+constexpr int32_t kRefillPercent = 20;
 // After the last sample passed the play cursor the buffer plays this much of the silence behind
 // it, so the device's own pipeline has handed the last sample on too.
 constexpr uint32_t kTailBlocks = 2;

@@ -75,7 +75,7 @@ public:
         kBufferFilling = 0,  // stopped or just reset
         kBufferPlaying = 1,  // playing with room for more
         kBufferFull = 2,     // the writer waits
-        kBufferDry = 3,      // ran dry: silence written; reset once fewer than 4 blocks remain
+        kBufferDry = 3,      // ran dry: silence written; reset once fewer than 8 blocks remain
     };
     // The buffer state machine's step: returns the new state.
     int32_t GetStatus();
@@ -85,8 +85,10 @@ public:
     uint64_t PlayedBytes() const { return playedBytes_; }
 
     // A full ring waits until it is down to kRefillBlocks, then takes blocks up to kHighBlocks.
+    // The silence after a song or an underrun outlasts one device period (SDL takes 8192 frames,
+    // about 7 blocks, at a time), so the cursor never runs on into the ring's older bytes.
     static constexpr uint32_t kBufferBlocks = 32, kHighBlocks = 31, kRefillBlocks = 16, kLowBlocks = 1,
-                              kStartBlocks = 3, kSilenceBlocks = 4;
+                              kStartBlocks = 3, kSilenceBlocks = 8;
 
 private:
     // What a turn of the output thread's loop leads to.

@@ -30,8 +30,9 @@ bool SdlSoundDevice::open(const PcmFormat& primary, std::string& error) {
     want.freq = static_cast<int>(primary.samplesPerSecond);
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(primary.channels);
-    // About a ninth of the engine's ring (32 MPEG-1 blocks): few wake-ups, and still far ahead.
-    want.samples = 4096;
+    // 186 ms at 44.1 kHz, about a fifth of the engine's ring (32 MPEG-1 blocks): few wake-ups,
+    // still far behind the writer, and a pause is heard within it.
+    want.samples = 8192;
     want.callback = &SdlSoundDevice::callback;
     want.userdata = this;
     deviceId_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
