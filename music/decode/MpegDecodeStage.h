@@ -32,7 +32,8 @@ namespace music {
 
 class LocalFileInput;
 
-class MpegDecodeStage : public MediaStage {
+// Its methods stay virtual in the slot order the engine's classes share; nothing derives from it.
+class MpegDecodeStage final : public MediaStage {
 public:
     static constexpr uint32_t kEventBufferBytes = 64512;
     static constexpr uint32_t kHeadWindow = 4323;

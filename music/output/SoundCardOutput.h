@@ -37,7 +37,8 @@ namespace music {
 class LocalFileInput;
 class MpegDecodeStage;
 
-class SoundCardOutput : public MediaStage {
+// Its methods stay virtual in the slot order the engine's classes share; nothing derives from it.
+class SoundCardOutput final : public MediaStage {
 public:
     explicit SoundCardOutput(EngineContext* context);
     ~SoundCardOutput() override;
@@ -64,7 +65,6 @@ public:
     void SetEqualizer(const EqualizerEvent& equalizer);
     // The song whose blocks go into the ring: the queued one once it has been joined on.
     uint32_t WritingSong() const { return writingSong_; }
-    virtual Error Reserved() { return kError_Success; }
     // Sleeps 1 ms; true when the stage is exiting or paused.
     virtual bool Poll();
     virtual void PreBufferWait();
