@@ -220,9 +220,13 @@ Error SoundCardOutput::Reset(bool stopFirst) {
 }
 
 void SoundCardOutput::DiscardQueued() {
+    // Every end still ahead of the cursor was among the bytes dropped: those songs are over now.
+    while (!songEnds_.empty()) {
+        Post(std::make_unique<SongEvent>(kEvent_SongEnded, songEnds_.front().song));
+        songEnds_.pop_front();
+    }
     writtenBytes_ = cursorBytes_.load();
     songStartBytes_ = std::min(songStartBytes_, playedBytes_.load());
-    PostPassedSongEnds();
 }
 
 void SoundCardOutput::PostPassedSongEnds() {

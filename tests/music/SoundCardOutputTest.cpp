@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "MusicTestSupport.h"
+#include "music/decode/MpegDecodeStage.h"
+#include "music/input/LocalFileInput.h"
 #include "music/output/Mixer.h"
 #include "music/output/SoundCardOutput.h"
 #include "platform/sound/ClockedSoundDevice.h"
@@ -196,3 +198,44 @@ TEST(MixerTest, PercentOfTheRange) {
 }
 
 }  // namespace
+
+// A pause at a gapless join drops what the ring holds, the rest of the first song with it: that
+// song is over at once, not once the cursor has reached where its end would have been.
+TEST(SoundCardOutputJoinTest, APauseAtAJoinEndsTheSongItCutShort) {
+    musictest::EventRecorder events;
+    musictest::TestContext test{&events};
+    platform::ClockedSoundDevice device{platform::ClockedSoundDevice::Clock::Manual};
+    test.context.soundDevice = &device;
+    // The first song fits in the ring whole, so the second is joined on while the clock stands.
+    const std::string first = musictest::MakeMp3(0.2, 44100, 2, 128);
+    const std::string second = musictest::MakeMp3(1.0, 44100, 2, 128);
+    auto output = std::make_unique<SoundCardOutput>(&test.context);
+    output->SetSong(1);
+    auto stagesOf = [&](uint32_t song) {
+        auto input = std::make_unique<LocalFileInput>(&test.context);
+        auto decode = std::make_unique<MpegDecodeStage>(&test.context);
+        input->SetSong(song);
+        decode->SetSong(song);
+        decode->SetInputStage(input.get());
+        decode->SetOutputStage(output.get());
+        return std::make_pair(std::move(input), std::move(decode));
+    };
+    auto [input, decode] = stagesOf(1);
+    output->SetInputStage(std::move(input));
+    output->SetDecodeStage(std::move(decode));
+    ASSERT_EQ(output->SetTo(first), kError_Success);
+    auto [nextInput, nextDecode] = stagesOf(2);
+    ASSERT_EQ(output->QueueNext(std::move(nextInput), std::move(nextDecode), second, 2), kError_Success);
+    output->Resume();
+    ASSERT_TRUE(musictest::WaitUntil([&] { return output->WritingSong() == 2; }));
+    EXPECT_EQ(events.Count(kEvent_SongEnded), 0);
+
+    output->Pause();
+    ASSERT_TRUE(events.WaitFor(kEvent_SongEnded, 1, std::chrono::seconds(3)));
+    uint32_t ended = 0;
+    events.Visit([&](const Event& event) {
+        if (event.Type() == kEvent_SongEnded) ended = static_cast<const SongEvent&>(event).song;
+    });
+    EXPECT_EQ(ended, 1u);
+    output.reset();
+}
