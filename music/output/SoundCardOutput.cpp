@@ -497,17 +497,40 @@ bool SoundCardOutput::JoinNextSong() {
         next = next_.get();
     }
     if (!next || !WaitForNextFormat(*next)) return false;
-    const std::unique_ptr<Event> format = next->events->GetEvent();
-    if (!SameFormat(static_cast<const OutputInfoEvent&>(*format).info)) return false;
+    next->format = next->events->GetEvent();
+    if (!SameFormat(static_cast<const OutputInfoEvent&>(*next->format).info)) return false;
+    next->format.reset();
+    positionLock_.Wait();
+    songEnds_.push_back({writtenBytes_, song_});
+    songStartBytes_ = playedBytes_ + (writtenBytes_ - cursorBytes_);
+    lastFrameIndex_ = -1;
+    positionLock_.Post();
+    TakeQueuedStages();
+    return true;
+}
+
+bool SoundCardOutput::FollowInNextFormat() {
+    std::unique_ptr<Event> format;
+    {
+        std::lock_guard lock(mutex_);
+        if (!next_ || !next_->format) return false;
+        format = std::move(next_->format);
+    }
+    positionLock_.Wait();
+    songStartBytes_ = playedBytes_;
+    lastFrameIndex_ = -1;
+    positionLock_.Post();
+    TakeQueuedStages();
+    // A new ring in the song's format; the device converts it.
+    return HandleEvent(std::move(format));
+}
+
+void SoundCardOutput::TakeQueuedStages() {
     std::unique_ptr<LocalFileInput> endedInput;
     std::unique_ptr<MpegDecodeStage> endedDecode;
     {
         std::lock_guard lock(mutex_);
-        positionLock_.Wait();
-        songEnds_.push_back({writtenBytes_, song_});
-        songStartBytes_ = playedBytes_ + (writtenBytes_ - cursorBytes_);
-        lastFrameIndex_ = -1;
-        positionLock_.Post();
+        QueuedSong* next = next_.get();
         endedInput = std::move(inputStage_);
         endedDecode = std::move(decodeStage_);
         inputStage_ = std::move(next->input);
@@ -522,7 +545,6 @@ bool SoundCardOutput::JoinNextSong() {
     endedDecode.reset();
     endedInput.reset();
     decodeStage_->Wake();
-    return true;
 }
 
 SoundCardOutput::Readiness SoundCardOutput::WaitForBlock() {
@@ -584,8 +606,12 @@ SoundCardOutput::Turn SoundCardOutput::FinishSong() {
     const uint32_t rest = Events()->BytesInBuffer();
     if (rest > 0 && WriteBlock(rest) == kError_Interrupt) return Turn::End;
     if (JoinNextSong()) return Turn::Again;
-    if (PlayOut()) Post(std::make_unique<SongEvent>(kEvent_SongEnded, song_));
-    return Turn::End;
+    if (!PlayOut()) return Turn::End;
+    const uint32_t ended = song_;
+    // A queued song of another format goes on from its decoded blocks, after the one that ended.
+    const bool follows = FollowInNextFormat();
+    Post(std::make_unique<SongEvent>(kEvent_SongEnded, ended));
+    return follows ? Turn::Again : Turn::End;
 }
 
 bool SoundCardOutput::StartThread() {

@@ -8,8 +8,8 @@
 // The player may queue the next song's stages while one plays (QueueNext): they read and decode
 // ahead, and when the song's blocks are all written and the next one has the same format, its
 // blocks follow in the same ring with nothing between; kEvent_SongEnded for the song that was
-// left comes once the cursor has passed its last byte. A next song of another format waits for
-// the player's new pipeline.
+// left comes once the cursor has passed its last byte. A next song of another format follows
+// once this one has played out, in a new ring, from what its stages have decoded ahead.
 //
 // Threads: the output thread owns the ring's write side (writeOffset_, bufferBytes_ and the
 // marks, blockBytes_, draining_, songInput_); the event thread calls Pause, Resume, Clear,
@@ -100,6 +100,8 @@ private:
         std::unique_ptr<MpegDecodeStage> decode;  // deleted before its input
         EventBuffer* events = nullptr;
         uint32_t song = 0;
+        // Its format event once taken from its buffer, when it differs from the ring's.
+        std::unique_ptr<Event> format;
     };
     // A song boundary in the ring: the song was heard whole once the cursor passed `bytes`.
     struct SongEnd {
@@ -118,6 +120,11 @@ private:
     // on or this one plays out and ends.
     Turn FinishSong();
     bool JoinNextSong();
+    // After the song played out: the queued song of another format becomes this stage's song,
+    // in a new ring; false when there is none or its ring cannot be made.
+    bool FollowInNextFormat();
+    // With the queued song's stages in place of the ended song's.
+    void TakeQueuedStages();
     // Waits for the queued song's format while this one plays out; false when it has none.
     bool WaitForNextFormat(QueuedSong& next);
     bool SameFormat(const OutputInfo& info) const;

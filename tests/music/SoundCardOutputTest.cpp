@@ -199,43 +199,70 @@ TEST(MixerTest, PercentOfTheRange) {
 
 }  // namespace
 
-// A pause at a gapless join drops what the ring holds, the rest of the first song with it: that
-// song is over at once, not once the cursor has reached where its end would have been.
-TEST(SoundCardOutputJoinTest, APauseAtAJoinEndsTheSongItCutShort) {
+// Song 1 and, queued after it, song 2, on real files, as the player sets them up.
+class SoundCardOutputQueueTest : public ::testing::Test {
+protected:
+    SoundCardOutputQueueTest() { test.context.soundDevice = &device; }
+    ~SoundCardOutputQueueTest() override { output.reset(); }
+
+    void Play(const std::string& first, const std::string& second) {
+        output = std::make_unique<SoundCardOutput>(&test.context);
+        output->SetSong(1);
+        auto [input, decode] = StagesOf(1);
+        output->SetInputStage(std::move(input));
+        output->SetDecodeStage(std::move(decode));
+        ASSERT_EQ(output->SetTo(first), kError_Success);
+        auto [nextInput, nextDecode] = StagesOf(2);
+        ASSERT_EQ(output->QueueNext(std::move(nextInput), std::move(nextDecode), second, 2), kError_Success);
+        output->Resume();
+    }
+    std::vector<uint32_t> EndedSongs() {
+        std::vector<uint32_t> ended;
+        events.Visit([&](const Event& event) {
+            if (event.Type() == kEvent_SongEnded) ended.push_back(static_cast<const SongEvent&>(event).song);
+        });
+        return ended;
+    }
+
     musictest::EventRecorder events;
     musictest::TestContext test{&events};
     platform::ClockedSoundDevice device{platform::ClockedSoundDevice::Clock::Manual};
-    test.context.soundDevice = &device;
-    // The first song fits in the ring whole, so the second is joined on while the clock stands.
-    const std::string first = musictest::MakeMp3(0.2, 44100, 2, 128);
-    const std::string second = musictest::MakeMp3(1.0, 44100, 2, 128);
-    auto output = std::make_unique<SoundCardOutput>(&test.context);
-    output->SetSong(1);
-    auto stagesOf = [&](uint32_t song) {
+    std::unique_ptr<SoundCardOutput> output;
+
+private:
+    std::pair<std::unique_ptr<LocalFileInput>, std::unique_ptr<MpegDecodeStage>> StagesOf(uint32_t song) {
         auto input = std::make_unique<LocalFileInput>(&test.context);
         auto decode = std::make_unique<MpegDecodeStage>(&test.context);
         input->SetSong(song);
         decode->SetSong(song);
         decode->SetInputStage(input.get());
         decode->SetOutputStage(output.get());
-        return std::make_pair(std::move(input), std::move(decode));
-    };
-    auto [input, decode] = stagesOf(1);
-    output->SetInputStage(std::move(input));
-    output->SetDecodeStage(std::move(decode));
-    ASSERT_EQ(output->SetTo(first), kError_Success);
-    auto [nextInput, nextDecode] = stagesOf(2);
-    ASSERT_EQ(output->QueueNext(std::move(nextInput), std::move(nextDecode), second, 2), kError_Success);
-    output->Resume();
+        return {std::move(input), std::move(decode)};
+    }
+};
+
+// A pause at a gapless join drops what the ring holds, the rest of the first song with it: that
+// song is over at once, not once the cursor has reached where its end would have been.
+TEST_F(SoundCardOutputQueueTest, APauseAtAJoinEndsTheSongItCutShort) {
+    // The first song fits in the ring whole, so the second is joined on while the clock stands.
+    Play(musictest::MakeMp3(0.2, 44100, 2, 128), musictest::MakeMp3(1.0, 44100, 2, 128));
     ASSERT_TRUE(musictest::WaitUntil([&] { return output->WritingSong() == 2; }));
     EXPECT_EQ(events.Count(kEvent_SongEnded), 0);
 
     output->Pause();
     ASSERT_TRUE(events.WaitFor(kEvent_SongEnded, 1, std::chrono::seconds(3)));
-    uint32_t ended = 0;
-    events.Visit([&](const Event& event) {
-        if (event.Type() == kEvent_SongEnded) ended = static_cast<const SongEvent&>(event).song;
-    });
-    EXPECT_EQ(ended, 1u);
-    output.reset();
+    EXPECT_EQ(EndedSongs(), std::vector<uint32_t>{1});
+}
+
+// A queued song of another format is played from what its own stages decoded ahead, once the
+// first has played out, by the same output: each song ends once.
+TEST_F(SoundCardOutputQueueTest, AQueuedSongOfAnotherFormatFollowsFromItsOwnStages) {
+    Play(musictest::MakeMp3(0.2, 44100, 2, 128), musictest::MakeMp3(0.3, 22050, 1, 64));
+    ASSERT_TRUE(musictest::WaitUntil([&] {
+        device.advance(std::chrono::milliseconds(10));
+        return events.Count(kEvent_SongEnded) == 2;
+    }));
+    EXPECT_EQ(EndedSongs(), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(output->WritingSong(), 2u);
+    EXPECT_EQ(events.Count(kEvent_ErrorText), 0);
 }
