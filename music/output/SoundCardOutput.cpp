@@ -500,12 +500,7 @@ bool SoundCardOutput::JoinNextSong() {
     next->format = next->events->GetEvent();
     if (!SameFormat(static_cast<const OutputInfoEvent&>(*next->format).info)) return false;
     next->format.reset();
-    positionLock_.Wait();
-    songEnds_.push_back({writtenBytes_, song_});
-    songStartBytes_ = playedBytes_ + (writtenBytes_ - cursorBytes_);
-    lastFrameIndex_ = -1;
-    positionLock_.Post();
-    TakeQueuedStages();
+    TakeQueuedStages(true);
     return true;
 }
 
@@ -516,20 +511,22 @@ bool SoundCardOutput::FollowInNextFormat() {
         if (!next_ || !next_->format) return false;
         format = std::move(next_->format);
     }
-    positionLock_.Wait();
-    songStartBytes_ = playedBytes_;
-    lastFrameIndex_ = -1;
-    positionLock_.Post();
-    TakeQueuedStages();
+    TakeQueuedStages(false);
     // A new ring in the song's format; the device converts it.
     return HandleEvent(std::move(format));
 }
 
-void SoundCardOutput::TakeQueuedStages() {
+void SoundCardOutput::TakeQueuedStages(bool endInRing) {
     std::unique_ptr<LocalFileInput> endedInput;
     std::unique_ptr<MpegDecodeStage> endedDecode;
     {
         std::lock_guard lock(mutex_);
+        // With the stages, so a pause in between cannot end the song before the swap is seen.
+        positionLock_.Wait();
+        if (endInRing) songEnds_.push_back({writtenBytes_, song_});
+        songStartBytes_ = playedBytes_ + (writtenBytes_ - cursorBytes_);
+        lastFrameIndex_ = -1;
+        positionLock_.Post();
         QueuedSong* next = next_.get();
         endedInput = std::move(inputStage_);
         endedDecode = std::move(decodeStage_);

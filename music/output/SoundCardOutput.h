@@ -123,8 +123,9 @@ private:
     // After the song played out: the queued song of another format becomes this stage's song,
     // in a new ring; false when there is none or its ring cannot be made.
     bool FollowInNextFormat();
-    // With the queued song's stages in place of the ended song's.
-    void TakeQueuedStages();
+    // Puts the queued song's stages in place of the ended song's; endInRing when the ended
+    // song's last bytes are still ahead of the cursor (a join), so its end is posted later.
+    void TakeQueuedStages(bool endInRing);
     // Waits for the queued song's format while this one plays out; false when it has none.
     bool WaitForNextFormat(QueuedSong& next);
     bool SameFormat(const OutputInfo& info) const;
