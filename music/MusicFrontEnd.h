@@ -37,7 +37,8 @@ struct MusicInfo {
     int32_t reserved2 = 0;
 };
 
-class MusicFrontEnd : public UserInterface {
+// Its methods stay virtual in the slot order the engine's classes share; nothing derives from it.
+class MusicFrontEnd final : public UserInterface {
 public:
     // Shut-down: quit handshake with the player, then the engine's services go.
     ~MusicFrontEnd() override;

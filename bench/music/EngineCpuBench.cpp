@@ -1,7 +1,11 @@
 // CPU per second of audio of the whole engine as the screen saver runs it (CreateMusicFrontEnd
 // on the SDL sound device, every engine thread and SDL's audio thread counted), beside the mpg123
 // program decoding the same 320 kbit/s file to nothing, in one run. SDL's disk driver writes a
-// file at the pace of a sound card, checked to hold the whole song. Usage: music_cpu_bench [--seconds=30]
+// file at the pace of a sound card, checked to hold the whole song. The list loops, so the engine
+// decodes the song that follows ahead while one plays; a tenth of a second follows the measured
+// song, so that read-ahead is counted but small, not a second pass of the song. The recording is
+// kept on the memory file system where there is one: writing it is the bench's checking, not the
+// engine's work. Usage: music_cpu_bench [--seconds=30]
 // Exit status 1 when the song was not played whole or the engine needs more than 1.5x mpg123.
 #include <spawn.h>
 #include <sys/resource.h>
@@ -14,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 #include "MusicTestSupport.h"
 #include "music/MusicFrontEnd.h"
@@ -57,6 +63,20 @@ double PeerCpuSeconds(const std::string& song) {
     return CpuSeconds(usage);
 }
 
+// CPU seconds so far of each living thread of the process, summed by thread name.
+std::map<std::string, double> ThreadCpuSeconds() {
+    std::map<std::string, double> byName;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::string name;
+        uint64_t runNs = 0;
+        std::ifstream(task.path() / "comm") >> name;
+        std::ifstream(task.path() / "schedstat") >> runNs;
+        byName[name] += runNs / 1e9;
+    }
+    return byName;
+}
+
 // Listens as the screen saver's front end does, without waking anyone but for the song's end.
 class SongEndWatch : public UserInterface {
 public:
@@ -81,8 +101,12 @@ private:
 int main(int argc, char** argv) {
     const double seconds = Argument(argc, argv, "--seconds", 30);
     const std::string song = musictest::MakeMp3(seconds, 44100, 2, 320);
+    const std::string follower = musictest::MakeMp3(0.1, 44100, 2, 320);
     // What the device played is kept, to check the whole song went out before any figure counts.
-    std::string recording = (std::filesystem::temp_directory_path() / "music-cpu-bench.XXXXXX").string();
+    std::error_code noMemoryFs;
+    const std::filesystem::path folder =
+        std::filesystem::is_directory("/dev/shm", noMemoryFs) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::string recording = (folder / "music-cpu-bench.XXXXXX").string();
     const int recordingFd = mkstemp(recording.data());
     if (recordingFd < 0) {
         printf("cannot make a file for the recording\n");
@@ -93,16 +117,23 @@ int main(int argc, char** argv) {
 
     const double peer = PeerCpuSeconds(song);
     const double before = ProcessCpuSeconds();
+    const std::map<std::string, double> threadsBefore = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     bool whole = false;
     int errors = 0;
     {
         platform::SdlSoundDevice device;
-        MusicFrontEnd* frontEnd = CreateMusicFrontEnd(song + '\0' + '\0', device);
+        MusicFrontEnd* frontEnd = CreateMusicFrontEnd(song + '\0' + follower + '\0' + '\0', device);
         SongEndWatch watch(frontEnd->player());
         frontEnd->player()->AddUserInterface(&watch);
         whole = watch.WaitForEnd(std::chrono::milliseconds(static_cast<long>(seconds * 2000 + 30000)));
         errors = watch.Errors();
+        // Before the engine's threads end; the song that was left at the join is gone already.
+        for (const auto& [name, cpu] : ThreadCpuSeconds()) {
+            const auto earlier = threadsBefore.find(name);
+            const double spent = cpu - (earlier == threadsBefore.end() ? 0 : earlier->second);
+            printf("  thread %-15s %.2f ms CPU per second of audio\n", name.c_str(), spent / seconds * 1000);
+        }
         delete frontEnd;
     }
     const double engine = ProcessCpuSeconds() - before;

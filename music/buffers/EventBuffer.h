@@ -16,7 +16,8 @@
 
 namespace music {
 
-class EventBuffer : public PullBuffer {
+// Its methods stay virtual in the slot order the engine's classes share; nothing derives from it.
+class EventBuffer final : public PullBuffer {
 public:
     EventBuffer(uint32_t size, uint32_t overflowSize, EngineContext* context);
     ~EventBuffer() override;

@@ -18,6 +18,8 @@ class PlaylistManager;
 class EventReceiver;
 class Player;
 
+// The fields keep the engine record's fixed order, so the reserved slots and the ones only set
+// (props, plm, the second player pointer, argc and argv, the -save flag) stay where they are.
 struct EngineContext {
     int32_t one = 1;
     void* reserved = nullptr;

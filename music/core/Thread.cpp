@@ -1,5 +1,6 @@
 #include "music/core/Thread.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -9,12 +10,14 @@
 
 namespace music {
 
-bool Thread::Create(std::function<void()> body) {
+bool Thread::Create(std::function<void()> body, const char* name) {
     try {
         thread_ = std::thread(std::move(body));
     } catch (const std::system_error&) {
         return false;
     }
+    // Only a name: a refusal changes nothing else.
+    pthread_setname_np(thread_.native_handle(), name);
     return true;
 }
 

@@ -21,8 +21,9 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    // Starts the function on a new thread; false when the system has no thread for it.
-    bool Create(std::function<void()> body);
+    // Starts the function on a new thread named `name` (at most 15 characters, what profilers
+    // and /proc show); false when the system has no thread for it.
+    bool Create(std::function<void()> body, const char* name);
     void Join();
     bool Started() const { return thread_.joinable(); }
 

@@ -71,7 +71,7 @@ Error MpegDecodeStage::Prepare(PullBuffer* inputBuffer, EventBuffer** outputBuff
     if (!thread_.Create([this] {
             DecoderThread();
             threadEnded_ = true;
-        }))
+        }, "music-decode"))
         return kError_NoDecoderThread;
     *outputBuffer = Events();
     return kError_Success;
@@ -134,10 +134,7 @@ Error MpegDecodeStage::GetHeadInfo() {
 }
 
 void MpegDecodeStage::TakeStreamTag(std::unique_ptr<VbrHeader> tag) {
-    tagFrame_ = tag != nullptr;
-    tagged_ = {};
-    if (tag && tag->encoderDelay >= 0 && (tag->flags & VbrHeader::kFramesFlag))
-        tagged_ = {true, static_cast<uint32_t>(tag->encoderDelay), static_cast<uint32_t>(tag->encoderPadding), tag->frames};
+    trim_.TakeTag(tag.get());
     vbr_ = tag && !tag->constantBitRate ? std::move(tag) : nullptr;
 }
 
@@ -160,13 +157,11 @@ Error MpegDecodeStage::AdvanceFrame() {
             if (result != kError_EndOfStream && result != kError_Interrupt) ReportError(kReadFailedText);
             return result;
         }
-        const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        uint32_t i = 0;
-        while (i + 2 < kFrameWindow && !(bytes[i + 1] == 0xFF && (bytes[i + 2] >> 4) >= 0xE)) ++i;
-        if (i + 2 >= kFrameWindow) i = kFrameWindow - 1;
-        Log().LogCategory(LogDecode, "Skipped %d bytes in advance frame.\n", static_cast<int>(i + 1));
-        input_->EndRead(i + 1);
-        if (i > 0 && i < kFrameWindow - 1) return kError_Success;
+        uint32_t drop = 0;
+        const bool found = NextSyncSkip(static_cast<const uint8_t*>(data), kFrameWindow, drop);
+        Log().LogCategory(LogDecode, "Skipped %d bytes in advance frame.\n", static_cast<int>(drop));
+        input_->EndRead(drop);
+        if (found) return kError_Success;
         result = BlockingRead(&data, kFrameWindow);
     }
 }
@@ -260,11 +255,7 @@ Error MpegDecodeStage::InitDecoder() {
     if (context_->prefs->GetPrefInt32("OutputBufferSize", &kib) != kError_Success) kib = kDefaultOutputKiB;
     kib = std::clamp(kib, kMinimumOutputKiB, kMaximumOutputKiB);
     const uint32_t size = static_cast<uint32_t>(kib) * 1024 / blockBytes_ * blockBytes_;
-    songSpan_ = {};
-    if (tagged_.known) {
-        const uint64_t samples = static_cast<uint64_t>(tagged_.frames) * outputInfo_.samplesPerBlock;
-        songSpan_ = {true, tagged_.delay + kDecoderDelay, samples + kDecoderDelay - std::min<uint64_t>(tagged_.padding, samples)};
-    }
+    trim_.Start(outputInfo_.samplesPerBlock);
     // Trimmed blocks are shorter than a frame, so a read may cross the ring's end: one block of
     // overflow keeps it contiguous.
     if (Error result = output_->Resize(size, blockBytes_)) {
@@ -319,30 +310,14 @@ void MpegDecodeStage::DecoderThread() {
     Thread::SetCurrentPriority(priority);
     if (exit_) return;
     nextFrameIndex_ = 0;
-    decodedSamples_ = 0;
     DecodeFrames();
-}
-
-uint32_t MpegDecodeStage::KeepSongSamples(uint8_t* block, uint32_t written) {
-    const uint32_t frameBytes = outputInfo_.channels * outputInfo_.bitsPerSample / 8;
-    const uint64_t first = decodedSamples_, count = written / frameBytes;
-    decodedSamples_ += count;
-    if (!songSpan_.known) {
-        // Blocks stay whole: a short frame is padded.
-        if (written > 0 && written < blockBytes_) memset(block + written, 0, blockBytes_ - written);
-        return written > 0 ? blockBytes_ : 0;
-    }
-    const uint64_t from = std::max(first, songSpan_.begin), to = std::min(first + count, songSpan_.end);
-    if (to <= from) return 0;
-    if (from > first) memmove(block, block + (from - first) * frameBytes, (to - from) * frameBytes);
-    return static_cast<uint32_t>((to - from) * frameBytes);
 }
 
 void MpegDecodeStage::TakeSeek() {
     const int32_t sought = seekFrame_.exchange(-1);
     if (sought < 0) return;
     nextFrameIndex_ = sought;
-    decodedSamples_ = static_cast<uint64_t>(std::max(sought - (tagFrame_ ? 1 : 0), 0)) * outputInfo_.samplesPerBlock;
+    trim_.SeekTo(sought, outputInfo_.samplesPerBlock);
 }
 
 void MpegDecodeStage::DecodeFrames() {
@@ -428,7 +403,9 @@ bool MpegDecodeStage::CommitFrame(Frame& frame) {
     input_->EndRead(std::min(frame.used, frame.request));
     // The input refills in bursts, not a piece per frame.
     if (input_->GetBufferPercentage() < kRefillPercent) inputStage_->Wake();
-    const Error ended = Events()->EndWrite(KeepSongSamples(static_cast<uint8_t*>(frame.out), frame.written));
+    const uint32_t kept = trim_.Keep(static_cast<uint8_t*>(frame.out), frame.written, blockBytes_,
+                                     outputInfo_.channels * outputInfo_.bitsPerSample / 8);
+    const Error ended = Events()->EndWrite(kept);
     if (ended == kError_Interrupt) return false;
     if (ended) {
         Log().LogError("lmc: EndWrite returned %d\n", ended);

@@ -1,16 +1,13 @@
 // Middle stage of a song's pipeline. On its own thread it checks that the input holds MPEG
 // audio (three consistent frames), reports the song's figures, sets up the decoder and then
 // turns frame after frame from the input PullBuffer into blocks of PCM in its EventBuffer: a
-// frame-index event before every block and an end-of-stream event after the last. When the
-// stream's first frame carries a LAME extension, the encoder's delay and padding (and the
-// decoder's own delay) are cut off, so the song's samples are exactly those that were encoded
-// and songs of one format can follow each other without a gap; such blocks may be shorter than
-// a frame. Without that record every block is one whole frame. A damaged
-// frame is passed over by searching the next frame sync. The input is outside data: every
+// frame-index event before every block and an end-of-stream event after the last. The blocks
+// hold the song's own samples (SongTrim), so songs of one format can follow each other without
+// a gap. A damaged frame is passed over by searching the next frame sync (NextSyncSkip). The input is outside data: every
 // length taken from it is checked against the window it was read from.
 //
-// Threads: the decoder thread owns the stream's figures (header_, frameBytes_, vbr_, the tag and
-// span, decodedSamples_, nextFrameIndex_, blockBytes_, outputInfo_) once Prepare has started it;
+// Threads: the decoder thread owns the stream's figures (header_, frameBytes_, vbr_, trim_,
+// nextFrameIndex_, blockBytes_, outputInfo_) once Prepare has started it;
 // the event thread sets seekFrame_ and the equalizer (atomics, taken over before the next frame)
 // and calls ChangePosition only while the stage is paused. The EventBuffer is this stage's to
 // write and the output stage's to read; its own locks guard it.
@@ -27,12 +24,14 @@
 #include "music/core/Thread.h"
 #include "music/decode/MpegDecoder.h"
 #include "music/decode/MpegHeader.h"
+#include "music/decode/SongTrim.h"
 
 namespace music {
 
 class LocalFileInput;
 
-class MpegDecodeStage : public MediaStage {
+// Its methods stay virtual in the slot order the engine's classes share; nothing derives from it.
+class MpegDecodeStage final : public MediaStage {
 public:
     static constexpr uint32_t kEventBufferBytes = 64512;
     static constexpr uint32_t kHeadWindow = 4323;
@@ -96,8 +95,6 @@ private:
     Error GetHeadInfo();
     // Keeps the stream's first-frame tag: its VBR figures and its encoder delay and padding.
     void TakeStreamTag(std::unique_ptr<VbrHeader> tag);
-    // Cuts the decoded frame in the block down to the song's own samples; the bytes to commit.
-    uint32_t KeepSongSamples(uint8_t* block, uint32_t written);
     Error ReadHeadWindow(void** data, uint32_t* length);
     Error AdvanceFrame();
     // BeginRead on the input, waking the input and waiting while it has no data. With
@@ -123,20 +120,8 @@ private:
     std::atomic<int32_t> seekFrame_{-1};
     MpegDecoder decoder_;
     std::unique_ptr<VbrHeader> vbr_;
-    // What the first frame's LAME extension says; only the decoder thread touches these.
-    struct TaggedLength {
-        bool known = false;
-        uint32_t delay = 0, padding = 0, frames = 0;
-    } tagged_;
-    // The song's samples within the decoded stream, [begin, end) counted in sample frames.
-    struct SongSpan {
-        bool known = false;
-        uint64_t begin = 0, end = 0;
-    } songSpan_;
-    // libmpg123's synthesis delay of Layer III, which encoders count in their delay.
-    static constexpr uint32_t kDecoderDelay = 529;
-    bool tagFrame_ = false;  // the first frame holds the tag and decodes to nothing
-    uint64_t decodedSamples_ = 0;
+    // The song's own samples within the stream; only the decoder thread touches it.
+    SongTrim trim_;
     OutputInfo outputInfo_;
     float gains_[32];
     std::atomic<bool> equalizerEnabled_{false};

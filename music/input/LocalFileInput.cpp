@@ -124,7 +124,7 @@ Error LocalFileInput::GetLength(uint32_t* length) {
 
 Error LocalFileInput::Run() {
     if (thread_.Started()) return kError_Success;
-    if (!thread_.Create([this] { ReadingLoop(); })) {
+    if (!thread_.Create([this] { ReadingLoop(); }, "music-input")) {
         Log().LogError("Could not create filebuffer thread.");
         return kError_ThreadNotCreated;
     }

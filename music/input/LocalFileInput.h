@@ -17,7 +17,8 @@
 
 namespace music {
 
-class LocalFileInput : public MediaStage {
+// Its methods stay virtual in the slot order the engine's classes share; nothing derives from it.
+class LocalFileInput final : public MediaStage {
 public:
     static constexpr uint32_t kReadPiece = 8192;
     static constexpr uint32_t kDefaultBufferBytes = 65536;

@@ -23,10 +23,16 @@
 namespace music {
 
 namespace {
+// Without a ring to measure, the writer looks again this often.
 constexpr auto kFullWait = std::chrono::milliseconds(50);
+// The cursor moves in the device's periods (up to about 190 ms), so a wait computed from it may
+// end just before the period that makes room: a refill wait is at least this long. Half the ring
+// still holds over 400 ms when it ends.
+constexpr auto kShortestRefillWait = std::chrono::milliseconds(50);
 constexpr auto kPlayOutPoll = std::chrono::milliseconds(5);
 constexpr int32_t kDefaultPriority = 5;
-constexpr int32_t kRefillPercent = 50;
+// The decoder is woken for long runs: one that wakes often decodes each frame on a cold core.
+constexpr int32_t kRefillPercent = 20;
 // After the last sample passed the play cursor the buffer plays this much of the silence behind
 // it, so the device's own pipeline has handed the last sample on too.
 constexpr uint32_t kTailBlocks = 2;
@@ -37,7 +43,7 @@ SoundCardOutput::SoundCardOutput(EngineContext* context) : MediaStage(context), 
     int32_t delay = 0;
     if (context_->prefs->GetPrefInt32("PreBuffer", &delay) == kError_Success) preBufferMs_ = delay;
     noDevice_ = device_ == nullptr;
-    thread_.Create([this] { OutputThread(); });
+    thread_.Create([this] { OutputThread(); }, "music-output");
     if (props_ && props_->GetProperty("MainWindow", nullptr) == kError_Success && device_)
         mixer_ = std::make_unique<Mixer>(*device_);
 }
@@ -175,6 +181,7 @@ Error SoundCardOutput::Init(const OutputInfo& info) {
     startMark_ = kStartBlocks * blockBytes_;
     silenceFill_ = kSilenceBlocks * blockBytes_;
     highMark_ = kHighBlocks * blockBytes_;
+    refillMark_ = kRefillBlocks * blockBytes_;
     bufferBytes_ = kBufferBlocks * blockBytes_;
     waveFormat_ = {info.channels, info.samplesPerSecond, info.bitsPerSample};
     std::unique_ptr<platform::SoundBuffer> buffer = device_->createBuffer(waveFormat_, bufferBytes_);
@@ -223,9 +230,13 @@ Error SoundCardOutput::Reset(bool stopFirst) {
 }
 
 void SoundCardOutput::DiscardQueued() {
+    // Every end still ahead of the cursor was among the bytes dropped: those songs are over now.
+    while (!songEnds_.empty()) {
+        Post(std::make_unique<SongEvent>(kEvent_SongEnded, songEnds_.front().song));
+        songEnds_.pop_front();
+    }
     writtenBytes_ = cursorBytes_.load();
     songStartBytes_ = std::min(songStartBytes_, playedBytes_.load());
-    PostPassedSongEnds();
 }
 
 void SoundCardOutput::PostPassedSongEnds() {
@@ -273,6 +284,9 @@ int32_t SoundCardOutput::GetStatus() {
                 WriteSilence();
                 state = kBufferDry;
                 ++underruns_;
+            } else if (state == kBufferFull) {
+                // Full stays full down to the refill mark, so the writer wakes for a run of blocks.
+                state = queued < refillMark_ ? kBufferPlaying : kBufferFull;
             } else {
                 state = queued < highMark_ ? kBufferPlaying : kBufferFull;
             }
@@ -287,8 +301,17 @@ int32_t SoundCardOutput::GetStatus() {
             break;
     }
     state_ = state;
+    queuedBytes_ = queued;
     positionLock_.Post();
     return state;
+}
+
+std::chrono::milliseconds SoundCardOutput::RefillWait() const {
+    const uint32_t queued = queuedBytes_;
+    const uint64_t bytesPerSecond = static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerSecond_;
+    if (state_ != kBufferFull || bytesPerSecond == 0 || queued <= refillMark_) return kShortestRefillWait;
+    const auto wait = std::chrono::milliseconds((queued - refillMark_) * 1000 / bytesPerSecond);
+    return std::max(wait, kShortestRefillWait);
 }
 
 bool SoundCardOutput::CopyIntoBuffer(const uint8_t* data, uint32_t bytes) {
@@ -337,7 +360,8 @@ Error SoundCardOutput::WriteBlock(uint32_t bytes) {
     if (exit_) return kError_Interrupt;
     int32_t state = GetStatus();
     while (state == kBufferFull || state == kBufferDry || state == kBufferNone) {
-        std::this_thread::sleep_for(kFullWait);
+        // A pause or the stage's end wakes the wait at once.
+        wake_.TimedWait(state == kBufferNone ? kFullWait : RefillWait());
         if (exit_) return kError_Interrupt;
         state = GetStatus();
     }
@@ -483,17 +507,37 @@ bool SoundCardOutput::JoinNextSong() {
         next = next_.get();
     }
     if (!next || !WaitForNextFormat(*next)) return false;
-    const std::unique_ptr<Event> format = next->events->GetEvent();
-    if (!SameFormat(static_cast<const OutputInfoEvent&>(*format).info)) return false;
+    next->format = next->events->GetEvent();
+    if (!SameFormat(static_cast<const OutputInfoEvent&>(*next->format).info)) return false;
+    next->format.reset();
+    TakeQueuedStages(true);
+    return true;
+}
+
+bool SoundCardOutput::FollowInNextFormat() {
+    std::unique_ptr<Event> format;
+    {
+        std::lock_guard lock(mutex_);
+        if (!next_ || !next_->format) return false;
+        format = std::move(next_->format);
+    }
+    TakeQueuedStages(false);
+    // A new ring in the song's format; the device converts it.
+    return HandleEvent(std::move(format));
+}
+
+void SoundCardOutput::TakeQueuedStages(bool endInRing) {
     std::unique_ptr<LocalFileInput> endedInput;
     std::unique_ptr<MpegDecodeStage> endedDecode;
     {
         std::lock_guard lock(mutex_);
+        // With the stages, so a pause in between cannot end the song before the swap is seen.
         positionLock_.Wait();
-        songEnds_.push_back({writtenBytes_, song_});
+        if (endInRing) songEnds_.push_back({writtenBytes_, song_});
         songStartBytes_ = playedBytes_ + (writtenBytes_ - cursorBytes_);
         lastFrameIndex_ = -1;
         positionLock_.Post();
+        QueuedSong* next = next_.get();
         endedInput = std::move(inputStage_);
         endedDecode = std::move(decodeStage_);
         inputStage_ = std::move(next->input);
@@ -508,7 +552,6 @@ bool SoundCardOutput::JoinNextSong() {
     endedDecode.reset();
     endedInput.reset();
     decodeStage_->Wake();
-    return true;
 }
 
 SoundCardOutput::Readiness SoundCardOutput::WaitForBlock() {
@@ -570,8 +613,12 @@ SoundCardOutput::Turn SoundCardOutput::FinishSong() {
     const uint32_t rest = Events()->BytesInBuffer();
     if (rest > 0 && WriteBlock(rest) == kError_Interrupt) return Turn::End;
     if (JoinNextSong()) return Turn::Again;
-    if (PlayOut()) Post(std::make_unique<SongEvent>(kEvent_SongEnded, song_));
-    return Turn::End;
+    if (!PlayOut()) return Turn::End;
+    const uint32_t ended = song_;
+    // A queued song of another format goes on from its decoded blocks, after the one that ended.
+    const bool follows = FollowInNextFormat();
+    Post(std::make_unique<SongEvent>(kEvent_SongEnded, ended));
+    return follows ? Turn::Again : Turn::End;
 }
 
 bool SoundCardOutput::StartThread() {

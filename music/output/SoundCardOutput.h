@@ -1,14 +1,15 @@
 // Last stage of a song's pipeline, the one the player holds. SetTo assembles the pipeline (it
 // owns the song's input and decode stages); its thread moves PCM blocks from the decode stage's
-// EventBuffer into a looping sound buffer, keeping between 3 and 31 blocks ahead of the play
-// cursor (the buffer state machine below), and turns the in-band events into the song's format,
+// EventBuffer into a looping sound buffer, keeping up to 31 blocks ahead of the play cursor (the
+// buffer state machine below): a full ring sleeps for as long as the cursor takes to bring it down
+// to 16 blocks, then takes a run of blocks, so the thread wakes a few times a second. It turns the in-band events into the song's format,
 // elapsed-time reports and the end of the song. A song ends when its last sample has been
 // played: after the final block the thread waits for the play cursor to pass what is queued.
 // The player may queue the next song's stages while one plays (QueueNext): they read and decode
 // ahead, and when the song's blocks are all written and the next one has the same format, its
 // blocks follow in the same ring with nothing between; kEvent_SongEnded for the song that was
-// left comes once the cursor has passed its last byte. A next song of another format waits for
-// the player's new pipeline.
+// left comes once the cursor has passed its last byte. A next song of another format follows
+// once this one has played out, in a new ring, from what its stages have decoded ahead.
 //
 // Threads: the output thread owns the ring's write side (writeOffset_, bufferBytes_ and the
 // marks, blockBytes_, draining_, songInput_); the event thread calls Pause, Resume, Clear,
@@ -19,6 +20,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -35,7 +37,8 @@ namespace music {
 class LocalFileInput;
 class MpegDecodeStage;
 
-class SoundCardOutput : public MediaStage {
+// Its methods stay virtual in the slot order the engine's classes share; nothing derives from it.
+class SoundCardOutput final : public MediaStage {
 public:
     explicit SoundCardOutput(EngineContext* context);
     ~SoundCardOutput() override;
@@ -62,7 +65,6 @@ public:
     void SetEqualizer(const EqualizerEvent& equalizer);
     // The song whose blocks go into the ring: the queued one once it has been joined on.
     uint32_t WritingSong() const { return writingSong_; }
-    virtual Error Reserved() { return kError_Success; }
     // Sleeps 1 ms; true when the stage is exiting or paused.
     virtual bool Poll();
     virtual void PreBufferWait();
@@ -73,7 +75,7 @@ public:
         kBufferFilling = 0,  // stopped or just reset
         kBufferPlaying = 1,  // playing with room for more
         kBufferFull = 2,     // the writer waits
-        kBufferDry = 3,      // ran dry: silence written; reset once fewer than 4 blocks remain
+        kBufferDry = 3,      // ran dry: silence written; reset once fewer than 8 blocks remain
     };
     // The buffer state machine's step: returns the new state.
     int32_t GetStatus();
@@ -82,8 +84,11 @@ public:
     uint32_t Underruns() const { return underruns_; }
     uint64_t PlayedBytes() const { return playedBytes_; }
 
-    static constexpr uint32_t kBufferBlocks = 32, kHighBlocks = 31, kLowBlocks = 1, kStartBlocks = 3,
-                              kSilenceBlocks = 4;
+    // A full ring waits until it is down to kRefillBlocks, then takes blocks up to kHighBlocks.
+    // The silence after a song or an underrun outlasts one device period (SDL takes 8192 frames,
+    // about 7 blocks, at a time), so the cursor never runs on into the ring's older bytes.
+    static constexpr uint32_t kBufferBlocks = 32, kHighBlocks = 31, kRefillBlocks = 16, kLowBlocks = 1,
+                              kStartBlocks = 3, kSilenceBlocks = 8;
 
 private:
     // What a turn of the output thread's loop leads to.
@@ -95,6 +100,8 @@ private:
         std::unique_ptr<MpegDecodeStage> decode;  // deleted before its input
         EventBuffer* events = nullptr;
         uint32_t song = 0;
+        // Its format event once taken from its buffer, when it differs from the ring's.
+        std::unique_ptr<Event> format;
     };
     // A song boundary in the ring: the song was heard whole once the cursor passed `bytes`.
     struct SongEnd {
@@ -113,6 +120,12 @@ private:
     // on or this one plays out and ends.
     Turn FinishSong();
     bool JoinNextSong();
+    // After the song played out: the queued song of another format becomes this stage's song,
+    // in a new ring; false when there is none or its ring cannot be made.
+    bool FollowInNextFormat();
+    // Puts the queued song's stages in place of the ended song's; endInRing when the ended
+    // song's last bytes are still ahead of the cursor (a join), so its end is posted later.
+    void TakeQueuedStages(bool endInRing);
     // Waits for the queued song's format while this one plays out; false when it has none.
     bool WaitForNextFormat(QueuedSong& next);
     bool SameFormat(const OutputInfo& info) const;
@@ -122,6 +135,8 @@ private:
     void PostPassedSongEnds();
     // Handles one in-band event; false when the thread is to end.
     bool HandleEvent(std::unique_ptr<Event> event);
+    // How long a full ring plays before it is down to the refill mark.
+    std::chrono::milliseconds RefillWait() const;
     // Waits for room, then moves `bytes` from the event buffer into the ring.
     Error WriteBlock(uint32_t bytes);
     Error WriteToBuffer(uint32_t bytes);
@@ -147,7 +162,9 @@ private:
     uint32_t bufferBytes_ = 0;
     uint32_t writeOffset_ = 0;
     uint32_t lastPlayCursor_ = 0;
-    uint32_t highMark_ = 0, lowMark_ = 0, startMark_ = 0, silenceFill_ = 0;
+    uint32_t highMark_ = 0, refillMark_ = 0, lowMark_ = 0, startMark_ = 0, silenceFill_ = 0;
+    // What the last status step found queued ahead of the cursor.
+    std::atomic<uint32_t> queuedBytes_{0};
     platform::SoundDevice* device_ = nullptr;
     std::atomic<bool> primaryFormatSet_{false};
     std::unique_ptr<platform::SoundBuffer> secondary_;

@@ -166,7 +166,7 @@ Error Player::Start(const std::string& playList, UserInterface* userInterface) {
         playlist_->Clear();
         AddPaths(playList);
     }
-    if (!thread_.Started() && !thread_.Create([this] { EventThread(); })) return kError_ThreadNotCreated;
+    if (!thread_.Started() && !thread_.Create([this] { EventThread(); }, "music-player")) return kError_ThreadNotCreated;
     return kError_Success;
 }
 

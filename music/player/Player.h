@@ -3,8 +3,9 @@
 // songs. One per process. Everything inside the engine reaches it by posting events, from any
 // thread; all state changes, pipelines and calls into user interfaces happen on the event thread.
 // While a song plays, the next one the list would step to is queued on the output stage, which
-// joins it on without a gap when their formats agree; the end of the song then moves the list on
-// and announces the queued song, and the pipeline stays.
+// joins it on without a gap when their formats agree, or plays it in a new ring once the song has
+// played out when they do not; the end of the song then moves the list on and announces the
+// queued song, and the pipeline stays.
 //
 // Threads: the event thread owns every field but the queue (guarded by queueLock_, filled by
 // any thread) and the user-interface list (uiLock_, also read by SendToUserInterfaces callers).

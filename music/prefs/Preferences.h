@@ -15,7 +15,8 @@ class RegistryKey;
 
 namespace music {
 
-class Preferences {
+// Its methods stay virtual in the slot order the engine's classes share; nothing derives from it.
+class Preferences final {
 public:
     // Opens or creates the engine's key; without a key the values still work through the table.
     Preferences();

@@ -30,8 +30,9 @@ bool SdlSoundDevice::open(const PcmFormat& primary, std::string& error) {
     want.freq = static_cast<int>(primary.samplesPerSecond);
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(primary.channels);
-    // About a ninth of the engine's ring (32 MPEG-1 blocks): few wake-ups, and still far ahead.
-    want.samples = 4096;
+    // 186 ms at 44.1 kHz, about a fifth of the engine's ring (32 MPEG-1 blocks): few wake-ups,
+    // still far behind the writer, and a pause is heard within it.
+    want.samples = 8192;
     want.callback = &SdlSoundDevice::callback;
     want.userdata = this;
     deviceId_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
@@ -121,10 +122,19 @@ void SdlSoundDevice::mixConverted(SoundBuffer& buffer, uint32_t length) {
     if (got > 0) addToMix(converted_.data(), static_cast<uint32_t>(got));
 }
 
+bool SdlSoundDevice::copyAlone(uint8_t* out, uint32_t length) {
+    if (buffers().size() != 1 || gainFactor() != 1.0f) return false;
+    SoundBuffer& buffer = *buffers().front();
+    if (!(buffer.format() == device_)) return false;
+    buffer.consume(out, length);
+    return true;
+}
+
 void SdlSoundDevice::fill(uint8_t* out, uint32_t length) {
     if (paced_) keepPace(length);
     std::lock_guard lock(feedLock());
     dropStreamsOfRemovedBuffers();
+    if (copyAlone(out, length)) return;
     const uint32_t samples = length / 2;
     mix_.assign(samples, 0);
     converted_.resize(length);

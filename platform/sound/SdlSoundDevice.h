@@ -37,6 +37,9 @@ private:
     // Adds `length` device bytes of the buffer to the mix.
     void mixConverted(SoundBuffer& buffer, uint32_t length);
     void mixDirect(SoundBuffer& buffer, uint32_t length);
+    // The usual case, one buffer in the device's format at full gain: its bytes go out as they
+    // are, with no mix. False when the mix is needed.
+    bool copyAlone(uint8_t* out, uint32_t length);
     void addToMix(const uint8_t* pcm, uint32_t bytes);
     uint32_t sourceBytesFor(const SoundBuffer& buffer, uint32_t deviceBytes) const;
 

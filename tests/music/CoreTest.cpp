@@ -26,7 +26,7 @@ TEST(CoreTest, PriorityLevelsBecomeNiceValuesAndIdle) {
             Thread::SetCurrentPriority(level);
             seen.policy = sched_getscheduler(0);
             seen.nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
-        });
+        }, "priority-test");
         thread.Join();
         return seen;
     };

@@ -91,7 +91,8 @@ TEST_F(PlayerTest, AOneItemListThatFailsStops) {
 TEST_F(PlayerTest, RepeatAllStartsTheListAgainAfterItsLastSong) {
     StartWith({musictest::MakeMp3(1.0, 22050, 1, 64), musictest::MakeMp3(1.0, 44100, 2, 128)});
     ASSERT_TRUE(ui.WaitFor(kEvent_SongEnded, 2, std::chrono::seconds(60)));
-    ASSERT_TRUE(ui.WaitFor(kEvent_Playing, 3));
+    // The songs follow each other in one pipeline, format change or not: playing never stops.
+    EXPECT_EQ(ui.Count(kEvent_Stopped), 0);
     EXPECT_EQ(ui.Count(kEvent_ErrorText), 0);
     EXPECT_TRUE(musictest::WaitUntil([&] { return player->Playlist()->GetCurrentIndex() == 0; }));
     EXPECT_TRUE(ui.WaitFor(kEvent_MediaInfo, 3));

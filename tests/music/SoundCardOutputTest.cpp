@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "MusicTestSupport.h"
+#include "music/decode/MpegDecodeStage.h"
+#include "music/input/LocalFileInput.h"
 #include "music/output/Mixer.h"
 #include "music/output/SoundCardOutput.h"
 #include "platform/sound/ClockedSoundDevice.h"
@@ -69,8 +71,8 @@ TEST_F(SoundCardOutputTest, FillsStartsRunsDryAndRestarts) {
     Feed(3);
     // Three blocks are not enough to start.
     ASSERT_TRUE(musictest::WaitUntil([&] { return blocks.BytesInBuffer() == 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(output->BufferState(), 0);
+    // All three are in the ring once the event buffer is empty; the step finds them too few.
+    EXPECT_EQ(output->GetStatus(), SoundCardOutput::kBufferFilling);
     device.advance(BlocksOfTime(1));
     EXPECT_TRUE(played.empty()) << "the buffer plays before it was filled";
 
@@ -97,14 +99,24 @@ TEST_F(SoundCardOutputTest, FillsStartsRunsDryAndRestarts) {
     EXPECT_EQ(played[3 * kBlock], 8);
 }
 
-TEST_F(SoundCardOutputTest, AFullBufferMakesTheWriterWait) {
+TEST_F(SoundCardOutputTest, AFullBufferWaitsForTheRefillMarkThenTakesARun) {
     output->Resume();
-    Feed(40);
-    ASSERT_TRUE(StateBecomes(2));
+    Feed(60);
+    ASSERT_TRUE(StateBecomes(SoundCardOutput::kBufferFull));
     // 31 blocks are queued; the rest waits in the event buffer.
-    EXPECT_GE(blocks.BytesInBuffer(), 8 * kBlock);
+    const uint32_t waiting = blocks.BytesInBuffer();
+    ASSERT_GE(waiting, 20 * kBlock);
+    // Two blocks played leave the ring above the refill mark: it stays full, the writer waits.
     device.advance(BlocksOfTime(2));
-    ASSERT_TRUE(musictest::WaitUntil([&] { return blocks.BytesInBuffer() <= 7 * kBlock; }));
+    EXPECT_EQ(output->GetStatus(), SoundCardOutput::kBufferFull);
+    EXPECT_EQ(blocks.BytesInBuffer(), waiting);
+    // Below it, the writer takes the blocks up to the high mark again in one run.
+    device.advance(BlocksOfTime(SoundCardOutput::kHighBlocks - SoundCardOutput::kRefillBlocks - 1));
+    ASSERT_TRUE(musictest::WaitUntil([&] {
+        return blocks.BytesInBuffer() == waiting - (SoundCardOutput::kHighBlocks - SoundCardOutput::kRefillBlocks + 1) * kBlock;
+    }));
+    EXPECT_TRUE(StateBecomes(SoundCardOutput::kBufferFull));
+    EXPECT_EQ(output->Underruns(), 0u);
 }
 
 TEST_F(SoundCardOutputTest, ElapsedTimeFollowsThePlayCursorAndJumps) {
@@ -125,8 +137,8 @@ TEST_F(SoundCardOutputTest, TheLastBlockIsPlayedBeforeTheSongEnds) {
     Feed(2);  // shorter than the start mark
     blocks.AcceptEvent(std::make_unique<ValueEvent>(kEvent_FrameIndex, nextFrame));
     blocks.AcceptEvent(std::make_unique<Event>(kEvent_EndOfStream));
-    ASSERT_TRUE(musictest::WaitUntil([&] { return blocks.BytesInBuffer() == 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Playing out starts the short ring; the clock stands, so nothing of it has been heard.
+    ASSERT_TRUE(StateBecomes(SoundCardOutput::kBufferPlaying));
     EXPECT_EQ(events.Count(kEvent_SongEnded), 0) << "the song ended before it was heard";
     // Let the clock run until the song is over.
     ASSERT_TRUE(musictest::WaitUntil([&] {
@@ -186,3 +198,71 @@ TEST(MixerTest, PercentOfTheRange) {
 }
 
 }  // namespace
+
+// Song 1 and, queued after it, song 2, on real files, as the player sets them up.
+class SoundCardOutputQueueTest : public ::testing::Test {
+protected:
+    SoundCardOutputQueueTest() { test.context.soundDevice = &device; }
+    ~SoundCardOutputQueueTest() override { output.reset(); }
+
+    void Play(const std::string& first, const std::string& second) {
+        output = std::make_unique<SoundCardOutput>(&test.context);
+        output->SetSong(1);
+        auto [input, decode] = StagesOf(1);
+        output->SetInputStage(std::move(input));
+        output->SetDecodeStage(std::move(decode));
+        ASSERT_EQ(output->SetTo(first), kError_Success);
+        auto [nextInput, nextDecode] = StagesOf(2);
+        ASSERT_EQ(output->QueueNext(std::move(nextInput), std::move(nextDecode), second, 2), kError_Success);
+        output->Resume();
+    }
+    std::vector<uint32_t> EndedSongs() {
+        std::vector<uint32_t> ended;
+        events.Visit([&](const Event& event) {
+            if (event.Type() == kEvent_SongEnded) ended.push_back(static_cast<const SongEvent&>(event).song);
+        });
+        return ended;
+    }
+
+    musictest::EventRecorder events;
+    musictest::TestContext test{&events};
+    platform::ClockedSoundDevice device{platform::ClockedSoundDevice::Clock::Manual};
+    std::unique_ptr<SoundCardOutput> output;
+
+private:
+    std::pair<std::unique_ptr<LocalFileInput>, std::unique_ptr<MpegDecodeStage>> StagesOf(uint32_t song) {
+        auto input = std::make_unique<LocalFileInput>(&test.context);
+        auto decode = std::make_unique<MpegDecodeStage>(&test.context);
+        input->SetSong(song);
+        decode->SetSong(song);
+        decode->SetInputStage(input.get());
+        decode->SetOutputStage(output.get());
+        return {std::move(input), std::move(decode)};
+    }
+};
+
+// A pause at a gapless join drops what the ring holds, the rest of the first song with it: that
+// song is over at once, not once the cursor has reached where its end would have been.
+TEST_F(SoundCardOutputQueueTest, APauseAtAJoinEndsTheSongItCutShort) {
+    // The first song fits in the ring whole, so the second is joined on while the clock stands.
+    Play(musictest::MakeMp3(0.2, 44100, 2, 128), musictest::MakeMp3(1.0, 44100, 2, 128));
+    ASSERT_TRUE(musictest::WaitUntil([&] { return output->WritingSong() == 2; }));
+    EXPECT_EQ(events.Count(kEvent_SongEnded), 0);
+
+    output->Pause();
+    ASSERT_TRUE(events.WaitFor(kEvent_SongEnded, 1, std::chrono::seconds(3)));
+    EXPECT_EQ(EndedSongs(), std::vector<uint32_t>{1});
+}
+
+// A queued song of another format is played from what its own stages decoded ahead, once the
+// first has played out, by the same output: each song ends once.
+TEST_F(SoundCardOutputQueueTest, AQueuedSongOfAnotherFormatFollowsFromItsOwnStages) {
+    Play(musictest::MakeMp3(0.2, 44100, 2, 128), musictest::MakeMp3(0.3, 22050, 1, 64));
+    ASSERT_TRUE(musictest::WaitUntil([&] {
+        device.advance(std::chrono::milliseconds(10));
+        return events.Count(kEvent_SongEnded) == 2;
+    }));
+    EXPECT_EQ(EndedSongs(), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(output->WritingSong(), 2u);
+    EXPECT_EQ(events.Count(kEvent_ErrorText), 0);
+}
