@@ -123,7 +123,7 @@ XServer::~XServer() {
     }
 }
 
-bool XServer::waitForWindow(const std::string& title, int seconds) {
+unsigned long XServer::waitForWindow(const std::string& title, int seconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < until) {
         if (Display* display = XOpenDisplay(name_.c_str())) {
@@ -131,11 +131,11 @@ bool XServer::waitForWindow(const std::string& title, int seconds) {
             bool hit = findWindow(display, DefaultRootWindow(display), title, found);
             XCloseDisplay(display);
             if (hit)
-                return true;
+                return found;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
+    return 0;
 }
 
 bool XServer::typeInto(const std::string& title, const std::string& keysym) {
@@ -164,10 +164,14 @@ bool XServer::typeInto(const std::string& title, const std::string& keysym) {
     return ok;
 }
 
-unsigned long XServer::createWindow(int width, int height, WindowKind kind) {
-    if (!display_)
+void* XServer::connection() {
+    if (!display_ && ok())
         display_ = XOpenDisplay(name_.c_str());
-    auto* display = static_cast<Display*>(display_);
+    return display_;
+}
+
+unsigned long XServer::createWindow(int width, int height, WindowKind kind) {
+    auto* display = static_cast<Display*>(connection());
     if (!display)
         return 0;
     Window window = 0;
@@ -192,21 +196,21 @@ unsigned long XServer::createWindow(int width, int height, WindowKind kind) {
 }
 
 void XServer::destroyWindow(unsigned long window) {
-    if (auto* display = static_cast<Display*>(display_)) {
+    if (auto* display = static_cast<Display*>(connection())) {
         XDestroyWindow(display, window);
         XSync(display, False);
     }
 }
 
 void XServer::resizeWindow(unsigned long window, int width, int height) {
-    if (auto* display = static_cast<Display*>(display_)) {
+    if (auto* display = static_cast<Display*>(connection())) {
         XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
         XSync(display, False);
     }
 }
 
 std::vector<uint32_t> XServer::pixels(unsigned long window) {
-    auto* display = static_cast<Display*>(display_);
+    auto* display = static_cast<Display*>(connection());
     XWindowAttributes attributes;
     if (!display || !XGetWindowAttributes(display, window, &attributes))
         return {};
@@ -223,7 +227,7 @@ std::vector<uint32_t> XServer::pixels(unsigned long window) {
 }
 
 bool XServer::waitForDrawing(unsigned long window, int seconds) {
-    auto* display = static_cast<Display*>(display_);
+    auto* display = static_cast<Display*>(connection());
     int eventBase = 0, errorBase = 0;
     if (!display || !XDamageQueryExtension(display, &eventBase, &errorBase))
         return false;
@@ -238,9 +242,11 @@ bool XServer::waitForDrawing(unsigned long window, int seconds) {
         windows.insert(windows.end(), children, children + count);
         XFree(children);
     }
+    // A new damage object reports the whole window at once: that is no drawing.
+    std::vector<Damage> created;
     for (Window w : windows)
         if (std::find(damageWatched_.begin(), damageWatched_.end(), w) == damageWatched_.end()) {
-            XDamageCreate(display, w, XDamageReportNonEmpty);
+            created.push_back(XDamageCreate(display, w, XDamageReportNonEmpty));
             damageWatched_.push_back(w);
         }
     XSync(display, False);
@@ -251,9 +257,14 @@ bool XServer::waitForDrawing(unsigned long window, int seconds) {
             XEvent event;
             XNextEvent(display, &event);
             if (event.type == eventBase + XDamageNotify) {
+                Damage damage = reinterpret_cast<XDamageNotifyEvent*>(&event)->damage;
                 // Taking the damage away makes the next drawing report again.
-                XDamageSubtract(display, reinterpret_cast<XDamageNotifyEvent*>(&event)->damage, 0, 0);
-                drawn = true;
+                XDamageSubtract(display, damage, 0, 0);
+                auto first = std::find(created.begin(), created.end(), damage);
+                if (first != created.end())
+                    created.erase(first);
+                else
+                    drawn = true;
             }
         }
         if (drawn)

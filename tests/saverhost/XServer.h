@@ -26,8 +26,8 @@ public:
     bool ok() const { return pid_ > 0 && !name_.empty(); }
     const std::string& name() const { return name_; }  // ":N"
 
-    // Waits (up to the seconds given) for a viewable window with this title.
-    bool waitForWindow(const std::string& title, int seconds);
+    // Waits (up to the seconds given) for a viewable window with this title; its id, or 0.
+    unsigned long waitForWindow(const std::string& title, int seconds);
     // Moves the pointer into that window and presses and releases the key (an X keysym name).
     bool typeInto(const std::string& title, const std::string& keysym);
 
@@ -42,6 +42,7 @@ public:
     bool waitForDrawing(unsigned long window, int seconds);
 
 private:
+    void* connection();  // ours, opened when first needed; null when the server cannot be reached
     void* display_ = nullptr;  // the connection that owns our windows
     std::vector<unsigned long> damageWatched_;  // windows whose drawing reaches this connection
     pid_t pid_ = -1;

@@ -47,12 +47,12 @@ TEST_F(SaverOnXvfb, TestWindowAndFullScreenEndOnAKey) {
         SCOPED_TRACE(c.mode);
         pid_t pid = startRillmere(folder_, {c.mode});
         ASSERT_GT(pid, 0);
-        bool shown = server_.waitForWindow(kTitle, 60);
-        EXPECT_TRUE(shown) << "the saver's window never appeared";
-        // It is the key that ends it: the saver is still running with its window up.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        unsigned long window = server_.waitForWindow(kTitle, 60);
+        EXPECT_NE(window, 0u) << "the saver's window never appeared";
+        // It is the key that ends it: the saver draws on with its window up until then.
+        EXPECT_TRUE(window && server_.waitForDrawing(window, 60)) << "nothing drawn in the saver's window";
         EXPECT_TRUE(stillRunning(pid));
-        EXPECT_TRUE(shown && server_.typeInto(kTitle, c.key));
+        EXPECT_TRUE(window && server_.typeInto(kTitle, c.key));
         EXPECT_EQ(waitForExit(pid, 60), 0);
     }
 }
