@@ -277,4 +277,37 @@ bool XServer::waitForDrawing(unsigned long window, int seconds) {
     }
 }
 
+// Polled closely: the tests act the moment the program under test reaches the state.
+bool XServer::waitUntil(int seconds, const std::function<bool(void*)>& reached) {
+    auto* display = static_cast<Display*>(connection());
+    if (!display)
+        return false;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!reached(display)) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool XServer::waitUntilWatched(unsigned long window, int seconds) {
+    return waitUntil(seconds, [window](void* display) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(static_cast<Display*>(display), window, &attributes) &&
+               (attributes.all_event_masks & StructureNotifyMask);
+    });
+}
+
+bool XServer::waitForChild(unsigned long window, int seconds) {
+    return waitUntil(seconds, [window](void* display) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        bool found = XQueryTree(static_cast<Display*>(display), window, &root, &parent, &children, &count) && count > 0;
+        if (children)
+            XFree(children);
+        return found;
+    });
+}
+
 }  // namespace saverhost_test
