@@ -131,15 +131,11 @@ void ScreenSaverHost::runConfiguration() { onConfigure(command_.window, command_
 
 void ScreenSaverHost::runSaver() {
     running_ = true;
-    if (mode() == SaverMode::Preview) {
-        if (!command_.hasWindow) {
-            setError("The preview needs the window to draw in.");
-            return;
-        }
-        waitBeforePreview();
+    if (mode() == SaverMode::Preview && !command_.hasWindow) {
+        setError("The preview needs the window to draw in.");
+        return;
     }
-    if (running_)
-        planUnits();
+    planUnits();
     if (running_ && setUpUnits()) {
         while (processMessages()) {
             // With every display left black there is nothing to draw: wait for the input.
@@ -153,11 +149,10 @@ void ScreenSaverHost::runSaver() {
     running_ = false;
 }
 
-// The preview starts a moment after its window exists, as the display settings panel expects.
+// The preview draws a moment after its window exists, as the display settings panel expects.
 void ScreenSaverHost::waitBeforePreview() {
     auto until = std::chrono::steady_clock::now() + kPreviewDelay;
-    while (running_) {
-        processMessages();
+    while (processMessages()) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
@@ -230,12 +225,23 @@ SurfaceRequest ScreenSaverHost::requestFor(const Unit& unit) const {
 
 bool ScreenSaverHost::createUnitDevice(Unit& unit, int index) {
     std::string error;
-    unit.surface = backend_->createSurface(requestFor(unit), error);
+    const SurfaceRequest request = requestFor(unit);
+    unit.surface = backend_->createSurface(request, error);
     if (unit.surface < 0) {
         setError(error);
         return false;
     }
     unit.created = true;
+    // A window of others may be closed by its owner at any moment, even while its surface was
+    // being made: the run then ends as a later close would, without an error or a device.
+    if (request.kind == SurfaceKind::Foreign) {
+        if (mode() == SaverMode::Preview)
+            waitBeforePreview();
+        else
+            processMessages();
+        if (!running_)
+            return false;
+    }
     platform::SurfaceInfo info = backend_->surfaceInfo(unit.surface);
     if (unit.backBufferWidth == 0) {
         unit.backBufferWidth = info.width;
@@ -437,11 +443,12 @@ void ScreenSaverHost::resetUnit(int index) {
     if (index < 0 || index >= static_cast<int>(units_.size()))
         return;
     Unit& unit = units_[index];
+    // A unit still being set up (a preview resized while it waits) is made at the new size.
+    if (!unit.ready)
+        return;
     selectUnit(index);
-    if (unit.ready) {
-        onDeviceLost();
-        unit.ready = false;
-    }
+    onDeviceLost();
+    unit.ready = false;
     if (unit.device)
         unit.device->resize(unit.backBufferWidth, unit.backBufferHeight);
     if (onDeviceReady() < 0) {

@@ -12,7 +12,9 @@
 // Ending: full screen ends on a key, a mouse button, the sixth mouse move to a new position or
 // the loss of the input focus; test and preview end when their window is closed (Escape closes
 // the test window); embedded runs end only when the daemon ends them. A Quit from the system
-// ends every mode.
+// ends every mode. The preview's window is looked at when its surface is made (one that is not
+// there is an error) and drawn into 500 ms later. A window of others that its owner closes at
+// any point after that look, set-up included, ends the run as a close does, without an error.
 //
 // Errors of the set-up (no display, no OpenGL, a hook that fails) are held and shown when the
 // saver ends, as a message captioned with the window title; run still answers 0.
@@ -106,7 +108,8 @@ public:
     // Client size of the main window (the first unit's drawable).
     bool mainClientSize(int& width, int& height) const;
     // Resize support: the back-buffer size a reset gives a unit, and the reset itself
-    // (onDeviceLost if ready, device reset, onDeviceReady). A failed reset sets the error.
+    // (onDeviceLost, device reset, onDeviceReady) of a unit that is ready; one still being set
+    // up gets the surface's size then. A failed reset sets the error.
     void setBackBufferSize(int unit, int width, int height);
     void resetUnit(int unit);
     // Queues a message for onWindowMessage, delivered with the next input.

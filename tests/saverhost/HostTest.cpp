@@ -292,6 +292,43 @@ TEST(HostModes, PreviewWithoutAWindowIsAnError) {
     EXPECT_TRUE(backend.surfaces().empty());
 }
 
+// While the preview waits to draw, its window may close: the run ends quietly before any device
+// is made. Or it may change size: the set-up takes that size, nothing is reset before it.
+TEST(HostModes, APreviewWaitingToDrawEndsQuietlyOnACloseAndStartsAsUsualAfterAResize) {
+    struct ResizingHost : RecordingHost {
+        using RecordingHost::RecordingHost;
+        int onWindowMessage(const WindowMessage& message) override {
+            if (message.kind == WindowMessage::Kind::EndResize)
+                resetUnit(0);
+            return RecordingHost::onWindowMessage(message);
+        }
+    };
+    const std::vector<std::string> start{"loadSettings", "checkDevice 0", "unitCreated 0 surfaces 0"};
+    std::vector<std::string> closed = start;
+    append(closed, {"selected 0", "deviceDestroyed on 0"});
+    std::vector<std::string> resized = start;
+    append(resized, {"selected 0", "deviceCreated on 0", "deviceReady on 0"});
+    append(resized, frame({0}));
+    append(resized, {"selected 0", "deviceLost on 0", "deviceDestroyed on 0"});
+    struct WaitCase {
+        const char* name;
+        InputKind whileWaiting;
+        const std::vector<std::string>& log;
+    };
+    for (const WaitCase& c : {WaitCase{"closed", InputKind::Close, closed},
+                              WaitCase{"resized", InputKind::Resized, resized}}) {
+        SCOPED_TRACE(c.name);
+        ScriptedDisplayBackend backend({display("A", 0)});
+        backend.script({{0, input(c.whileWaiting)}, {1, input(InputKind::Close)}});
+        ResizingHost host(backend);
+        host.create(backend, command(SaverMode::Preview, 77));
+        host.run();
+        EXPECT_EQ(host.log, c.log);
+        EXPECT_FALSE(host.endedOnError());
+        EXPECT_TRUE(backend.messages().empty());
+    }
+}
+
 TEST(HostServices, MainWindowStaysHiddenUntilShown) {
     ScriptedDisplayBackend backend({display("A", 0), display("B", 640)});
     struct ShowingHost : RecordingHost {

@@ -123,7 +123,7 @@ XServer::~XServer() {
     }
 }
 
-bool XServer::waitForWindow(const std::string& title, int seconds) {
+unsigned long XServer::waitForWindow(const std::string& title, int seconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < until) {
         if (Display* display = XOpenDisplay(name_.c_str())) {
@@ -131,11 +131,11 @@ bool XServer::waitForWindow(const std::string& title, int seconds) {
             bool hit = findWindow(display, DefaultRootWindow(display), title, found);
             XCloseDisplay(display);
             if (hit)
-                return true;
+                return found;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
+    return 0;
 }
 
 bool XServer::typeInto(const std::string& title, const std::string& keysym) {
@@ -164,10 +164,14 @@ bool XServer::typeInto(const std::string& title, const std::string& keysym) {
     return ok;
 }
 
-unsigned long XServer::createWindow(int width, int height, WindowKind kind) {
-    if (!display_)
+void* XServer::connection() {
+    if (!display_ && ok())
         display_ = XOpenDisplay(name_.c_str());
-    auto* display = static_cast<Display*>(display_);
+    return display_;
+}
+
+unsigned long XServer::createWindow(int width, int height, WindowKind kind) {
+    auto* display = static_cast<Display*>(connection());
     if (!display)
         return 0;
     Window window = 0;
@@ -192,21 +196,21 @@ unsigned long XServer::createWindow(int width, int height, WindowKind kind) {
 }
 
 void XServer::destroyWindow(unsigned long window) {
-    if (auto* display = static_cast<Display*>(display_)) {
+    if (auto* display = static_cast<Display*>(connection())) {
         XDestroyWindow(display, window);
         XSync(display, False);
     }
 }
 
 void XServer::resizeWindow(unsigned long window, int width, int height) {
-    if (auto* display = static_cast<Display*>(display_)) {
+    if (auto* display = static_cast<Display*>(connection())) {
         XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
         XSync(display, False);
     }
 }
 
 std::vector<uint32_t> XServer::pixels(unsigned long window) {
-    auto* display = static_cast<Display*>(display_);
+    auto* display = static_cast<Display*>(connection());
     XWindowAttributes attributes;
     if (!display || !XGetWindowAttributes(display, window, &attributes))
         return {};
@@ -223,7 +227,7 @@ std::vector<uint32_t> XServer::pixels(unsigned long window) {
 }
 
 bool XServer::waitForDrawing(unsigned long window, int seconds) {
-    auto* display = static_cast<Display*>(display_);
+    auto* display = static_cast<Display*>(connection());
     int eventBase = 0, errorBase = 0;
     if (!display || !XDamageQueryExtension(display, &eventBase, &errorBase))
         return false;
@@ -238,9 +242,11 @@ bool XServer::waitForDrawing(unsigned long window, int seconds) {
         windows.insert(windows.end(), children, children + count);
         XFree(children);
     }
+    // A new damage object reports the whole window at once: that is no drawing.
+    std::vector<Damage> created;
     for (Window w : windows)
         if (std::find(damageWatched_.begin(), damageWatched_.end(), w) == damageWatched_.end()) {
-            XDamageCreate(display, w, XDamageReportNonEmpty);
+            created.push_back(XDamageCreate(display, w, XDamageReportNonEmpty));
             damageWatched_.push_back(w);
         }
     XSync(display, False);
@@ -251,9 +257,14 @@ bool XServer::waitForDrawing(unsigned long window, int seconds) {
             XEvent event;
             XNextEvent(display, &event);
             if (event.type == eventBase + XDamageNotify) {
+                Damage damage = reinterpret_cast<XDamageNotifyEvent*>(&event)->damage;
                 // Taking the damage away makes the next drawing report again.
-                XDamageSubtract(display, reinterpret_cast<XDamageNotifyEvent*>(&event)->damage, 0, 0);
-                drawn = true;
+                XDamageSubtract(display, damage, 0, 0);
+                auto first = std::find(created.begin(), created.end(), damage);
+                if (first != created.end())
+                    created.erase(first);
+                else
+                    drawn = true;
             }
         }
         if (drawn)
@@ -264,6 +275,39 @@ bool XServer::waitForDrawing(unsigned long window, int seconds) {
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
         poll(&connection, 1, static_cast<int>(left.count()));
     }
+}
+
+// Polled closely: the tests act the moment the program under test reaches the state.
+bool XServer::waitUntil(int seconds, const std::function<bool(void*)>& reached) {
+    auto* display = static_cast<Display*>(connection());
+    if (!display)
+        return false;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!reached(display)) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool XServer::waitUntilWatched(unsigned long window, int seconds) {
+    return waitUntil(seconds, [window](void* display) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(static_cast<Display*>(display), window, &attributes) &&
+               (attributes.all_event_masks & StructureNotifyMask);
+    });
+}
+
+bool XServer::waitForChild(unsigned long window, int seconds) {
+    return waitUntil(seconds, [window](void* display) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        bool found = XQueryTree(static_cast<Display*>(display), window, &root, &parent, &children, &count) && count > 0;
+        if (children)
+            XFree(children);
+        return found;
+    });
 }
 
 }  // namespace saverhost_test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -26,8 +27,8 @@ public:
     bool ok() const { return pid_ > 0 && !name_.empty(); }
     const std::string& name() const { return name_; }  // ":N"
 
-    // Waits (up to the seconds given) for a viewable window with this title.
-    bool waitForWindow(const std::string& title, int seconds);
+    // Waits (up to the seconds given) for a viewable window with this title; its id, or 0.
+    unsigned long waitForWindow(const std::string& title, int seconds);
     // Moves the pointer into that window and presses and releases the key (an X keysym name).
     bool typeInto(const std::string& title, const std::string& keysym);
 
@@ -40,8 +41,17 @@ public:
     std::vector<uint32_t> pixels(unsigned long window);
     // Waits (up to the seconds given) until something draws into the window or its children.
     bool waitForDrawing(unsigned long window, int seconds);
+    // Waits (up to the seconds given) until another client follows the window's size and end,
+    // as one does that is about to draw there.
+    bool waitUntilWatched(unsigned long window, int seconds);
+    // Waits (up to the seconds given) until the window has a child window.
+    bool waitForChild(unsigned long window, int seconds);
 
 private:
+    void* connection();  // ours, opened when first needed; null when the server cannot be reached
+    // Polls the condition on our connection until it holds or the seconds pass.
+    bool waitUntil(int seconds, const std::function<bool(void*)>& reached);
+
     void* display_ = nullptr;  // the connection that owns our windows
     std::vector<unsigned long> damageWatched_;  // windows whose drawing reaches this connection
     pid_t pid_ = -1;

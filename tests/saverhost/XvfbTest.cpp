@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "SaverFixture.h"
@@ -47,12 +46,12 @@ TEST_F(SaverOnXvfb, TestWindowAndFullScreenEndOnAKey) {
         SCOPED_TRACE(c.mode);
         pid_t pid = startRillmere(folder_, {c.mode});
         ASSERT_GT(pid, 0);
-        bool shown = server_.waitForWindow(kTitle, 60);
-        EXPECT_TRUE(shown) << "the saver's window never appeared";
-        // It is the key that ends it: the saver is still running with its window up.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        unsigned long window = server_.waitForWindow(kTitle, 60);
+        EXPECT_NE(window, 0u) << "the saver's window never appeared";
+        // It is the key that ends it: the saver draws on with its window up until then.
+        EXPECT_TRUE(window && server_.waitForDrawing(window, 60)) << "nothing drawn in the saver's window";
         EXPECT_TRUE(stillRunning(pid));
-        EXPECT_TRUE(shown && server_.typeInto(kTitle, c.key));
+        EXPECT_TRUE(window && server_.typeInto(kTitle, c.key));
         EXPECT_EQ(waitForExit(pid, 60), 0);
     }
 }
@@ -130,16 +129,33 @@ TEST_F(SaverOnXvfb, AWindowNothingCanDrawIntoEndsTheSaverWithAnError) {
     }
 }
 
-// The settings panel's preview area: the saver draws there and ends when the panel closes it.
-TEST_F(SaverOnXvfb, PreviewEndsWhenItsWindowCloses) {
-    unsigned long window = server_.createWindow(200, 150);
-    ASSERT_NE(window, 0u);
-    pid_t pid = startRillmere(folder_, {"/p", std::to_string(window)});
-    ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_TRUE(stillRunning(pid));
-    server_.destroyWindow(window);
-    EXPECT_EQ(waitForExit(pid, 60), 0);
+// The settings panel's preview area: the saver draws there and ends when the panel closes it,
+// at whatever point of the saver's start that comes, as quietly as once it draws. (A window
+// already gone when the saver first looks is one that never was, as in the test above.)
+TEST_F(SaverOnXvfb, APreviewEndsCleanlyWhereverInItsStartItsWindowCloses) {
+    enum class Step { Watched, CoveredByAChild, Drawn };
+    struct CloseCase {
+        const char* name;
+        WindowKind kind;
+        Step step;
+    };
+    for (CloseCase c : {CloseCase{"once the saver follows the window", WindowKind::Default, Step::Watched},
+                        CloseCase{"once the saver put its own child in", WindowKind::VisualWithoutGl,
+                                  Step::CoveredByAChild},
+                        CloseCase{"once it draws", WindowKind::Default, Step::Drawn}}) {
+        SCOPED_TRACE(c.name);
+        unsigned long window = server_.createWindow(200, 150, c.kind);
+        ASSERT_NE(window, 0u);
+        pid_t pid = startRillmere(folder_, {"/p", std::to_string(window)});
+        ASSERT_GT(pid, 0);
+        bool reached = c.step == Step::Watched           ? server_.waitUntilWatched(window, 60)
+                       : c.step == Step::CoveredByAChild ? server_.waitForChild(window, 60)
+                                                         : server_.waitForDrawing(window, 60);
+        EXPECT_TRUE(reached) << "the saver never got there";
+        EXPECT_TRUE(stillRunning(pid));
+        server_.destroyWindow(window);
+        EXPECT_EQ(waitForExit(pid, 60), 0);
+    }
 }
 
 }  // namespace

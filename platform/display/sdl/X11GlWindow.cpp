@@ -16,14 +16,26 @@ namespace {
 // Xlib's error handler is one per process. While a window is watched, ours takes the errors a
 // vanished window causes; every other error ends the process with a message, after the handler
 // before it (Xlib's, or SDL's that restores the screen mode) has printed the failed request.
+// GL keeps resources of its own for the window (graphics contexts, a GLX drawable): once the
+// window is gone, their requests fail too, and any error on our own connection is such an echo.
 std::atomic<unsigned long> watchedWindow{0};
-std::atomic<bool> windowLost{false};
+std::atomic<Display*> watchedDisplay{nullptr};  // our connection to the watched window
+std::atomic<bool> windowLost{false};             // a loss that poll() has yet to report
+std::atomic<bool> windowGone{false};             // the window is gone for good
+std::atomic<int> glxErrorBase{-1};               // -1: the server has no GLX
+constexpr int kGlxBadDrawable = 2;               // the GLX protocol's error, after that base
 XErrorHandler previousHandler = nullptr;
 
+bool namesAVanishedWindow(const XErrorEvent* event) {
+    return event->error_code == BadWindow || event->error_code == BadDrawable ||
+           (glxErrorBase >= 0 && event->error_code == glxErrorBase + kGlxBadDrawable);
+}
+
 int onXError(Display* display, XErrorEvent* event) {
-    const bool vanished = event->error_code == BadWindow || event->error_code == BadDrawable;
-    if (vanished && watchedWindow != 0) {
+    const bool echo = windowGone && display == watchedDisplay;
+    if (watchedWindow != 0 && (namesAVanishedWindow(event) || echo)) {
         windowLost = true;
+        windowGone = true;
         return 0;
     }
     char text[256] = "";
@@ -108,6 +120,9 @@ struct X11GlWindow::State {
 
     Window drawable() const { return child ? child : target; }
 
+    bool watch(uint64_t window, XWindowAttributes& attributes, std::string& error);
+    bool makeContext(const XWindowAttributes& attributes, std::string& error);
+
     ~State() {
         if (!display)
             return;
@@ -121,7 +136,9 @@ struct X11GlWindow::State {
             XFreeColormap(display, colormap);
         XSync(display, False);
         watchedWindow = 0;
+        watchedDisplay = nullptr;
         windowLost = false;
+        windowGone = false;
         XCloseDisplay(display);
     }
 
@@ -145,6 +162,57 @@ struct X11GlWindow::State {
     }
 };
 
+// Looks at the owner's window and follows it from now on; false with error set when it is not
+// there or cannot show pixels: such a window was never usable.
+bool X11GlWindow::State::watch(uint64_t window, XWindowAttributes& attributes, std::string& error) {
+    watchErrors();
+    int errorBase = 0, eventBase = 0;
+    glxErrorBase = glXQueryExtension(display, &errorBase, &eventBase) ? errorBase : -1;
+    target = window ? static_cast<Window>(window) : DefaultRootWindow(display);
+    watchedWindow = target;
+    watchedDisplay = display;
+    windowLost = false;
+    windowGone = false;
+    if (!XGetWindowAttributes(display, target, &attributes) || windowLost) {
+        error = "The window to draw into does not exist.";
+        return false;
+    }
+    if (attributes.c_class == InputOnly) {
+        error = "The window to draw into cannot show pixels (it is an input-only window).";
+        return false;
+    }
+    width = attributes.width;
+    height = attributes.height;
+    // Size changes and the window's end come as events on our connection.
+    XSelectInput(display, target, StructureNotifyMask);
+    return true;
+}
+
+// A context of the window's visual, or of ours in a child covering it, made current.
+bool X11GlWindow::State::makeContext(const XWindowAttributes& attributes, std::string& error) {
+    const int screen = XScreenNumberOfScreen(attributes.screen);
+    GLXFBConfig config = configOfVisual(display, screen, XVisualIDFromVisual(attributes.visual));
+    if (!config) {
+        config = configForChild(display, screen);
+        if (!config) {
+            error = "The OpenGL driver offers no double-buffered colour visual with a depth buffer.";
+            return false;
+        }
+        if (!makeChild(config, error))
+            return false;
+    }
+    context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
+    if (!context) {
+        error = "No usable OpenGL driver for the window's visual.";
+        return false;
+    }
+    if (!glXMakeCurrent(display, drawable(), context)) {
+        error = "The OpenGL context cannot draw into the window.";
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<X11GlWindow> X11GlWindow::open(uint64_t window, std::string& error) {
     auto state = std::make_unique<State>();
     state->display = XOpenDisplay(nullptr);
@@ -152,50 +220,15 @@ std::unique_ptr<X11GlWindow> X11GlWindow::open(uint64_t window, std::string& err
         error = "The X display could not be opened.";
         return nullptr;
     }
-    Display* display = state->display;
-    watchErrors();
-    state->target = window ? static_cast<Window>(window) : DefaultRootWindow(display);
-    watchedWindow = state->target;
-    windowLost = false;
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, state->target, &attributes) || windowLost) {
-        error = "The window to draw into does not exist.";
+    if (!state->watch(window, attributes, error))
         return nullptr;
-    }
-    if (attributes.c_class == InputOnly) {
-        error = "The window to draw into cannot show pixels (it is an input-only window).";
+    const bool made = state->makeContext(attributes, error);
+    XSync(state->display, False);
+    // A window its owner closed meanwhile is no failure but the end of the run, which poll() tells.
+    if (!made && !windowGone)
         return nullptr;
-    }
-    state->width = attributes.width;
-    state->height = attributes.height;
-    // Size changes and the window's end come as events on our connection.
-    XSelectInput(display, state->target, StructureNotifyMask);
-
-    const int screen = XScreenNumberOfScreen(attributes.screen);
-    GLXFBConfig config = configOfVisual(display, screen, XVisualIDFromVisual(attributes.visual));
-    if (!config) {
-        config = configForChild(display, screen);
-        if (!config) {
-            error = "The OpenGL driver offers no double-buffered colour visual with a depth buffer.";
-            return nullptr;
-        }
-        if (!state->makeChild(config, error))
-            return nullptr;
-    }
-    state->context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
-    if (!state->context) {
-        error = "No usable OpenGL driver for the window's visual.";
-        return nullptr;
-    }
-    if (!glXMakeCurrent(display, state->drawable(), state->context)) {
-        error = "The OpenGL context cannot draw into the window.";
-        return nullptr;
-    }
-    XSync(display, False);
-    if (windowLost) {
-        error = "The window to draw into does not exist.";
-        return nullptr;
-    }
+    error.clear();
     return std::unique_ptr<X11GlWindow>(new X11GlWindow(std::move(state)));
 }
 
@@ -203,11 +236,15 @@ X11GlWindow::X11GlWindow(std::unique_ptr<State> state) : state_(std::move(state)
 
 X11GlWindow::~X11GlWindow() = default;
 
+// A window lost while open() made its context may have none: nothing draws then.
 bool X11GlWindow::makeCurrent() {
-    return glXMakeCurrent(state_->display, state_->drawable(), state_->context) == True;
+    return state_->context && glXMakeCurrent(state_->display, state_->drawable(), state_->context) == True;
 }
 
-void X11GlWindow::swap() { glXSwapBuffers(state_->display, state_->drawable()); }
+void X11GlWindow::swap() {
+    if (state_->context)
+        glXSwapBuffers(state_->display, state_->drawable());
+}
 
 void X11GlWindow::size(int& width, int& height) const {
     width = state_->width;
@@ -222,9 +259,10 @@ X11GlWindow::Change X11GlWindow::poll() {
         XNextEvent(state_->display, &event);
         if (event.xany.window != state_->target)
             continue;
-        if (event.type == DestroyNotify && event.xdestroywindow.window == state_->target)
+        if (event.type == DestroyNotify && event.xdestroywindow.window == state_->target) {
             windowLost = true;
-        else if (event.type == ConfigureNotify && event.xconfigure.window == state_->target &&
+            windowGone = true;
+        } else if (event.type == ConfigureNotify && event.xconfigure.window == state_->target &&
                  (event.xconfigure.width != state_->width || event.xconfigure.height != state_->height)) {
             state_->width = event.xconfigure.width;
             state_->height = event.xconfigure.height;

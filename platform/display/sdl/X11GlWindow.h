@@ -6,9 +6,10 @@
 // whose visual is the window's own (double-buffered, with a depth buffer); when the window's
 // visual has none, a child window of a visual GL can use covers it and follows its size.
 //
-// The window has its own X connection, apart from SDL's. A window that vanishes under us is
-// reported by poll(); any other X error ends the process with a message (Xlib's handler),
-// since drawing on would only draw nowhere.
+// The window has its own X connection, apart from SDL's. A window that is not there when open()
+// looks is a failure of open(); one that vanishes after that, while the context is still being
+// made included, is reported by poll(). Any other X error ends the process with a message
+// (Xlib's handler), since drawing on would only draw nowhere.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,8 @@ class X11GlWindow {
 public:
     enum class Change { Unchanged, Lost, Resized };
 
-    // window 0 names the root window. nullptr with error set when no context can be made.
+    // window 0 names the root window. nullptr with error set when the window is not there or
+    // no context can be made for it.
     static std::unique_ptr<X11GlWindow> open(uint64_t window, std::string& error);
     ~X11GlWindow();
     X11GlWindow(const X11GlWindow&) = delete;
