@@ -3,6 +3,10 @@
 // written into its source as constants. A software rasteriser runs the fragment code for
 // every pixel of every draw, so it must not branch on state it already knows.
 //
+// A grid program (FragmentState::grid) takes its colours and the displacement of its
+// texture coordinate from the grid field's textures (units 1 ... 3) at the pixel's grid
+// coordinate, instead of from the vertices.
+//
 // Every program shares the vertex shader and attribute locations (kAttribute*). Programs
 // live as long as the cache; the GL context must be current whenever it is called.
 #pragma once
@@ -18,7 +22,9 @@
 
 namespace platform::render {
 
-inline constexpr GLuint kAttributePosition = 0, kAttributeTexCoord = 1, kAttributeDiffuse = 2, kAttributeSpecular = 3;
+inline constexpr GLuint kAttributePosition = 0, kAttributeTexCoord = 1, kAttributeDiffuse = 2, kAttributeSpecular = 3,
+                        kAttributeGrid = 4;
+inline constexpr GLint kUnitPicture = 0, kUnitFieldDiffuse = 1, kUnitFieldSpecular = 2, kUnitFieldOffset = 3;
 
 // What a fragment does, as the program is chosen by.
 struct FragmentState {
@@ -28,11 +34,13 @@ struct FragmentState {
     bool texture = false;
     bool coverage = false;  // draws only inside uCoverageRect; only with a texture
     bool specular = false;
+    bool grid = false;  // colours and displacement from the grid field
 };
 
 struct GlProgram {
     GLuint name = 0;
     GLint transform = -1, pixelShift = -1, sampler = -1, coverageRect = -1;
+    GLint fieldDiffuse = -1, fieldSpecular = -1, fieldOffset = -1, texPerWorld = -1;
 };
 
 class GlPrograms {

@@ -1,7 +1,8 @@
 // The render device on OpenGL 2.1 (compatibility) with small shader pairs: the lighting is
 // done on the CPU (FixedFunctionLighting), the fragment shader does stage 0's colour and
 // alpha operations and adds the specular colour (one program per state, GlPrograms), and
-// the fixed blender mixes.
+// the fixed blender mixes. A grid field lives in three small textures (diffuse, specular,
+// displacement) that grid programs sample per pixel.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -55,6 +56,76 @@ struct Stage {
     TextureFilter minFilter = TextureFilter::Point, magFilter = TextureFilter::Point;
     TextureAddress addressU = TextureAddress::Wrap, addressV = TextureAddress::Wrap;
     GlTexture* texture = nullptr;
+};
+
+// What a grid rectangle's corners carry to the vertex shader.
+struct GridCorner {
+    float x, y, z;
+    float u, v;
+    float gridU, gridV;
+};
+
+// The last grid field on the device: per point its lit colours (RGBA8) and its displacement
+// (rest minus seen, two floats), bilinearly filtered, clamped.
+class GridFieldTextures {
+public:
+    GridFieldTextures() { glGenTextures(3, names_); }
+    ~GridFieldTextures() { glDeleteTextures(3, names_); }
+    GridFieldTextures(const GridFieldTextures&) = delete;
+    GridFieldTextures& operator=(const GridFieldTextures&) = delete;
+
+    Status upload(const GridField& field, const std::vector<uint32_t>& diffuse, const std::vector<uint32_t>& specular,
+                  const std::vector<float>& offsets) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        const bool resized = field.columns != columns_ || field.rows != rows_;
+        const auto w = static_cast<GLsizei>(field.columns), h = static_cast<GLsizei>(field.rows);
+        const auto load = [&](GLuint name, GLint internal, GLenum format, GLenum type, const void* texels) {
+            glBindTexture(GL_TEXTURE_2D, name);
+            if (resized) {
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, type, texels);
+            } else {
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, format, type, texels);
+            }
+        };
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        load(names_[0], GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, diffuse.data());
+        load(names_[1], GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, specular.data());
+        load(names_[2], GL_RG32F, GL_RG, GL_FLOAT, offsets.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        if (glGetError() != GL_NO_ERROR) {
+            columns_ = rows_ = 0;
+            return kFail;
+        }
+        columns_ = field.columns;
+        rows_ = field.rows;
+        x0_ = field.x0;
+        z0_ = field.z0;
+        return kOk;
+    }
+
+    bool empty() const { return columns_ == 0; }
+    void bind() const {
+        for (GLint unit : {kUnitFieldDiffuse, kUnitFieldSpecular, kUnitFieldOffset}) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glBindTexture(GL_TEXTURE_2D, names_[unit - kUnitFieldDiffuse]);
+        }
+        glActiveTexture(GL_TEXTURE0);
+    }
+    // The field texture coordinate of a point of the plane: grid point (c, r) at its texel's
+    // centre.
+    float gridU(float x) const { return (x - x0_ + 0.5f) / static_cast<float>(columns_); }
+    float gridV(float z) const { return (z - z0_ + 0.5f) / static_cast<float>(rows_); }
+
+private:
+    GLuint names_[3] = {};
+    uint32_t columns_ = 0, rows_ = 0;
+    float x0_ = 0, z0_ = 0;
 };
 
 class GlRenderDevice final : public RenderDevice {
@@ -210,33 +281,70 @@ public:
         if (vertexCount == 0 || triangleCount == 0) return kOk;
         if (lit_.size() < vertexCount) lit_.resize(vertexCount);
         lightVertices(lighting_, vertices, vertexCount, lit_.data());
-        // World is applied by the lighting pass; the shader takes view and projection.
-        const maths::Matrix transform = maths::multiply(view_, projection_);
-
-        const GlProgram* program = programs_->get(fragmentState());
+        const GlProgram* program = useProgram(false);
         if (program == nullptr) return kFail;
-        glUseProgram(program->name);
-        glUniformMatrix4fv(program->transform, 1, GL_FALSE, &transform.m[0][0]);
-        glUniform2f(program->pixelShift, 1.0f / static_cast<float>(size_.backBufferWidth),
-                    -1.0f / static_cast<float>(size_.backBufferHeight));
-        bindStage(*program);
 
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(LitVertex)), lit_.data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangleCount * 3 * sizeof(uint16_t)), indices,
                      GL_STREAM_DRAW);
-        const auto attribute = [](GLuint location, GLint size, GLenum type, GLboolean normalised, size_t offset) {
-            glEnableVertexAttribArray(location);
-            glVertexAttribPointer(location, size, type, normalised, sizeof(LitVertex), reinterpret_cast<const void*>(offset));
-        };
-        attribute(kAttributePosition, 3, GL_FLOAT, GL_FALSE, offsetof(LitVertex, x));
-        attribute(kAttributeTexCoord, 2, GL_FLOAT, GL_FALSE, offsetof(LitVertex, u));
-        attribute(kAttributeDiffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(LitVertex, diffuse));
-        attribute(kAttributeSpecular, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(LitVertex, specular));
+        glDisableVertexAttribArray(kAttributeGrid);
+        attribute(kAttributePosition, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex), offsetof(LitVertex, x));
+        attribute(kAttributeTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(LitVertex), offsetof(LitVertex, u));
+        attribute(kAttributeDiffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(LitVertex), offsetof(LitVertex, diffuse));
+        attribute(kAttributeSpecular, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(LitVertex), offsetof(LitVertex, specular));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangleCount * 3), GL_UNSIGNED_SHORT, nullptr);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        return glGetError() == GL_NO_ERROR ? kOk : kFail;
+    }
+
+    Status setGridField(const GridField& field) override {
+        if (field.vertices == nullptr || field.columns < 2 || field.rows < 2 || field.columns > kMaxTextureSide ||
+            field.rows > kMaxTextureSide)
+            return kFail;
+        const uint32_t count = field.columns * field.rows;
+        if (lit_.size() < count) lit_.resize(count);
+        lightVertices(lighting_, field.vertices, count, lit_.data());
+        fieldDiffuse_.resize(count);
+        fieldSpecular_.resize(count);
+        fieldOffsets_.resize(2 * size_t{count});
+        for (uint32_t r = 0, i = 0; r < field.rows; ++r)
+            for (uint32_t c = 0; c < field.columns; ++c, ++i) {
+                fieldDiffuse_[i] = lit_[i].diffuse;
+                fieldSpecular_[i] = lit_[i].specular;
+                fieldOffsets_[2 * i] = field.x0 + static_cast<float>(c) - field.vertices[i].x;
+                fieldOffsets_[2 * i + 1] = field.z0 + static_cast<float>(r) - field.vertices[i].z;
+            }
+        return field_.upload(field, fieldDiffuse_, fieldSpecular_, fieldOffsets_);
+    }
+
+    Status drawGridRect(const GridRect& rect) override {
+        if (format_ != VertexFormat::PositionNormalDiffuseTex1 || !inScene_ || field_.empty() ||
+            !maths::isIdentity(lighting_.world))
+            return kFail;
+        if (!(rect.x0 < rect.x1) || !(rect.z0 < rect.z1)) return kOk;
+        const GlProgram* program = useProgram(true);
+        if (program == nullptr) return kFail;
+        glUniform2f(program->texPerWorld, (rect.u1 - rect.u0) / (rect.x1 - rect.x0), (rect.v1 - rect.v0) / (rect.z1 - rect.z0));
+        field_.bind();
+        const auto corner = [&](bool right, bool bottom) {
+            const float x = right ? rect.x1 : rect.x0, z = bottom ? rect.z1 : rect.z0;
+            return GridCorner{x, 0, z, right ? rect.u1 : rect.u0, bottom ? rect.v1 : rect.v0, field_.gridU(x), field_.gridV(z)};
+        };
+        // A mesh cell's two triangles, in its winding.
+        const GridCorner corners[6] = {corner(false, false), corner(true, true),  corner(true, false),
+                                       corner(false, false), corner(false, true), corner(true, true)};
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW);
+        glDisableVertexAttribArray(kAttributeDiffuse);
+        glDisableVertexAttribArray(kAttributeSpecular);
+        attribute(kAttributePosition, 3, GL_FLOAT, GL_FALSE, sizeof(GridCorner), offsetof(GridCorner, x));
+        attribute(kAttributeTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(GridCorner), offsetof(GridCorner, u));
+        attribute(kAttributeGrid, 2, GL_FLOAT, GL_FALSE, sizeof(GridCorner), offsetof(GridCorner, gridU));
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
         return glGetError() == GL_NO_ERROR ? kOk : kFail;
     }
 
@@ -262,6 +370,32 @@ public:
     }
 
 private:
+    static void attribute(GLuint location, GLint size, GLenum type, GLboolean normalised, size_t stride, size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, type, normalised, static_cast<GLsizei>(stride), reinterpret_cast<const void*>(offset));
+    }
+
+    // The program for the current state, in use with its transform and stage bound.
+    const GlProgram* useProgram(bool grid) {
+        FragmentState state = fragmentState();
+        state.grid = grid;
+        const GlProgram* program = programs_->get(state);
+        if (program == nullptr) return nullptr;
+        // World is applied by the lighting pass; the shader takes view and projection.
+        const maths::Matrix transform = maths::multiply(view_, projection_);
+        glUseProgram(program->name);
+        glUniformMatrix4fv(program->transform, 1, GL_FALSE, &transform.m[0][0]);
+        glUniform2f(program->pixelShift, 1.0f / static_cast<float>(size_.backBufferWidth),
+                    -1.0f / static_cast<float>(size_.backBufferHeight));
+        if (grid) {
+            glUniform1i(program->fieldDiffuse, kUnitFieldDiffuse);
+            glUniform1i(program->fieldSpecular, kUnitFieldSpecular);
+            glUniform1i(program->fieldOffset, kUnitFieldOffset);
+        }
+        bindStage(*program);
+        return program;
+    }
+
     FragmentState fragmentState() const {
         FragmentState state;
         state.colorOp = stage_.colorOp;
@@ -278,7 +412,7 @@ private:
 
     void bindStage(const GlProgram& program) {
         glActiveTexture(GL_TEXTURE0);
-        glUniform1i(program.sampler, 0);
+        glUniform1i(program.sampler, kUnitPicture);
         glUniform4f(program.coverageRect, coverageRect_.u0, coverageRect_.v0, coverageRect_.u1, coverageRect_.v1);
         if (stage_.texture == nullptr) {
             glBindTexture(GL_TEXTURE_2D, 0);
@@ -303,6 +437,9 @@ private:
     LightingState lighting_;
     maths::Matrix view_, projection_;
     std::vector<LitVertex> lit_;
+    GridFieldTextures field_;
+    std::vector<uint32_t> fieldDiffuse_, fieldSpecular_;  // per grid point, RGBA8
+    std::vector<float> fieldOffsets_;                     // per grid point, x and z
 };
 
 }  // namespace

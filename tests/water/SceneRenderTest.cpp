@@ -77,6 +77,7 @@ protected:
         device_->setZEnable(false);
         device_->clear(0xFF00FF00);
         EXPECT_FALSE(render::failed(device_->beginScene()));
+        EXPECT_FALSE(render::failed(uploadWaterField(*device_, surface)));
         EXPECT_FALSE(render::failed(drawPictures(*device_, surface, back, SlotAlpha::TextureAlpha)));
         EXPECT_FALSE(render::failed(drawPictures(*device_, surface, front, SlotAlpha::Modulate)));
         EXPECT_FALSE(render::failed(device_->endScene()));
