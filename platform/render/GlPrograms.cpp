@@ -41,15 +41,16 @@ varying vec4 vSpecular;
 varying vec2 vTexCoord;
 #if GRID
 uniform sampler2D uFieldDiffuse;
-uniform sampler2D uFieldSpecular;
-uniform sampler2D uFieldOffset;
-uniform vec2 uTexPerWorld;
+uniform sampler2D uFieldMoved;
+uniform vec2 uDisplacementStep;
+uniform vec3 uHighlight;
 varying vec2 vGrid;
 #endif
 void main() {
 #if GRID
     vec4 diffuse = texture2D(uFieldDiffuse, vGrid);
-    vec2 texCoord = vTexCoord + texture2D(uFieldOffset, vGrid).xy * uTexPerWorld;
+    vec4 moved = texture2D(uFieldMoved, vGrid);
+    vec2 texCoord = vTexCoord + (moved.xy * 255.0 - 128.0) * uDisplacementStep;
 #else
     vec4 diffuse = vDiffuse;
     vec2 texCoord = vTexCoord;
@@ -61,7 +62,7 @@ void main() {
 #endif
     vec3 color = COLOR;
 #if SPECULAR && GRID
-    color = clamp(color + texture2D(uFieldSpecular, vGrid).rgb, 0.0, 1.0);
+    color = clamp(color + moved.z * uHighlight, 0.0, 1.0);
 #elif SPECULAR
     color = clamp(color + vSpecular.rgb, 0.0, 1.0);
 #endif
@@ -167,9 +168,9 @@ const GlProgram* GlPrograms::get(const FragmentState& state) {
     program.sampler = glGetUniformLocation(name, "uTexture");
     program.coverageRect = glGetUniformLocation(name, "uCoverageRect");
     program.fieldDiffuse = glGetUniformLocation(name, "uFieldDiffuse");
-    program.fieldSpecular = glGetUniformLocation(name, "uFieldSpecular");
-    program.fieldOffset = glGetUniformLocation(name, "uFieldOffset");
-    program.texPerWorld = glGetUniformLocation(name, "uTexPerWorld");
+    program.fieldMoved = glGetUniformLocation(name, "uFieldMoved");
+    program.displacementStep = glGetUniformLocation(name, "uDisplacementStep");
+    program.highlight = glGetUniformLocation(name, "uHighlight");
     return &programs_.emplace(key, program).first->second;
 }
 

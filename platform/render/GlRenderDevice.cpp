@@ -1,9 +1,10 @@
 // The render device on OpenGL 2.1 (compatibility) with small shader pairs: the lighting is
 // done on the CPU (FixedFunctionLighting), the fragment shader does stage 0's colour and
 // alpha operations and adds the specular colour (one program per state, GlPrograms), and
-// the fixed blender mixes. A grid field lives in three small textures (diffuse, specular,
-// displacement) that grid programs sample per pixel.
+// the fixed blender mixes. A grid field lives in two small textures that grid programs
+// sample per pixel.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -65,22 +66,24 @@ struct GridCorner {
     float gridU, gridV;
 };
 
-// The last grid field on the device: per point its lit colours (RGBA8) and its displacement
-// (rest minus seen, two floats), bilinearly filtered, clamped.
+// The last grid field on the device, in two RGBA8 textures, bilinearly filtered, clamped:
+// per point its lit diffuse colour and alpha; and its displacement (rest minus seen, x and
+// z, each 128 + 127 d / range, rounded) with its highlight factor (the specular colour
+// without the light's and material's specular colours, a constant every point shares).
 class GridFieldTextures {
 public:
-    GridFieldTextures() { glGenTextures(3, names_); }
-    ~GridFieldTextures() { glDeleteTextures(3, names_); }
+    GridFieldTextures() { glGenTextures(2, names_); }
+    ~GridFieldTextures() { glDeleteTextures(2, names_); }
     GridFieldTextures(const GridFieldTextures&) = delete;
     GridFieldTextures& operator=(const GridFieldTextures&) = delete;
 
-    Status upload(const GridField& field, const std::vector<uint32_t>& diffuse, const std::vector<uint32_t>& specular,
-                  const std::vector<float>& offsets) {
+    Status upload(const GridField& field, const std::vector<uint32_t>& diffuse, const std::vector<uint32_t>& movedAndLit,
+                  float range, const ColorValue& highlight) {
         while (glGetError() != GL_NO_ERROR) {
         }
         const bool resized = field.columns != columns_ || field.rows != rows_;
         const auto w = static_cast<GLsizei>(field.columns), h = static_cast<GLsizei>(field.rows);
-        const auto load = [&](GLuint name, GLint internal, GLenum format, GLenum type, const void* texels) {
+        const auto load = [&](GLuint name, const void* texels) {
             glBindTexture(GL_TEXTURE_2D, name);
             if (resized) {
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -88,15 +91,14 @@ public:
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-                glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, type, texels);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
             } else {
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, format, type, texels);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texels);
             }
         };
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        load(names_[0], GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, diffuse.data());
-        load(names_[1], GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, specular.data());
-        load(names_[2], GL_RG32F, GL_RG, GL_FLOAT, offsets.data());
+        load(names_[0], diffuse.data());
+        load(names_[1], movedAndLit.data());
         glBindTexture(GL_TEXTURE_2D, 0);
         if (glGetError() != GL_NO_ERROR) {
             columns_ = rows_ = 0;
@@ -106,12 +108,17 @@ public:
         rows_ = field.rows;
         x0_ = field.x0;
         z0_ = field.z0;
+        range_ = range;
+        highlight_ = highlight;
         return kOk;
     }
 
     bool empty() const { return columns_ == 0; }
-    void bind() const {
-        for (GLint unit : {kUnitFieldDiffuse, kUnitFieldSpecular, kUnitFieldOffset}) {
+    void bind(const GlProgram& program) const {
+        glUniform1i(program.fieldDiffuse, kUnitFieldDiffuse);
+        glUniform1i(program.fieldMoved, kUnitFieldMoved);
+        glUniform3f(program.highlight, highlight_.r, highlight_.g, highlight_.b);
+        for (GLint unit : {kUnitFieldDiffuse, kUnitFieldMoved}) {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
             glBindTexture(GL_TEXTURE_2D, names_[unit - kUnitFieldDiffuse]);
         }
@@ -121,11 +128,15 @@ public:
     // centre.
     float gridU(float x) const { return (x - x0_ + 0.5f) / static_cast<float>(columns_); }
     float gridV(float z) const { return (z - z0_ + 0.5f) / static_cast<float>(rows_); }
+    // World units per step of an encoded displacement.
+    float displacementStep() const { return range_ / 127.0f; }
 
 private:
-    GLuint names_[3] = {};
+    GLuint names_[2] = {};
     uint32_t columns_ = 0, rows_ = 0;
     float x0_ = 0, z0_ = 0;
+    float range_ = 0;
+    ColorValue highlight_;
 };
 
 class GlRenderDevice final : public RenderDevice {
@@ -306,18 +317,33 @@ public:
             return kFail;
         const uint32_t count = field.columns * field.rows;
         if (lit_.size() < count) lit_.resize(count);
-        lightVertices(lighting_, field.vertices, count, lit_.data());
+        // The highlight is the specular colours' product times a factor per point: lit with
+        // white ones, the specular output is that factor, and the fragment takes the product.
+        LightingState white = lighting_;
+        white.light.specular = {1, 1, 1, 1};
+        white.material.specular = {1, 1, 1, 1};
+        lightVertices(white, field.vertices, count, lit_.data());
+        const ColorValue highlight{lighting_.light.specular.r * lighting_.material.specular.r,
+                                   lighting_.light.specular.g * lighting_.material.specular.g,
+                                   lighting_.light.specular.b * lighting_.material.specular.b, 0};
         fieldDiffuse_.resize(count);
-        fieldSpecular_.resize(count);
         fieldOffsets_.resize(2 * size_t{count});
+        float range = 0;
         for (uint32_t r = 0, i = 0; r < field.rows; ++r)
             for (uint32_t c = 0; c < field.columns; ++c, ++i) {
-                fieldDiffuse_[i] = lit_[i].diffuse;
-                fieldSpecular_[i] = lit_[i].specular;
                 fieldOffsets_[2 * i] = field.x0 + static_cast<float>(c) - field.vertices[i].x;
                 fieldOffsets_[2 * i + 1] = field.z0 + static_cast<float>(r) - field.vertices[i].z;
+                range = std::max({range, std::fabs(fieldOffsets_[2 * i]), std::fabs(fieldOffsets_[2 * i + 1])});
             }
-        return field_.upload(field, fieldDiffuse_, fieldSpecular_, fieldOffsets_);
+        fieldMoved_.resize(count);
+        const auto encode = [&](float d) {
+            return range > 0 ? static_cast<uint32_t>(std::lround(128.0f + 127.0f * d / range)) : 128u;
+        };
+        for (uint32_t i = 0; i < count; ++i) {
+            fieldDiffuse_[i] = lit_[i].diffuse;
+            fieldMoved_[i] = encode(fieldOffsets_[2 * i]) | encode(fieldOffsets_[2 * i + 1]) << 8 | (lit_[i].specular & 0xFFu) << 16;
+        }
+        return field_.upload(field, fieldDiffuse_, fieldMoved_, range, highlight);
     }
 
     Status drawGridRect(const GridRect& rect) override {
@@ -327,8 +353,10 @@ public:
         if (!(rect.x0 < rect.x1) || !(rect.z0 < rect.z1)) return kOk;
         const GlProgram* program = useProgram(true);
         if (program == nullptr) return kFail;
-        glUniform2f(program->texPerWorld, (rect.u1 - rect.u0) / (rect.x1 - rect.x0), (rect.v1 - rect.v0) / (rect.z1 - rect.z0));
-        field_.bind();
+        const float step = field_.displacementStep();
+        glUniform2f(program->displacementStep, step * (rect.u1 - rect.u0) / (rect.x1 - rect.x0),
+                    step * (rect.v1 - rect.v0) / (rect.z1 - rect.z0));
+        field_.bind(*program);
         const auto corner = [&](bool right, bool bottom) {
             const float x = right ? rect.x1 : rect.x0, z = bottom ? rect.z1 : rect.z0;
             return GridCorner{x, 0, z, right ? rect.u1 : rect.u0, bottom ? rect.v1 : rect.v0, field_.gridU(x), field_.gridV(z)};
@@ -387,11 +415,6 @@ private:
         glUniformMatrix4fv(program->transform, 1, GL_FALSE, &transform.m[0][0]);
         glUniform2f(program->pixelShift, 1.0f / static_cast<float>(size_.backBufferWidth),
                     -1.0f / static_cast<float>(size_.backBufferHeight));
-        if (grid) {
-            glUniform1i(program->fieldDiffuse, kUnitFieldDiffuse);
-            glUniform1i(program->fieldSpecular, kUnitFieldSpecular);
-            glUniform1i(program->fieldOffset, kUnitFieldOffset);
-        }
         bindStage(*program);
         return program;
     }
@@ -438,8 +461,8 @@ private:
     maths::Matrix view_, projection_;
     std::vector<LitVertex> lit_;
     GridFieldTextures field_;
-    std::vector<uint32_t> fieldDiffuse_, fieldSpecular_;  // per grid point, RGBA8
-    std::vector<float> fieldOffsets_;                     // per grid point, x and z
+    std::vector<uint32_t> fieldDiffuse_, fieldMoved_;  // per grid point, RGBA8
+    std::vector<float> fieldOffsets_;                  // per grid point, x and z
 };
 
 }  // namespace

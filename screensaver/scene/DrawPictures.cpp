@@ -103,6 +103,7 @@ render::Status drawBands(render::RenderDevice& device, const WaterSurface& surfa
 
 render::Status uploadWaterField(render::RenderDevice& device, WaterSurface& surface) {
     buildSurfaceField(surface);
+    device.setLighting(true);  // the field is lit as it is made
     const FieldOrigin origin = fieldOrigin(surface);
     return device.setGridField({surface.drawVertices.data(), static_cast<uint32_t>(surface.columns),
                                 static_cast<uint32_t>(surface.rows), origin.x, origin.z});
