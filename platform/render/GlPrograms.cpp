@@ -32,10 +32,12 @@ void main() {
 }
 )";
 
-// TEXEL, COLOR and ALPHA are the state's expressions; COVERAGE, SPECULAR and GRID 0 or 1.
+// TEXEL, COLOR and ALPHA are the state's expressions; COVERAGE, CLAMP, SPECULAR and GRID 0
+// or 1.
 const char* kFragmentShader = R"(
 uniform sampler2D uTexture;
 uniform vec4 uCoverageRect;  // u0, v0, u1, v1
+uniform vec4 uClampRect;
 varying vec4 vDiffuse;
 varying vec4 vSpecular;
 varying vec2 vTexCoord;
@@ -54,6 +56,9 @@ void main() {
 #else
     vec4 diffuse = vDiffuse;
     vec2 texCoord = vTexCoord;
+#endif
+#if CLAMP
+    texCoord = clamp(texCoord, uClampRect.xy, uClampRect.zw);
 #endif
     vec4 texel = TEXEL;
 #if COVERAGE
@@ -74,7 +79,7 @@ uint32_t keyOf(const FragmentState& s) {
     const auto bits = [](auto value) { return static_cast<uint32_t>(value); };
     return bits(s.colorOp) | bits(s.alphaOp) << 2 | bits(s.colorArg1) << 4 | bits(s.colorArg2) << 9 |
            bits(s.alphaArg1) << 14 | bits(s.alphaArg2) << 19 | uint32_t{s.texture} << 24 | uint32_t{s.coverage} << 25 |
-           uint32_t{s.specular} << 26 | uint32_t{s.grid} << 27;
+           uint32_t{s.specular} << 26 | uint32_t{s.grid} << 27 | uint32_t{s.clamp} << 28;
 }
 
 // A stage argument: the texel (opaque white without a texture) or the diffuse colour.
@@ -99,6 +104,7 @@ std::string fragmentSource(const FragmentState& s) {
     std::string source = "#version 120\n";
     source += "#define TEXEL " + std::string(s.texture ? "texture2D(uTexture, texCoord)" : "vec4(1.0)") + "\n";
     source += "#define COVERAGE " + std::to_string(s.coverage && s.texture ? 1 : 0) + "\n";
+    source += "#define CLAMP " + std::to_string(s.clamp && s.texture ? 1 : 0) + "\n";
     source += "#define SPECULAR " + std::to_string(s.specular ? 1 : 0) + "\n";
     source += "#define GRID " + std::to_string(s.grid ? 1 : 0) + "\n";
     source += "#define COLOR " + operation(s.colorOp, s.colorArg1, s.colorArg2, ".rgb", "diffuse.rgb") + "\n";
@@ -167,6 +173,7 @@ const GlProgram* GlPrograms::get(const FragmentState& state) {
     program.pixelShift = glGetUniformLocation(name, "uPixelShift");
     program.sampler = glGetUniformLocation(name, "uTexture");
     program.coverageRect = glGetUniformLocation(name, "uCoverageRect");
+    program.clampRect = glGetUniformLocation(name, "uClampRect");
     program.fieldDiffuse = glGetUniformLocation(name, "uFieldDiffuse");
     program.fieldMoved = glGetUniformLocation(name, "uFieldMoved");
     program.displacementStep = glGetUniformLocation(name, "uDisplacementStep");

@@ -35,13 +35,14 @@ struct FragmentState {
     TextureArg alphaArg1 = TextureArg::Texture, alphaArg2 = TextureArg::Current;
     bool texture = false;
     bool coverage = false;  // draws only inside uCoverageRect; only with a texture
+    bool clamp = false;     // the texture coordinate kept inside uClampRect; only with a texture
     bool specular = false;
     bool grid = false;  // colours and displacement from the grid field
 };
 
 struct GlProgram {
     GLuint name = 0;
-    GLint transform = -1, pixelShift = -1, sampler = -1, coverageRect = -1;
+    GLint transform = -1, pixelShift = -1, sampler = -1, coverageRect = -1, clampRect = -1;
     GLint fieldDiffuse = -1, fieldMoved = -1, displacementStep = -1, highlight = -1;
 };
 

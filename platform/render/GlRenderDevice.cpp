@@ -202,6 +202,10 @@ public:
         coverage_ = rect != nullptr;
         if (rect != nullptr) coverageRect_ = *rect;
     }
+    void setTextureClamp(const TexCoordRect* rect) override {
+        clamp_ = rect != nullptr;
+        if (rect != nullptr) clampRect_ = *rect;
+    }
 
     // Visual winding is the same in both conventions: the classic pipeline's "clockwise"
     // is what GL calls clockwise in window coordinates.
@@ -429,6 +433,7 @@ private:
         state.alphaArg2 = stage_.alphaArg2;
         state.texture = stage_.texture != nullptr;
         state.coverage = coverage_ && state.texture;
+        state.clamp = clamp_ && state.texture;
         state.specular = specular_ && lighting_.lighting;
         return state;
     }
@@ -437,6 +442,7 @@ private:
         glActiveTexture(GL_TEXTURE0);
         glUniform1i(program.sampler, kUnitPicture);
         glUniform4f(program.coverageRect, coverageRect_.u0, coverageRect_.v0, coverageRect_.u1, coverageRect_.v1);
+        glUniform4f(program.clampRect, clampRect_.u0, clampRect_.v0, clampRect_.u1, clampRect_.v1);
         if (stage_.texture == nullptr) {
             glBindTexture(GL_TEXTURE_2D, 0);
             return;
@@ -451,8 +457,8 @@ private:
     DeviceSize size_;
     std::unique_ptr<GlPrograms> programs_;
     GLuint vertexBuffer_ = 0, indexBuffer_ = 0;
-    bool coverage_ = false;
-    TexCoordRect coverageRect_;
+    bool coverage_ = false, clamp_ = false;
+    TexCoordRect coverageRect_, clampRect_;
     VertexFormat format_ = VertexFormat::PositionNormalDiffuseTex1;
     bool inScene_ = false;
     bool specular_ = false;

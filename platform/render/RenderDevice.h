@@ -123,6 +123,10 @@ public:
     // texels, wherever the filter would fade them and however far they are magnified.
     // Null: off.
     virtual void setTextureCoverage(const TexCoordRect* rect) = 0;
+    // Texture coordinates are moved into rect before the coverage test and the sampling:
+    // where the water would have a pixel seen from beyond the picture's edge, it shows the
+    // edge. Null: off.
+    virtual void setTextureClamp(const TexCoordRect* rect) = 0;
     virtual void setCullMode(Cull cull) = 0;
     virtual void setShadeMode(Shade shade) = 0;
     virtual void setAlphaBlend(bool on) = 0;

@@ -36,6 +36,17 @@ TilePlane tilePlane(const WaterSurface& surface, const TileLayout& layout, uint3
     return plane;
 }
 
+// Where tile (i, j) may be sampled: on the picture's outer sides no farther out than the
+// centre of its edge texels, so a pixel the water has seen from beyond the edge shows the
+// edge, not the black margin; towards neighbours anywhere (the coverage decides there).
+render::TexCoordRect pictureClamp(const TileLayout& layout, const TileBounds& bounds, uint32_t i, uint32_t j) {
+    constexpr float kAnywhere = 1e6f;
+    const float half = 0.5f / static_cast<float>(kTileSize), size = static_cast<float>(kTileSize);
+    return {j == 0 ? bounds.left / size + half : -kAnywhere, i == 0 ? bounds.top / size + half : -kAnywhere,
+            j + 1 == layout.tileColumns ? bounds.right / size - half : kAnywhere,
+            i + 1 == layout.tileRows ? bounds.bottom / size - half : kAnywhere};
+}
+
 // What the wipe shows of the front picture between grid rows first and last (inclusive):
 // the lowest and highest front alpha, 0 ... 255.
 struct FrontRange {
@@ -147,12 +158,15 @@ render::Status drawPictures(render::RenderDevice& device, const WaterSurface& su
             const float z1 = std::min(screenZ1, plane.z0 + bounds.bottom / plane.fy + reach);
             if (!(x0 < x1) || !(z0 < z1)) continue;
             device.setTextureCoverage(&coverage);
+            const render::TexCoordRect inPicture = pictureClamp(layout, bounds, i, j);
+            device.setTextureClamp(&inPicture);
             device.setTexture(0, tiles.texture(i * layout.tileColumns + j));
             const render::Status drawn = drawBands(device, surface, plane, x0, x1, z0, z1, alpha, frontDrawn);
             if (render::failed(drawn)) status = drawn;
         }
     device.setTexture(0, nullptr);
     device.setTextureCoverage(nullptr);
+    device.setTextureClamp(nullptr);
     return status;
 }
 

@@ -4,7 +4,8 @@
 // uploadWaterField puts the surface's field on the device once a frame, after the step and
 // with the frame's light set, before either slot is drawn. A tile's rectangle reaches past
 // its own texels by as far as the water moves any point, plus a pixel; the device's
-// coverage keeps each pixel to the tile whose texels it is seen through. The rectangle is
+// coverage keeps each pixel to the tile whose texels it is seen through, and a pixel seen
+// from beyond the picture's outer edge shows that edge. The rectangle is
 // cut into bands of grid rows, left out where it cannot show (the front where the wipe
 // makes it invisible, the back where an opaque front covers it) and blended only where the
 // front is translucent.

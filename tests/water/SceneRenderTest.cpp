@@ -206,6 +206,27 @@ TEST_F(SceneRender, APixelShowsThePictureFromWhereTheWaterMovedItsPoint) {
     EXPECT_LE(worst, 1.5);
 }
 
+// Waves by the screen's edge have its pixels seen from beyond the picture: they show the
+// picture's edge, never the black around it, whichever way the water moves them.
+TEST_F(SceneRender, PixelsSeenFromBeyondThePictureShowItsEdge) {
+    for (const float move : {1.5f, -1.5f}) {
+        WaterSurface surface;
+        surface.init(kWidth, kHeight, 60, 0, 0);
+        for (int32_t r = 1; r <= surface.rows - 2; ++r)
+            for (int32_t k = 1; k <= surface.columns - 2; ++k) {
+                render::Vertex& work = surface.workVertices[surface.cellIndex(r, k)];
+                work.x += move;
+                work.z += move;
+            }
+        PictureTiles back, front;
+        back.build(*device_, watertest::solid(kWidth, kHeight, 200, 200, 200), static_cast<float>(kWidth) / kHeight, "grey");
+        const std::vector<uint8_t> rgba = drawBothPictures(surface, back, front);
+        int dark = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) dark += rgba[i] < 190;
+        EXPECT_EQ(dark, 0) << "moved by " << move;
+    }
+}
+
 // The highlight: the material's specular colour where the surface mirrors the light into
 // the eye (under the eye, the light straight down), none far from there.
 TEST_F(SceneRender, TheHighlightShowsTheMaterialsSpecularColourUnderTheEye) {
