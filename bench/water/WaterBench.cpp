@@ -1,12 +1,13 @@
 // The CPU side of a frame at the largest water size on a 16:9 screen: one water step, and
-// the grid field and its per-point lighting, made once for both picture passes.
+// the meshes and per-vertex lighting of both picture passes.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "coms/random/random.h"
 #include "platform/render/FixedFunctionLighting.h"
-#include "screensaver/water/SurfaceField.h"
+#include "screensaver/water/TileLayout.h"
+#include "screensaver/water/TileMesh.h"
 #include "screensaver/water/WaterSurface.h"
 
 namespace {
@@ -35,8 +36,9 @@ void BM_WaterStep(benchmark::State& state) {
 }
 BENCHMARK(BM_WaterStep)->Unit(benchmark::kMicrosecond);
 
-void BM_FieldAndLighting(benchmark::State& state) {
+void BM_VerticesAndLightingBothPasses(benchmark::State& state) {
     WaterSurface s = busySurface();
+    const TileLayout layout = layoutTiles(1920, 1080, 16.0f / 9);
     render::LightingState lighting;
     lighting.lightEnabled = true;
     lighting.light.diffuse = {1.005f, 1.005f, 1.005f, 1};
@@ -46,14 +48,20 @@ void BM_FieldAndLighting(benchmark::State& state) {
     lighting.material.power = 500;
     lighting.eye = s.eye();
     std::vector<render::LitVertex> lit(s.drawVertices.size());
+    size_t vertices = 0;
     for (auto _ : state) {
-        buildSurfaceField(s);
-        render::lightVertices(lighting, s.drawVertices.data(), static_cast<uint32_t>(s.drawVertices.size()), lit.data());
+        for (int pass = 0; pass < 2; ++pass)
+            for (uint32_t i = 0; i < layout.tileRows; ++i)
+                for (uint32_t j = 0; j < layout.tileColumns; ++j) {
+                    const TileMesh mesh = buildTileMesh(s, layout, i, j);
+                    render::lightVertices(lighting, s.drawVertices.data(), mesh.vertexCount, lit.data());
+                    vertices += mesh.vertexCount;
+                }
         benchmark::DoNotOptimize(lit.data());
     }
-    state.counters["points/frame"] = static_cast<double>(s.drawVertices.size());
+    state.counters["vertices/frame"] = benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_FieldAndLighting)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VerticesAndLightingBothPasses)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,13 +6,6 @@ namespace platform::maths {
 
 Matrix identity() { return Matrix{}; }
 
-bool isIdentity(const Matrix& m) {
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            if (m.m[i][j] != (i == j ? 1.0f : 0.0f)) return false;
-    return true;
-}
-
 Matrix rotationX(float angle) {
     Matrix r;
     const float c = std::cos(angle), s = std::sin(angle);

@@ -17,7 +17,6 @@ struct Matrix {
 };
 
 Matrix identity();
-bool isIdentity(const Matrix& m);
 // Rotation about the x axis by angle radians (y turns towards z for a positive angle).
 Matrix rotationX(float angle);
 Matrix translation(float x, float y, float z);

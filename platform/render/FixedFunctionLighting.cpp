@@ -28,7 +28,12 @@ uint32_t swizzle(uint32_t argb) {
 
 namespace {
 
-using maths::isIdentity;
+bool isIdentity(const maths::Matrix& m) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (m.m[i][j] != (i == j ? 1.0f : 0.0f)) return false;
+    return true;
+}
 
 // Below this cosine between normal and half vector the highlight stays under half of one
 // 8-bit step, so the power need not be taken.

@@ -12,13 +12,11 @@ attribute vec3 aPosition;
 attribute vec2 aTexCoord;
 attribute vec4 aDiffuse;
 attribute vec4 aSpecular;
-attribute vec2 aGrid;
 uniform mat4 uTransform;
 uniform vec2 uPixelShift;
 varying vec4 vDiffuse;
 varying vec4 vSpecular;
 varying vec2 vTexCoord;
-varying vec2 vGrid;
 void main() {
     vec4 clip = uTransform * vec4(aPosition, 1.0);
     // Clip depth 0..w becomes -w..w; pixel centres move to the classic convention.
@@ -28,47 +26,24 @@ void main() {
     vDiffuse = aDiffuse;
     vSpecular = aSpecular;
     vTexCoord = aTexCoord;
-    vGrid = aGrid;
 }
 )";
 
-// TEXEL, COLOR and ALPHA are the state's expressions; COVERAGE, CLAMP, SPECULAR and GRID 0
-// or 1.
+// TEXEL, COLOR and ALPHA are the state's expressions; COVERAGE and SPECULAR 0 or 1.
 const char* kFragmentShader = R"(
 uniform sampler2D uTexture;
 uniform vec4 uCoverageRect;  // u0, v0, u1, v1
-uniform vec4 uClampRect;
 varying vec4 vDiffuse;
 varying vec4 vSpecular;
 varying vec2 vTexCoord;
-#if GRID
-uniform sampler2D uFieldDiffuse;
-uniform sampler2D uFieldMoved;
-uniform vec2 uDisplacementStep;
-uniform vec3 uHighlight;
-varying vec2 vGrid;
-#endif
 void main() {
-#if GRID
-    vec4 diffuse = texture2D(uFieldDiffuse, vGrid);
-    vec4 moved = texture2D(uFieldMoved, vGrid);
-    vec2 texCoord = vTexCoord + (moved.xy * 255.0 - 128.0) * uDisplacementStep;
-#else
-    vec4 diffuse = vDiffuse;
-    vec2 texCoord = vTexCoord;
-#endif
-#if CLAMP
-    texCoord = clamp(texCoord, uClampRect.xy, uClampRect.zw);
-#endif
     vec4 texel = TEXEL;
 #if COVERAGE
-    if (any(lessThan(texCoord, uCoverageRect.xy)) || any(greaterThanEqual(texCoord, uCoverageRect.zw))) discard;
+    if (any(lessThan(vTexCoord, uCoverageRect.xy)) || any(greaterThanEqual(vTexCoord, uCoverageRect.zw))) discard;
     texel.a = 1.0;
 #endif
     vec3 color = COLOR;
-#if SPECULAR && GRID
-    color = clamp(color + moved.z * uHighlight, 0.0, 1.0);
-#elif SPECULAR
+#if SPECULAR
     color = clamp(color + vSpecular.rgb, 0.0, 1.0);
 #endif
     gl_FragColor = vec4(color, ALPHA);
@@ -79,13 +54,13 @@ uint32_t keyOf(const FragmentState& s) {
     const auto bits = [](auto value) { return static_cast<uint32_t>(value); };
     return bits(s.colorOp) | bits(s.alphaOp) << 2 | bits(s.colorArg1) << 4 | bits(s.colorArg2) << 9 |
            bits(s.alphaArg1) << 14 | bits(s.alphaArg2) << 19 | uint32_t{s.texture} << 24 | uint32_t{s.coverage} << 25 |
-           uint32_t{s.specular} << 26 | uint32_t{s.grid} << 27 | uint32_t{s.clamp} << 28;
+           uint32_t{s.specular} << 26;
 }
 
 // A stage argument: the texel (opaque white without a texture) or the diffuse colour.
 std::string argument(TextureArg arg) {
     const auto bits = static_cast<uint32_t>(arg);
-    const std::string value = (bits & 0xFu) == static_cast<uint32_t>(TextureArg::Texture) ? "texel" : "diffuse";
+    const std::string value = (bits & 0xFu) == static_cast<uint32_t>(TextureArg::Texture) ? "texel" : "vDiffuse";
     return (bits & static_cast<uint32_t>(TextureArg::Complement)) != 0 ? "(vec4(1.0) - " + value + ")" : value;
 }
 
@@ -102,13 +77,11 @@ std::string operation(TextureOp op, TextureArg arg1, TextureArg arg2, const std:
 std::string fragmentSource(const FragmentState& s) {
     const bool colorOn = s.colorOp != TextureOp::Disable;
     std::string source = "#version 120\n";
-    source += "#define TEXEL " + std::string(s.texture ? "texture2D(uTexture, texCoord)" : "vec4(1.0)") + "\n";
+    source += "#define TEXEL " + std::string(s.texture ? "texture2D(uTexture, vTexCoord)" : "vec4(1.0)") + "\n";
     source += "#define COVERAGE " + std::to_string(s.coverage && s.texture ? 1 : 0) + "\n";
-    source += "#define CLAMP " + std::to_string(s.clamp && s.texture ? 1 : 0) + "\n";
     source += "#define SPECULAR " + std::to_string(s.specular ? 1 : 0) + "\n";
-    source += "#define GRID " + std::to_string(s.grid ? 1 : 0) + "\n";
-    source += "#define COLOR " + operation(s.colorOp, s.colorArg1, s.colorArg2, ".rgb", "diffuse.rgb") + "\n";
-    source += "#define ALPHA " + (colorOn ? operation(s.alphaOp, s.alphaArg1, s.alphaArg2, ".a", "diffuse.a") : "diffuse.a") + "\n";
+    source += "#define COLOR " + operation(s.colorOp, s.colorArg1, s.colorArg2, ".rgb", "vDiffuse.rgb") + "\n";
+    source += "#define ALPHA " + (colorOn ? operation(s.alphaOp, s.alphaArg1, s.alphaArg2, ".a", "vDiffuse.a") : "vDiffuse.a") + "\n";
     return source + kFragmentShader;
 }
 
@@ -134,7 +107,6 @@ GLuint link(GLuint vertex, GLuint fragment) {
     glBindAttribLocation(program, kAttributeTexCoord, "aTexCoord");
     glBindAttribLocation(program, kAttributeDiffuse, "aDiffuse");
     glBindAttribLocation(program, kAttributeSpecular, "aSpecular");
-    glBindAttribLocation(program, kAttributeGrid, "aGrid");
     glLinkProgram(program);
     glDetachShader(program, vertex);
     glDetachShader(program, fragment);
@@ -173,11 +145,6 @@ const GlProgram* GlPrograms::get(const FragmentState& state) {
     program.pixelShift = glGetUniformLocation(name, "uPixelShift");
     program.sampler = glGetUniformLocation(name, "uTexture");
     program.coverageRect = glGetUniformLocation(name, "uCoverageRect");
-    program.clampRect = glGetUniformLocation(name, "uClampRect");
-    program.fieldDiffuse = glGetUniformLocation(name, "uFieldDiffuse");
-    program.fieldMoved = glGetUniformLocation(name, "uFieldMoved");
-    program.displacementStep = glGetUniformLocation(name, "uDisplacementStep");
-    program.highlight = glGetUniformLocation(name, "uHighlight");
     return &programs_.emplace(key, program).first->second;
 }
 

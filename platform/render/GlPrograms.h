@@ -3,12 +3,6 @@
 // written into its source as constants. A software rasteriser runs the fragment code for
 // every pixel of every draw, so it must not branch on state it already knows.
 //
-// A grid program (FragmentState::grid) takes its colours and the displacement of its
-// texture coordinate from the grid field's two textures (units 1 and 2) at the pixel's grid
-// coordinate, instead of from the vertices: the lit diffuse colour and alpha; and the
-// displacement (encoded around 128, in steps of uDisplacementStep texture units) with the
-// highlight factor, which times uHighlight is the specular colour.
-//
 // Every program shares the vertex shader and attribute locations (kAttribute*). Programs
 // live as long as the cache; the GL context must be current whenever it is called.
 #pragma once
@@ -24,9 +18,7 @@
 
 namespace platform::render {
 
-inline constexpr GLuint kAttributePosition = 0, kAttributeTexCoord = 1, kAttributeDiffuse = 2, kAttributeSpecular = 3,
-                        kAttributeGrid = 4;
-inline constexpr GLint kUnitPicture = 0, kUnitFieldDiffuse = 1, kUnitFieldMoved = 2;
+inline constexpr GLuint kAttributePosition = 0, kAttributeTexCoord = 1, kAttributeDiffuse = 2, kAttributeSpecular = 3;
 
 // What a fragment does, as the program is chosen by.
 struct FragmentState {
@@ -35,15 +27,12 @@ struct FragmentState {
     TextureArg alphaArg1 = TextureArg::Texture, alphaArg2 = TextureArg::Current;
     bool texture = false;
     bool coverage = false;  // draws only inside uCoverageRect; only with a texture
-    bool clamp = false;     // the texture coordinate kept inside uClampRect; only with a texture
     bool specular = false;
-    bool grid = false;  // colours and displacement from the grid field
 };
 
 struct GlProgram {
     GLuint name = 0;
-    GLint transform = -1, pixelShift = -1, sampler = -1, coverageRect = -1, clampRect = -1;
-    GLint fieldDiffuse = -1, fieldMoved = -1, displacementStep = -1, highlight = -1;
+    GLint transform = -1, pixelShift = -1, sampler = -1, coverageRect = -1;
 };
 
 class GlPrograms {

@@ -50,23 +50,6 @@ struct TexCoordRect {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
 };
 
-// A regular grid in the plane y = 0 whose points carry what a mesh's vertices would:
-// vertices[r * columns + c] is the point that rests at (x0 + c, 0, z0 + r) and is seen at the
-// vertex's position, lit through its normal with its colour as a mesh vertex would be.
-struct GridField {
-    const Vertex* vertices = nullptr;
-    uint32_t columns = 0, rows = 0;  // each at least 2
-    float x0 = 0, z0 = 0;
-};
-
-// An axis-aligned rectangle of the grid's plane, x0 < x1 and z0 < z1, with the texture
-// coordinate at its corners (linear between): (u0, v0) at (x0, z0), (u1, v1) at (x1, z1).
-// It faces the way a mesh cell's triangles (x0 z0, x1 z1, x1 z0) and (x0 z0, x0 z1, x1 z1) do.
-struct GridRect {
-    float x0 = 0, z0 = 0, x1 = 0, z1 = 0;
-    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-};
-
 struct ColorValue {
     float r = 0, g = 0, b = 0, a = 0;
 };
@@ -123,10 +106,6 @@ public:
     // texels, wherever the filter would fade them and however far they are magnified.
     // Null: off.
     virtual void setTextureCoverage(const TexCoordRect* rect) = 0;
-    // Texture coordinates are moved into rect before the coverage test and the sampling:
-    // where the water would have a pixel seen from beyond the picture's edge, it shows the
-    // edge. Null: off.
-    virtual void setTextureClamp(const TexCoordRect* rect) = 0;
     virtual void setCullMode(Cull cull) = 0;
     virtual void setShadeMode(Shade shade) = 0;
     virtual void setAlphaBlend(bool on) = 0;
@@ -151,18 +130,6 @@ public:
     // Indexed triangle list from memory, vertex format PositionNormalDiffuseTex1.
     virtual Status drawIndexedTriangleList(const Vertex* vertices, uint32_t vertexCount,
                                            const uint16_t* indices, uint32_t triangleCount) = 0;
-
-    // Lights every point of the grid with the current light, material and lighting switch
-    // and keeps, per point, its diffuse and specular colours and how far it is seen from
-    // where it rests, for drawGridRect: one small upload, made once a frame. The field's
-    // vertices need not outlive the call.
-    virtual Status setGridField(const GridField& field) = 0;
-    // Draws rect with stage 0's state as a mesh would be drawn, but per pixel over the last
-    // field: the colours are interpolated bilinearly between the grid points around the
-    // pixel, and the texture is sampled where the pixel's point is seen from, its texture
-    // coordinate moved by the interpolated displacement (rest minus seen). Fails without a
-    // field or unless the world transform is the identity.
-    virtual Status drawGridRect(const GridRect& rect) = 0;
 
     // Waits until everything drawn so far is in the back buffer (for timing frames).
     virtual Status finish() = 0;

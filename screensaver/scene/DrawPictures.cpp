@@ -1,9 +1,10 @@
 #include "screensaver/scene/DrawPictures.h"
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
+#include <vector>
 
-#include "screensaver/water/SurfaceField.h"
+#include "screensaver/water/TileMesh.h"
 
 namespace screensaver {
 
@@ -11,117 +12,74 @@ namespace render = platform::render;
 
 namespace {
 
-// Grid rows judged together: a wipe's edge crossing a tile leaves the bands it does not
-// touch drawn by one slot only.
-constexpr int32_t kBandRows = 4;
+// Rows of a tile's mesh judged together: a wipe's edge crossing a tile leaves the bands it
+// does not touch drawn by one slot only.
+constexpr uint32_t kBandRows = 4;
+
+// What the wipe shows of the front picture at a vertex of wipe alpha a, 0 ... 255.
+uint32_t frontAlpha(const WaterSurface& surface, uint32_t a) { return surface.phase == 2 ? 255 - a : a; }
+
+// The lowest and highest of rows first ... last's alpha ranges (low > high: none there).
+std::pair<uint32_t, uint32_t> alphaRange(const std::vector<uint8_t>& rowMin, const std::vector<uint8_t>& rowMax, uint32_t first,
+                                         uint32_t last) {
+    uint32_t low = 255, high = 0;
+    for (uint32_t k = first; k <= last; ++k) {
+        low = std::min(low, uint32_t{rowMin[k]});
+        high = std::max(high, uint32_t{rowMax[k]});
+    }
+    return {low, high};
+}
+
+// Whether the triangles between mesh rows first and last cannot show.
+bool rowsHidden(const WaterSurface& surface, uint32_t first, uint32_t last, SlotAlpha alpha, bool frontDrawn) {
+    const auto [low, high] = alphaRange(surface.meshRowAlphaMin, surface.meshRowAlphaMax, first, last);
+    if (low > high) return false;  // no interior cell: the rim, drawn as it was
+    const uint32_t frontLow = std::min(frontAlpha(surface, low), frontAlpha(surface, high));
+    const uint32_t frontHigh = std::max(frontAlpha(surface, low), frontAlpha(surface, high));
+    return alpha == SlotAlpha::Modulate ? frontHigh == 0 : frontDrawn && frontLow == 255;
+}
+
+// Whether the front picture is fully opaque at every vertex between mesh rows first and
+// last, rim included: blending it there would leave the pixels as they are, and costs the
+// software rasteriser a read of the frame buffer per pixel.
+bool rowsOpaque(const WaterSurface& surface, uint32_t first, uint32_t last) {
+    const auto [low, high] = alphaRange(surface.meshRowVertexAlphaMin, surface.meshRowVertexAlphaMax, first, last);
+    return std::min(frontAlpha(surface, low), frontAlpha(surface, high)) == 255;
+}
 
 enum class BandDraw { Hidden, Opaque, Blended };
 
-// Where one tile lies in the water's plane: texel T of the tile at x = T / fx + x0 and
-// z = T / fy + z0, texture coordinate T / 256.
-struct TilePlane {
-    float fx = 0, fy = 0, x0 = 0, z0 = 0;
-
-    float u(float x) const { return (x - x0) * fx / static_cast<float>(kTileSize); }
-    float v(float z) const { return (z - z0) * fy / static_cast<float>(kTileSize); }
-};
-
-TilePlane tilePlane(const WaterSurface& surface, const TileLayout& layout, uint32_t i, uint32_t j) {
-    TilePlane plane;
-    plane.fx = static_cast<float>(layout.paddedWidth) / surface.worldWidth;
-    plane.fy = static_cast<float>(layout.paddedHeight) / surface.worldHeight;
-    const FieldOrigin origin = fieldOrigin(surface);
-    plane.x0 = origin.x + surface.columnOffset + (static_cast<float>(kTileStep * j) - static_cast<float>(layout.marginLeft)) / plane.fx;
-    plane.z0 = origin.z + surface.rowOffset + (static_cast<float>(kTileStep * i) - static_cast<float>(layout.marginTop)) / plane.fy;
-    return plane;
+BandDraw bandDraw(const WaterSurface& surface, uint32_t first, uint32_t last, SlotAlpha alpha, bool frontDrawn) {
+    if (rowsHidden(surface, first, last, alpha, frontDrawn)) return BandDraw::Hidden;
+    // The back slot is opaque within its coverage: it is never blended.
+    return alpha == SlotAlpha::Modulate && !rowsOpaque(surface, first, last) ? BandDraw::Blended : BandDraw::Opaque;
 }
 
-// Where tile (i, j) may be sampled: on the picture's outer sides no farther out than the
-// centre of its edge texels, so a pixel the water has seen from beyond the edge shows the
-// edge, not the black margin; towards neighbours anywhere (the coverage decides there).
-render::TexCoordRect pictureClamp(const TileLayout& layout, const TileBounds& bounds, uint32_t i, uint32_t j) {
-    constexpr float kAnywhere = 1e6f;
-    const float half = 0.5f / static_cast<float>(kTileSize), size = static_cast<float>(kTileSize);
-    return {j == 0 ? bounds.left / size + half : -kAnywhere, i == 0 ? bounds.top / size + half : -kAnywhere,
-            j + 1 == layout.tileColumns ? bounds.right / size - half : kAnywhere,
-            i + 1 == layout.tileRows ? bounds.bottom / size - half : kAnywhere};
-}
-
-// What the wipe shows of the front picture between grid rows first and last (inclusive):
-// the lowest and highest front alpha, 0 ... 255.
-struct FrontRange {
-    uint32_t low = 255, high = 0;
-};
-
-FrontRange frontRange(const WaterSurface& surface, int32_t first, int32_t last) {
-    uint32_t low = 255, high = 0;
-    for (int32_t r = std::max(first, 0); r <= std::min(last, surface.rows - 1); ++r) {
-        low = std::min(low, uint32_t{surface.fieldRowAlphaMin[r]});
-        high = std::max(high, uint32_t{surface.fieldRowAlphaMax[r]});
-    }
-    if (low > high) return {0, 0};
-    return surface.phase == 2 ? FrontRange{255 - high, 255 - low} : FrontRange{low, high};
-}
-
-BandDraw bandDraw(const WaterSurface& surface, int32_t first, int32_t last, SlotAlpha alpha, bool frontDrawn) {
-    const FrontRange front = frontRange(surface, first, last);
-    if (alpha == SlotAlpha::TextureAlpha) return frontDrawn && front.low == 255 ? BandDraw::Hidden : BandDraw::Opaque;
-    if (front.high == 0) return BandDraw::Hidden;
-    return front.low == 255 ? BandDraw::Opaque : BandDraw::Blended;
-}
-
-// The grid row (fractional) a plane z lies on.
-float gridRow(const WaterSurface& surface, float z) { return z - fieldOrigin(surface).z; }
-
-render::Status drawRect(render::RenderDevice& device, const TilePlane& plane, float x0, float x1, float z0, float z1,
-                        bool blended) {
-    device.setAlphaBlend(blended);
-    return device.drawGridRect({x0, z0, x1, z1, plane.u(x0), plane.v(z0), plane.u(x1), plane.v(z1)});
-}
-
-// Draws the tile's rectangle x0 ... x1, z0 ... z1 in bands of grid rows, each run of bands
-// drawn alike in one rectangle.
-render::Status drawBands(render::RenderDevice& device, const WaterSurface& surface, const TilePlane& plane, float x0,
-                         float x1, float z0, float z1, SlotAlpha alpha, bool frontDrawn) {
-    const FieldOrigin origin = fieldOrigin(surface);
-    // Band b covers grid rows b * kBandRows ... (b + 1) * kBandRows; a pixel there samples
-    // the field between those rows.
-    const auto bandOf = [&](float z) { return static_cast<int32_t>(std::floor(gridRow(surface, z) / kBandRows)); };
-    const auto bandTop = [&](int32_t band) { return origin.z + static_cast<float>(band * kBandRows); };
-    const auto kindOf = [&](int32_t band) {
-        return bandDraw(surface, band * kBandRows, (band + 1) * kBandRows, alpha, frontDrawn);
-    };
+// Draws the tile's mesh without its hidden bands, each run of bands drawn alike in one call.
+render::Status drawShownBands(render::RenderDevice& device, const WaterSurface& surface, const TileMesh& mesh,
+                              SlotAlpha alpha, bool frontDrawn) {
     render::Status status = render::kOk;
-    const int32_t lastBand = bandOf(z1);
-    int32_t band = bandOf(z0);
-    float runTop = z0;
-    while (band <= lastBand) {
-        const BandDraw kind = kindOf(band);
-        int32_t next = band + 1;
-        while (next <= lastBand && kindOf(next) == kind) ++next;
-        const float runBottom = next > lastBand ? z1 : bandTop(next);
-        if (kind != BandDraw::Hidden) {
-            const render::Status drawn = drawRect(device, plane, x0, x1, runTop, runBottom, kind == BandDraw::Blended);
-            if (render::failed(drawn)) status = drawn;
-        }
-        runTop = runBottom;
-        band = next;
+    const auto bandEnd = [&](uint32_t from) { return std::min(from + kBandRows, mesh.rows - 1); };
+    uint32_t k = 0;
+    while (k + 1 < mesh.rows) {
+        const uint32_t first = k;
+        const BandDraw kind = bandDraw(surface, k, bandEnd(k), alpha, frontDrawn);
+        k = bandEnd(k);
+        while (k + 1 < mesh.rows && bandDraw(surface, k, bandEnd(k), alpha, frontDrawn) == kind) k = bandEnd(k);
+        if (kind == BandDraw::Hidden) continue;
+        device.setAlphaBlend(kind == BandDraw::Blended);
+        const render::Status drawn =
+            device.drawIndexedTriangleList(surface.drawVertices.data() + first * mesh.columns, (k - first + 1) * mesh.columns,
+                                           surface.indices.data(), 2 * (k - first) * (mesh.columns - 1));
+        if (render::failed(drawn)) status = drawn;
     }
     return status;
 }
 
 }  // namespace
 
-render::Status uploadWaterField(render::RenderDevice& device, WaterSurface& surface) {
-    buildSurfaceField(surface);
-    device.setLighting(true);  // the field is lit as it is made
-    const FieldOrigin origin = fieldOrigin(surface);
-    return device.setGridField({surface.drawVertices.data(), static_cast<uint32_t>(surface.columns),
-                                static_cast<uint32_t>(surface.rows), origin.x, origin.z});
-}
-
-render::Status drawPictures(render::RenderDevice& device, const WaterSurface& surface, const PictureTiles& tiles,
-                            SlotAlpha alpha, bool frontDrawn) {
+render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface, const PictureTiles& tiles, SlotAlpha alpha,
+                            bool frontDrawn) {
     if (tiles.empty()) return render::kOk;
     device.setAddress(0, render::TextureAddress::Clamp, render::TextureAddress::Clamp);
     device.setSpecular(true);
@@ -135,15 +93,10 @@ render::Status drawPictures(render::RenderDevice& device, const WaterSurface& su
     device.setColorOp(0, render::TextureOp::Modulate, render::TextureArg::Texture, render::TextureArg::Current);
     device.setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
 
-    // The screen in the plane, a pixel wider all round: rectangles end there.
-    const float pixel = surface.worldWidth / static_cast<float>(surface.screenWidth);
-    const float shift = fieldShift(surface);
-    const float screenX0 = shift - surface.worldWidth / 2 - pixel, screenX1 = shift + surface.worldWidth / 2 + pixel;
-    const float screenZ0 = shift - surface.worldHeight / 2 - pixel, screenZ1 = shift + surface.worldHeight / 2 + pixel;
-    const float reach = surface.fieldReach + pixel;
-
-    // A tile draws only over its own texels: where a translucent picture (a wipe) was
-    // drawn by two tiles it would be blended twice and show the seam as a line.
+    // Neighbouring tiles' sub-grids overlap by up to two rows or columns. A translucent
+    // picture (a wipe) drawn there by both tiles would be blended twice and show every seam
+    // as a line, so a tile draws only over its own texels: the tiles then meet without
+    // overlapping, and the outer ones reach the picture's edge at any magnification.
     render::Status status = render::kOk;
     const TileLayout& layout = tiles.layout();
     for (uint32_t i = 0; i < layout.tileRows; ++i)
@@ -151,22 +104,15 @@ render::Status drawPictures(render::RenderDevice& device, const WaterSurface& su
             const TileBounds bounds = tileBounds(layout, i, j);
             const render::TexCoordRect coverage{bounds.left / kTileSize, bounds.top / kTileSize, bounds.right / kTileSize,
                                                 bounds.bottom / kTileSize};
-            const TilePlane plane = tilePlane(surface, layout, i, j);
-            const float x0 = std::max(screenX0, plane.x0 + bounds.left / plane.fx - reach);
-            const float x1 = std::min(screenX1, plane.x0 + bounds.right / plane.fx + reach);
-            const float z0 = std::max(screenZ0, plane.z0 + bounds.top / plane.fy - reach);
-            const float z1 = std::min(screenZ1, plane.z0 + bounds.bottom / plane.fy + reach);
-            if (!(x0 < x1) || !(z0 < z1)) continue;
             device.setTextureCoverage(&coverage);
-            const render::TexCoordRect inPicture = pictureClamp(layout, bounds, i, j);
-            device.setTextureClamp(&inPicture);
             device.setTexture(0, tiles.texture(i * layout.tileColumns + j));
-            const render::Status drawn = drawBands(device, surface, plane, x0, x1, z0, z1, alpha, frontDrawn);
+            const TileMesh mesh = buildTileMesh(surface, layout, i, j);
+            if (mesh.triangleCount == 0) continue;
+            const render::Status drawn = drawShownBands(device, surface, mesh, alpha, frontDrawn);
             if (render::failed(drawn)) status = drawn;
         }
     device.setTexture(0, nullptr);
     device.setTextureCoverage(nullptr);
-    device.setTextureClamp(nullptr);
     return status;
 }
 

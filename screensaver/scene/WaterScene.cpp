@@ -225,9 +225,7 @@ render::Status WaterScene::updateAndDraw(float dt) {
     setTransforms();
     // A swap leaves the back buffer undefined, and the border cells' vertices move with the
     // waves: clear it, so the screen's rim outside the mesh is steadily black.
-    if (backSlot_->empty() && frontSlot_->empty()) return render::kOk;
-    device_->clear(kBlack);
-    if (const render::Status field = uploadWaterField(*device_, *surface_); render::failed(field)) return field;
+    if (!backSlot_->empty() || !frontSlot_->empty()) device_->clear(kBlack);
     const render::Status back =
         drawPictures(*device_, *surface_, *backSlot_, SlotAlpha::TextureAlpha, !frontSlot_->empty());
     const render::Status front = drawPictures(*device_, *surface_, *frontSlot_, SlotAlpha::Modulate);

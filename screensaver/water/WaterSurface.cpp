@@ -38,6 +38,7 @@ void WaterSurface::init(int32_t width, int32_t height, int32_t waterSize, int32_
     worldWidth = static_cast<float>(columns - 1) - 2.0f;
     worldHeight = static_cast<float>(rows - 1) - 2.0f * rowOffset;
     cellCount = rows * columns;
+    indexCount = 6 * cellCount;
     tintA = Tint{1, 1, 1, 1};
     tintB = Tint{0, 1, 1, 1};
     refraction = makeRefractionTable();
@@ -46,10 +47,13 @@ void WaterSurface::init(int32_t width, int32_t height, int32_t waterSize, int32_
     colorCells.assign(cellCount, ColorCell{packColor(1.0f), 1, 1.0f});
     workVertices.resize(cellCount);
     drawVertices.assign(cellCount, platform::render::Vertex{});
+    indices.assign(indexCount, 0);
+    indexRows = indexColumns = 0;
     rowScratch.assign(static_cast<size_t>(columns) * 10 + 512, 0.0f);
-    fieldRowAlphaMin.assign(static_cast<size_t>(rows), 255);
-    fieldRowAlphaMax.assign(static_cast<size_t>(rows), 0);
-    fieldReach = 0;
+    meshRowAlphaMin.assign(static_cast<size_t>(rows), 255);
+    meshRowAlphaMax.assign(static_cast<size_t>(rows), 0);
+    meshRowVertexAlphaMin.assign(static_cast<size_t>(rows), 255);
+    meshRowVertexAlphaMax.assign(static_cast<size_t>(rows), 0);
 
     const Vector3 up = calmNormal();
     const Vector3 eyePoint = eye();

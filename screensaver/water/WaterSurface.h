@@ -75,18 +75,21 @@ public:
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
     int32_t cellCount = 0;
+    int32_t indexCount = 0;
     std::vector<HeightCell> heightCells;
     std::vector<ColorCell> colorCells;
     std::vector<platform::render::Vertex> workVertices;
-    std::vector<platform::render::Vertex> drawVertices;  // the grid field (buildSurfaceField)
+    std::vector<platform::render::Vertex> drawVertices;
+    std::vector<uint16_t> indices;
+    uint32_t indexRows = 0, indexColumns = 0;  // the sub-grid shape `indices` now holds
     Tint tintA;
     Tint tintB{0, 1, 1, 1};
     RefractionTable refraction{};
     std::vector<float> rowScratch;  // the step's per-row work space
-    // Per grid row of the last field (buildSurfaceField): its cells' wipe alpha range, rim
-    // included; and how far any cell is seen from its rest.
-    std::vector<uint8_t> fieldRowAlphaMin, fieldRowAlphaMax;
-    float fieldReach = 0;
+    // Per row of the last tile mesh (buildTileMesh): its interior cells' wipe alpha range,
+    // and the range over all its vertices, rim included.
+    std::vector<uint8_t> meshRowAlphaMin, meshRowAlphaMax;
+    std::vector<uint8_t> meshRowVertexAlphaMin, meshRowVertexAlphaMax;
 
 private:
     void stepVelocities(float V);

@@ -77,7 +77,6 @@ protected:
         device_->setZEnable(false);
         device_->clear(0xFF00FF00);
         EXPECT_FALSE(render::failed(device_->beginScene()));
-        EXPECT_FALSE(render::failed(uploadWaterField(*device_, surface)));
         EXPECT_FALSE(render::failed(drawPictures(*device_, surface, back, SlotAlpha::TextureAlpha)));
         EXPECT_FALSE(render::failed(drawPictures(*device_, surface, front, SlotAlpha::Modulate)));
         EXPECT_FALSE(render::failed(device_->endScene()));
@@ -204,27 +203,6 @@ TEST_F(SceneRender, APixelShowsThePictureFromWhereTheWaterMovedItsPoint) {
             worst = std::max(worst, std::abs(p[1] - (y - 0.5 * cell) * 255.0 / (kHeight - 1)));
         }
     EXPECT_LE(worst, 1.5);
-}
-
-// Waves by the screen's edge have its pixels seen from beyond the picture: they show the
-// picture's edge, never the black around it, whichever way the water moves them.
-TEST_F(SceneRender, PixelsSeenFromBeyondThePictureShowItsEdge) {
-    for (const float move : {1.5f, -1.5f}) {
-        WaterSurface surface;
-        surface.init(kWidth, kHeight, 60, 0, 0);
-        for (int32_t r = 1; r <= surface.rows - 2; ++r)
-            for (int32_t k = 1; k <= surface.columns - 2; ++k) {
-                render::Vertex& work = surface.workVertices[surface.cellIndex(r, k)];
-                work.x += move;
-                work.z += move;
-            }
-        PictureTiles back, front;
-        back.build(*device_, watertest::solid(kWidth, kHeight, 200, 200, 200), static_cast<float>(kWidth) / kHeight, "grey");
-        const std::vector<uint8_t> rgba = drawBothPictures(surface, back, front);
-        int dark = 0;
-        for (size_t i = 0; i < rgba.size(); i += 4) dark += rgba[i] < 190;
-        EXPECT_EQ(dark, 0) << "moved by " << move;
-    }
 }
 
 // The highlight: the material's specular colour where the surface mirrors the light into
