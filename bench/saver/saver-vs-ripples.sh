@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # bench/saver/saver-vs-ripples.sh: the whole saver as a screen-saver daemon runs it,
-# `rillmere --root`, beside XScreenSaver's `ripples -root` over a picture, each for SECONDS
-# (default 20) on its own Xvfb screen at 1280x800 and at 1920x1080, one after the other in
-# the same run. Prints per program frames per second, CPU-seconds and CPU per frame, and the
+# `rillmere --root`, beside XScreenSaver's `ripples -root` over the same picture, each for
+# SECONDS (default 20) on its own Xvfb screen at 1280x800 and at 1920x1080, one after the
+# other in the same run. The picture is the screen's background, which rillmere takes as
+# its desktop, and lies in ripples' picture folder. Prints per program frames per second, CPU-seconds and CPU per frame, and the
 # ratios rillmere / ripples.
 #
 # Both draw with Mesa's software rasteriser's threads as the environment sets them
@@ -20,12 +21,7 @@ sizes=${SIZES:-"1280x800 1920x1080"}
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 [ -x "$rillmere" ] || { echo "no saver at $rillmere (build first)" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "needs Xvfb (Debian package xvfb)" >&2; exit 1; }
-if [ ! -x "$ripples" ]; then
-  if [ "$(id -u)" = 0 ] && apt-get install -y -q xscreensaver-data >/dev/null 2>&1 && [ -x "$ripples" ]; then :; else
-    echo "no $ripples: install xscreensaver-data for the peer; skipped" >&2
-    exit 0
-  fi
-fi
+[ -x "$ripples" ] || { echo "no $ripples: the peer comes with xscreensaver-data (tools/setup-deps)" >&2; exit 1; }
 command -v cc >/dev/null || { echo "needs a C compiler for the frame counter of ripples" >&2; exit 1; }
 command -v cjpeg >/dev/null || { echo "needs cjpeg (Debian package libjpeg-turbo-progs)" >&2; exit 1; }
 
@@ -70,6 +66,41 @@ int XShmPutImage(void* d, unsigned long w, void* gc, void* im, int sx, int sy, i
 C
 cc -shared -fPIC -O2 -o "$work/count.so" "$work/count.c" -ldl
 
+# Puts a binary PPM (P6, maxval 255, no comments) on the screen's background, kept after it
+# exits, so that both programs start from the same desktop.
+cat > "$work/background.c" <<'C'
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stdio.h>
+#include <stdlib.h>
+int main(int argc, char** argv) {
+    FILE* f = argc > 1 ? fopen(argv[1], "rb") : NULL;
+    int w = 0, h = 0, max = 0;
+    if (!f || fscanf(f, "P6 %d %d %d", &w, &h, &max) != 3 || max != 255 || w <= 0 || h <= 0 || fgetc(f) == EOF) return 1;
+    unsigned char* rgb = malloc((size_t)w * h * 3);
+    if (!rgb || fread(rgb, 3, (size_t)w * h, f) != (size_t)w * h) return 1;
+    Display* d = XOpenDisplay(NULL);
+    if (!d) return 1;
+    const int s = DefaultScreen(d);
+    Window root = RootWindow(d, s);
+    XImage* image = XCreateImage(d, DefaultVisual(d, s), (unsigned)DefaultDepth(d, s), ZPixmap, 0, NULL, (unsigned)w, (unsigned)h, 32, 0);
+    if (!image || !(image->data = malloc((size_t)image->bytes_per_line * h))) return 1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = rgb + ((size_t)y * w + x) * 3;
+            XPutPixel(image, x, y, (unsigned long)p[0] << 16 | (unsigned long)p[1] << 8 | p[2]);
+        }
+    Pixmap pixmap = XCreatePixmap(d, root, (unsigned)w, (unsigned)h, (unsigned)DefaultDepth(d, s));
+    XPutImage(d, pixmap, DefaultGC(d, s), image, 0, 0, 0, 0, (unsigned)w, (unsigned)h);
+    XSetWindowBackgroundPixmap(d, root, pixmap);
+    XClearWindow(d, root);
+    XSetCloseDownMode(d, RetainPermanent);
+    XCloseDisplay(d);
+    return 0;
+}
+C
+cc -O2 -o "$work/background" "$work/background.c" -lX11
+
 # A detailed picture for ripples to ripple over, found through its own settings file.
 mkdir -p "$work/home/pictures"
 python3 - "$work/picture.ppm" <<'PY'
@@ -105,6 +136,7 @@ for size in $sizes; do
   xvfb=$!
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
   export DISPLAY=":$(cat "$work/display")"
+  "$work/background" "$work/picture.ppm" || { echo "could not set the screen's background" >&2; exit 1; }
 
   run rillmere env RILLMERE_FRAME_STATS=1 HOME="$work/home" "$rillmere" --root
   saver_frames=$(sed -n 's/^rillmere: frames \([0-9]*\) .*/\1/p' "$work/rillmere.out")

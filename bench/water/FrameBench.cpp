@@ -2,7 +2,8 @@
 // device (the picture drawn once as one full-screen textured quad), and the longest frame
 // around picture changes to 12-megapixel JPEGs, as a ratio to the median frame. Frames are
 // drawn with the saver's own device state and frame function, and the frame benchmark
-// first checks that they cover the whole screen.
+// first checks that they cover the whole screen. Their CPU figure is the whole process's,
+// the rasteriser's threads included, which a busy machine stretches less than wall time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -128,7 +129,7 @@ void BM_Frame1080p(benchmark::State& state) {
     if (state.range(0) == 1 && scene.surface()->uniformWipeAlpha() >= 0)
         state.SkipWithError("the wipe ended while it was timed");
 }
-BENCHMARK(BM_Frame1080p)->ArgName("wipe")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_Frame1080p)->ArgName("wipe")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3.0);
 
 // The floor: the same kind of picture as one 1920 x 1080 texture on two triangles that fill
 // the screen, unlit, unblended, in clip space.
@@ -173,7 +174,7 @@ void BM_FullScreenQuadFloor(benchmark::State& state) {
     if (covered < 1) return state.SkipWithError("the quad does not cover the screen");
     for (auto _ : state) draw();
 }
-BENCHMARK(BM_FullScreenQuadFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_FullScreenQuadFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3.0);
 
 // The work a change would cost if done on the render thread: decode, pad, tile, upload.
 void BM_PictureChangeOnTheRenderThread(benchmark::State& state) {

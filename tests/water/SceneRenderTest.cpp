@@ -173,6 +173,61 @@ TEST_F(SceneRender, AWipeShowsNoLinesAtTileSeams) {
     EXPECT_LE(worst, 2) << "blue off by " << worst << " at " << worstX << "," << worstY;
 }
 
+// Where the water moves a point, the picture there is seen from where the point rests: a
+// point seen one cell to the right and half a cell down shows the picture that far up-left.
+TEST_F(SceneRender, APixelShowsThePictureFromWhereTheWaterMovedItsPoint) {
+    WaterSurface surface;
+    surface.init(kWidth, kHeight, 60, 0, 0);
+    for (int32_t r = 1; r <= surface.rows - 2; ++r)
+        for (int32_t k = 1; k <= surface.columns - 2; ++k) {
+            render::Vertex& work = surface.workVertices[surface.cellIndex(r, k)];
+            work.x += 1.0f;
+            work.z += 0.5f;
+        }
+    Picture ramps = watertest::solid(kWidth, kHeight, 0, 0, 0);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = &ramps.rgb[(size_t(y) * kWidth + x) * 3];
+            p[0] = static_cast<uint8_t>(x * 255 / (kWidth - 1));
+            p[1] = static_cast<uint8_t>(y * 255 / (kHeight - 1));
+        }
+    PictureTiles back, front;
+    back.build(*device_, ramps, static_cast<float>(kWidth) / kHeight, "ramps");
+    const std::vector<uint8_t> rgba = drawBothPictures(surface, back, front);
+    const float cell = static_cast<float>(kWidth) / surface.worldWidth;  // pixels per world unit
+    double worst = 0;
+    for (int y = 40; y < kHeight - 40; y += 7)
+        for (int x = 40; x < kWidth - 40; x += 7) {
+            const uint8_t* p = &rgba[(size_t(y) * kWidth + x) * 4];
+            worst = std::max(worst, std::abs(p[0] - (x - cell) * 255.0 / (kWidth - 1)));
+            worst = std::max(worst, std::abs(p[1] - (y - 0.5 * cell) * 255.0 / (kHeight - 1)));
+        }
+    EXPECT_LE(worst, 1.5);
+}
+
+// The highlight: the material's specular colour where the surface mirrors the light into
+// the eye (under the eye, the light straight down), none far from there.
+TEST_F(SceneRender, TheHighlightShowsTheMaterialsSpecularColourUnderTheEye) {
+    render::Material material;
+    material.diffuse = {0, 0, 0, 1};
+    material.specular = {0.2f, 0.4f, 0.6f, 1};
+    material.power = 500;
+    device_->setMaterial(material);
+    WaterSurface surface;
+    surface.init(kWidth, kHeight, 60, 0, 0);
+    PictureTiles back, front;
+    back.build(*device_, watertest::solid(kWidth, kHeight, 0, 0, 0), static_cast<float>(kWidth) / kHeight, "black");
+    const std::vector<uint8_t> rgba = drawBothPictures(surface, back, front);
+    const uint8_t* centre = &rgba[(size_t(kHeight / 2) * kWidth + kWidth / 2) * 4];
+    for (int c = 0; c < 3; ++c) {
+        const double full = 255 * (0.2 + 0.2 * c);
+        EXPECT_GE(centre[c], 0.85 * full) << "channel " << c;
+        EXPECT_LE(centre[c], full + 1) << "channel " << c;
+    }
+    const uint8_t* corner = &rgba[(size_t(10) * kWidth + 10) * 4];
+    EXPECT_LT(corner[0] + corner[1] + corner[2], 6);
+}
+
 // A tiny picture is magnified 80 times: each slot must still reach the screen's edges,
 // where filtering fades its outer texels into the tile's margin.
 TEST_F(SceneRender, ATinyPictureCoversTheWholeScreen) {
