@@ -85,41 +85,38 @@ void MusicFrontEnd::GetInfo(MusicInfo& info) {
 
 int32_t MusicFrontEnd::AcceptEvent(const Event& event) {
     switch (event.Type()) {
-        case kEvent_QuitRequest:
-            Post(kEvent_QuitAck);
-            break;
-        case kEvent_MediaInfo: {
-            const auto& media = static_cast<const MediaInfoEvent&>(event);
-            std::lock_guard lock(infoLock);
-            info_.totalSeconds = static_cast<int32_t>(media.totalSeconds);
-            info_.totalHours = info_.totalSeconds / 3600;
-            info_.totalMinutes = info_.totalSeconds % 3600 / 60;
-            info_.totalSecs = info_.totalSeconds % 60;
-            info_.itemCount = media.itemCount;
-            info_.itemNumber = media.itemNumber;
-            // The title keeps what fits of the location.
-            memcpy(info_.title, media.title, sizeof info_.title - 1);
-            info_.title[sizeof info_.title - 1] = 0;
-            break;
-        }
-        case kEvent_TimeInfo: {
-            const auto& time = static_cast<const TimeInfoEvent&>(event);
-            std::lock_guard lock(infoLock);
-            info_.elapsedHours = time.hours;
-            info_.elapsedMinutes = time.minutes;
-            info_.elapsedSeconds = time.seconds;
-            info_.elapsedTime = time.totalSeconds;
-            break;
-        }
-        case kEvent_MpegInfo: {
-            const auto& mpeg = static_cast<const MpegInfoEvent&>(event);
-            std::lock_guard lock(infoLock);
-            totalFrames_ = mpeg.info.totalFrames;
-            info_.secondsPerFrame = mpeg.info.secondsPerFrame;
-            break;
-        }
-        default:
-            break;
+    case kEvent_QuitRequest: Post(kEvent_QuitAck); break;
+    case kEvent_MediaInfo: {
+        const auto& media = static_cast<const MediaInfoEvent&>(event);
+        std::lock_guard lock(infoLock);
+        info_.totalSeconds = static_cast<int32_t>(media.totalSeconds);
+        info_.totalHours = info_.totalSeconds / 3600;
+        info_.totalMinutes = info_.totalSeconds % 3600 / 60;
+        info_.totalSecs = info_.totalSeconds % 60;
+        info_.itemCount = media.itemCount;
+        info_.itemNumber = media.itemNumber;
+        // The title keeps what fits of the location.
+        memcpy(info_.title, media.title, sizeof info_.title - 1);
+        info_.title[sizeof info_.title - 1] = 0;
+        break;
+    }
+    case kEvent_TimeInfo: {
+        const auto& time = static_cast<const TimeInfoEvent&>(event);
+        std::lock_guard lock(infoLock);
+        info_.elapsedHours = time.hours;
+        info_.elapsedMinutes = time.minutes;
+        info_.elapsedSeconds = time.seconds;
+        info_.elapsedTime = time.totalSeconds;
+        break;
+    }
+    case kEvent_MpegInfo: {
+        const auto& mpeg = static_cast<const MpegInfoEvent&>(event);
+        std::lock_guard lock(infoLock);
+        totalFrames_ = mpeg.info.totalFrames;
+        info_.secondsPerFrame = mpeg.info.secondsPerFrame;
+        break;
+    }
+    default: break;
     }
     return kError_Success;
 }

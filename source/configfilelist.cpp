@@ -7,9 +7,8 @@ namespace source {
 
 namespace {
 
-constexpr size_t kEnabledAt = 16, kShowPlayButtonsAt = 20, kMaxFilesAt = 24, kPlayModeAt = 28,
-                 kRandomizeOrderAt = 32, kSelectedDirsAt = 36, kEditDirectoriesAt = 1060,
-                 kExtensionsAt = 1072, kReservedAt = 12;
+constexpr size_t kEnabledAt = 16, kShowPlayButtonsAt = 20, kMaxFilesAt = 24, kPlayModeAt = 28, kRandomizeOrderAt = 32,
+                 kSelectedDirsAt = 36, kEditDirectoriesAt = 1060, kExtensionsAt = 1072, kReservedAt = 12;
 
 }  // namespace
 

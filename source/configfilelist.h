@@ -24,12 +24,12 @@ namespace source {
 
 // Play modes; the settings dialog lists them in this order.
 enum PlayMode : int32_t {
-    kPlayRandomMode = 0,       // "Random": one of 1 to 8, drawn at the first build of the run
-    kPlayFileList = 1,         // "Play the file list"
-    kPlaySelectedDirs = 2,     // "Play selected directories"
-    kPlayOneRandomDir = 3,     // "Play a random directory"; 4 to 7: 2 to 5 random directories
+    kPlayRandomMode = 0,    // "Random": one of 1 to 8, drawn at the first build of the run
+    kPlayFileList = 1,      // "Play the file list"
+    kPlaySelectedDirs = 2,  // "Play selected directories"
+    kPlayOneRandomDir = 3,  // "Play a random directory"; 4 to 7: 2 to 5 random directories
     kPlayFiveRandomDirs = 7,
-    kPlayAllRandomly = 8,      // "Pick from all files randomly"
+    kPlayAllRandomly = 8,  // "Pick from all files randomly"
 };
 
 // Final: nothing derives from it; its three slots follow configbase's, in the order declared.
@@ -38,9 +38,9 @@ public:
     static constexpr int32_t kFixedSize = 1096;
     static constexpr size_t kSelectedDirsCount = 256;
     static constexpr size_t kExtensionCount = 3;
-    static constexpr size_t kExtensionSize = 5;       // a dot, three letters and a zero byte
-    static constexpr size_t kMaxFolders = 4999;       // more folders than this: the file list only
-    static constexpr size_t kGatherLimit = 2097152;   // bytes of paths gathered at most
+    static constexpr size_t kExtensionSize = 5;      // a dot, three letters and a zero byte
+    static constexpr size_t kMaxFolders = 4999;      // more folders than this: the file list only
+    static constexpr size_t kGatherLimit = 2097152;  // bytes of paths gathered at most
     static constexpr int32_t kMaxFilesLimit = 9999;
 
     configfilelist();
@@ -62,15 +62,15 @@ public:
     size_t selectedCount() const;
     std::string_view extension(size_t i) const;  // "" for an empty filter
 
-    int32_t reserved = 0;          // stored and read back, no use
-    int32_t enabled = 1;           // 0/1: the list is used at all
-    int32_t showPlayButtons = 1;   // 0/1: stored and read back, no effect
-    int32_t maxFiles = 99;         // 1 to 9,999: "Maximum files to play"
+    int32_t reserved = 0;                 // stored and read back, no use
+    int32_t enabled = 1;                  // 0/1: the list is used at all
+    int32_t showPlayButtons = 1;          // 0/1: stored and read back, no effect
+    int32_t maxFiles = 99;                // 1 to 9,999: "Maximum files to play"
     int32_t playMode = kPlayAllRandomly;  // 0 to 8, PlayMode
-    int32_t randomizeOrder = 1;    // 0/1
+    int32_t randomizeOrder = 1;           // 0/1
     // Indices into directories of the selected folders, ascending, ended by the first negative.
     std::array<int32_t, kSelectedDirsCount> selectedDirs;
-    int32_t editDirectories = 0;   // 1: the editor acts on directories, 0: on files
+    int32_t editDirectories = 0;  // 1: the editor acts on directories, 0: on files
     std::array<std::array<char, kExtensionSize>, kExtensionCount> extensions{};
     coms::StringList files;        // single files, full or relative paths
     coms::StringList directories;  // folders, full paths

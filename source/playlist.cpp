@@ -65,7 +65,8 @@ private:
 std::vector<size_t> selectedFolders(const configfilelist& list, size_t folderCount) {
     std::vector<size_t> chosen;
     for (size_t i = 0; i < list.selectedCount(); ++i)
-        if (static_cast<size_t>(list.selectedDirs[i]) < folderCount) chosen.push_back(static_cast<size_t>(list.selectedDirs[i]));
+        if (static_cast<size_t>(list.selectedDirs[i]) < folderCount)
+            chosen.push_back(static_cast<size_t>(list.selectedDirs[i]));
     return chosen;
 }
 
@@ -88,13 +89,13 @@ std::string configfilelist::buildPlayList() {
     }
     int count = static_cast<int>(folders.size());
     switch (playMode) {
-        case kPlayFileList: return assemblePlayList(folders, 0, true);
-        case kPlaySelectedDirs: return assemblePlayList(folders, -1, false);
-        case kPlayAllRandomly: return assemblePlayList(folders, count, true);
-        default:
-            if (playMode >= kPlayOneRandomDir && playMode <= kPlayFiveRandomDirs)
-                return assemblePlayList(folders, playMode - 2, false);
-            return {};
+    case kPlayFileList: return assemblePlayList(folders, 0, true);
+    case kPlaySelectedDirs: return assemblePlayList(folders, -1, false);
+    case kPlayAllRandomly: return assemblePlayList(folders, count, true);
+    default:
+        if (playMode >= kPlayOneRandomDir && playMode <= kPlayFiveRandomDirs)
+            return assemblePlayList(folders, playMode - 2, false);
+        return {};
     }
 }
 

@@ -11,13 +11,13 @@
 namespace dawnbell {
 
 struct AlarmState {
-    int16_t AlarmHour = 0;       // 0..23
-    int16_t AlarmMinute = 0;     // 0..59
-    std::string SongPath;        // media file to play; empty when none
-    int16_t Volume = 0;          // 0..10 on the program's scale
-    int16_t FadeSpeed = 0;       // 0..100
-    int16_t SnoozeLength = 0;    // minutes, at most kMaxSnoozeLength
-    bool FailSafe = false;       // test the alarm and the clock before arming
+    int16_t AlarmHour = 0;     // 0..23
+    int16_t AlarmMinute = 0;   // 0..59
+    std::string SongPath;      // media file to play; empty when none
+    int16_t Volume = 0;        // 0..10 on the program's scale
+    int16_t FadeSpeed = 0;     // 0..100
+    int16_t SnoozeLength = 0;  // minutes, at most kMaxSnoozeLength
+    bool FailSafe = false;     // test the alarm and the clock before arming
     bool AlarmArmed = false;
     bool AlarmRinging = false;
     bool Snoozing = false;

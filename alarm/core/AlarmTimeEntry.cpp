@@ -15,8 +15,10 @@ std::optional<HoursMinutes> parseAlarmEntry(std::string_view hourText, std::stri
     auto minute = strictInteger(minuteText);
     if (!hour || !minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59) return std::nullopt;
     int h = *hour;
-    if (h >= 1 && h <= 12) h = (h % 12) + (pm ? 12 : 0);
-    else if (h == 0 && pm) h = 12;
+    if (h >= 1 && h <= 12)
+        h = (h % 12) + (pm ? 12 : 0);
+    else if (h == 0 && pm)
+        h = 12;
     return HoursMinutes{h, *minute};
 }
 

@@ -28,7 +28,8 @@ void appendBeep(std::vector<int16_t>& samples) {
     const int edge = static_cast<int>(kEdgeSeconds * kAlarmToneRate);
     for (int i = 0; i < count; ++i) {
         double envelope = std::min({1.0, double(i) / edge, double(count - 1 - i) / edge});
-        samples.push_back(static_cast<int16_t>(kAmplitude * envelope * std::sin(2 * kPi * kBeepHz * i / kAlarmToneRate)));
+        samples.push_back(
+            static_cast<int16_t>(kAmplitude * envelope * std::sin(2 * kPi * kBeepHz * i / kAlarmToneRate)));
     }
 }
 
@@ -51,13 +52,13 @@ std::vector<uint8_t> alarmToneWav() {
     for (char c : {'R', 'I', 'F', 'F'}) wav.push_back(static_cast<uint8_t>(c));
     putLittleEndian(wav, 36 + dataBytes, 4);
     for (char c : {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}) wav.push_back(static_cast<uint8_t>(c));
-    putLittleEndian(wav, 16, 4);                 // format chunk size
-    putLittleEndian(wav, 1, 2);                  // PCM
-    putLittleEndian(wav, 1, 2);                  // mono
+    putLittleEndian(wav, 16, 4);  // format chunk size
+    putLittleEndian(wav, 1, 2);   // PCM
+    putLittleEndian(wav, 1, 2);   // mono
     putLittleEndian(wav, kAlarmToneRate, 4);
-    putLittleEndian(wav, kAlarmToneRate * 2, 4); // bytes a second
-    putLittleEndian(wav, 2, 2);                  // block align
-    putLittleEndian(wav, 16, 2);                 // bits a sample
+    putLittleEndian(wav, kAlarmToneRate * 2, 4);  // bytes a second
+    putLittleEndian(wav, 2, 2);                   // block align
+    putLittleEndian(wav, 16, 2);                  // bits a sample
     for (char c : {'d', 'a', 't', 'a'}) wav.push_back(static_cast<uint8_t>(c));
     putLittleEndian(wav, dataBytes, 4);
     for (int16_t sample : samples) putLittleEndian(wav, static_cast<uint16_t>(sample), 2);

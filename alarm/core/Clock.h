@@ -8,10 +8,10 @@
 namespace dawnbell {
 
 struct LocalTime {
-    int hour = 0;              // 0..23
-    int minute = 0;            // 0..59
-    double secondsOfDay = 0;   // seconds since local midnight, with fraction
-    int64_t day = 0;           // the local date as days since 1970-01-01
+    int hour = 0;             // 0..23
+    int minute = 0;           // 0..59
+    double secondsOfDay = 0;  // seconds since local midnight, with fraction
+    int64_t day = 0;          // the local date as days since 1970-01-01
 };
 
 // The wall clock's minute as one count (local date and time, not UTC): a clock set forward,

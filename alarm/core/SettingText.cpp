@@ -85,10 +85,14 @@ std::optional<int16_t> strictInteger(std::string_view text) {
 std::string joinLines(std::string_view text) {
     std::string stored;
     for (char c : text) {
-        if (c == '\\') stored += "\\\\";
-        else if (c == '\n') stored += "\\n";
-        else if (c == '\r') stored += "\\r";
-        else stored += c;
+        if (c == '\\')
+            stored += "\\\\";
+        else if (c == '\n')
+            stored += "\\n";
+        else if (c == '\r')
+            stored += "\\r";
+        else
+            stored += c;
     }
     return stored;
 }

@@ -55,7 +55,8 @@ struct Range {
 
 constexpr Range kVolumeRange{SettingKey::Volume, 0, 10, kDefaultVolume};
 constexpr Range kFadeSpeedRange{SettingKey::FadeSpeed, 0, 100, kDefaultFadeSpeed};
-constexpr Range kSnoozeLengthRange{SettingKey::SnoozeLength, 0, kMaxSnoozeLength, kDefaultSnoozeLength};  // 0: the default
+constexpr Range kSnoozeLengthRange{SettingKey::SnoozeLength, 0, kMaxSnoozeLength,
+                                   kDefaultSnoozeLength};  // 0: the default
 constexpr Range kRingMinutesRange{SettingKey::RingMinutes, 0, kMaxRingMinutes, 0};
 
 std::string numberText(double value) { return std::to_string(static_cast<long long>(value)); }
@@ -90,7 +91,8 @@ LaterRunSettings readLaterRun(const SettingsStore& store) {
     s.alarmMinute = lenientNumber(store.ReadSetting(SettingKey::AlarmMinute));
     if (s.alarmHour < 0 || s.alarmHour > 23 || s.alarmMinute < 0 || s.alarmMinute > 59) {
         s.problems.push_back("The stored alarm time " + std::to_string(s.alarmHour) + ":" +
-                             std::to_string(s.alarmMinute) + " is out of range (AlarmHour 0 to 23, AlarmMinute 0 to "
+                             std::to_string(s.alarmMinute) +
+                             " is out of range (AlarmHour 0 to 23, AlarmMinute 0 to "
                              "59); 07:00 AM is used instead.");
         s.alarmHour = kDefaultAlarmHour;
         s.alarmMinute = kDefaultAlarmMinute;
@@ -120,7 +122,8 @@ LaterRunSettings readLaterRun(const SettingsStore& store) {
     if (!failSafe.empty()) {
         s.failSafe = strictBoolean(failSafe);
         if (!s.failSafe) {
-            s.problems.push_back("The stored FailSafe \"" + failSafe + "\" is neither True nor False; True is used instead.");
+            s.problems.push_back("The stored FailSafe \"" + failSafe +
+                                 "\" is neither True nor False; True is used instead.");
             s.failSafe = true;
         }
     }

@@ -33,10 +33,10 @@ void applyFirstRunDefaults(SettingsStore& store, AlarmState& state);
 struct LaterRunSettings {
     int16_t alarmHour = 0;
     int16_t alarmMinute = 0;
-    bool alarmTimeRefused = false;   // the stored time was impossible; the default stands in
-    std::string songPath;            // empty when stored empty or without any "."
-    bool fileInfoEnabled = false;    // the first "." of the path starts ".mp3"
-    std::optional<int16_t> volume;   // nullopt: the key is empty, the player keeps its volume
+    bool alarmTimeRefused = false;  // the stored time was impossible; the default stands in
+    std::string songPath;           // empty when stored empty or without any "."
+    bool fileInfoEnabled = false;   // the first "." of the path starts ".mp3"
+    std::optional<int16_t> volume;  // nullopt: the key is empty, the player keeps its volume
     std::optional<int16_t> fadeSpeed;
     std::optional<int16_t> snoozeLength;
     std::optional<bool> failSafe;

@@ -56,8 +56,8 @@ void fitToLongestClockText(QLabel* label) {
     int widest = 0;
     for (int hour = 0; hour < 24; ++hour)
         for (int minute = 0; minute < 60; ++minute)
-            widest = std::max(widest, metrics.horizontalAdvance(
-                                          QString::fromStdString(clockTextWithSeconds(hour, minute, 0))));
+            widest = std::max(widest,
+                              metrics.horizontalAdvance(QString::fromStdString(clockTextWithSeconds(hour, minute, 0))));
     label->setFixedWidth(std::max(label->width(), widest + 2 * label->margin() + 1));
 }
 
@@ -381,8 +381,7 @@ void Form1::Timer2_Timer() {
         return;
     }
     switch (alarmDue(alarmAt_, localMinute(services_.clock.now()))) {
-    case AlarmDue::NotYet:
-        return;
+    case AlarmDue::NotYet: return;
     case AlarmDue::Ring:
         SoundAlarm();
         Timer2.stop();

@@ -131,7 +131,7 @@ public:
     QTimer Timer1;
     QTimer Timer2;
     QTimer Timer3;
-    QTimer SoundCheck;  // once, a few seconds into the alarm: has the media made any sound?
+    QTimer SoundCheck;       // once, a few seconds into the alarm: has the media made any sound?
     double SnoozeStart = 0;  // seconds since midnight
 
 protected:
@@ -154,10 +154,10 @@ private:
     int lastTrayCode_ = 0;
     bool trayBusy_ = false;
     bool soundingAlarm_ = false;
-    int64_t alarmAt_ = 0;           // local minute of the armed alarm's next ring
-    double ringUntil_ = 0;          // local seconds at which a repeating ring stops; 0: no limit
-    bool builtInTone_ = false;      // the player holds the built-in tone, not the chosen media
-    bool switchingSound_ = false;   // the player's stop while the tone replaces the media is not the alarm's end
+    int64_t alarmAt_ = 0;          // local minute of the armed alarm's next ring
+    double ringUntil_ = 0;         // local seconds at which a repeating ring stops; 0: no limit
+    bool builtInTone_ = false;     // the player holds the built-in tone, not the chosen media
+    bool switchingSound_ = false;  // the player's stop while the tone replaces the media is not the alarm's end
     std::unique_ptr<AlarmToneFile> tone_;
     QPointer<Form2> form2_;
     QPointer<Form3> form3_;

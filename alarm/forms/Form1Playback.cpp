@@ -51,8 +51,9 @@ void Form1::WaitSeconds(float seconds) {
 }
 
 void Form1::FadeVolume(int16_t speed) {
-    runFade(speed, state().Volume, [this](float level) { SetVolume(level); },
-            [this](float seconds) { WaitSeconds(seconds); });
+    runFade(
+        speed, state().Volume, [this](float level) { SetVolume(level); },
+        [this](float seconds) { WaitSeconds(seconds); });
 }
 
 void Form1::SoundAlarm() {
@@ -142,11 +143,12 @@ bool Form1::RunFailSafe() {
     AlarmState& s = state();
     Prompter& ask = services_.prompter;
     if (s.FailSafe) {
-        Answer test = ask.ask(form2_, "Quillon FailSafe Check",
-                              "Would you like to test the alarm? A test will perview the first 5 seconds of the media, "
-                              "checking for appropriate volume. If you wish to disable the FailSafe procedure, do so in "
-                              "the Setting window.",
-                              Buttons::YesNo, Icon::Question);
+        Answer test =
+            ask.ask(form2_, "Quillon FailSafe Check",
+                    "Would you like to test the alarm? A test will perview the first 5 seconds of the media, "
+                    "checking for appropriate volume. If you wish to disable the FailSafe procedure, do so in "
+                    "the Setting window.",
+                    Buttons::YesNo, Icon::Question);
         if (test == Answer::Yes) {
             SetVolume(s.Volume);
             MMPlayer.play();

@@ -66,8 +66,10 @@ void Form2::Form_Load() {
                                           lenientNumber(store.ReadSetting(SettingKey::AlarmMinute)));
     Text1->setText(QString::fromStdString(entry.hourText));
     Text2->setText(QString::fromStdString(entry.minuteText));
-    if (entry.pm) Option2->setChecked(true);
-    else Option1->setChecked(true);
+    if (entry.pm)
+        Option2->setChecked(true);
+    else
+        Option1->setChecked(true);
     Check1->setChecked(true);
     WeekdaySet days = parseRepeatDays(store.ReadSetting(SettingKey::RepeatDays));
     for (int d = 0; d < 7; ++d) DayBox[d]->setChecked(repeatsOn(days, d + 1));

@@ -14,7 +14,8 @@ namespace {
 
 const QColor kRed(255, 0, 0);
 
-QLabel* barLabel(QWidget* parent, const char* name, const QString& text, const QFont& font, int l, int t, int w, int h) {
+QLabel* barLabel(QWidget* parent, const char* name, const QString& text, const QFont& font, int l, int t, int w,
+                 int h) {
     auto* label = placed<QLabel>(parent, name, {l, t, w, h}, text);
     label->setFont(font);
     QPalette palette = label->palette();
@@ -63,8 +64,8 @@ Form3::Form3(Form1& main) : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
     Label2 = barLabel(this, "Label2", "Count Down:    ", serif, 1200, 0, 1095, 375);
     Label3 = barLabel(this, "Label3", "Song: ", serif, 2520, 0, 3135, 200);
     Label7 = barLabel(this, "Label7", "", serif, 2880, 150, 2655, 150);
-    Glyph handle = glyph("Symbol", 11.25, true, "D", QString::fromUtf8("\u2237"));   // a grip of dots
-    Glyph back = glyph("Webdings", 12, false, "6", QString::fromUtf8("\u21b5"));     // a return arrow
+    Glyph handle = glyph("Symbol", 11.25, true, "D", QString::fromUtf8("\u2237"));                     // a grip of dots
+    Glyph back = glyph("Webdings", 12, false, "6", QString::fromUtf8("\u21b5"));                       // a return arrow
     Glyph close = glyph("Wingdings", 14.25, false, QString(QChar(214)), QString::fromUtf8("\u2716"));  // a cross
     Label6 = barLabel(this, "Label6", handle.text, handle.font, 5720, 0, 135, 255);
     Label5 = barLabel(this, "Label5", back.text, back.font, 5880, 0, 255, 375);
@@ -130,12 +131,13 @@ bool Form3::eventFilter(QObject* watched, QEvent* event) {
         if (!glyph) return draggable;
         setGlyphPressed(label, false);
         if (mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
-            if (label == Label4) Label4_Click();
-            else if (label == Label5) Label5_Click();
+            if (label == Label4)
+                Label4_Click();
+            else if (label == Label5)
+                Label5_Click();
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

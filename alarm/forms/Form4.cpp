@@ -49,7 +49,7 @@ Form4::Form4(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSize
 
     auto* layout = new QVBoxLayout(this);
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, Slider1, Label2, Slider2, Label3, Text1, Label4,
-                                                             RingMinutesBox, Check1, Command4, Command3})
+                                                      RingMinutesBox, Check1, Command4, Command3})
         layout->addWidget(w);
     auto* row = new QHBoxLayout;
     row->addWidget(Command1);

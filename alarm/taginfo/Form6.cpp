@@ -7,13 +7,9 @@ namespace dawnbell {
 namespace {
 
 // 15 twips to a pixel at 96 dpi.
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
+constexpr int px(int twips) { return twips / 15; }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height)
-{
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width, int height) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
@@ -23,17 +19,14 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int le
 }
 
 // The one window that may be open.
-QPointer<Form6>& openWindow()
-{
+QPointer<Form6>& openWindow() {
     static QPointer<Form6> window;
     return window;
 }
 
-} // namespace
+}  // namespace
 
-Form6::Form6(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
-{
+Form6::Form6(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName("Form6");
     setWindowTitle(QStringLiteral("Mp3 Info"));
     setFixedSize(px(4560), px(4320));
@@ -57,8 +50,7 @@ Form6::Form6(QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &Form6::Command1_Click);
 }
 
-Form6* Form6::showFor(const std::string& songPath, Mp3TagFields& mp3Tag, bool& tagFound, QWidget* parent)
-{
+Form6* Form6::showFor(const std::string& songPath, Mp3TagFields& mp3Tag, bool& tagFound, QWidget* parent) {
     QPointer<Form6>& window = openWindow();
     if (window) {
         window->raise();
@@ -76,20 +68,15 @@ Form6* Form6::showFor(const std::string& songPath, Mp3TagFields& mp3Tag, bool& t
     return window;
 }
 
-void Form6::Form_Load(const std::string& songPath, Mp3TagFields& mp3Tag, bool& tagFound)
-{
+void Form6::Form_Load(const std::string& songPath, Mp3TagFields& mp3Tag, bool& tagFound) {
     tagFound = ReadMp3Tag(songPath, mp3Tag);
     Label1->setText(QString::fromStdString(songPath));
-    if (!tagFound)
-        return;
+    if (!tagFound) return;
     Label2->setText(QString::fromStdString(tagFieldText(mp3Tag.Artist)));
     Label3->setText(QString::fromStdString(tagFieldText(mp3Tag.Title)));
     Label4->setText(QString::fromStdString(tagFieldText(mp3Tag.Album)));
 }
 
-void Form6::Command1_Click()
-{
-    close();
-}
+void Form6::Command1_Click() { close(); }
 
-} // namespace dawnbell
+}  // namespace dawnbell

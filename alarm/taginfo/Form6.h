@@ -17,13 +17,12 @@ public:
     // Opens the one modeless window (raising it when it is open already). With songPath empty
     // it shows "There is no Mp3 selected, hit OPEN button" and no window; returns nullptr then.
     // mp3Tag and tagFound are the program-wide tag record, refreshed from songPath.
-    static Form6* showFor(const std::string& songPath, Mp3TagFields& mp3Tag, bool& tagFound,
-                          QWidget* parent = nullptr);
+    static Form6* showFor(const std::string& songPath, Mp3TagFields& mp3Tag, bool& tagFound, QWidget* parent = nullptr);
 
-    QLabel* Label1;    // file name
-    QLabel* Label2;    // artist
-    QLabel* Label3;    // title
-    QLabel* Label4;    // album
+    QLabel* Label1;  // file name
+    QLabel* Label2;  // artist
+    QLabel* Label3;  // title
+    QLabel* Label4;  // album
     QLabel* Label7;
     QLabel* Label8;
     QLabel* Label9;
@@ -36,4 +35,4 @@ private:
     void Command1_Click();
 };
 
-} // namespace dawnbell
+}  // namespace dawnbell

@@ -36,4 +36,4 @@ bool ReadMp3Tag(const std::string& path, Mp3TagFields& tag);
 // NULs become spaces, so padding shows as spaces and never cuts the text.
 std::string tagFieldText(std::string_view field);
 
-} // namespace dawnbell
+}  // namespace dawnbell

@@ -2,8 +2,7 @@
 
 namespace dawnbell {
 
-std::time_t instantNear(int utcSeconds, std::time_t now)
-{
+std::time_t instantNear(int utcSeconds, std::time_t now) {
     constexpr long long kDay = 24 * 3600;
     const long long nowOfDay = ((static_cast<long long>(now) % kDay) + kDay) % kDay;
     long long instant = static_cast<long long>(now) - nowOfDay + utcSeconds;
@@ -14,16 +13,13 @@ std::time_t instantNear(int utcSeconds, std::time_t now)
     return static_cast<std::time_t>(instant);
 }
 
-int localTimeOfDay(std::time_t instant)
-{
+int localTimeOfDay(std::time_t instant) {
     std::tm local{};
-    if (!localtime_r(&instant, &local))
-        return 0;
+    if (!localtime_r(&instant, &local)) return 0;
     return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 
-std::string formatTimeOfDay(int secondsSinceMidnight)
-{
+std::string formatTimeOfDay(int secondsSinceMidnight) {
     std::tm time{};
     time.tm_hour = secondsSinceMidnight / 3600;
     time.tm_min = secondsSinceMidnight / 60 % 60;
@@ -34,19 +30,16 @@ std::string formatTimeOfDay(int secondsSinceMidnight)
 }
 
 TimeFetch GetAtomicTime(const std::string& timeService, std::time_t now, AtomicReading& reading,
-                        const platform::FetchLimits& limits)
-{
+                        const platform::FetchLimits& limits) {
     TimeService service;
-    if (parseTimeService(timeService, service) != TimeServiceParse::Ok)
-        return TimeFetch::NoService;
+    if (parseTimeService(timeService, service) != TimeServiceParse::Ok) return TimeFetch::NoService;
     std::time_t instant = 0;
     const TimeFetch fetched = fetchUtcTime(service, limits, now, instant);
-    if (fetched != TimeFetch::Ok)
-        return fetched;
+    if (fetched != TimeFetch::Ok) return fetched;
     reading.instant = instant;
     reading.time = localTimeOfDay(instant);
     reading.text = formatTimeOfDay(reading.time);
     return TimeFetch::Ok;
 }
 
-} // namespace dawnbell
+}  // namespace dawnbell

@@ -35,4 +35,4 @@ struct AtomicReading {
 TimeFetch GetAtomicTime(const std::string& timeService, std::time_t now, AtomicReading& reading,
                         const platform::FetchLimits& limits = {});
 
-} // namespace dawnbell
+}  // namespace dawnbell

@@ -21,8 +21,7 @@ const QString kTitle = QStringLiteral("Quillon Dawnbell and the US Naval Atomic 
 // The fetch's own time-outs bound the wait. The worker alone writes reading and status until
 // it is joined.
 TimeFetch fetchWhileAnimating(const std::string& timeService, std::time_t now, const platform::FetchLimits& limits,
-                              AtomicReading& reading)
-{
+                              AtomicReading& reading) {
     TimeFetch status = TimeFetch::NoAnswer;
     QEventLoop loop;
     std::thread worker([&] {
@@ -34,29 +33,28 @@ TimeFetch fetchWhileAnimating(const std::string& timeService, std::time_t now, c
     return status;
 }
 
-void tellNoTimeService(QWidget* parent, const std::string& timeService)
-{
-    const QString text = timeService.empty()
-        ? QStringLiteral("No time service is set, so the clock was not checked. Name one (a web host, or "
-                         "ntp://HOST for a time server) as %1 in the [Quillon Dawnbell] section of win.ini.")
-              .arg(QString::fromLatin1(kTimeServiceKey))
-        : QStringLiteral("The time service \"%1\" is not a host name. Use HOST, HOST:PORT or ntp://HOST.")
-              .arg(QString::fromStdString(timeService));
+void tellNoTimeService(QWidget* parent, const std::string& timeService) {
+    const QString text =
+        timeService.empty()
+            ? QStringLiteral(
+                  "No time service is set, so the clock was not checked. Name one (a web host, or "
+                  "ntp://HOST for a time server) as %1 in the [Quillon Dawnbell] section of win.ini.")
+                  .arg(QString::fromLatin1(kTimeServiceKey))
+            : QStringLiteral("The time service \"%1\" is not a host name. Use HOST, HOST:PORT or ntp://HOST.")
+                  .arg(QString::fromStdString(timeService));
     QMessageBox::information(parent, kTitle, text, QMessageBox::Ok);
 }
 
-bool askToSet(QWidget* parent, const std::string& timeText)
-{
+bool askToSet(QWidget* parent, const std::string& timeText) {
     const QString question =
-        QStringLiteral("According to your system time zone and daylight savings settings, the US Naval Atomic "
-                       "Clock determines the time to be ")
-        + QString::fromStdString(timeText) + QStringLiteral(". Do you wish to set system time to this?");
-    return QMessageBox::question(parent, kTitle, question, QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
+        QStringLiteral(
+            "According to your system time zone and daylight savings settings, the US Naval Atomic "
+            "Clock determines the time to be ") +
+        QString::fromStdString(timeText) + QStringLiteral(". Do you wish to set system time to this?");
+    return QMessageBox::question(parent, kTitle, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void focus(QWidget* window)
-{
+void focus(QWidget* window) {
     window->raise();
     window->activateWindow();
 }
@@ -65,12 +63,10 @@ void focus(QWidget* window)
 // failure, the time keeps its value. Returns the instant fetched, or nothing.
 std::optional<std::time_t> fetchInto(const std::string& timeService, const platform::SystemClock& clock,
                                      const platform::FetchLimits& limits, int& atomicTime,
-                                     std::string& atomicTimeText)
-{
+                                     std::string& atomicTimeText) {
     atomicTimeText.clear();
     AtomicReading reading;
-    if (fetchWhileAnimating(timeService, clock.now(), limits, reading) != TimeFetch::Ok)
-        return std::nullopt;
+    if (fetchWhileAnimating(timeService, clock.now(), limits, reading) != TimeFetch::Ok) return std::nullopt;
     atomicTime = reading.time;
     atomicTimeText = reading.text;
     return reading.instant;
@@ -79,32 +75,27 @@ std::optional<std::time_t> fetchInto(const std::string& timeService, const platf
 // After Yes: fetch again and set the clock to that newer instant.
 ClockCheckResult setClockToFreshTime(QWidget* form7, const std::string& timeService, int& atomicTime,
                                      std::string& atomicTimeText, platform::SystemClock& clock,
-                                     const ClockCheckOptions& options)
-{
+                                     const ClockCheckOptions& options) {
     const std::optional<std::time_t> instant =
         fetchInto(timeService, clock, options.limits, atomicTime, atomicTimeText);
-    if (!instant)
-        return ClockCheckResult::SecondFetchFailed;
+    if (!instant) return ClockCheckResult::SecondFetchFailed;
     std::string reason;
-    if (clock.setTime(*instant, reason))
-        return ClockCheckResult::ClockSet;
+    if (clock.setTime(*instant, reason)) return ClockCheckResult::ClockSet;
     QMessageBox::critical(form7, kTitle,
                           QStringLiteral("The system clock could not be set: ") + QString::fromStdString(reason),
                           QMessageBox::Ok);
     return ClockCheckResult::ClockRefused;
 }
 
-} // namespace
+}  // namespace
 
-ClockCheckResult RunClockCheck(QWidget* caller, ClockCheckFrom from, const std::string& timeService,
-                               int& atomicTime, std::string& atomicTimeText, const ClockCheckOptions& options)
-{
+ClockCheckResult RunClockCheck(QWidget* caller, ClockCheckFrom from, const std::string& timeService, int& atomicTime,
+                               std::string& atomicTimeText, const ClockCheckOptions& options) {
     const bool tellFailures = from == ClockCheckFrom::SettingsWindow;
     TimeService service;
     if (parseTimeService(timeService, service) != TimeServiceParse::Ok) {
         atomicTimeText.clear();
-        if (tellFailures)
-            tellNoTimeService(caller, timeService);
+        if (tellFailures) tellNoTimeService(caller, timeService);
         return ClockCheckResult::NoTimeService;
     }
 
@@ -114,18 +105,16 @@ ClockCheckResult RunClockCheck(QWidget* caller, ClockCheckFrom from, const std::
     form7->setWindowModality(Qt::ApplicationModal);
     form7->show();
     QPointer<QWidget> owner(caller);
-    if (owner)
-        owner->hide();
+    if (owner) owner->hide();
     QApplication::processEvents();
 
     platform::SystemClock& clock = options.clock ? *options.clock : platform::systemClock();
     ClockCheckResult result = ClockCheckResult::FetchFailed;
     if (fetchInto(timeService, clock, options.limits, atomicTime, atomicTimeText)) {
-        if (tellFailures)
-            focus(form7.get());
+        if (tellFailures) focus(form7.get());
         result = askToSet(form7.get(), atomicTimeText)
-                   ? setClockToFreshTime(form7.get(), timeService, atomicTime, atomicTimeText, clock, options)
-                   : ClockCheckResult::Declined;
+                     ? setClockToFreshTime(form7.get(), timeService, atomicTime, atomicTimeText, clock, options)
+                     : ClockCheckResult::Declined;
     } else if (tellFailures) {
         focus(form7.get());
         QMessageBox::critical(form7.get(), kTitle,
@@ -141,4 +130,4 @@ ClockCheckResult RunClockCheck(QWidget* caller, ClockCheckFrom from, const std::
     return result;
 }
 
-} // namespace dawnbell
+}  // namespace dawnbell

@@ -17,28 +17,27 @@ class QWidget;
 namespace dawnbell {
 
 enum class ClockCheckFrom {
-    SettingsWindow,   // Form4's "Set Time To Atomic Clock": failures are shown
-    FailSafe          // RunFailSafe's clock check: failures pass silently
+    SettingsWindow,  // Form4's "Set Time To Atomic Clock": failures are shown
+    FailSafe         // RunFailSafe's clock check: failures pass silently
 };
 
 enum class ClockCheckResult {
-    NoTimeService,     // the setting is empty (SettingsWindow: the user is told so) or invalid
-    FetchFailed,       // no time from the service (SettingsWindow: the connection error)
-    Declined,          // the user answered No
-    SecondFetchFailed, // Yes, but the second fetch failed: clock unchanged, nothing shown
+    NoTimeService,      // the setting is empty (SettingsWindow: the user is told so) or invalid
+    FetchFailed,        // no time from the service (SettingsWindow: the connection error)
+    Declined,           // the user answered No
+    SecondFetchFailed,  // Yes, but the second fetch failed: clock unchanged, nothing shown
     ClockSet,
-    ClockRefused       // the system refused the change; the user is told why
+    ClockRefused  // the system refused the change; the user is told why
 };
 
 struct ClockCheckOptions {
     platform::FetchLimits limits{};
-    platform::SystemClock* clock = nullptr;   // nullptr: the real system clock
+    platform::SystemClock* clock = nullptr;  // nullptr: the real system clock
 };
 
 // atomicTime and atomicTimeText are the program-wide AtomicTime and AtomicTimeText.
 // RunFailSafe goes on whatever this returns.
-ClockCheckResult RunClockCheck(QWidget* caller, ClockCheckFrom from, const std::string& timeService,
-                               int& atomicTime, std::string& atomicTimeText,
-                               const ClockCheckOptions& options = {});
+ClockCheckResult RunClockCheck(QWidget* caller, ClockCheckFrom from, const std::string& timeService, int& atomicTime,
+                               std::string& atomicTimeText, const ClockCheckOptions& options = {});
 
-} // namespace dawnbell
+}  // namespace dawnbell

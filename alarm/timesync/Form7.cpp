@@ -7,18 +7,13 @@ namespace dawnbell {
 namespace {
 
 // 15 twips to a pixel at 96 dpi.
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
+constexpr int px(int twips) { return twips / 15; }
 
 const QString kConnecting = QStringLiteral("Conecting with the US Naval Atomic Clock");
 
-} // namespace
+}  // namespace
 
-Form7::Form7(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-{
+Form7::Form7(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName("Form7");
     setGeometry(px(5250), px(4230), px(4680), px(1965));
     setFixedSize(px(4680), px(1965));
@@ -47,10 +42,9 @@ Form7::Form7(QWidget* parent)
     Timer1->start();
 }
 
-void Form7::Timer1_Timer()
-{
+void Form7::Timer1_Timer() {
     Label1->setText(kConnecting + QString(DotCount, QLatin1Char('.')));
     DotCount = DotCount == 4 ? 0 : DotCount + 1;
 }
 
-} // namespace dawnbell
+}  // namespace dawnbell

@@ -20,4 +20,4 @@ public:
     void Timer1_Timer();
 };
 
-} // namespace dawnbell
+}  // namespace dawnbell

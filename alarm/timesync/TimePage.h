@@ -15,4 +15,4 @@ bool readUtcTimeOfDay(std::string_view page, int& utcSeconds);
 // The text as a time of day (H:MM or H:MM:SS, digits only); false otherwise.
 bool readTimeOfDay(std::string_view text, int& seconds);
 
-} // namespace dawnbell
+}  // namespace dawnbell

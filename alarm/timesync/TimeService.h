@@ -22,9 +22,9 @@ inline constexpr std::string_view kTimeServiceKey = "TimeServiceHost";
 struct TimeService {
     enum class Kind { None, WebPage, Sntp };
     Kind kind = Kind::None;
-    std::string url;        // WebPage: the page to fetch
-    std::string host;       // Sntp
-    std::uint16_t port = 0; // Sntp
+    std::string url;         // WebPage: the page to fetch
+    std::string host;        // Sntp
+    std::uint16_t port = 0;  // Sntp
 };
 
 enum class TimeServiceParse { Empty, Ok, Invalid };
@@ -38,4 +38,4 @@ enum class TimeFetch { Ok, NoService, NoAnswer, NoTime };
 TimeFetch fetchUtcTime(const TimeService& service, const platform::FetchLimits& limits, std::time_t now,
                        std::time_t& instant);
 
-} // namespace dawnbell
+}  // namespace dawnbell

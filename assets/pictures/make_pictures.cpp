@@ -48,7 +48,8 @@ float noise(float x, float y, uint32_t seed) {
 }
 float fractal(float x, float y, uint32_t seed, int octaves) {
     float sum = 0, amplitude = 0.5f;
-    for (int i = 0; i < octaves; ++i, x *= 2.03f, y *= 2.03f, amplitude *= 0.5f) sum += amplitude * noise(x, y, seed + i);
+    for (int i = 0; i < octaves; ++i, x *= 2.03f, y *= 2.03f, amplitude *= 0.5f)
+        sum += amplitude * noise(x, y, seed + i);
     return sum;
 }
 
@@ -131,7 +132,8 @@ Image lake(const Mood& m, int w, int h) {
             }
             // Mirror the scene in gently moving water, darker and bluer with depth.
             const float depth = (y - horizon) / (aspect - horizon);
-            const float wave = 0.004f * std::sin(y * 900 / (1 + 6 * depth)) + 0.01f * (fractal(x * 8, y * 60, m.seed + 77, 3) - 0.5f);
+            const float wave =
+                0.004f * std::sin(y * 900 / (1 + 6 * depth)) + 0.01f * (fractal(x * 8, y * 60, m.seed + 77, 3) - 0.5f);
             const Color mirrored = landscapeAbove(m, x + wave, std::max(0.0f, 2 * horizon - y), horizon);
             image.at(px, py) = mix(scale(mirrored, 0.8f), Color{0.05f, 0.12f, 0.2f}, 0.25f + 0.45f * depth);
         }
@@ -153,20 +155,25 @@ Image pebbles(int w, int h) {
     for (int pass = 0; pass < 2; ++pass)
         for (int gy = -1; gy <= h / cell + 1; ++gy)
             for (int gx = -1; gx <= w / cell + 1; ++gx) {
-                const float cx = (gx + 0.2f + 0.6f * hash(gx, gy, 1)) * cell, cy = (gy + 0.2f + 0.6f * hash(gx, gy, 2)) * cell;
-                const float rx = cell * (0.32f + 0.16f * hash(gx, gy, 3)), ry = cell * (0.25f + 0.15f * hash(gx, gy, 4));
+                const float cx = (gx + 0.2f + 0.6f * hash(gx, gy, 1)) * cell,
+                            cy = (gy + 0.2f + 0.6f * hash(gx, gy, 2)) * cell;
+                const float rx = cell * (0.32f + 0.16f * hash(gx, gy, 3)),
+                            ry = cell * (0.25f + 0.15f * hash(gx, gy, 4));
                 const float angle = 3.14159f * hash(gx, gy, 5), ca = std::cos(angle), sa = std::sin(angle);
                 const Color stone = stones[static_cast<int>(hash(gx, gy, 6) * 5.99f)];
                 const float sx = pass == 0 ? 0.18f * cell : 0, sy = pass == 0 ? 0.22f * cell : 0;
-                const int x0 = std::max(0, static_cast<int>(cx + sx - rx - 4)), x1 = std::min(w - 1, static_cast<int>(cx + sx + rx + 4));
-                const int y0 = std::max(0, static_cast<int>(cy + sy - rx - 4)), y1 = std::min(h - 1, static_cast<int>(cy + sy + rx + 4));
+                const int x0 = std::max(0, static_cast<int>(cx + sx - rx - 4)),
+                          x1 = std::min(w - 1, static_cast<int>(cx + sx + rx + 4));
+                const int y0 = std::max(0, static_cast<int>(cy + sy - rx - 4)),
+                          y1 = std::min(h - 1, static_cast<int>(cy + sy + rx + 4));
                 for (int y = y0; y <= y1; ++y)
                     for (int x = x0; x <= x1; ++x) {
                         const float dx = x - cx - sx, dy = y - cy - sy;
                         const float u = (dx * ca + dy * sa) / rx, v = (-dx * sa + dy * ca) / ry;
                         const float r2 = u * u + v * v;
                         if (pass == 0) {  // shadow, softened at its rim
-                            if (r2 < 1.3f) image.at(x, y) = scale(image.at(x, y), 0.62f + 0.38f * smoothstep(0.7f, 1.3f, r2));
+                            if (r2 < 1.3f)
+                                image.at(x, y) = scale(image.at(x, y), 0.62f + 0.38f * smoothstep(0.7f, 1.3f, r2));
                             continue;
                         }
                         if (r2 >= 1) continue;
@@ -175,17 +182,30 @@ Image pebbles(int w, int h) {
                         const float lambert = std::max(0.0f, nx * light[0] + ny * light[1] + z * light[2]);
                         const float highlight = std::pow(std::max(0.0f, lambert), 24.0f) * 0.35f;
                         const float speckle = 0.9f + 0.2f * fractal(x * 0.2f, y * 0.2f, 11 + gx * 7 + gy, 3);
-                        const Color lit = add(scale(stone, (0.35f + 0.75f * lambert) * speckle), Color{highlight, highlight, highlight});
+                        const Color lit = add(scale(stone, (0.35f + 0.75f * lambert) * speckle),
+                                              Color{highlight, highlight, highlight});
                         image.at(x, y) = mix(image.at(x, y), lit, smoothstep(1.0f, 0.94f, r2));
                     }
             }
     return image;
 }
 
-const Mood kSunset{{0.10f, 0.16f, 0.38f}, {0.98f, 0.62f, 0.36f}, {1.0f, 0.86f, 0.6f}, 0.66f, 0.34f, 0.035f,
-                   {{0.42f, 0.32f, 0.42f}, {0.28f, 0.2f, 0.3f}, {0.14f, 0.1f, 0.16f}}, 3};
-const Mood kDay{{0.22f, 0.45f, 0.82f}, {0.78f, 0.88f, 0.96f}, {1.0f, 1.0f, 0.92f}, 0.25f, 0.12f, 0.03f,
-                {{0.5f, 0.6f, 0.7f}, {0.3f, 0.45f, 0.35f}, {0.16f, 0.3f, 0.16f}}, 21};
+const Mood kSunset{{0.10f, 0.16f, 0.38f},
+                   {0.98f, 0.62f, 0.36f},
+                   {1.0f, 0.86f, 0.6f},
+                   0.66f,
+                   0.34f,
+                   0.035f,
+                   {{0.42f, 0.32f, 0.42f}, {0.28f, 0.2f, 0.3f}, {0.14f, 0.1f, 0.16f}},
+                   3};
+const Mood kDay{{0.22f, 0.45f, 0.82f},
+                {0.78f, 0.88f, 0.96f},
+                {1.0f, 1.0f, 0.92f},
+                0.25f,
+                0.12f,
+                0.03f,
+                {{0.5f, 0.6f, 0.7f}, {0.3f, 0.45f, 0.35f}, {0.16f, 0.3f, 0.16f}},
+                21};
 
 int writePack(const std::string& packFile, const std::string& work) {
     const std::filesystem::path folder = std::filesystem::path(work) / "pack";

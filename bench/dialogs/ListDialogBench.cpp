@@ -131,7 +131,8 @@ void BM_RemoveEveryTenthLine(benchmark::State& state) {
             QAbstractItemModel* model = dialog.fileList()->model();
             rows = model->rowCount();
             selected = 0;
-            for (int row = 0; row < rows; row += 10, ++selected) every.select(model->index(row, 0), model->index(row, 0));
+            for (int row = 0; row < rows; row += 10, ++selected)
+                every.select(model->index(row, 0), model->index(row, 0));
             dialog.fileList()->selectionModel()->select(every, QItemSelectionModel::ClearAndSelect);
         },
         [&](source::ListDialog& dialog) { return dialog.fileList()->model()->rowCount() == rows - selected; },
@@ -193,7 +194,8 @@ void BM_FloorWriteTheSameBytes(benchmark::State& state) {
     std::string path = benchFolder() + "/plain.bin";
     for (auto _ : state) {
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
+        bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                  fsync(fd) == 0;
         if (fd >= 0) ::close(fd);
         if (!ok) {
             state.SkipWithError("the floor's file could not be written");

@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     const double cpuBefore = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     output->Resume();
-    const bool ended = events.WaitFor(kEvent_SongEnded, 1, std::chrono::milliseconds(static_cast<long>(seconds / speed * 1000 * 2 + 60000)));
+    const bool ended = events.WaitFor(kEvent_SongEnded, 1,
+                                      std::chrono::milliseconds(static_cast<long>(seconds / speed * 1000 * 2 + 60000)));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const uint32_t underruns = output->Underruns();
     const uint64_t played = output->PlayedBytes();

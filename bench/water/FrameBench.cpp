@@ -129,7 +129,14 @@ void BM_Frame1080p(benchmark::State& state) {
     if (state.range(0) == 1 && scene.surface()->uniformWipeAlpha() >= 0)
         state.SkipWithError("the wipe ended while it was timed");
 }
-BENCHMARK(BM_Frame1080p)->ArgName("wipe")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_Frame1080p)
+    ->ArgName("wipe")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 // The floor: the same kind of picture as one 1920 x 1080 texture on two triangles that fill
 // the screen, unlit, unblended, in clip space.
@@ -141,7 +148,8 @@ void BM_FullScreenQuadFloor(benchmark::State& state) {
     if (!picture) return state.SkipWithError("no picture");
     std::vector<uint32_t> texels(static_cast<size_t>(kWidth) * kHeight);
     for (size_t i = 0; i < texels.size(); ++i)
-        texels[i] = 0xFF000000u | uint32_t{picture->rgb[3 * i]} << 16 | uint32_t{picture->rgb[3 * i + 1]} << 8 | picture->rgb[3 * i + 2];
+        texels[i] = 0xFF000000u | uint32_t{picture->rgb[3 * i]} << 16 | uint32_t{picture->rgb[3 * i + 1]} << 8 |
+                    picture->rgb[3 * i + 2];
     const auto texture = gl.device->createTexture(kWidth, kHeight);
     if (!texture || render::failed(texture->upload(texels.data()))) return state.SkipWithError("no texture");
     render::RenderDevice& d = *gl.device;
@@ -157,8 +165,10 @@ void BM_FullScreenQuadFloor(benchmark::State& state) {
     d.setTexture(0, texture.get());
     // Less the half pixel the device shifts by, so the quad's edges are the screen's.
     const float l = -1 - 1.0f / kWidth, r = 1 - 1.0f / kWidth, t = 1 + 1.0f / kHeight, b = -1 + 1.0f / kHeight;
-    const render::Vertex quad[4] = {{l, t, 0.5f, 0, 0, 1, ~0u, 0, 0}, {r, t, 0.5f, 0, 0, 1, ~0u, 1, 0},
-                                    {l, b, 0.5f, 0, 0, 1, ~0u, 0, 1}, {r, b, 0.5f, 0, 0, 1, ~0u, 1, 1}};
+    const render::Vertex quad[4] = {{l, t, 0.5f, 0, 0, 1, ~0u, 0, 0},
+                                    {r, t, 0.5f, 0, 0, 1, ~0u, 1, 0},
+                                    {l, b, 0.5f, 0, 0, 1, ~0u, 0, 1},
+                                    {r, b, 0.5f, 0, 0, 1, ~0u, 1, 1}};
     const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
     const auto draw = [&] {
         d.beginScene();
@@ -221,7 +231,8 @@ void BM_LongestFrameAroundPictureChanges(benchmark::State& state) {
     // on a shared machine also catches other processes' interruptions.
     double atChanges = 0;
     for (size_t i = 0; i < frames.size(); ++i)
-        if (const size_t inSegment = i % 240; inSegment + 10 >= 200 && inSegment <= 210) atChanges = std::max(atChanges, frames[i]);
+        if (const size_t inSegment = i % 240; inSegment + 10 >= 200 && inSegment <= 210)
+            atChanges = std::max(atChanges, frames[i]);
     state.counters["median_ms"] = median;
     state.counters["longest_ms"] = longest;
     state.counters["longest/median"] = longest / median;

@@ -59,7 +59,8 @@ void BM_VerticesAndLightingBothPasses(benchmark::State& state) {
                 }
         benchmark::DoNotOptimize(lit.data());
     }
-    state.counters["vertices/frame"] = benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kAvgIterations);
+    state.counters["vertices/frame"] =
+        benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_VerticesAndLightingBothPasses)->Unit(benchmark::kMicrosecond);
 

@@ -24,9 +24,8 @@ size_t configbase::saveSection(std::vector<uint8_t>& output) const {
 }
 
 static bool sameMarker(std::span<const uint8_t> stored, std::string_view marker) {
-    return std::equal(marker.begin(), marker.end(), stored.begin(), [](char a, uint8_t b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(b);
-    });
+    return std::equal(marker.begin(), marker.end(), stored.begin(),
+                      [](char a, uint8_t b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(b); });
 }
 
 int32_t configbase::loadSection(std::span<const uint8_t> input) {

@@ -81,8 +81,10 @@ bool PendingFile::publish() {
         if (errno != EEXIST) return false;
         for (int attempt = 0; attempt < 16 && temporary_.empty(); ++attempt) {
             std::string hidden = hiddenName(name_, static_cast<unsigned>(attempt));
-            if (linkUnnamed(hidden)) temporary_ = hidden;
-            else if (errno != EEXIST) return false;
+            if (linkUnnamed(hidden))
+                temporary_ = hidden;
+            else if (errno != EEXIST)
+                return false;
         }
         if (temporary_.empty()) return false;
     }

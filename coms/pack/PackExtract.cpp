@@ -178,14 +178,14 @@ private:
     // Makes (and logs, before it exists) a missing folder; true when a real folder is there.
     bool makeFolder(const std::string& name, const std::string& path) {
         switch (pack_io::entryKindAt(current(), name)) {
-            case pack_io::EntryKind::Folder: return true;
-            case pack_io::EntryKind::Link:
-                // The root's own link is the user's choice of installation folder.
-                if (folders_.empty()) return true;
-                note(path + " is a symbolic link: not followed, skipped with its entries");
-                return false;
-            case pack_io::EntryKind::Other: note("cannot create folder " + path + ": a file is in the way"); return false;
-            case pack_io::EntryKind::Missing: break;
+        case pack_io::EntryKind::Folder: return true;
+        case pack_io::EntryKind::Link:
+            // The root's own link is the user's choice of installation folder.
+            if (folders_.empty()) return true;
+            note(path + " is a symbolic link: not followed, skipped with its entries");
+            return false;
+        case pack_io::EntryKind::Other: note("cannot create folder " + path + ": a file is in the way"); return false;
+        case pack_io::EntryKind::Missing: break;
         }
         pack_hooks::reportLine("Makedir:", path);
         if (mkdirat(current(), name.c_str(), 0777) == 0 || errno == EEXIST) return true;
@@ -220,8 +220,10 @@ int PackFile::extractEntry(const char* outPath, std::string_view name) {
     PackDataReader reader(fd_);
     pack_io::PendingFile& pending = out.pending();
     CopyEnd end = fillEntry(reader, dataRegion_, *match, pending, {});
-    if (end != CopyEnd::Written) lastError_ = copyProblem(end, path);
-    else out.commit(lastError_);  // says why when the name cannot be given
+    if (end != CopyEnd::Written)
+        lastError_ = copyProblem(end, path);
+    else
+        out.commit(lastError_);  // says why when the name cannot be given
     return 1;
 }
 

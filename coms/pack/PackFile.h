@@ -24,8 +24,8 @@ struct PackRecord {
     char name[64];
     uint32_t checksum;
     uint32_t isDirectory;
-    uint32_t offset;      // file: data offset; folder: subfolders inside; root: files inside
-    uint32_t size;        // file: byte count; folder: files inside; root: subfolders inside
+    uint32_t offset;  // file: data offset; folder: subfolders inside; root: files inside
+    uint32_t size;    // file: byte count; folder: files inside; root: subfolders inside
     uint32_t next;
     uint32_t prev;
     uint32_t parent;
@@ -68,8 +68,8 @@ public:
     // them if smaller), unterminated. Reads stop at the end of the file, so a damaged size never
     // allocates more than the file holds. count receives the bytes read. Answers an EntrySource;
     // on kEntryNotFound buffer and count are untouched.
-    int readEntry(std::string_view path, std::vector<uint8_t>& buffer, uint32_t& count,
-                  uint32_t start = 0, uint32_t limit = 0);
+    int readEntry(std::string_view path, std::vector<uint8_t>& buffer, uint32_t& count, uint32_t start = 0,
+                  uint32_t limit = 0);
 
     // Copies the first file entry whose whole name matches (case-insensitive) to outPath.
     // 1 when found (even if outPath could not be written), 0 otherwise.
@@ -117,8 +117,7 @@ public:
 
 private:
     void close();
-    int readFromPack(uint32_t index, std::vector<uint8_t>& buffer, uint32_t& count,
-                     uint32_t start, uint32_t limit);
+    int readFromPack(uint32_t index, std::vector<uint8_t>& buffer, uint32_t& count, uint32_t start, uint32_t limit);
 
     uint32_t totalSize_ = 0;
     uint32_t reserved1_ = 0;

@@ -44,7 +44,6 @@ inline bool dataWithin(const PackRecord& record, uint64_t dataRegion, uint64_t f
     return dataRegion + record.offset + record.size <= fileSize;
 }
 
-
 // Sum of bytes as unsigned 8-bit values, added to sum modulo 2^32.
 uint32_t addChecksum(uint32_t sum, const uint8_t* data, size_t size);
 

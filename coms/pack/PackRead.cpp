@@ -32,14 +32,12 @@ uint32_t fillBuffer(int fd, uint64_t from, uint64_t want, uint32_t limit, std::v
     return count;
 }
 
-uint64_t bytesFrom(uint64_t position, uint64_t fileSize) {
-    return position < fileSize ? fileSize - position : 0;
-}
+uint64_t bytesFrom(uint64_t position, uint64_t fileSize) { return position < fileSize ? fileSize - position : 0; }
 
 }  // namespace
 
-int PackFile::readFromPack(uint32_t index, std::vector<uint8_t>& buffer, uint32_t& count,
-                           uint32_t start, uint32_t limit) {
+int PackFile::readFromPack(uint32_t index, std::vector<uint8_t>& buffer, uint32_t& count, uint32_t start,
+                           uint32_t limit) {
     const PackRecord& record = records_[index];
     uint64_t length = (limit != 0 && limit <= record.size) ? limit : record.size;
     uint64_t from = dataRegion_ + record.offset + start;
@@ -47,15 +45,14 @@ int PackFile::readFromPack(uint32_t index, std::vector<uint8_t>& buffer, uint32_
     return kEntryFromPack;
 }
 
-int PackFile::readEntry(std::string_view path, std::vector<uint8_t>& buffer, uint32_t& count,
-                        uint32_t start, uint32_t limit) {
+int PackFile::readEntry(std::string_view path, std::vector<uint8_t>& buffer, uint32_t& count, uint32_t start,
+                        uint32_t limit) {
     if (fd_ >= 0) {
         std::string_view wanted = platform::lastComponent(path);
         int64_t match = -1;
         for (size_t i = 0; i < records_.size(); ++i) {
             // A folder's offset and size are counts, not data.
-            if (records_[i].isDirectory == 0 &&
-                platform::equalNoCase(pack_format::recordName(records_[i]), wanted))
+            if (records_[i].isDirectory == 0 && platform::equalNoCase(pack_format::recordName(records_[i]), wanted))
                 match = static_cast<int64_t>(i);
         }
         if (match >= 0) return readFromPack(static_cast<uint32_t>(match), buffer, count, start, limit);
@@ -67,7 +64,8 @@ int PackFile::readEntry(std::string_view path, std::vector<uint8_t>& buffer, uin
     if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return kEntryNotFound;
     uint64_t length = static_cast<uint64_t>(st.st_size);
     if (limit != 0 && limit < length) length = limit;
-    count = fillBuffer(fd.get(), start, std::min(length, bytesFrom(start, static_cast<uint64_t>(st.st_size))), limit, buffer);
+    count = fillBuffer(fd.get(), start, std::min(length, bytesFrom(start, static_cast<uint64_t>(st.st_size))), limit,
+                       buffer);
     return kEntryFromFile;
 }
 

@@ -26,8 +26,8 @@ bool linksInTable(const PackRecord& record, size_t count) {
 
 }  // namespace
 
-PackWalkEnd walkPackTree(const std::vector<PackRecord>& records, const std::string& rootPath,
-                         PackTreeVisitor& visitor, std::string& error) {
+PackWalkEnd walkPackTree(const std::vector<PackRecord>& records, const std::string& rootPath, PackTreeVisitor& visitor,
+                         std::string& error) {
     const size_t count = records.size();
     if (count == 0) {
         error = "the pack has no records";
@@ -53,8 +53,8 @@ PackWalkEnd walkPackTree(const std::vector<PackRecord>& records, const std::stri
             continue;
         }
         if (index >= count) {
-            error = "link to record " + std::to_string(index) + " outside the table of " +
-                    std::to_string(count) + ", stopped";
+            error = "link to record " + std::to_string(index) + " outside the table of " + std::to_string(count) +
+                    ", stopped";
             return PackWalkEnd::BrokenLink;
         }
         if (visited[index]) {

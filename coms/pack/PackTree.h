@@ -33,8 +33,8 @@ enum class PackWalkEnd { Complete, Stopped, BrokenLink };
 
 // rootPath is the folder the root record stands for; entries get rootPath + "/" + name and
 // so on. On BrokenLink, error says which record.
-PackWalkEnd walkPackTree(const std::vector<PackRecord>& records, const std::string& rootPath,
-                         PackTreeVisitor& visitor, std::string& error);
+PackWalkEnd walkPackTree(const std::vector<PackRecord>& records, const std::string& rootPath, PackTreeVisitor& visitor,
+                         std::string& error);
 
 // Walks the table without touching the disk: every reason an extraction would refuse an entry
 // or stop, one per line, empty when the whole tree can be extracted. broken tells whether the

@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool cleanupRegistered = std::atexit(removeWorkFolder) == 0;
     (void)cleanupRegistered;
     const std::string input = workFolder() + "/input";
-    std::ofstream(input, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                    static_cast<std::streamsize>(size));
+    std::ofstream(input, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     coms::PackFile pack;
     if (pack.open(input.c_str()) == 0) return 0;
 

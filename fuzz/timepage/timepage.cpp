@@ -6,11 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view page(reinterpret_cast<const char*>(data), size);
     int seconds = -1;
-    if (dawnbell::readUtcTimeOfDay(page, seconds) && (seconds < 0 || seconds >= 86400))
-        std::abort();
+    if (dawnbell::readUtcTimeOfDay(page, seconds) && (seconds < 0 || seconds >= 86400)) std::abort();
     return 0;
 }

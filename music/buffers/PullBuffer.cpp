@@ -13,7 +13,9 @@ constexpr auto kRetryDelay = std::chrono::milliseconds(10);
 }
 
 PullBuffer::PullBuffer(uint32_t size, uint32_t overflowSize, EngineContext* context)
-    : context_(context), overflowSize_(overflowSize), size_(std::max<uint32_t>(size, 1)),
+    : context_(context),
+      overflowSize_(overflowSize),
+      size_(std::max<uint32_t>(size, 1)),
       memory_(size_ + static_cast<size_t>(overflowSize)) {}
 
 PullBuffer::~PullBuffer() { Interrupt(); }

@@ -68,10 +68,12 @@ std::vector<std::string> MpegDecodeStage::GetExtensions() { return {"MP3", "MP2"
 Error MpegDecodeStage::Prepare(PullBuffer* inputBuffer, EventBuffer** outputBuffer) {
     SetInputBuffer(inputBuffer);
     output_ = std::make_unique<EventBuffer>(kEventBufferBytes, 0, context_);
-    if (!thread_.Create([this] {
-            DecoderThread();
-            threadEnded_ = true;
-        }, "music-decode"))
+    if (!thread_.Create(
+            [this] {
+                DecoderThread();
+                threadEnded_ = true;
+            },
+            "music-decode"))
         return kError_NoDecoderThread;
     *outputBuffer = Events();
     return kError_Success;
@@ -271,8 +273,8 @@ Error MpegDecodeStage::ChangePosition(int32_t frame) {
     seekFrame_ = std::max(frame, 0);
     uint32_t position;
     if (vbr_ && (vbr_->flags & VbrHeader::kTocFlag) && totalFrames_ > 0)
-        position = VbrSeekPosition(*vbr_, static_cast<uint32_t>(std::max(frame, 0)), static_cast<uint32_t>(totalFrames_),
-                                   totalBytes_);
+        position = VbrSeekPosition(*vbr_, static_cast<uint32_t>(std::max(frame, 0)),
+                                   static_cast<uint32_t>(totalFrames_), totalBytes_);
     else
         position = static_cast<uint32_t>(std::max(frame, 0)) * static_cast<uint32_t>(std::max(frameBytes_, 0));
     int32_t reached = 0;
@@ -306,7 +308,8 @@ void MpegDecodeStage::DecoderThread() {
         return;
     }
     int32_t priority = kDefaultPriority;
-    if (context_->prefs->GetPrefInt32("DecoderThreadPriority", &priority) != kError_Success) priority = kDefaultPriority;
+    if (context_->prefs->GetPrefInt32("DecoderThreadPriority", &priority) != kError_Success)
+        priority = kDefaultPriority;
     Thread::SetCurrentPriority(priority);
     if (exit_) return;
     nextFrameIndex_ = 0;

@@ -39,8 +39,7 @@ public:
     // Decodes the frame at input[0] (at most `available` bytes) into output (blockBytes room).
     // Returns the input bytes used, 0 when there is no whole, decodable frame there; sets the
     // PCM bytes written.
-    uint32_t Decode(const uint8_t* input, uint32_t available, uint8_t* output, uint32_t blockBytes,
-                    uint32_t& written);
+    uint32_t Decode(const uint8_t* input, uint32_t available, uint8_t* output, uint32_t blockBytes, uint32_t& written);
 
 private:
     mpg123_handle_struct* handle_ = nullptr;

@@ -8,13 +8,15 @@ namespace {
 
 // kbit/s by [MPEG-1?][layer code 1..3][index]; index 0 (free format) and 15 are not accepted.
 constexpr int16_t kBitRates[2][4][16] = {
-    {   // MPEG-2 and 2.5
+    {
+        // MPEG-2 and 2.5
         {},
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},      // Layer III
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},      // Layer II
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0}, // Layer I
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},       // Layer III
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},       // Layer II
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},  // Layer I
     },
-    {   // MPEG-1
+    {
+        // MPEG-1
         {},
         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
@@ -89,9 +91,9 @@ int32_t Channels(const MpegHeader& h) { return h.mode == 3 ? 1 : 2; }
 
 int32_t SamplesPerFrame(const MpegHeader& h) {
     switch (LayerNumber(h)) {
-        case 1: return 384;
-        case 2: return 1152;
-        default: return h.id ? 1152 : 576;
+    case 1: return 384;
+    case 2: return 1152;
+    default: return h.id ? 1152 : 576;
     }
 }
 
@@ -102,8 +104,7 @@ int32_t FrameBytes(const MpegHeader& h) {
     return SamplesPerFrame(h) / 8 * BitRate(h) / rate;
 }
 
-int32_t FindMpegHeader(const uint8_t* window, size_t length, MpegHeader& header, int32_t& bitRate,
-                       int32_t& skipped) {
+int32_t FindMpegHeader(const uint8_t* window, size_t length, MpegHeader& header, int32_t& bitRate, int32_t& skipped) {
     for (size_t i = 0; i + 4 <= length; ++i) {
         MpegHeader found;
         if (!ParseMpegHeader(window + i, found)) continue;
@@ -124,8 +125,7 @@ std::unique_ptr<VbrHeader> ParseVbrHeader(const uint8_t* window, size_t length) 
     const bool mono = window[3] >= 0xC0;
     const size_t tag = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
     size_t at = tag;
-    if (at + 8 > length || (memcmp(window + at, "Xing", 4) != 0 && memcmp(window + at, "Info", 4) != 0))
-        return nullptr;
+    if (at + 8 > length || (memcmp(window + at, "Xing", 4) != 0 && memcmp(window + at, "Info", 4) != 0)) return nullptr;
     auto vbr = std::make_unique<VbrHeader>();
     vbr->constantBitRate = memcmp(window + at, "Info", 4) == 0;
     vbr->id = mpeg1;
@@ -158,7 +158,8 @@ std::unique_ptr<VbrHeader> ParseVbrHeader(const uint8_t* window, size_t length) 
     return vbr;
 }
 
-bool FindStreamStart(const uint8_t* window, uint32_t length, bool wholeFile, int32_t maxFrameBytes, StreamStart& start) {
+bool FindStreamStart(const uint8_t* window, uint32_t length, bool wholeFile, int32_t maxFrameBytes,
+                     StreamStart& start) {
     uint32_t position = 0;
     MpegHeader previous;
     int frames = 0;

@@ -9,9 +9,9 @@
 namespace music {
 
 struct MpegHeader {
-    int32_t syncKind = 0;  // 0 none, 1 the 12-bit sync, 2 the 11-bit sync of MPEG 2.5
-    int32_t id = 0;        // 1 MPEG-1, 0 MPEG-2 and 2.5
-    int32_t layerCode = 0; // 3 Layer I, 2 Layer II, 1 Layer III
+    int32_t syncKind = 0;   // 0 none, 1 the 12-bit sync, 2 the 11-bit sync of MPEG 2.5
+    int32_t id = 0;         // 1 MPEG-1, 0 MPEG-2 and 2.5
+    int32_t layerCode = 0;  // 3 Layer I, 2 Layer II, 1 Layer III
     int32_t protection = 0;
     int32_t bitRateIndex = 0;
     int32_t samplingRateIndex = 0;
@@ -49,8 +49,7 @@ bool ParseMpegHeader(const uint8_t* p, MpegHeader& header);
 // Header search: finds the first valid header in the window. Returns the frame length in bytes
 // without the padding byte, 0 when there is none; sets the skipped bytes before the sync and
 // the bit rate in bits per second.
-int32_t FindMpegHeader(const uint8_t* window, size_t length, MpegHeader& header, int32_t& bitRate,
-                       int32_t& skipped);
+int32_t FindMpegHeader(const uint8_t* window, size_t length, MpegHeader& header, int32_t& bitRate, int32_t& skipped);
 
 int32_t BitRate(const MpegHeader& header);  // bits per second
 int32_t SamplesPerSecond(const MpegHeader& header);
@@ -70,7 +69,7 @@ std::unique_ptr<VbrHeader> ParseVbrHeader(const uint8_t* window, size_t length);
 // layer and mode, each shorter than maxFrameBytes), or, when the window is the whole rest of the
 // file, as many whole frames as it holds. The tag is the first frame's VBR tag, if any.
 struct StreamStart {
-    MpegHeader header;     // of the last frame looked at
+    MpegHeader header;  // of the last frame looked at
     int32_t frameBytes = 0;
     int32_t bitRate = 0;
     uint32_t firstFrame = 0;  // bytes before the first frame

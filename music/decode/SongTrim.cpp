@@ -9,7 +9,8 @@ void SongTrim::TakeTag(const VbrHeader* tag) {
     tagFrame_ = tag != nullptr;
     tagged_ = {};
     if (tag && tag->encoderDelay >= 0 && (tag->flags & VbrHeader::kFramesFlag))
-        tagged_ = {true, static_cast<uint32_t>(tag->encoderDelay), static_cast<uint32_t>(tag->encoderPadding), tag->frames};
+        tagged_ = {true, static_cast<uint32_t>(tag->encoderDelay), static_cast<uint32_t>(tag->encoderPadding),
+                   tag->frames};
     span_ = {};
     decodedSamples_ = 0;
 }
@@ -19,7 +20,8 @@ void SongTrim::Start(uint32_t samplesPerBlock) {
     decodedSamples_ = 0;
     if (!tagged_.known) return;
     const uint64_t samples = static_cast<uint64_t>(tagged_.frames) * samplesPerBlock;
-    span_ = {true, tagged_.delay + kDecoderDelay, samples + kDecoderDelay - std::min<uint64_t>(tagged_.padding, samples)};
+    span_ = {true, tagged_.delay + kDecoderDelay,
+             samples + kDecoderDelay - std::min<uint64_t>(tagged_.padding, samples)};
 }
 
 void SongTrim::SeekTo(int32_t frame, uint32_t samplesPerBlock) {

@@ -66,8 +66,10 @@ void SoundCardOutput::SetEqualizer(const EqualizerEvent& equalizer) {
     std::lock_guard lock(mutex_);
     for (MpegDecodeStage* stage : {decodeStage_.get(), next_ ? next_->decode.get() : nullptr}) {
         if (!stage) continue;
-        if (equalizer.gainsGiven) stage->SetEqualizerGains(equalizer.gains);
-        else stage->SetEqualizerEnabled(equalizer.enable);
+        if (equalizer.gainsGiven)
+            stage->SetEqualizerGains(equalizer.gains);
+        else
+            stage->SetEqualizerEnabled(equalizer.enable);
     }
 }
 
@@ -207,7 +209,8 @@ void SoundCardOutput::ResetBuffer() {
         secondary_->setCurrentPosition(0);
         void *first = nullptr, *second = nullptr;
         uint32_t firstBytes = 0, secondBytes = 0;
-        if (secondary_->lock(0, bufferBytes_, &first, &firstBytes, &second, &secondBytes) == platform::SoundStatus::Ok) {
+        if (secondary_->lock(0, bufferBytes_, &first, &firstBytes, &second, &secondBytes) ==
+            platform::SoundStatus::Ok) {
             memset(first, 0, firstBytes);
             if (second) memset(second, 0, secondBytes);
             secondary_->unlock(first, firstBytes, second, secondBytes);
@@ -249,7 +252,8 @@ void SoundCardOutput::PostPassedSongEnds() {
 uint32_t SoundCardOutput::FollowPlayCursor() {
     const uint32_t cursor = secondary_->currentPosition();
     const uint32_t queued = writeOffset_ >= cursor ? writeOffset_ - cursor : writeOffset_ + bufferBytes_ - cursor;
-    const uint32_t passed = cursor >= lastPlayCursor_ ? cursor - lastPlayCursor_ : cursor + bufferBytes_ - lastPlayCursor_;
+    const uint32_t passed = cursor >= lastPlayCursor_ ? cursor - lastPlayCursor_
+                                                      : cursor + bufferBytes_ - lastPlayCursor_;
     lastPlayCursor_ = cursor;
     playedBytes_ += passed;
     cursorBytes_ += passed;
@@ -272,33 +276,33 @@ int32_t SoundCardOutput::GetStatus() {
     const uint32_t queued = FollowPlayCursor();
     int32_t state = state_;
     switch (state) {
-        case kBufferFilling:
-            if (queued > startMark_) {
-                state = queued < bufferBytes_ ? kBufferPlaying : kBufferFull;
-                StartIfFilled();
-            }
-            break;
-        case kBufferPlaying:
-        case kBufferFull:
-            if (queued < lowMark_) {
-                WriteSilence();
-                state = kBufferDry;
-                ++underruns_;
-            } else if (state == kBufferFull) {
-                // Full stays full down to the refill mark, so the writer wakes for a run of blocks.
-                state = queued < refillMark_ ? kBufferPlaying : kBufferFull;
-            } else {
-                state = queued < highMark_ ? kBufferPlaying : kBufferFull;
-            }
-            break;
-        default:
-            if (queued < silenceFill_) {
-                secondary_->stop();
-                ResetBuffer();
-                DiscardQueued();
-                state = kBufferFilling;
-            }
-            break;
+    case kBufferFilling:
+        if (queued > startMark_) {
+            state = queued < bufferBytes_ ? kBufferPlaying : kBufferFull;
+            StartIfFilled();
+        }
+        break;
+    case kBufferPlaying:
+    case kBufferFull:
+        if (queued < lowMark_) {
+            WriteSilence();
+            state = kBufferDry;
+            ++underruns_;
+        } else if (state == kBufferFull) {
+            // Full stays full down to the refill mark, so the writer wakes for a run of blocks.
+            state = queued < refillMark_ ? kBufferPlaying : kBufferFull;
+        } else {
+            state = queued < highMark_ ? kBufferPlaying : kBufferFull;
+        }
+        break;
+    default:
+        if (queued < silenceFill_) {
+            secondary_->stop();
+            ResetBuffer();
+            DiscardQueued();
+            state = kBufferFilling;
+        }
+        break;
     }
     state_ = state;
     queuedBytes_ = queued;
@@ -317,18 +321,24 @@ std::chrono::milliseconds SoundCardOutput::RefillWait() const {
 bool SoundCardOutput::CopyIntoBuffer(const uint8_t* data, uint32_t bytes) {
     void *first = nullptr, *second = nullptr;
     uint32_t firstBytes = 0, secondBytes = 0;
-    if (secondary_->lock(writeOffset_, bytes, &first, &firstBytes, &second, &secondBytes) != platform::SoundStatus::Ok &&
+    if (secondary_->lock(writeOffset_, bytes, &first, &firstBytes, &second, &secondBytes) !=
+            platform::SoundStatus::Ok &&
         (secondary_->restore() != platform::SoundStatus::Ok ||
-         secondary_->lock(writeOffset_, bytes, &first, &firstBytes, &second, &secondBytes) != platform::SoundStatus::Ok))
+         secondary_->lock(writeOffset_, bytes, &first, &firstBytes, &second, &secondBytes) !=
+             platform::SoundStatus::Ok))
         return false;
     writtenBytes_ += bytes;
-    if (data) memcpy(first, data, firstBytes);
-    else memset(first, 0, firstBytes);
+    if (data)
+        memcpy(first, data, firstBytes);
+    else
+        memset(first, 0, firstBytes);
     writeOffset_ += firstBytes;
     if (writeOffset_ >= bufferBytes_) writeOffset_ = 0;
     if (second && secondBytes) {
-        if (data) memcpy(second, data + firstBytes, secondBytes);
-        else memset(second, 0, secondBytes);
+        if (data)
+            memcpy(second, data + firstBytes, secondBytes);
+        else
+            memset(second, 0, secondBytes);
         writeOffset_ = secondBytes;
     }
     secondary_->unlock(first, firstBytes, second, secondBytes);
@@ -413,31 +423,24 @@ Error SoundCardOutput::ChangePosition(int32_t frame) {
 
 int32_t SoundCardOutput::GetVolume() { return mixer_ ? mixer_->GetVolume() : 0; }
 
-Error SoundCardOutput::SetVolume(int32_t percent) {
-    return mixer_ ? mixer_->SetVolume(percent) : kError_UnknownError;
-}
+Error SoundCardOutput::SetVolume(int32_t percent) { return mixer_ ? mixer_->SetVolume(percent) : kError_UnknownError; }
 
 bool SoundCardOutput::HandleEvent(std::unique_ptr<Event> event) {
     if (!event) return true;
     switch (event->Type()) {
-        case kEvent_OutputInfo:
-            if (Init(static_cast<OutputInfoEvent&>(*event).info)) {
-                ReportError("Cannot initialize the sound output.");
-                return false;
-            }
-            break;
-        case kEvent_OutputReset:
-            Reset(true);
-            break;
-        case kEvent_FrameIndex:
-            ReportElapsedTime(static_cast<ValueEvent&>(*event).value);
-            break;
-        case kEvent_EndOfStream:
-            // The blocks still in the event buffer are read before the song ends.
-            draining_ = true;
-            break;
-        default:
-            break;
+    case kEvent_OutputInfo:
+        if (Init(static_cast<OutputInfoEvent&>(*event).info)) {
+            ReportError("Cannot initialize the sound output.");
+            return false;
+        }
+        break;
+    case kEvent_OutputReset: Reset(true); break;
+    case kEvent_FrameIndex: ReportElapsedTime(static_cast<ValueEvent&>(*event).value); break;
+    case kEvent_EndOfStream:
+        // The blocks still in the event buffer are read before the song ends.
+        draining_ = true;
+        break;
+    default: break;
     }
     return true;
 }
@@ -595,10 +598,10 @@ SoundCardOutput::Turn SoundCardOutput::AwaitFormat() {
 
 SoundCardOutput::Turn SoundCardOutput::PlayBlock() {
     switch (WaitForBlock()) {
-        case Readiness::Failed: return Turn::End;
-        case Readiness::Again: return Turn::Again;
-        case Readiness::SongRead: return FinishSong();
-        case Readiness::Block: break;
+    case Readiness::Failed: return Turn::End;
+    case Readiness::Again: return Turn::Again;
+    case Readiness::SongRead: return FinishSong();
+    case Readiness::Block: break;
     }
     if (paused_ || exit_) return Turn::Again;
     if (WriteBlock(blockBytes_) == kError_Interrupt) return Turn::End;
@@ -626,7 +629,8 @@ bool SoundCardOutput::StartThread() {
     if (exit_) return false;
     PreBufferWait();
     int32_t priority = kDefaultPriority;
-    if (context_->prefs->GetPrefInt32("DecoderThreadPriority", &priority) != kError_Success) priority = kDefaultPriority;
+    if (context_->prefs->GetPrefInt32("DecoderThreadPriority", &priority) != kError_Success)
+        priority = kDefaultPriority;
     Thread::SetCurrentPriority(priority);
     return true;
 }

@@ -21,8 +21,8 @@ std::mutex instanceLock;
 Player* instance = nullptr;
 
 bool IsUnknownCode(int32_t code) {
-    static constexpr int32_t kUnknown[] = {8,  9,  11, 13, 14, 15, 16, 17, 20, 21, 23, 25, 26,
-                                           29, 30, 31, 32, 42, 43, 45, 47, 74, 75, 79};
+    static constexpr int32_t kUnknown[] = {8,  9,  11, 13, 14, 15, 16, 17, 20, 21, 23, 25,
+                                           26, 29, 30, 31, 32, 42, 43, 45, 47, 74, 75, 79};
     if (code < 1 || code > 81) return true;
     for (int32_t unknown : kUnknown)
         if (code == unknown) return true;
@@ -166,7 +166,8 @@ Error Player::Start(const std::string& playList, UserInterface* userInterface) {
         playlist_->Clear();
         AddPaths(playList);
     }
-    if (!thread_.Started() && !thread_.Create([this] { EventThread(); }, "music-player")) return kError_ThreadNotCreated;
+    if (!thread_.Started() && !thread_.Create([this] { EventThread(); }, "music-player"))
+        return kError_ThreadNotCreated;
     return kError_Success;
 }
 
@@ -421,48 +422,51 @@ Error Player::ServiceEvent(std::unique_ptr<Event> event) {
         code == kEvent_Previous || code == kEvent_Quit)
         retryAt_.reset();
     switch (code) {
-        case kEvent_Stop: HandleStop(); break;
-        case kEvent_Play: HandlePlay(false); break;
-        case kEvent_PlayPaused: HandlePlay(true); break;
-        case kEvent_Next: HandleStep(true); break;
-        case kEvent_Previous: HandleStep(false); break;
-        case kEvent_Pause: HandlePause(); break;
-        case kEvent_Resume: HandleResume(); break;
-        case kEvent_TogglePause:
-            if (output_ && state_ == PlayerState_Playing) HandlePause();
-            else if (output_ && state_ == PlayerState_Paused) HandleResume();
-            break;
-        case kEvent_SongEnded:
-        case kEvent_ErrorStop: HandleEndOfSong(*event); break;
-        case kEvent_Quit: return HandleQuit();
-        case kEvent_QuitAck: return HandleQuitAck();
-        case kEvent_MediaInfo:
-            HandleMediaInfo(std::unique_ptr<MediaInfoEvent>(static_cast<MediaInfoEvent*>(event.release())));
-            break;
-        case kEvent_TimeInfo:
-        case kEvent_TimeInfoAlt:
-            if (state_ == PlayerState_Playing) SendToUserInterfaces(*event);
-            break;
-        case kEvent_Seek:
-            if (output_) output_->ChangePosition(static_cast<ValueEvent&>(*event).value);
-            break;
-        case kEvent_SetEqualizer:
-            if (output_) output_->SetEqualizer(static_cast<EqualizerEvent&>(*event));
-            break;
-        case kEvent_QueryVolume:
-            if (output_) SendToUserInterfaces(ValueEvent(kEvent_VolumeValue, output_->GetVolume()));
-            break;
-        case kEvent_SetVolume:
-            if (output_) output_->SetVolume(static_cast<ValueEvent&>(*event).value);
-            break;
-        case kEvent_ItemUpdated: SendToUserInterfaces(*event); break;
-        case kEvent_QueryState:
-            Tell(state_ == PlayerState_Playing ? kEvent_Playing
-                                               : state_ == PlayerState_Paused ? kEvent_Paused : kEvent_Stopped);
-            break;
-        default:
-            // 55 to 57 go to optional handlers, none of which this engine has.
-            break;
+    case kEvent_Stop: HandleStop(); break;
+    case kEvent_Play: HandlePlay(false); break;
+    case kEvent_PlayPaused: HandlePlay(true); break;
+    case kEvent_Next: HandleStep(true); break;
+    case kEvent_Previous: HandleStep(false); break;
+    case kEvent_Pause: HandlePause(); break;
+    case kEvent_Resume: HandleResume(); break;
+    case kEvent_TogglePause:
+        if (output_ && state_ == PlayerState_Playing)
+            HandlePause();
+        else if (output_ && state_ == PlayerState_Paused)
+            HandleResume();
+        break;
+    case kEvent_SongEnded:
+    case kEvent_ErrorStop: HandleEndOfSong(*event); break;
+    case kEvent_Quit: return HandleQuit();
+    case kEvent_QuitAck: return HandleQuitAck();
+    case kEvent_MediaInfo:
+        HandleMediaInfo(std::unique_ptr<MediaInfoEvent>(static_cast<MediaInfoEvent*>(event.release())));
+        break;
+    case kEvent_TimeInfo:
+    case kEvent_TimeInfoAlt:
+        if (state_ == PlayerState_Playing) SendToUserInterfaces(*event);
+        break;
+    case kEvent_Seek:
+        if (output_) output_->ChangePosition(static_cast<ValueEvent&>(*event).value);
+        break;
+    case kEvent_SetEqualizer:
+        if (output_) output_->SetEqualizer(static_cast<EqualizerEvent&>(*event));
+        break;
+    case kEvent_QueryVolume:
+        if (output_) SendToUserInterfaces(ValueEvent(kEvent_VolumeValue, output_->GetVolume()));
+        break;
+    case kEvent_SetVolume:
+        if (output_) output_->SetVolume(static_cast<ValueEvent&>(*event).value);
+        break;
+    case kEvent_ItemUpdated: SendToUserInterfaces(*event); break;
+    case kEvent_QueryState:
+        Tell(state_ == PlayerState_Playing  ? kEvent_Playing
+             : state_ == PlayerState_Paused ? kEvent_Paused
+                                            : kEvent_Stopped);
+        break;
+    default:
+        // 55 to 57 go to optional handlers, none of which this engine has.
+        break;
     }
     return kError_Success;
 }

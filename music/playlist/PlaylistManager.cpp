@@ -142,7 +142,8 @@ Error PlaylistManager::SetCurrentIndex(uint32_t index) {
     if (index >= items_.size()) return kError_InvalidParameter;
     int32_t position = static_cast<int32_t>(index);
     if (shuffle_)
-        position = static_cast<int32_t>(std::find(shuffled_.begin(), shuffled_.end(), items_[index]) - shuffled_.begin());
+        position =
+            static_cast<int32_t>(std::find(shuffled_.begin(), shuffled_.end(), items_[index]) - shuffled_.begin());
     SetCurrent(position);
     return kError_Success;
 }
@@ -190,9 +191,12 @@ bool PlaylistManager::PeekNextLocation(std::string& location) {
     int32_t p = current_;
     if (n == 0 || p < 0) return false;
     if (repeat_ != kPlaylistMode_RepeatOne) {
-        if (p + 1 < n) ++p;
-        else if (repeat_ == kPlaylistMode_RepeatAll && !shuffle_) p = 0;
-        else return false;
+        if (p + 1 < n)
+            ++p;
+        else if (repeat_ == kPlaylistMode_RepeatAll && !shuffle_)
+            p = 0;
+        else
+            return false;
     }
     location = ActiveOrder()[p]->location;
     return true;
@@ -207,7 +211,8 @@ bool PlaylistManager::HasNext() {
 Error PlaylistManager::SetShuffle(bool flag) {
     std::lock_guard lock(lock_);
     const auto& before = ActiveOrder();
-    PlaylistItem* current = current_ >= 0 && current_ < static_cast<int32_t>(before.size()) ? before[current_] : nullptr;
+    PlaylistItem* current = current_ >= 0 && current_ < static_cast<int32_t>(before.size()) ? before[current_]
+                                                                                            : nullptr;
     shuffle_ = flag;
     if (flag) Shuffle(shuffled_);
     if (current) {

@@ -117,27 +117,26 @@ Error Preferences::SetDefaults() {
     PreferenceTable& table = PreferenceTable::Instance();
     for (const Default& entry : kDefaults) {
         switch (entry.kind) {
-            case Kind::Text: {
-                char text[PreferenceTable::kTextBytes];
-                uint32_t length = sizeof text;
-                if (table.GetString(entry.name, text, &length) == kError_NoPreferenceValue)
-                    table.SetString(entry.name, ExpandText(entry.text).c_str());
-                break;
-            }
-            case Kind::Boolean: {
-                // The table's boolean read never answers 31, so these defaults are never stored
-                // and readers keep their own initial values.
-                bool flag = false;
-                if (table.GetBoolean(entry.name, &flag) == kError_NoPreferenceValue)
-                    table.SetBoolean(entry.name, entry.value != 0);
-                break;
-            }
-            case Kind::Integer: {
-                int32_t value = 0;
-                if (table.GetInt32(entry.name, &value) == kError_NoPreferenceValue)
-                    table.SetInt32(entry.name, entry.value);
-                break;
-            }
+        case Kind::Text: {
+            char text[PreferenceTable::kTextBytes];
+            uint32_t length = sizeof text;
+            if (table.GetString(entry.name, text, &length) == kError_NoPreferenceValue)
+                table.SetString(entry.name, ExpandText(entry.text).c_str());
+            break;
+        }
+        case Kind::Boolean: {
+            // The table's boolean read never answers 31, so these defaults are never stored
+            // and readers keep their own initial values.
+            bool flag = false;
+            if (table.GetBoolean(entry.name, &flag) == kError_NoPreferenceValue)
+                table.SetBoolean(entry.name, entry.value != 0);
+            break;
+        }
+        case Kind::Integer: {
+            int32_t value = 0;
+            if (table.GetInt32(entry.name, &value) == kError_NoPreferenceValue) table.SetInt32(entry.name, entry.value);
+            break;
+        }
         }
     }
     return kError_Success;

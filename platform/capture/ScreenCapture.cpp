@@ -71,14 +71,16 @@ void convert(const XImage* image, CapturedScreen& screen) {
                       image->blue_mask == 0xFF && image->byte_order == LSBFirst;
     uint8_t* out = screen.rgb.data();
     for (uint32_t y = 0; y < screen.height; ++y) {
-        const auto* row = reinterpret_cast<const uint8_t*>(image->data + static_cast<size_t>(y) * image->bytes_per_line);
+        const auto* row =
+            reinterpret_cast<const uint8_t*>(image->data + static_cast<size_t>(y) * image->bytes_per_line);
         for (uint32_t x = 0; x < screen.width; ++x, out += 3) {
             if (fast) {
                 out[0] = row[4 * x + 2];
                 out[1] = row[4 * x + 1];
                 out[2] = row[4 * x];
             } else {
-                const unsigned long pixel = XGetPixel(const_cast<XImage*>(image), static_cast<int>(x), static_cast<int>(y));
+                const unsigned long pixel =
+                    XGetPixel(const_cast<XImage*>(image), static_cast<int>(x), static_cast<int>(y));
                 out[0] = channel(pixel, image->red_mask);
                 out[1] = channel(pixel, image->green_mask);
                 out[2] = channel(pixel, image->blue_mask);
@@ -112,7 +114,7 @@ bool captureScreen(CapturedScreen& screen) {
     // Under a daemon the root is already covered by the daemon's black window.
     const char* daemonWindow = std::getenv("XSCREENSAVER_WINDOW");
     const Drawable source = daemonWindow != nullptr && *daemonWindow != '\0' ? daemonScreenshot(display, daemonWindow)
-                                                                               : DefaultRootWindow(display);
+                                                                             : DefaultRootWindow(display);
     const bool ok = source != 0 && readDrawable(display, source, screen);
     XSync(display, False);
     XSetErrorHandler(previous);

@@ -25,4 +25,4 @@ SystemClock& systemClock();
 // The timedatectl backend running the program at `program` (tests hand it a stand-in).
 std::unique_ptr<SystemClock> timedatectlClock(std::string program);
 
-} // namespace platform
+}  // namespace platform

@@ -38,19 +38,19 @@ struct DisplayInfo {
 };
 
 enum class SurfaceKind {
-    FullScreen,   // one display, topmost, borderless; desktop mode unless a mode is given
-    Black,        // full screen on one display, filled black once, no GL context
-    TestWindow,   // an ordinary resizable window
-    Foreign,      // drawn into an existing window of someone else (preview, daemons)
-    Offscreen,    // no visible window at all (snapshots)
+    FullScreen,  // one display, topmost, borderless; desktop mode unless a mode is given
+    Black,       // full screen on one display, filled black once, no GL context
+    TestWindow,  // an ordinary resizable window
+    Foreign,     // drawn into an existing window of someone else (preview, daemons)
+    Offscreen,   // no visible window at all (snapshots)
 };
 
 struct SurfaceRequest {
     SurfaceKind kind = SurfaceKind::TestWindow;
-    int display = 0;            // FullScreen, Black
-    DisplayMode mode;           // FullScreen: width 0 keeps the desktop mode
-    uint64_t foreignWindow = 0; // Foreign: the window's id; 0 names the root window
-    int width = 0, height = 0;  // TestWindow, Offscreen
+    int display = 0;             // FullScreen, Black
+    DisplayMode mode;            // FullScreen: width 0 keeps the desktop mode
+    uint64_t foreignWindow = 0;  // Foreign: the window's id; 0 names the root window
+    int width = 0, height = 0;   // TestWindow, Offscreen
     std::string title;
     bool softwareRendering = false;  // ask for the software rasteriser
     bool hidden = false;             // shown later by show()
@@ -64,15 +64,15 @@ struct SurfaceInfo {
 
 enum class InputKind {
     None,
-    Key,          // code: the key
+    Key,  // code: the key
     MouseButton,
-    MouseMove,    // x, y: desktop coordinates
-    FocusLost,    // the saver as a whole lost the input focus
-    Close,        // the user or the system asked the window to close
-    Maximized,    // the window became maximised
-    Restored,     // the window came back from maximised or minimised
-    Resized,      // the window got a new size (width, height); the user finished resizing
-    Quit,         // the process is asked to end (SIGTERM, session end)
+    MouseMove,  // x, y: desktop coordinates
+    FocusLost,  // the saver as a whole lost the input focus
+    Close,      // the user or the system asked the window to close
+    Maximized,  // the window became maximised
+    Restored,   // the window came back from maximised or minimised
+    Resized,    // the window got a new size (width, height); the user finished resizing
+    Quit,       // the process is asked to end (SIGTERM, session end)
 };
 
 // Key codes the host needs to tell apart; everything else is Other.

@@ -67,6 +67,8 @@ int replaceFile(const std::string& path, std::string_view bytes, unsigned newFil
     return error;
 }
 
-bool replaceFileAtomically(const std::string& path, std::string_view text) { return replaceFile(path, text, 0600) == 0; }
+bool replaceFileAtomically(const std::string& path, std::string_view text) {
+    return replaceFile(path, text, 0600) == 0;
+}
 
 }  // namespace platform

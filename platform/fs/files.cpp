@@ -24,9 +24,7 @@ std::string currentDirectory() {
     return buffer;
 }
 
-bool setCurrentDirectory(std::string_view path) {
-    return chdir(nativePath(path).c_str()) == 0;
-}
+bool setCurrentDirectory(std::string_view path) { return chdir(nativePath(path).c_str()) == 0; }
 
 std::string nativePath(std::string_view path) {
     std::string out(path);

@@ -173,16 +173,13 @@ void MediaPlayer::pollBus() {
 
 void MediaPlayer::handleMessage(GstMessage* message) {
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_EOS:
-        endOfMedia();
-        break;
+    case GST_MESSAGE_EOS: endOfMedia(); break;
     case GST_MESSAGE_ERROR:
         if (fromEarlierEntry(message)) break;
         // A bad entry of a list gives way to the next; only when none is left is it a failure.
         if (!startNextEntry(playState_ == Playing)) closeAfterFailure();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -15,32 +15,28 @@ struct Body {
     bool overflow = false;
 };
 
-std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user)
-{
+std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* body = static_cast<Body*>(user);
     const std::size_t n = size * count;
     if (n > body->limit - body->text.size()) {
         body->overflow = true;
-        return 0;   // ends the transfer with a write error
+        return 0;  // ends the transfer with a write error
     }
     body->text.append(data, n);
     return n;
 }
 
-void initCurlOnce()
-{
+void initCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-} // namespace
+}  // namespace
 
-std::string FetchUrl(const std::string& url, const FetchLimits& limits)
-{
+std::string FetchUrl(const std::string& url, const FetchLimits& limits) {
     initCurlOnce();
     CURL* curl = curl_easy_init();
-    if (!curl)
-        return {};
+    if (!curl) return {};
 
     Body body;
     body.limit = limits.maxBodyBytes;
@@ -65,9 +61,8 @@ std::string FetchUrl(const std::string& url, const FetchLimits& limits)
     curl_easy_cleanup(curl);
 
     // A cut-off or oversized body is not the page: give nothing rather than a part.
-    if (code != CURLE_OK || body.overflow)
-        return {};
+    if (code != CURLE_OK || body.overflow) return {};
     return std::move(body.text);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -21,4 +21,4 @@ struct FetchLimits {
 // The body of the answer as text (the bytes as they came), empty when nothing could be read.
 std::string FetchUrl(const std::string& url, const FetchLimits& limits = {});
 
-} // namespace platform
+}  // namespace platform

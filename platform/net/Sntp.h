@@ -16,11 +16,11 @@ namespace platform {
 
 enum class SntpStatus { Ok, BadServer, NoAnswer, BadReply };
 
-using NtpTimestamp = std::uint64_t;   // seconds since 1900 in the high 32 bits, fraction below
+using NtpTimestamp = std::uint64_t;  // seconds since 1900 in the high 32 bits, fraction below
 
 struct SntpReply {
-    NtpTimestamp receive = 0;    // when the server got the request
-    NtpTimestamp transmit = 0;   // when the server sent the answer
+    NtpTimestamp receive = 0;   // when the server got the request
+    NtpTimestamp transmit = 0;  // when the server sent the answer
 };
 
 constexpr std::size_t kSntpPacketSize = 48;
@@ -31,13 +31,11 @@ std::chrono::system_clock::time_point fromNtpTimestamp(NtpTimestamp t);
 std::array<std::uint8_t, kSntpPacketSize> makeSntpRequest(NtpTimestamp transmit);
 
 // Checks an answer to the request sent at `sentTransmit` and extracts its two server times.
-SntpStatus readSntpReply(const std::uint8_t* data, std::size_t size, NtpTimestamp sentTransmit,
-                         SntpReply& reply);
+SntpStatus readSntpReply(const std::uint8_t* data, std::size_t size, NtpTimestamp sentTransmit, SntpReply& reply);
 
 // Asks host:port and sets utcNow to the server's clock at the moment the answer arrived
 // (our clock corrected by the measured offset).
-SntpStatus querySntp(const std::string& host, std::uint16_t port,
-                     std::chrono::milliseconds timeout,
+SntpStatus querySntp(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
                      std::chrono::system_clock::time_point& utcNow);
 
-} // namespace platform
+}  // namespace platform

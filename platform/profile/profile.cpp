@@ -44,9 +44,15 @@ bool readWholeFile(const std::string& path, std::string& text, bool& exists) {
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) { ok = false; break; }
+        if (n < 0) {
+            ok = false;
+            break;
+        }
         if (n == 0) break;
-        if (text.size() + static_cast<size_t>(n) > kMaxProfileBytes) { ok = false; break; }
+        if (text.size() + static_cast<size_t>(n) > kMaxProfileBytes) {
+            ok = false;
+            break;
+        }
         text.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -94,7 +100,8 @@ bool Profile::read(std::string_view section, std::string_view key, std::string& 
     if (!load(lines, exists)) return false;
     bool inSection = false;
     for (const ProfileLine& line : lines) {
-        if (line.kind == ProfileLine::Kind::Section) inSection = equalNoCase(line.name, section);
+        if (line.kind == ProfileLine::Kind::Section)
+            inSection = equalNoCase(line.name, section);
         else if (inSection && line.kind == ProfileLine::Kind::Key && equalNoCase(line.name, key)) {
             value = line.value;
             return true;

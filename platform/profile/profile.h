@@ -20,9 +20,9 @@ inline constexpr size_t kMaxProfileBytes = 4 * 1024 * 1024;
 struct ProfileLine {
     enum class Kind { Other, Section, Key };
     Kind kind = Kind::Other;
-    std::string text;     // the line as stored, without its line end
-    std::string name;     // section name, or key name
-    std::string value;    // key value, trimmed
+    std::string text;   // the line as stored, without its line end
+    std::string name;   // section name, or key name
+    std::string value;  // key value, trimmed
 };
 
 std::vector<ProfileLine> parseProfile(std::string_view text);

@@ -15,7 +15,10 @@ public:
     Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
     ~Statement() { sqlite3_finalize(stmt_); }
     bool ok() const { return stmt_ != nullptr; }
-    Statement& bind(int i, int64_t v) { sqlite3_bind_int64(stmt_, i, v); return *this; }
+    Statement& bind(int i, int64_t v) {
+        sqlite3_bind_int64(stmt_, i, v);
+        return *this;
+    }
     Statement& bind(int i, std::string_view v) {
         sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         return *this;
@@ -72,8 +75,8 @@ RegStatus HiveStore::open(Hive hive, bool forWriting, std::unique_ptr<HiveStore>
         std::string folder = file.substr(0, file.rfind('/'));
         if (!makeFolders(folder) || access(folder.c_str(), W_OK) != 0) return RegStatus::AccessDenied;
     }
-    bool canWrite = exists ? access(file.c_str(), W_OK) == 0 && access(file.substr(0, file.rfind('/')).c_str(), W_OK) == 0
-                           : true;
+    bool canWrite =
+        exists ? access(file.c_str(), W_OK) == 0 && access(file.substr(0, file.rfind('/')).c_str(), W_OK) == 0 : true;
     int flags = canWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
@@ -110,10 +113,11 @@ bool HiveStore::tuneJournal(Hive hive) {
 }
 
 bool HiveStore::ensureSchema() {
-    return exec("CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,"
-                " name TEXT NOT NULL COLLATE NOCASE, UNIQUE(parent, name));"
-                "CREATE TABLE IF NOT EXISTS vals(key INTEGER NOT NULL, name TEXT NOT NULL COLLATE NOCASE,"
-                " type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(key, name));");
+    return exec(
+        "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,"
+        " name TEXT NOT NULL COLLATE NOCASE, UNIQUE(parent, name));"
+        "CREATE TABLE IF NOT EXISTS vals(key INTEGER NOT NULL, name TEXT NOT NULL COLLATE NOCASE,"
+        " type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(key, name));");
 }
 
 std::optional<int64_t> HiveStore::findChild(int64_t parent, std::string_view name) {
@@ -149,7 +153,8 @@ bool HiveStore::keyIsEmpty(int64_t id) {
 }
 
 RegStatus HiveStore::removeKeyTree(int64_t id) {
-    const char* tree = "WITH RECURSIVE tree(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN tree t ON k.parent = t.id) ";
+    const char* tree =
+        "WITH RECURSIVE tree(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN tree t ON k.parent = t.id) ";
     Statement values(db_, (std::string(tree) + "DELETE FROM vals WHERE key IN (SELECT id FROM tree)").c_str());
     values.bind(1, id);
     if (stepDone(values) != RegStatus::Ok) return RegStatus::Failed;

@@ -169,9 +169,7 @@ RegStatus RegistryKey::deleteValue(std::string_view name) {
     return store.inTransaction([&] { return store.deleteValue(id_, name); });
 }
 
-RegStatus RegistryKey::subkeys(std::vector<std::string>& names) const {
-    return db_->store->childNames(id_, names);
-}
+RegStatus RegistryKey::subkeys(std::vector<std::string>& names) const { return db_->store->childNames(id_, names); }
 
 RegStatus RegistryKey::deleteSubkey(std::string_view name) {
     if (!writable_) return RegStatus::AccessDenied;

@@ -38,8 +38,9 @@ bool isIdentity(const maths::Matrix& m) {
 // Below this cosine between normal and half vector the highlight stays under half of one
 // 8-bit step, so the power need not be taken.
 float highlightCutoff(const LightingState& s) {
-    const float strongest = std::max({s.material.specular.r * s.light.specular.r, s.material.specular.g * s.light.specular.g,
-                                      s.material.specular.b * s.light.specular.b});
+    const float strongest =
+        std::max({s.material.specular.r * s.light.specular.r, s.material.specular.g * s.light.specular.g,
+                  s.material.specular.b * s.light.specular.b});
     if (strongest <= 0 || s.material.power <= 0) return strongest <= 0 ? 2.0f : 0.0f;
     return std::pow(std::min(1.0f, 0.5f / 255.0f / strongest), 1.0f / s.material.power);
 }
@@ -107,9 +108,11 @@ uint32_t lightFour(const LightingState& s, const Vertex* in, uint32_t count, Lit
     const float cutoff = highlightCutoff(s);
     const __m128 lx = _mm_set1_ps(l.x), ly = _mm_set1_ps(l.y), lz = _mm_set1_ps(l.z);
     const __m128 ex = _mm_set1_ps(s.eye.x), ey = _mm_set1_ps(s.eye.y), ez = _mm_set1_ps(s.eye.z);
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), byteScale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), byteScale = _mm_set1_ps(255.0f),
+                 half = _mm_set1_ps(0.5f);
     const __m128 inv255 = _mm_set1_ps(1.0f / 255.0f);
-    const __m128 ldr = _mm_set1_ps(s.light.diffuse.r * (1.0f / 255.0f)), ldg = _mm_set1_ps(s.light.diffuse.g * (1.0f / 255.0f)),
+    const __m128 ldr = _mm_set1_ps(s.light.diffuse.r * (1.0f / 255.0f)),
+                 ldg = _mm_set1_ps(s.light.diffuse.g * (1.0f / 255.0f)),
                  ldb = _mm_set1_ps(s.light.diffuse.b * (1.0f / 255.0f));
     const __m128 ar = _mm_set1_ps(m.ambient.r * (s.globalAmbient.r + s.light.ambient.r) + m.emissive.r);
     const __m128 ag = _mm_set1_ps(m.ambient.g * (s.globalAmbient.g + s.light.ambient.g) + m.emissive.g);
@@ -123,9 +126,11 @@ uint32_t lightFour(const LightingState& s, const Vertex* in, uint32_t count, Lit
         const Vertex* v = in + i;
         // Two 4 x 4 transposes turn four vertices (x y z nx | ny nz colour u) into lanes.
         const float* raw = &v[0].x;
-        __m128 px = _mm_loadu_ps(raw), py = _mm_loadu_ps(raw + 9), pz = _mm_loadu_ps(raw + 18), nx = _mm_loadu_ps(raw + 27);
+        __m128 px = _mm_loadu_ps(raw), py = _mm_loadu_ps(raw + 9), pz = _mm_loadu_ps(raw + 18),
+               nx = _mm_loadu_ps(raw + 27);
         _MM_TRANSPOSE4_PS(px, py, pz, nx);
-        __m128 ny = _mm_loadu_ps(raw + 4), nz = _mm_loadu_ps(raw + 13), colorBits = _mm_loadu_ps(raw + 22), us = _mm_loadu_ps(raw + 31);
+        __m128 ny = _mm_loadu_ps(raw + 4), nz = _mm_loadu_ps(raw + 13), colorBits = _mm_loadu_ps(raw + 22),
+               us = _mm_loadu_ps(raw + 31);
         _MM_TRANSPOSE4_PS(ny, nz, colorBits, us);
         const __m128i color = _mm_castps_si128(colorBits);
         const __m128 lambert = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, lx), _mm_mul_ps(ny, ly)), _mm_mul_ps(nz, lz));
@@ -134,18 +139,23 @@ uint32_t lightFour(const LightingState& s, const Vertex* in, uint32_t count, Lit
         const __m128 cg = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(color, 8), byteMask));
         const __m128 cb = _mm_cvtepi32_ps(_mm_and_si128(color, byteMask));
         const __m128 ca = _mm_cvtepi32_ps(_mm_srli_epi32(color, 24));
-        const __m128i diffuse = _mm_or_si128(
-            _mm_or_si128(toBytes(_mm_add_ps(ar, _mm_mul_ps(_mm_mul_ps(cr, ldr), lit))),
-                         _mm_slli_epi32(toBytes(_mm_add_ps(ag, _mm_mul_ps(_mm_mul_ps(cg, ldg), lit))), 8)),
-            _mm_or_si128(_mm_slli_epi32(toBytes(_mm_add_ps(ab, _mm_mul_ps(_mm_mul_ps(cb, ldb), lit))), 16),
-                         _mm_slli_epi32(toBytes(_mm_mul_ps(ca, inv255)), 24)));
+        const __m128i diffuse =
+            _mm_or_si128(_mm_or_si128(toBytes(_mm_add_ps(ar, _mm_mul_ps(_mm_mul_ps(cr, ldr), lit))),
+                                      _mm_slli_epi32(toBytes(_mm_add_ps(ag, _mm_mul_ps(_mm_mul_ps(cg, ldg), lit))), 8)),
+                         _mm_or_si128(_mm_slli_epi32(toBytes(_mm_add_ps(ab, _mm_mul_ps(_mm_mul_ps(cb, ldb), lit))), 16),
+                                      _mm_slli_epi32(toBytes(_mm_mul_ps(ca, inv255)), 24)));
         // Half vector between the directions to the eye (local viewer) and to the light.
         const __m128 dx = _mm_sub_ps(ex, px), dy = _mm_sub_ps(ey, py), dz = _mm_sub_ps(ez, pz);
-        const __m128 dk = _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz))));
-        const __m128 hx = _mm_add_ps(_mm_mul_ps(dx, dk), lx), hy = _mm_add_ps(_mm_mul_ps(dy, dk), ly), hz = _mm_add_ps(_mm_mul_ps(dz, dk), lz);
-        const __m128 hk = _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(hx, hx), _mm_mul_ps(hy, hy)), _mm_mul_ps(hz, hz))));
-        const __m128 facing = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, hx), _mm_mul_ps(ny, hy)), _mm_mul_ps(nz, hz)), hk);
-        const int shows = _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(lambert, zero), _mm_cmpgt_ps(facing, _mm_set1_ps(cutoff))));
+        const __m128 dk = _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)),
+                                                                 _mm_mul_ps(dz, dz))));
+        const __m128 hx = _mm_add_ps(_mm_mul_ps(dx, dk), lx), hy = _mm_add_ps(_mm_mul_ps(dy, dk), ly),
+                     hz = _mm_add_ps(_mm_mul_ps(dz, dk), lz);
+        const __m128 hk = _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(hx, hx), _mm_mul_ps(hy, hy)),
+                                                                 _mm_mul_ps(hz, hz))));
+        const __m128 facing =
+            _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, hx), _mm_mul_ps(ny, hy)), _mm_mul_ps(nz, hz)), hk);
+        const int shows =
+            _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(lambert, zero), _mm_cmpgt_ps(facing, _mm_set1_ps(cutoff))));
 
         // Back to vertices: (x y z u) per lane, then v and the colours.
         __m128 xyzu0 = px, xyzu1 = py, xyzu2 = pz, xyzu3 = us;

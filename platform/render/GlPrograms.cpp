@@ -64,7 +64,8 @@ std::string argument(TextureArg arg) {
     return (bits & static_cast<uint32_t>(TextureArg::Complement)) != 0 ? "(vec4(1.0) - " + value + ")" : value;
 }
 
-std::string operation(TextureOp op, TextureArg arg1, TextureArg arg2, const std::string& part, const std::string& disabled) {
+std::string operation(TextureOp op, TextureArg arg1, TextureArg arg2, const std::string& part,
+                      const std::string& disabled) {
     switch (op) {
     case TextureOp::SelectArg1: return argument(arg1) + part;
     case TextureOp::SelectArg2: return argument(arg2) + part;
@@ -81,7 +82,8 @@ std::string fragmentSource(const FragmentState& s) {
     source += "#define COVERAGE " + std::to_string(s.coverage && s.texture ? 1 : 0) + "\n";
     source += "#define SPECULAR " + std::to_string(s.specular ? 1 : 0) + "\n";
     source += "#define COLOR " + operation(s.colorOp, s.colorArg1, s.colorArg2, ".rgb", "vDiffuse.rgb") + "\n";
-    source += "#define ALPHA " + (colorOn ? operation(s.alphaOp, s.alphaArg1, s.alphaArg2, ".a", "vDiffuse.a") : "vDiffuse.a") + "\n";
+    source += "#define ALPHA " +
+              (colorOn ? operation(s.alphaOp, s.alphaArg1, s.alphaArg2, ".a", "vDiffuse.a") : "vDiffuse.a") + "\n";
     return source + kFragmentShader;
 }
 

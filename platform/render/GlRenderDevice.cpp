@@ -17,7 +17,8 @@ namespace {
 constexpr uint32_t kMaxTextureSide = 4096;
 
 GLenum glCompare(Compare c) {
-    static constexpr GLenum table[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    static constexpr GLenum table[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                       GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return table[static_cast<int>(c)];
 }
 
@@ -111,8 +112,10 @@ public:
     void setSpecular(bool on) override { specular_ = on; }
 
     void setZEnable(bool on) override {
-        if (on) glEnable(GL_DEPTH_TEST);
-        else glDisable(GL_DEPTH_TEST);
+        if (on)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
     }
     void setZFunc(Compare compare) override { glDepthFunc(glCompare(compare)); }
 
@@ -136,8 +139,10 @@ public:
     void setShadeMode(Shade) override {}  // colours are always interpolated (Gouraud)
 
     void setAlphaBlend(bool on) override {
-        if (on) glEnable(GL_BLEND);
-        else glDisable(GL_BLEND);
+        if (on)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
     }
     void setBlend(Blend source, Blend destination) override { glBlendFunc(glBlend(source), glBlend(destination)); }
 
@@ -181,7 +186,8 @@ public:
         case TransformType::World: lighting_.world = matrix; break;
         case TransformType::View:
             view_ = matrix;
-            if (maths::Matrix pose; maths::inverse(matrix, pose)) lighting_.eye = {pose.m[3][0], pose.m[3][1], pose.m[3][2]};
+            if (maths::Matrix pose; maths::inverse(matrix, pose))
+                lighting_.eye = {pose.m[3][0], pose.m[3][1], pose.m[3][2]};
             break;
         case TransformType::Projection: projection_ = matrix; break;
         }
@@ -189,8 +195,7 @@ public:
 
     std::unique_ptr<Texture> createTexture(uint32_t width, uint32_t height) override {
         if (width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide) return nullptr;
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        while (glGetError() != GL_NO_ERROR) {}
         GLuint name = 0;
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
@@ -222,13 +227,15 @@ public:
         bindStage(*program);
 
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(LitVertex)), lit_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(LitVertex)), lit_.data(),
+                     GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangleCount * 3 * sizeof(uint16_t)), indices,
                      GL_STREAM_DRAW);
         const auto attribute = [](GLuint location, GLint size, GLenum type, GLboolean normalised, size_t offset) {
             glEnableVertexAttribArray(location);
-            glVertexAttribPointer(location, size, type, normalised, sizeof(LitVertex), reinterpret_cast<const void*>(offset));
+            glVertexAttribPointer(location, size, type, normalised, sizeof(LitVertex),
+                                  reinterpret_cast<const void*>(offset));
         };
         attribute(kAttributePosition, 3, GL_FLOAT, GL_FALSE, offsetof(LitVertex, x));
         attribute(kAttributeTexCoord, 2, GL_FLOAT, GL_FALSE, offsetof(LitVertex, u));
@@ -256,7 +263,8 @@ public:
         if (glGetError() != GL_NO_ERROR) return kFail;
         // GL's rows run bottom-up.
         for (int y = 0; y < height / 2; ++y)
-            std::swap_ranges(rgba.begin() + static_cast<ptrdiff_t>(y * row), rgba.begin() + static_cast<ptrdiff_t>((y + 1) * row),
+            std::swap_ranges(rgba.begin() + static_cast<ptrdiff_t>(y * row),
+                             rgba.begin() + static_cast<ptrdiff_t>((y + 1) * row),
                              rgba.begin() + static_cast<ptrdiff_t>((height - 1 - y) * row));
         return kOk;
     }
@@ -287,8 +295,10 @@ private:
         glBindTexture(GL_TEXTURE_2D, stage_.texture->name());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter(stage_.minFilter));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter(stage_.magFilter));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, stage_.addressU == TextureAddress::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, stage_.addressV == TextureAddress::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
+                        stage_.addressU == TextureAddress::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
+                        stage_.addressV == TextureAddress::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
     }
 
     DeviceSize size_;

@@ -43,7 +43,9 @@ OffscreenContext::~OffscreenContext() {
     }
 }
 
-void OffscreenContext::makeCurrent() { SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_)); }
+void OffscreenContext::makeCurrent() {
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+}
 
 void OffscreenContext::present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 

@@ -128,8 +128,8 @@ public:
     virtual std::unique_ptr<Texture> createTexture(uint32_t width, uint32_t height) = 0;
 
     // Indexed triangle list from memory, vertex format PositionNormalDiffuseTex1.
-    virtual Status drawIndexedTriangleList(const Vertex* vertices, uint32_t vertexCount,
-                                           const uint16_t* indices, uint32_t triangleCount) = 0;
+    virtual Status drawIndexedTriangleList(const Vertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                                           uint32_t triangleCount) = 0;
 
     // Waits until everything drawn so far is in the back buffer (for timing frames).
     virtual Status finish() = 0;

@@ -25,8 +25,7 @@ bool watchTermination(QObject* context, std::function<void()> handler) {
     auto* notifier = new QSocketNotifier(wakePipe[0], QSocketNotifier::Read, context);
     QObject::connect(notifier, &QSocketNotifier::activated, context, [handler = std::move(handler)] {
         char drained[64];
-        while (::read(wakePipe[0], drained, sizeof drained) > 0) {
-        }
+        while (::read(wakePipe[0], drained, sizeof drained) > 0) {}
         handler();
     });
     struct sigaction action {};

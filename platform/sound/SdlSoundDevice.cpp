@@ -58,7 +58,8 @@ void SdlSoundDevice::callback(void* self, uint8_t* out, int length) {
 uint32_t SdlSoundDevice::sourceBytesFor(const SoundBuffer& buffer, uint32_t deviceBytes) const {
     const PcmFormat& format = buffer.format();
     const uint64_t deviceFrames = deviceBytes / device_.bytesPerFrame();
-    const uint64_t frames = (deviceFrames * format.samplesPerSecond + device_.samplesPerSecond - 1) / device_.samplesPerSecond;
+    const uint64_t frames =
+        (deviceFrames * format.samplesPerSecond + device_.samplesPerSecond - 1) / device_.samplesPerSecond;
     return static_cast<uint32_t>(frames * format.bytesPerFrame());
 }
 
@@ -73,9 +74,10 @@ _SDL_AudioStream* SdlSoundDevice::streamFor(const SoundBuffer& buffer) {
     auto found = streams_.find(buffer.id());
     if (found != streams_.end()) return found->second;
     const PcmFormat& format = buffer.format();
-    SDL_AudioStream* stream =
-        SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(format.channels), static_cast<int>(format.samplesPerSecond),
-                           AUDIO_S16SYS, static_cast<Uint8>(device_.channels), static_cast<int>(device_.samplesPerSecond));
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(format.channels),
+                                                 static_cast<int>(format.samplesPerSecond), AUDIO_S16SYS,
+                                                 static_cast<Uint8>(device_.channels),
+                                                 static_cast<int>(device_.samplesPerSecond));
     if (stream) streams_[buffer.id()] = stream;
     return stream;
 }
@@ -139,8 +141,10 @@ void SdlSoundDevice::fill(uint8_t* out, uint32_t length) {
     mix_.assign(samples, 0);
     converted_.resize(length);
     for (SoundBuffer* buffer : buffers()) {
-        if (buffer->format() == device_) mixDirect(*buffer, length);
-        else mixConverted(*buffer, length);
+        if (buffer->format() == device_)
+            mixDirect(*buffer, length);
+        else
+            mixConverted(*buffer, length);
     }
     const float gain = gainFactor();
     int16_t* pcm = reinterpret_cast<int16_t*>(out);

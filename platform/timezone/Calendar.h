@@ -4,7 +4,7 @@
 namespace platform {
 
 bool isLeapYear(int year);
-int daysInMonth(int year, int month);      // month 1..12
-int weekday(int year, int month, int day); // 0 = Sunday
+int daysInMonth(int year, int month);       // month 1..12
+int weekday(int year, int month, int day);  // 0 = Sunday
 
-} // namespace platform
+}  // namespace platform

@@ -45,4 +45,4 @@ bool readTzfileRule(const std::string& path, std::string& rule);
 // The local zone for the given year; false (and UTC) when no zone could be read.
 bool GetTimeZoneInformation(int year, TimeZoneInformation& zone);
 
-} // namespace platform
+}  // namespace platform

@@ -23,8 +23,7 @@ std::unique_ptr<platform::render::RenderDevice> makeGlDevice(const platform::Sur
                                                              const platform::render::DeviceSize& size,
                                                              std::string& error) {
     auto device = platform::render::RenderDevice::create(size);
-    if (!device)
-        error = "The OpenGL driver lacks what the screen saver needs to draw.";
+    if (!device) error = "The OpenGL driver lacks what the screen saver needs to draw.";
     return device;
 }
 
@@ -49,8 +48,7 @@ bool wantsHelp(const std::vector<std::string>& args) {
 // With RILLMERE_FRAME_STATS set, a run ends by telling how many frames it drew and the
 // processor time it took, all threads together (the software rasteriser's too).
 void reportFrameStats(uint32_t frames) {
-    if (std::getenv("RILLMERE_FRAME_STATS") == nullptr)
-        return;
+    if (std::getenv("RILLMERE_FRAME_STATS") == nullptr) return;
     timespec cpu{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     std::fprintf(stderr, "rillmere: frames %u cpu-seconds %.3f\n", frames,
@@ -69,8 +67,10 @@ int runEntry(const std::vector<std::string>& args, ConfigureDialog configure) {
     if (snapshot) {
         std::string error;
         if (!parseSnapshotOptions(args, snapshotOptions, error)) {
-            std::fprintf(stderr, "rillmere: %s\nUsage: rillmere --snapshot FILE.png [--size WxH] [--time SECONDS] "
-                                 "[--fps N] [--seed N] [--preview]\n", error.c_str());
+            std::fprintf(stderr,
+                         "rillmere: %s\nUsage: rillmere --snapshot FILE.png [--size WxH] [--time SECONDS] "
+                         "[--fps N] [--seed N] [--preview]\n",
+                         error.c_str());
             return 2;
         }
     }
@@ -81,14 +81,12 @@ int runEntry(const std::vector<std::string>& args, ConfigureDialog configure) {
     folders.data = folders.program;
 
     FrameTimer& timer = frameTimer();
-    if (snapshot)
-        timer.useCounter(snapshotRun.counter());
+    if (snapshot) timer.useCounter(snapshotRun.counter());
     timer.start();
 
     auto settings = std::make_unique<source::config>();
     settings->load();
-    if (!settings->dataFolder().empty())
-        folders.data = settings->dataFolder();
+    if (!settings->dataFolder().empty()) folders.data = settings->dataFolder();
 
     auto pack = std::make_unique<coms::PackFile>();
     pack->open("pack.dat");
@@ -120,14 +118,12 @@ int runEntry(const std::vector<std::string>& args, ConfigureDialog configure) {
     reportFrameStats(saver->frameCounter());
     // The host has said why (a display that did not open among the causes); a daemon or a
     // script must see the failure too.
-    if (!saver->configurationAvailable() || saver->endedOnError())
-        result = 1;
+    if (!saver->configurationAvailable() || saver->endedOnError()) result = 1;
     if (snapshot) {
         if (snapshotRun.written())
             std::printf("%s\n", snapshotOptions.path.c_str());
         else {
-            if (!snapshotRun.error().empty())
-                std::fprintf(stderr, "rillmere: %s\n", snapshotRun.error().c_str());
+            if (!snapshotRun.error().empty()) std::fprintf(stderr, "rillmere: %s\n", snapshotRun.error().c_str());
             result = 1;
         }
     }

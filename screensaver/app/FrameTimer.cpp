@@ -17,8 +17,7 @@ FrameTimer::Counter steadyCounter() {
 FrameTimer::FrameTimer() : counter_(steadyCounter()) { start(); }
 
 void FrameTimer::useCounter(Counter counter) {
-    if (counter.read && counter.frequency > 0)
-        counter_ = std::move(counter);
+    if (counter.read && counter.frequency > 0) counter_ = std::move(counter);
 }
 
 int64_t FrameTimer::now() const { return static_cast<int64_t>(static_cast<double>(counter_.read()) * tickScale); }

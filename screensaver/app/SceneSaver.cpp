@@ -25,8 +25,7 @@ WaterScene* SceneSaver::scene(int index) const {
 }
 
 int SceneSaver::onConfigure(uint64_t parentWindow, bool hasParent) {
-    if (options_.configure)
-        return options_.configure(settings_, *this, parentWindow, hasParent);
+    if (options_.configure) return options_.configure(settings_, *this, parentWindow, hasParent);
     configurationAvailable_ = false;
     std::fprintf(stderr, "%s: settings dialog not built into this program.\n", kWindowTitle);
     return -1;
@@ -69,11 +68,9 @@ void SceneSaver::handleResize(const WindowMessage& message) {
         }
         return;
     }
-    if (message.kind != Kind::EndResize || !drawsIntoWindow())
-        return;
+    if (message.kind != Kind::EndResize || !drawsIntoWindow()) return;
     int width = 0, height = 0;
-    if (!mainClientSize(width, height) || (width == lastWidth_ && height == lastHeight_))
-        return;
+    if (!mainClientSize(width, height) || (width == lastWidth_ && height == lastHeight_)) return;
     setBackBufferSize(0, width, height);
     resetUnit(0);
     lastWidth_ = width;
@@ -81,20 +78,17 @@ void SceneSaver::handleResize(const WindowMessage& message) {
 }
 
 void SceneSaver::onUnitCreated(int index) {
-    if (!isSaverMode() || index < 0 || index >= kUnitTableSize || units_[index].scene)
-        return;
+    if (!isSaverMode() || index < 0 || index >= kUnitTableSize || units_[index].scene) return;
     // The picture list's random draws (the mode for "Random", folders, the maxFiles subset)
     // must come from this run's seed, not from the unseeded sequence.
     seedGenerator();
     source::configfilelist& pictures = settings_.pictures();
     std::string playList = pictures.buildPlayList();
     ScreenCaptureFn capture;
-    if (!options_.captureDesktop)
-        capture = [](Picture&) { return false; };
+    if (!options_.captureDesktop) capture = [](Picture&) { return false; };
     auto scene = std::make_unique<WaterScene>(std::move(capture));
     scene->init(std::move(playList), pictures.randomizeOrder != 0, settings_.water());
-    if (options_.seed)
-        seedGenerator();  // in place of the time the scene seeded with
+    if (options_.seed) seedGenerator();  // in place of the time the scene seeded with
     units_[index].scene = std::move(scene);
 }
 
@@ -110,26 +104,22 @@ void SceneSaver::onUnitSelected(int index) {
 bool SceneSaver::onCheckDevice(const DeviceCandidate&) { return true; }
 
 int SceneSaver::onDeviceCreated() {
-    if (options_.music && settings_.music().enabled)
-        startMusic(settings_.music().buildPlayList());
+    if (options_.music && settings_.music().enabled) startMusic(settings_.music().buildPlayList());
     return 0;
 }
 
 int SceneSaver::onDeviceReady() {
     RenderDevice* device = currentDevice();
-    if (!device)
-        return 0;
+    if (!device) return 0;
     prepareSceneDevice(*device, light_);
     WaterScene* scene = currentScene();
-    if (!scene)
-        return 0;
+    if (!scene) return 0;
     return scene->restore(device, mode() == SaverMode::Preview || options_.preview);
 }
 
 int SceneSaver::onFrame() {
     // The window appears once its first frame has been drawn and presented.
-    if (frameCounter_ == 1)
-        showMainWindow();
+    if (frameCounter_ == 1) showMainWindow();
     ++frameCounter_;
     timer_.tick();
     return 0;
@@ -137,20 +127,17 @@ int SceneSaver::onFrame() {
 
 int SceneSaver::onDrawUnit() {
     RenderDevice* device = currentDevice();
-    if (device)
-        drawSceneFrame(*device, currentScene(), light_, static_cast<float>(timer_.elapsed));
+    if (device) drawSceneFrame(*device, currentScene(), light_, static_cast<float>(timer_.elapsed));
     return 0;
 }
 
 int SceneSaver::onDeviceLost() {
-    if (WaterScene* scene = currentScene())
-        scene->release();
+    if (WaterScene* scene = currentScene()) scene->release();
     return 0;
 }
 
 int SceneSaver::onDeviceDestroyed() {
-    if (current_)
-        current_->scene.reset();
+    if (current_) current_->scene.reset();
     return 0;
 }
 

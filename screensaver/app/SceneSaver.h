@@ -24,11 +24,11 @@ inline constexpr const char* kWindowTitle = "Rillmere Screensaver";
 inline constexpr int kUnitTableSize = 10;
 
 struct SceneSaverOptions {
-    bool music = true;            // start the music when a device is created
-    bool captureDesktop = true;   // false: scenes start without the desktop
-    bool preview = false;         // scenes show the preview pictures whatever the mode
-    std::optional<uint32_t> seed; // seeds the generator in place of the time, before the picture list too
-    ConfigureDialog configure;    // the settings dialog; none: configuration is not built in
+    bool music = true;             // start the music when a device is created
+    bool captureDesktop = true;    // false: scenes start without the desktop
+    bool preview = false;          // scenes show the preview pictures whatever the mode
+    std::optional<uint32_t> seed;  // seeds the generator in place of the time, before the picture list too
+    ConfigureDialog configure;     // the settings dialog; none: configuration is not built in
 };
 
 class SceneSaver : public ScreenSaverHost {

@@ -12,8 +12,7 @@ namespace screensaver {
 namespace {
 
 bool parseInteger(const std::string& text, long long low, long long high, long long& value) {
-    if (text.empty())
-        return false;
+    if (text.empty()) return false;
     char* end = nullptr;
     errno = 0;
     value = std::strtoll(text.c_str(), &end, 10);
@@ -32,8 +31,7 @@ bool parseSize(const std::string& text, int& width, int& height) {
 }
 
 bool parseSeconds(const std::string& text, double& seconds) {
-    if (text.empty())
-        return false;
+    if (text.empty()) return false;
     char* end = nullptr;
     errno = 0;
     seconds = std::strtod(text.c_str(), &end);
@@ -44,8 +42,7 @@ bool parseSeconds(const std::string& text, double& seconds) {
 
 bool wantsSnapshot(const std::vector<std::string>& args) {
     for (const std::string& arg : args)
-        if (arg == "--snapshot")
-            return true;
+        if (arg == "--snapshot") return true;
     return false;
 }
 
@@ -98,7 +95,9 @@ SnapshotRun::SnapshotRun(const SnapshotOptions& options)
       framesLeft_(std::llround(options.seconds * options.fps)),
       step_(std::llround(1e6 / options.fps)) {}
 
-FrameTimer::Counter SnapshotRun::counter() { return {[this] { return now_; }, 1000000}; }
+FrameTimer::Counter SnapshotRun::counter() {
+    return {[this] { return now_; }, 1000000};
+}
 
 bool SnapshotRun::afterFrame(ScreenSaverHost& host) {
     if (framesLeft_-- > 0) {

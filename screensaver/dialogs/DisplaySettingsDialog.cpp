@@ -13,12 +13,12 @@ namespace {
 
 const char* formatName(platform::ModeFormat format) {
     switch (format) {
-        case platform::ModeFormat::R8G8B8: return "24-bit";
-        case platform::ModeFormat::A8R8G8B8:
-        case platform::ModeFormat::X8R8G8B8: return "32-bit";
-        case platform::ModeFormat::R5G6B5:
-        case platform::ModeFormat::X1R5G5B5: return "16-bit";
-        case platform::ModeFormat::Unknown: break;
+    case platform::ModeFormat::R8G8B8: return "24-bit";
+    case platform::ModeFormat::A8R8G8B8:
+    case platform::ModeFormat::X8R8G8B8: return "32-bit";
+    case platform::ModeFormat::R5G6B5:
+    case platform::ModeFormat::X1R5G5B5: return "16-bit";
+    case platform::ModeFormat::Unknown: break;
     }
     return "";
 }

@@ -28,14 +28,12 @@ bool allZero(const AdapterId& id) {
 
 void readFlag(const platform::RegistryKey& key, const char* name, bool& flag) {
     uint32_t value = 0;
-    if (key.readDword(name, value) == platform::RegStatus::Ok)
-        flag = value != 0;
+    if (key.readDword(name, value) == platform::RegStatus::Ok) flag = value != 0;
 }
 
 void readNumber(const platform::RegistryKey& key, const char* name, uint32_t& number) {
     uint32_t value = 0;
-    if (key.readDword(name, value) == platform::RegStatus::Ok)
-        number = value;
+    if (key.readDword(name, value) == platform::RegStatus::Ok) number = value;
 }
 
 ScreenSettings readScreen(platform::Hive hive, const platform::RegistryKey& key, size_t index,
@@ -43,7 +41,8 @@ ScreenSettings readScreen(platform::Hive hive, const platform::RegistryKey& key,
     ScreenSettings screen;
     screen.adapterId = adapterIdentifier(display);
     std::unique_ptr<platform::RegistryKey> sub;
-    if (platform::RegistryKey::open(hive, screenKey(key, index), platform::RegAccess::Read, sub) != platform::RegStatus::Ok)
+    if (platform::RegistryKey::open(hive, screenKey(key, index), platform::RegAccess::Read, sub) !=
+        platform::RegStatus::Ok)
         return screen;
     readFlag(*sub, "Leave Black", screen.leaveBlack);
     std::vector<uint8_t> stored;
@@ -52,8 +51,7 @@ ScreenSettings readScreen(platform::Hive hive, const platform::RegistryKey& key,
         std::copy(stored.begin(), stored.end(), storedId.begin());
     else if (!stored.empty())
         return screen;  // an identifier of the wrong size names no display of ours
-    if (!allZero(storedId) && storedId != screen.adapterId)
-        return screen;
+    if (!allZero(storedId) && storedId != screen.adapterId) return screen;
     readFlag(*sub, "Disable Hardware", screen.disableHardware);
     readNumber(*sub, "Width", screen.width);
     readNumber(*sub, "Height", screen.height);
@@ -74,17 +72,14 @@ AdapterId adapterIdentifier(const platform::DisplayInfo& display) {
         id[8 + i] = static_cast<uint8_t>(second >> (8 * i));
     }
     // All zero means "any display" when stored, so a real display never hashes to it.
-    if (allZero(id))
-        id[0] = 1;
+    if (allZero(id)) id[0] = 1;
     return id;
 }
 
 const ScreenSettings& DisplaySettings::forDisplay(size_t index) const {
     static const ScreenSettings none;
-    if (screens.empty())
-        return none;
-    if (allScreensSame)
-        return screens.front();
+    if (screens.empty()) return none;
+    if (allScreensSame) return screens.front();
     return index < screens.size() ? screens[index] : none;
 }
 
@@ -92,8 +87,7 @@ DisplaySettings readDisplaySettings(platform::Hive hive, const platform::Registr
                                     const std::vector<platform::DisplayInfo>& displays) {
     DisplaySettings settings;
     readFlag(key, "AllScreensSame", settings.allScreensSame);
-    for (size_t i = 0; i < displays.size(); ++i)
-        settings.screens.push_back(readScreen(hive, key, i, displays[i]));
+    for (size_t i = 0; i < displays.size(); ++i) settings.screens.push_back(readScreen(hive, key, i, displays[i]));
     return settings;
 }
 
@@ -107,15 +101,13 @@ platform::RegStatus writeDisplaySettings(platform::Hive hive, platform::Registry
         AdapterId id = adapterIdentifier(displays[i]);
         std::unique_ptr<platform::RegistryKey> sub;
         status = platform::RegistryKey::create(hive, screenKey(key, i), sub);
-        if (status != RegStatus::Ok)
-            break;
+        if (status != RegStatus::Ok) break;
         for (RegStatus s : {sub->writeBinary("Adapter ID", id.data(), id.size()),
                             sub->writeDword("Leave Black", screen.leaveBlack ? 1 : 0),
                             sub->writeDword("Disable Hardware", screen.disableHardware ? 1 : 0),
                             sub->writeDword("Width", screen.width), sub->writeDword("Height", screen.height),
                             sub->writeDword("Format", screen.format)})
-            if (status == RegStatus::Ok)
-                status = s;
+            if (status == RegStatus::Ok) status = s;
     }
     return status;
 }

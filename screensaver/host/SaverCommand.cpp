@@ -11,14 +11,12 @@ namespace {
 
 // A window id as daemons write it: decimal or "0x" hex, nothing after it.
 bool parseWindowId(std::string_view text, uint64_t& id) {
-    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
-        return false;
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
     std::string copy(text);
     char* end = nullptr;
     errno = 0;
     unsigned long long value = std::strtoull(copy.c_str(), &end, 0);
-    if (errno != 0 || *end != '\0' || value == 0)
-        return false;
+    if (errno != 0 || *end != '\0' || value == 0) return false;
     id = value;
     return true;
 }
@@ -44,8 +42,7 @@ bool parseDaemonSwitch(const std::vector<std::string>& args, const char* screens
         bool hasValue = false;
         if (isWord(arg, "window-id")) {
             hasValue = i + 1 < args.size();
-            if (hasValue)
-                value = args[i + 1];
+            if (hasValue) value = args[i + 1];
         } else if (arg.starts_with("--window-id=") || arg.starts_with("-window-id=")) {
             value = arg.substr(arg.find('=') + 1);
             hasValue = true;
@@ -77,25 +74,20 @@ SaverMode modeOfLetter(char letter) {
 
 SaverCommand parseSaverCommand(const std::vector<std::string>& args, const char* screensaverWindow) {
     SaverCommand command;
-    if (parseDaemonSwitch(args, screensaverWindow, command))
-        return command;
+    if (parseDaemonSwitch(args, screensaverWindow, command)) return command;
 
     std::string line;
     for (const std::string& arg : args) {
-        if (!line.empty())
-            line += ' ';
+        if (!line.empty()) line += ' ';
         line += arg;
     }
     size_t at = line.find_first_of("/-");
-    if (at == std::string::npos)
-        return command;
+    if (at == std::string::npos) return command;
     ++at;
     char letter = at < line.size() ? line[at] : '\0';
     command.mode = modeOfLetter(letter);
-    if (letter != '\0')
-        ++at;
-    while (at < line.size() && !std::isdigit(static_cast<unsigned char>(line[at])))
-        ++at;
+    if (letter != '\0') ++at;
+    while (at < line.size() && !std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
     if (at < line.size()) {
         uint64_t value = 0;
         while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])) && value < (UINT64_MAX - 9) / 10)

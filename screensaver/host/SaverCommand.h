@@ -21,9 +21,9 @@ enum class SaverMode { Configuration, Preview, Test, PasswordChange, FullScreen,
 
 struct SaverCommand {
     SaverMode mode = SaverMode::Configuration;
-    uint64_t window = 0;     // 0 with Embedded: the root window
+    uint64_t window = 0;  // 0 with Embedded: the root window
     bool hasWindow = false;
-    std::string error;       // a daemon switch without a usable window id
+    std::string error;  // a daemon switch without a usable window id
 };
 
 // args: the arguments after the program path. screensaverWindow: XSCREENSAVER_WINDOW's value,

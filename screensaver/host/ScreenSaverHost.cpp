@@ -70,10 +70,8 @@ WindowMessage messageOf(const InputEvent& event) {
 ScreenSaverHost::ScreenSaverHost() = default;
 
 ScreenSaverHost::~ScreenSaverHost() {
-    if (!units_.empty())
-        tearDownUnits();
-    if (backend_ && displayOpen_)
-        backend_->close();
+    if (!units_.empty()) tearDownUnits();
+    if (backend_ && displayOpen_) backend_->close();
 }
 
 bool ScreenSaverHost::isSaverMode() const {
@@ -89,8 +87,7 @@ int ScreenSaverHost::create(platform::DisplayBackend& backend, const SaverComman
         error_ = command.error;
         return -1;
     }
-    if (mode() == SaverMode::PasswordChange)
-        return 0;
+    if (mode() == SaverMode::PasswordChange) return 0;
     std::string openError;
     displayOpen_ = backend.open(openError);
     if (displayOpen_)
@@ -154,8 +151,7 @@ void ScreenSaverHost::waitBeforePreview() {
     auto until = std::chrono::steady_clock::now() + kPreviewDelay;
     while (processMessages()) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
+        if (left.count() <= 0) break;
         backend_->waitEvent(static_cast<int>(left.count()));
     }
 }
@@ -166,8 +162,7 @@ void ScreenSaverHost::planUnits() {
     units_.clear();
     if (mode() == SaverMode::FullScreen && offscreenWidth_ == 0) {
         for (size_t i = 0; i < displays_.size(); ++i) {
-            if (!accepted_[i])
-                continue;
+            if (!accepted_[i]) continue;
             if (displaySettings_.forDisplay(i).leaveBlack) {
                 blackDisplays_.push_back(static_cast<int>(i));
                 continue;
@@ -176,8 +171,7 @@ void ScreenSaverHost::planUnits() {
             unit.display = static_cast<int>(i);
             units_.push_back(std::move(unit));
         }
-        if (units_.empty() && blackDisplays_.empty())
-            setError("No display can show the screen saver.");
+        if (units_.empty() && blackDisplays_.empty()) setError("No display can show the screen saver.");
         return;
     }
     if (!displays_.empty() && !accepted_.front()) {
@@ -239,16 +233,14 @@ bool ScreenSaverHost::createUnitDevice(Unit& unit, int index) {
             waitBeforePreview();
         else
             processMessages();
-        if (!running_)
-            return false;
+        if (!running_) return false;
     }
     platform::SurfaceInfo info = backend_->surfaceInfo(unit.surface);
     if (unit.backBufferWidth == 0) {
         unit.backBufferWidth = info.width;
         unit.backBufferHeight = info.height;
     }
-    if (!factory_ || !info.hasGl)
-        return true;
+    if (!factory_ || !info.hasGl) return true;
     platform::render::DeviceSize size;
     size.backBufferWidth = info.width;
     size.backBufferHeight = info.height;
@@ -286,8 +278,7 @@ bool ScreenSaverHost::setUpUnits() {
     }
     for (size_t i = 0; i < units_.size(); ++i) {
         onUnitCreated(static_cast<int>(i));
-        if (!createUnitDevice(units_[i], static_cast<int>(i)))
-            return false;
+        if (!createUnitDevice(units_[i], static_cast<int>(i))) return false;
     }
     for (size_t i = 0; i < units_.size(); ++i) {
         selectUnit(static_cast<int>(i));
@@ -307,22 +298,18 @@ bool ScreenSaverHost::setUpUnits() {
 void ScreenSaverHost::tearDownUnits() {
     for (size_t i = 0; i < units_.size(); ++i) {
         Unit& unit = units_[i];
-        if (unit.surface < 0)
-            continue;
+        if (unit.surface < 0) continue;
         selectUnit(static_cast<int>(i));
-        if (unit.ready)
-            onDeviceLost();
+        if (unit.ready) onDeviceLost();
         unit.ready = false;
-        if (unit.created)
-            onDeviceDestroyed();
+        if (unit.created) onDeviceDestroyed();
         unit.created = false;
         unit.device.reset();
         backend_->destroySurface(unit.surface);
         unit.surface = -1;
     }
     units_.clear();
-    for (int surface : blackSurfaces_)
-        backend_->destroySurface(surface);
+    for (int surface : blackSurfaces_) backend_->destroySurface(surface);
     blackSurfaces_.clear();
     blackDisplays_.clear();
     current_ = -1;
@@ -338,13 +325,11 @@ void ScreenSaverHost::selectUnit(int index) {
 
 bool ScreenSaverHost::processMessages() {
     InputEvent event;
-    while (running_ && backend_->pollEvent(event))
-        onWindowMessage(messageOf(event));
+    while (running_ && backend_->pollEvent(event)) onWindowMessage(messageOf(event));
     std::deque<WindowMessage> posted;
     posted.swap(posted_);
     for (const WindowMessage& message : posted)
-        if (running_)
-            onWindowMessage(message);
+        if (running_) onWindowMessage(message);
     return running_;
 }
 
@@ -354,10 +339,8 @@ void ScreenSaverHost::drawFrame() {
         selectUnit(static_cast<int>(i));
         onDrawUnit();
     }
-    if (frameObserver_ && !frameObserver_(*this))
-        running_ = false;
-    for (const Unit& unit : units_)
-        backend_->present(unit.surface);
+    if (frameObserver_ && !frameObserver_(*this)) running_ = false;
+    for (const Unit& unit : units_) backend_->present(unit.surface);
 }
 
 int ScreenSaverHost::defaultWindowMessage(const WindowMessage& message) {
@@ -365,30 +348,23 @@ int ScreenSaverHost::defaultWindowMessage(const WindowMessage& message) {
     bool fullScreen = mode() == SaverMode::FullScreen;
     switch (message.kind) {
     case Kind::Quit:
-    case Kind::Close:
-        running_ = false;
-        break;
+    case Kind::Close: running_ = false; break;
     case Kind::Key:
-        if (fullScreen || (mode() == SaverMode::Test && message.key == platform::KeyCode::Escape))
-            running_ = false;
+        if (fullScreen || (mode() == SaverMode::Test && message.key == platform::KeyCode::Escape)) running_ = false;
         break;
     case Kind::MouseButton:
     case Kind::FocusLost:
-        if (fullScreen)
-            running_ = false;
+        if (fullScreen) running_ = false;
         break;
     case Kind::MouseMove:
-        if (!fullScreen || (mouseKnown_ && message.x == lastMouseX_ && message.y == lastMouseY_))
-            break;
+        if (!fullScreen || (mouseKnown_ && message.x == lastMouseX_ && message.y == lastMouseY_)) break;
         mouseKnown_ = true;
         lastMouseX_ = message.x;
         lastMouseY_ = message.y;
-        if (++mouseMoves_ >= kMovesThatEnd)
-            running_ = false;
+        if (++mouseMoves_ >= kMovesThatEnd) running_ = false;
         break;
     case Kind::Size:
-    case Kind::EndResize:
-        break;
+    case Kind::EndResize: break;
     }
     return 0;
 }
@@ -411,8 +387,7 @@ int ScreenSaverHost::onDeviceDestroyed() { return 0; }
 // ---- services
 
 platform::render::RenderDevice* ScreenSaverHost::currentDevice() const {
-    if (current_ < 0 || current_ >= static_cast<int>(units_.size()))
-        return nullptr;
+    if (current_ < 0 || current_ >= static_cast<int>(units_.size())) return nullptr;
     return units_[current_].device.get();
 }
 
@@ -424,8 +399,7 @@ void ScreenSaverHost::showMainWindow() {
 }
 
 bool ScreenSaverHost::mainClientSize(int& width, int& height) const {
-    if (units_.empty() || units_.front().surface < 0)
-        return false;
+    if (units_.empty() || units_.front().surface < 0) return false;
     platform::SurfaceInfo info = backend_->surfaceInfo(units_.front().surface);
     width = info.width;
     height = info.height;
@@ -440,17 +414,14 @@ void ScreenSaverHost::setBackBufferSize(int unit, int width, int height) {
 }
 
 void ScreenSaverHost::resetUnit(int index) {
-    if (index < 0 || index >= static_cast<int>(units_.size()))
-        return;
+    if (index < 0 || index >= static_cast<int>(units_.size())) return;
     Unit& unit = units_[index];
     // A unit still being set up (a preview resized while it waits) is made at the new size.
-    if (!unit.ready)
-        return;
+    if (!unit.ready) return;
     selectUnit(index);
     onDeviceLost();
     unit.ready = false;
-    if (unit.device)
-        unit.device->resize(unit.backBufferWidth, unit.backBufferHeight);
+    if (unit.device) unit.device->resize(unit.backBufferWidth, unit.backBufferHeight);
     if (onDeviceReady() < 0) {
         setError("The screen saver could not prepare its window again after a resize.");
         return;
@@ -461,8 +432,7 @@ void ScreenSaverHost::resetUnit(int index) {
 void ScreenSaverHost::postMessage(const WindowMessage& message) { posted_.push_back(message); }
 
 void ScreenSaverHost::setError(std::string text) {
-    if (error_.empty())
-        error_ = std::move(text);
+    if (error_.empty()) error_ = std::move(text);
     running_ = false;
 }
 

@@ -11,8 +11,8 @@ constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
 
 uint16_t read16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 uint32_t read32(std::span<const uint8_t> b, size_t at) {
-    return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 | static_cast<uint32_t>(b[at + 2]) << 16 |
-           static_cast<uint32_t>(b[at + 3]) << 24;
+    return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+           static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
 struct Rgb {
@@ -70,9 +70,10 @@ bool readHeader(std::span<const uint8_t> b, size_t at, Header& h) {
     h.height = static_cast<uint32_t>(height);
 
     const uint32_t bpp = h.bitsPerPixel;
-    const bool valid = (h.compression == kRgb && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) ||
-                       (h.compression == kRle8 && bpp == 8) || (h.compression == kRle4 && bpp == 4) ||
-                       (h.compression == kBitFields && (bpp == 16 || bpp == 32));
+    const bool valid =
+        (h.compression == kRgb && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) ||
+        (h.compression == kRle8 && bpp == 8) || (h.compression == kRle4 && bpp == 4) ||
+        (h.compression == kBitFields && (bpp == 16 || bpp == 32));
     if (!valid || (h.topDown && (h.compression == kRle8 || h.compression == kRle4))) return false;
     if (h.compression == kBitFields && (h.masks[0] == 0 && h.masks[1] == 0 && h.masks[2] == 0)) return false;
 
@@ -152,7 +153,8 @@ std::optional<Picture> decodeUncompressed(std::span<const uint8_t> b, size_t pix
 // (padded to 16 bits); rows run bottom-up. Walks the codes, painting into `picture` when
 // given one (skipped pixels stay black). True when the codes end the bitmap (end code or
 // past the last row) within the data.
-bool walkRle(std::span<const uint8_t> b, size_t at, const Header& h, const std::array<Rgb, 256>& palette, Picture* picture) {
+bool walkRle(std::span<const uint8_t> b, size_t at, const Header& h, const std::array<Rgb, 256>& palette,
+             Picture* picture) {
     const bool four = h.compression == kRle4;
     uint64_t x = 0, y = 0;
     const auto emit = [&](uint8_t index) {
@@ -179,7 +181,8 @@ bool walkRle(std::span<const uint8_t> b, size_t at, const Header& h, const std::
         } else {
             const size_t bytes = four ? (value + 1u) / 2 : value;
             if (at + bytes > b.size()) return false;
-            for (uint32_t i = 0; i < value; ++i) emit(four ? (i % 2 ? b[at + i / 2] & 0xF : b[at + i / 2] >> 4) : b[at + i]);
+            for (uint32_t i = 0; i < value; ++i)
+                emit(four ? (i % 2 ? b[at + i / 2] & 0xF : b[at + i / 2] >> 4) : b[at + i]);
             at += bytes + (bytes % 2);
         }
     }
@@ -211,7 +214,8 @@ std::optional<Picture> decodeBmp(std::span<const uint8_t> bytes) {
     }
     Header header;
     if (!readHeader(bytes, headerAt, header)) return std::nullopt;
-    const size_t pixelsAt = pixelOffset ? *pixelOffset : header.tableAt + static_cast<size_t>(header.tableEntries) * header.entrySize;
+    const size_t pixelsAt = pixelOffset ? *pixelOffset
+                                        : header.tableAt + static_cast<size_t>(header.tableEntries) * header.entrySize;
     if (header.compression == kRle8 || header.compression == kRle4) return decodeRle(bytes, pixelsAt, header);
     return decodeUncompressed(bytes, pixelsAt, header);
 }

@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kChunk = 4096;
 constexpr long kWorkingMemory = 512L * 1024 * 1024;
 constexpr uint64_t kPixelsPerByteAtMost = 4096;  // one bit per 8 blocks of 8 x 8 pixels
-constexpr uint32_t kShownAtLeast = 4;  // a cut picture shows when its data reach 1/4 of its rows
+constexpr uint32_t kShownAtLeast = 4;            // a cut picture shows when its data reach 1/4 of its rows
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -119,7 +119,8 @@ bool run(Decode& d) {
     // Even the most compressible picture spends some bits on every 8 x 8 block; data far
     // too short for the size it claims is refused before libjpeg sets up buffers for that
     // size (a progressive picture's coefficients are held whole).
-    if (static_cast<uint64_t>(d.source.size) * kPixelsPerByteAtMost < static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height)
+    if (static_cast<uint64_t>(d.source.size) * kPixelsPerByteAtMost <
+        static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height)
         return false;
     d.orientation = orientationOf(&cinfo);
     jpeg_start_decompress(&cinfo);

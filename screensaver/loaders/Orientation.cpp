@@ -16,7 +16,8 @@ struct TiffReader {
 
     bool has(size_t at, size_t length) const { return at <= tiff.size() && length <= tiff.size() - at; }
     uint16_t u16(size_t at) const {
-        return little ? static_cast<uint16_t>(tiff[at] | tiff[at + 1] << 8) : static_cast<uint16_t>(tiff[at] << 8 | tiff[at + 1]);
+        return little ? static_cast<uint16_t>(tiff[at] | tiff[at + 1] << 8)
+                      : static_cast<uint16_t>(tiff[at] << 8 | tiff[at + 1]);
     }
     uint32_t u32(size_t at) const {
         return little ? static_cast<uint32_t>(u16(at)) | static_cast<uint32_t>(u16(at + 2)) << 16
@@ -30,9 +31,12 @@ int exifOrientation(std::span<const uint8_t> app1) {
     static constexpr uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
     if (app1.size() < 6 + 8 || std::memcmp(app1.data(), kExif, 6) != 0) return 1;
     TiffReader r{app1.subspan(6)};
-    if (r.tiff[0] == 'I' && r.tiff[1] == 'I') r.little = true;
-    else if (r.tiff[0] == 'M' && r.tiff[1] == 'M') r.little = false;
-    else return 1;
+    if (r.tiff[0] == 'I' && r.tiff[1] == 'I')
+        r.little = true;
+    else if (r.tiff[0] == 'M' && r.tiff[1] == 'M')
+        r.little = false;
+    else
+        return 1;
     if (r.u16(2) != 42) return 1;
     const size_t ifd = r.u32(4);
     if (!r.has(ifd, 2)) return 1;
@@ -59,14 +63,30 @@ void applyOrientation(Picture& p, int orientation) {
             uint32_t tx = x, ty = y;
             switch (orientation) {
             case 2: tx = w - 1 - x; break;
-            case 3: tx = w - 1 - x; ty = h - 1 - y; break;
+            case 3:
+                tx = w - 1 - x;
+                ty = h - 1 - y;
+                break;
             case 4: ty = h - 1 - y; break;
-            case 5: tx = y; ty = x; break;
-            case 6: tx = h - 1 - y; ty = x; break;
-            case 7: tx = h - 1 - y; ty = w - 1 - x; break;
-            case 8: tx = y; ty = w - 1 - x; break;
+            case 5:
+                tx = y;
+                ty = x;
+                break;
+            case 6:
+                tx = h - 1 - y;
+                ty = x;
+                break;
+            case 7:
+                tx = h - 1 - y;
+                ty = w - 1 - x;
+                break;
+            case 8:
+                tx = y;
+                ty = w - 1 - x;
+                break;
             }
-            std::memcpy(&out[(static_cast<size_t>(ty) * outW + tx) * 3], &p.rgb[(static_cast<size_t>(y) * w + x) * 3], 3);
+            std::memcpy(&out[(static_cast<size_t>(ty) * outW + tx) * 3], &p.rgb[(static_cast<size_t>(y) * w + x) * 3],
+                        3);
         }
     p.rgb = std::move(out);
     p.width = outW;

@@ -17,8 +17,10 @@ std::vector<uint32_t> spans(uint32_t from, uint32_t to) {
 }  // namespace
 
 bool shrinkToFit(Picture& picture, uint32_t width, uint32_t height) {
-    if (picture.empty() || width == 0 || height == 0 || (picture.width <= width && picture.height <= height)) return false;
-    const double scale = std::min(static_cast<double>(width) / picture.width, static_cast<double>(height) / picture.height);
+    if (picture.empty() || width == 0 || height == 0 || (picture.width <= width && picture.height <= height))
+        return false;
+    const double scale =
+        std::min(static_cast<double>(width) / picture.width, static_cast<double>(height) / picture.height);
     const uint32_t w = std::max(1u, static_cast<uint32_t>(picture.width * scale + 0.5));
     const uint32_t h = std::max(1u, static_cast<uint32_t>(picture.height * scale + 0.5));
     const std::vector<uint32_t> columns = spans(picture.width, w), rows = spans(picture.height, h);
@@ -35,7 +37,8 @@ bool shrinkToFit(Picture& picture, uint32_t width, uint32_t height) {
         const uint32_t rowCount = rows[y + 1] - rows[y];
         for (uint32_t x = 0; x < w; ++x) {
             const uint32_t count = rowCount * (columns[x + 1] - columns[x]);
-            for (int c = 0; c < 3; ++c) out[(size_t{y} * w + x) * 3 + c] = static_cast<uint8_t>((sums[x * 3 + c] + count / 2) / count);
+            for (int c = 0; c < 3; ++c)
+                out[(size_t{y} * w + x) * 3 + c] = static_cast<uint8_t>((sums[x * 3 + c] + count / 2) / count);
         }
     }
     picture.rgb = std::move(out);

@@ -36,18 +36,26 @@ void fillTile(const Picture& p, const TileLayout& l, uint32_t i, uint32_t j, uin
         } else {
             for (uint32_t x = x0; x < x1; ++x) row[x] = paddedPixel(p, l, columnBase + x, rowBase + y);
         }
-        if (x0 > 0) std::fill(row, row + x0, row[x0] & kColorOnly);
-        else row[0] &= kColorOnly;
-        if (x1 < kTileSize) std::fill(row + x1, row + kTileSize, row[x1 - 1] & kColorOnly);
-        else row[kTileSize - 1] &= kColorOnly;
+        if (x0 > 0)
+            std::fill(row, row + x0, row[x0] & kColorOnly);
+        else
+            row[0] &= kColorOnly;
+        if (x1 < kTileSize)
+            std::fill(row + x1, row + kTileSize, row[x1 - 1] & kColorOnly);
+        else
+            row[kTileSize - 1] &= kColorOnly;
     }
     const auto transparentCopy = [&](uint32_t to, uint32_t from) {
         for (uint32_t x = 0; x < kTileSize; ++x) t[to * kTileSize + x] = t[from * kTileSize + x] & kColorOnly;
     };
-    if (y0 > 0) for (uint32_t y = 0; y < y0; ++y) transparentCopy(y, y0);
-    else transparentCopy(0, 0);
-    if (y1 < kTileSize) for (uint32_t y = y1; y < kTileSize; ++y) transparentCopy(y, y1 - 1);
-    else transparentCopy(kTileSize - 1, kTileSize - 1);
+    if (y0 > 0)
+        for (uint32_t y = 0; y < y0; ++y) transparentCopy(y, y0);
+    else
+        transparentCopy(0, 0);
+    if (y1 < kTileSize)
+        for (uint32_t y = y1; y < kTileSize; ++y) transparentCopy(y, y1 - 1);
+    else
+        transparentCopy(kTileSize - 1, kTileSize - 1);
 }
 
 }  // namespace
@@ -63,7 +71,8 @@ TiledPicture tilePicture(const Picture& picture, float aspect, std::vector<uint3
     tiled.texels.resize(static_cast<size_t>(tiled.layout.tileCount()) * kTexelsPerTile);
     for (uint32_t i = 0; i < tiled.layout.tileRows; ++i)
         for (uint32_t j = 0; j < tiled.layout.tileColumns; ++j)
-            fillTile(picture, tiled.layout, i, j, tiled.texels.data() + (static_cast<size_t>(i) * tiled.layout.tileColumns + j) * kTexelsPerTile);
+            fillTile(picture, tiled.layout, i, j,
+                     tiled.texels.data() + (static_cast<size_t>(i) * tiled.layout.tileColumns + j) * kTexelsPerTile);
     return tiled;
 }
 

@@ -20,8 +20,8 @@ constexpr uint32_t kBandRows = 4;
 uint32_t frontAlpha(const WaterSurface& surface, uint32_t a) { return surface.phase == 2 ? 255 - a : a; }
 
 // The lowest and highest of rows first ... last's alpha ranges (low > high: none there).
-std::pair<uint32_t, uint32_t> alphaRange(const std::vector<uint8_t>& rowMin, const std::vector<uint8_t>& rowMax, uint32_t first,
-                                         uint32_t last) {
+std::pair<uint32_t, uint32_t> alphaRange(const std::vector<uint8_t>& rowMin, const std::vector<uint8_t>& rowMax,
+                                         uint32_t first, uint32_t last) {
     uint32_t low = 255, high = 0;
     for (uint32_t k = first; k <= last; ++k) {
         low = std::min(low, uint32_t{rowMin[k]});
@@ -68,9 +68,10 @@ render::Status drawShownBands(render::RenderDevice& device, const WaterSurface& 
         while (k + 1 < mesh.rows && bandDraw(surface, k, bandEnd(k), alpha, frontDrawn) == kind) k = bandEnd(k);
         if (kind == BandDraw::Hidden) continue;
         device.setAlphaBlend(kind == BandDraw::Blended);
-        const render::Status drawn =
-            device.drawIndexedTriangleList(surface.drawVertices.data() + first * mesh.columns, (k - first + 1) * mesh.columns,
-                                           surface.indices.data(), 2 * (k - first) * (mesh.columns - 1));
+        const render::Status drawn = device.drawIndexedTriangleList(surface.drawVertices.data() + first * mesh.columns,
+                                                                    (k - first + 1) * mesh.columns,
+                                                                    surface.indices.data(),
+                                                                    2 * (k - first) * (mesh.columns - 1));
         if (render::failed(drawn)) status = drawn;
     }
     return status;
@@ -78,17 +79,18 @@ render::Status drawShownBands(render::RenderDevice& device, const WaterSurface& 
 
 }  // namespace
 
-render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface, const PictureTiles& tiles, SlotAlpha alpha,
-                            bool frontDrawn) {
+render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface, const PictureTiles& tiles,
+                            SlotAlpha alpha, bool frontDrawn) {
     if (tiles.empty()) return render::kOk;
     device.setAddress(0, render::TextureAddress::Clamp, render::TextureAddress::Clamp);
     device.setSpecular(true);
     device.setLighting(true);
     const bool modulate = alpha == SlotAlpha::Modulate;
-    const render::TextureArg vertexAlpha =
-        modulate && surface.phase == 2 ? render::TextureArg::Current | render::TextureArg::Complement : render::TextureArg::Current;
-    device.setAlphaOp(0, modulate ? render::TextureOp::Modulate : render::TextureOp::SelectArg1, render::TextureArg::Texture,
-                      vertexAlpha);
+    const render::TextureArg vertexAlpha = modulate && surface.phase == 2
+                                               ? render::TextureArg::Current | render::TextureArg::Complement
+                                               : render::TextureArg::Current;
+    device.setAlphaOp(0, modulate ? render::TextureOp::Modulate : render::TextureOp::SelectArg1,
+                      render::TextureArg::Texture, vertexAlpha);
     device.setBlend(render::Blend::SrcAlpha, render::Blend::InvSrcAlpha);
     device.setColorOp(0, render::TextureOp::Modulate, render::TextureArg::Texture, render::TextureArg::Current);
     device.setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
@@ -102,8 +104,8 @@ render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface,
     for (uint32_t i = 0; i < layout.tileRows; ++i)
         for (uint32_t j = 0; j < layout.tileColumns; ++j) {
             const TileBounds bounds = tileBounds(layout, i, j);
-            const render::TexCoordRect coverage{bounds.left / kTileSize, bounds.top / kTileSize, bounds.right / kTileSize,
-                                                bounds.bottom / kTileSize};
+            const render::TexCoordRect coverage{bounds.left / kTileSize, bounds.top / kTileSize,
+                                                bounds.right / kTileSize, bounds.bottom / kTileSize};
             device.setTextureCoverage(&coverage);
             device.setTexture(0, tiles.texture(i * layout.tileColumns + j));
             const TileMesh mesh = buildTileMesh(surface, layout, i, j);

@@ -19,8 +19,8 @@ class LightState {
 public:
     void updateLight(platform::render::RenderDevice* device, float dt);
 
-    float azimuth = 0;      // degrees
-    float elevation = 90;   // degrees, falls to 65 over the first 5 s
+    float azimuth = 0;     // degrees
+    float elevation = 90;  // degrees, falls to 65 over the first 5 s
     float intensity = 1;
     float highlightTimer = 0;  // seconds into the current 20 s fade
     Rgb highlightFrom, highlightTo;

@@ -10,7 +10,8 @@ void PictureTiles::clear() {
     source_.clear();
 }
 
-void PictureTiles::build(platform::render::RenderDevice& device, const Picture& picture, float aspect, std::string source) {
+void PictureTiles::build(platform::render::RenderDevice& device, const Picture& picture, float aspect,
+                         std::string source) {
     adopt(tilePicture(picture, aspect), std::move(source));
     uploadSome(device, UINT32_MAX);
     spent_ = std::vector<uint32_t>();  // freed now, not when the slot goes in some later frame

@@ -48,7 +48,8 @@ WaterSettings waterSettingsOf(const source::configwater& water) {
     return {water.randomColor, water.waterRipple, water.animSpeed, water.waterSize};
 }
 
-WaterScene::WaterScene(ScreenCaptureFn capture) : capture_(capture ? std::move(capture) : ScreenCaptureFn(captureDesktop)) {
+WaterScene::WaterScene(ScreenCaptureFn capture)
+    : capture_(capture ? std::move(capture) : ScreenCaptureFn(captureDesktop)) {
     SharedPictureList::instance().attach();
 }
 
@@ -132,8 +133,10 @@ void WaterScene::loadFirstPictures() {
     const auto pick = [&](uint32_t index) { return random ? randomIndex(n) : index; };
     if (desktopImage_) {
         frontSlot_->build(*device_, *desktopImage_, aspect_, kDesktopSource);
-        if (n > 0) loadInto(*backSlot_, pick(0));
-        else backSlot_->build(*device_, *desktopImage_, aspect_, kDesktopSource);
+        if (n > 0)
+            loadInto(*backSlot_, pick(0));
+        else
+            backSlot_->build(*device_, *desktopImage_, aspect_, kDesktopSource);
         return;
     }
     if (n == 0) return;
@@ -193,8 +196,8 @@ void WaterScene::installPrefetch() {
     if (next_->stage == Prefetch::Stage::Ready) {
         backSlot_->moveTexturesTo(texturePool_);
         backSlot_ = std::move(next_->tiles);
-    }
-    else if (next_->stage != Prefetch::Stage::Failed) return;
+    } else if (next_->stage != Prefetch::Stage::Failed)
+        return;
     next_.reset();
     if (queuedIndex_) {
         const uint32_t index = *queuedIndex_;

@@ -24,8 +24,9 @@ void boundsOnAxis(uint32_t index, uint32_t tiles, int32_t marginBefore, uint32_t
     constexpr float kSliver = 1.0f / 256, kSeam = 0.3f;
     constexpr float kSeamBefore = 1.0f + kSeam - kSliver, kSeamAfter = 254.0f + kSeam + kSliver;
     first = index == 0 ? static_cast<float>(marginBefore) : kSeamBefore;
-    last = index + 1 == tiles ? static_cast<float>(static_cast<int64_t>(marginBefore) + padded - int64_t{kTileStep} * index)
-                              : kSeamAfter;
+    last = index + 1 == tiles
+               ? static_cast<float>(static_cast<int64_t>(marginBefore) + padded - int64_t{kTileStep} * index)
+               : kSeamAfter;
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ struct AxisSpan {
 
 AxisSpan spanAxis(float offset, float texelsPerUnit, int32_t margin, uint32_t tile, int32_t lines) {
     const float half = 3.0f * 0.5f / 256.0f;
-    const float end = offset + (256.0f - 1.5f - static_cast<float>(margin) + 253.0f * static_cast<float>(tile)) / texelsPerUnit;
+    const float end =
+        offset + (256.0f - 1.5f - static_cast<float>(margin) + 253.0f * static_cast<float>(tile)) / texelsPerUnit;
     const float start = tile == 0 ? offset : end - 253.0f / texelsPerUnit;
     AxisSpan span;
     span.first = static_cast<int32_t>(start);
@@ -39,7 +40,8 @@ TileMesh buildTileMesh(WaterSurface& surface, const TileLayout& layout, uint32_t
     const AxisSpan rows = spanAxis(surface.rowOffset, fy, layout.marginTop, i, surface.rows);
     const AxisSpan columns = spanAxis(surface.columnOffset, fx, layout.marginLeft, j, surface.columns);
     const uint32_t nR = static_cast<uint32_t>(rows.count), nC = static_cast<uint32_t>(columns.count);
-    if (nR < 2 || nC < 2 || nR * nC > 65536u || rows.first < 0 || columns.first < 0 || nR > surface.meshRowAlphaMin.size())
+    if (nR < 2 || nC < 2 || nR * nC > 65536u || rows.first < 0 || columns.first < 0 ||
+        nR > surface.meshRowAlphaMin.size())
         return {};
 
     platform::render::Vertex* out = surface.drawVertices.data();
@@ -59,8 +61,15 @@ TileMesh buildTileMesh(WaterSurface& surface, const TileLayout& layout, uint32_t
                 minAlpha = std::min(minAlpha, color >> 24);
                 maxAlpha = std::max(maxAlpha, color >> 24);
             }
-            *out++ = {shift + work.x, 0, shift + work.z, work.nx, work.ny, work.nz, color,
-                      columns.start + static_cast<float>(a) * columns.delta, v};
+            *out++ = {shift + work.x,
+                      0,
+                      shift + work.z,
+                      work.nx,
+                      work.ny,
+                      work.nz,
+                      color,
+                      columns.start + static_cast<float>(a) * columns.delta,
+                      v};
         }
         surface.meshRowAlphaMin[k] = static_cast<uint8_t>(minAlpha);
         surface.meshRowAlphaMax[k] = static_cast<uint8_t>(maxAlpha);

@@ -14,8 +14,8 @@ namespace screensaver {
 class WaterClock {
 public:
     struct Tick {
-        float step = 0;       // smoothed time step v for WaterSurface::step
-        bool drop = false;    // WaterSurface::drop now
+        float step = 0;              // smoothed time step v for WaterSurface::step
+        bool drop = false;           // WaterSurface::drop now
         bool changePicture = false;  // before the drop
     };
 

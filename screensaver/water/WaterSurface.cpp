@@ -22,8 +22,7 @@ Vector3 calmNormal() { return platform::maths::normalize({0, 0.99f, 0}); }
 
 }  // namespace
 
-void WaterSurface::init(int32_t width, int32_t height, int32_t waterSize, int32_t randomColor,
-                        int32_t waterRipple) {
+void WaterSurface::init(int32_t width, int32_t height, int32_t waterSize, int32_t randomColor, int32_t waterRipple) {
     screenWidth = width;
     screenHeight = height;
     const long double exact = static_cast<long double>(waterSize) * height / width;
@@ -156,7 +155,8 @@ void WaterSurface::stepVelocities(float V) {
             const int32_t i = cellIndex(r, k);
             HeightCell* h = heightCells.data();
             const float direct = h[i - 1].height + h[i + 1].height + h[i - c].height + h[i + c].height;
-            const float diagonal = h[i - c - 1].height + h[i - c + 1].height + h[i + c - 1].height + h[i + c + 1].height;
+            const float diagonal =
+                h[i - c - 1].height + h[i - c + 1].height + h[i + c - 1].height + h[i + c + 1].height;
             h[i].velocity = damping * h[i].velocity + (0.15f * direct + 0.1f * diagonal - h[i].height) * pull;
         }
 }
@@ -238,11 +238,13 @@ void refractRow(const RowInput& in, const RowOutput& out, int32_t count) {
     const __m128 depth = _mm_set1_ps(4.0f * WaterSurface::kDepthTerm), scale = _mm_set1_ps(255.0f);
     for (; k + 4 <= count; k += 4) {
         const __m128 sx = _mm_loadu_ps(in.sx + k), sz = _mm_loadu_ps(in.sz + k);
-        const __m128 nk = _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(sx, sx), ny2), _mm_mul_ps(sz, sz))));
+        const __m128 nk =
+            _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(sx, sx), ny2), _mm_mul_ps(sz, sz))));
         const __m128 n0 = _mm_mul_ps(sx, nk), n1 = _mm_mul_ps(ny0, nk), n2 = _mm_mul_ps(sz, nk);
         const __m128 x = _mm_loadu_ps(in.x + k), h = _mm_loadu_ps(in.height + k);
         const __m128 e0 = _mm_sub_ps(ex, x), e1 = _mm_sub_ps(ey, h), e2 = ez;
-        const __m128 ek = _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(e0, e0), _mm_mul_ps(e1, e1)), _mm_mul_ps(e2, e2))));
+        const __m128 ek = _mm_div_ps(one, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(e0, e0), _mm_mul_ps(e1, e1)),
+                                                                 _mm_mul_ps(e2, e2))));
         const __m128 u0 = _mm_mul_ps(e0, ek), u1 = _mm_mul_ps(e1, ek), u2 = _mm_mul_ps(e2, ek);
         const __m128 cosine = _mm_add_ps(_mm_add_ps(_mm_mul_ps(u0, n0), _mm_mul_ps(u1, n1)), _mm_mul_ps(u2, n2));
         alignas(16) int32_t m[4];
@@ -253,7 +255,8 @@ void refractRow(const RowInput& in, const RowOutput& out, int32_t count) {
         const __m128 tx = _mm_mul_ps(ratio, _mm_add_ps(u0, _mm_mul_ps(bend, n0)));
         const __m128 ty = _mm_mul_ps(ratio, _mm_add_ps(u1, _mm_mul_ps(bend, n1)));
         const __m128 tz = _mm_mul_ps(ratio, _mm_add_ps(u2, _mm_mul_ps(bend, n2)));
-        const __m128 q = _mm_mul_ps(two, _mm_add_ps(_mm_add_ps(_mm_mul_ps(tx, x), _mm_mul_ps(_mm_sub_ps(h, deep), ty)), _mm_mul_ps(tz, z)));
+        const __m128 q = _mm_mul_ps(two, _mm_add_ps(_mm_add_ps(_mm_mul_ps(tx, x), _mm_mul_ps(_mm_sub_ps(h, deep), ty)),
+                                                    _mm_mul_ps(tz, z)));
         const __m128 d = _mm_div_ps(_mm_sub_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(q, q), depth)), q), two);
         _mm_storeu_ps(out.dx + k, _mm_mul_ps(d, tx));
         _mm_storeu_ps(out.dz + k, _mm_mul_ps(d, tz));
@@ -305,12 +308,19 @@ void WaterSurface::moveHeights(const Vector3& eyePoint, float V) {
                     (h[i - c - 1].height + h[i - c].height + h[i - c + 1].height);
         }
         const float z = static_cast<float>(r) - static_cast<float>(rows - 1) / 2;
-        refractRow({*this, xs + 1, hs + 1, sx + 1, sz + 1, bends, ratios, z, eyePoint}, {dx + 1, dz + 1, nx + 1, ny + 1, nz + 1},
-                   c - 2);
+        refractRow({*this, xs + 1, hs + 1, sx + 1, sz + 1, bends, ratios, z, eyePoint},
+                   {dx + 1, dz + 1, nx + 1, ny + 1, nz + 1}, c - 2);
         for (int32_t k = 1; k <= c - 2; ++k) {
             const int32_t i = rowStart + k;
-            workVertices[i] = {xs[k] + (h[i].restDx - dx[k]), hs[k], z + (h[i].restDz - dz[k]), nx[k], ny[k], nz[k],
-                               kOpaqueWhite, 0, 0};
+            workVertices[i] = {xs[k] + (h[i].restDx - dx[k]),
+                               hs[k],
+                               z + (h[i].restDz - dz[k]),
+                               nx[k],
+                               ny[k],
+                               nz[k],
+                               kOpaqueWhite,
+                               0,
+                               0};
         }
     }
 }

@@ -43,8 +43,7 @@ public:
 
     // Sets every field and array for a screen of the given pixels; border cells keep no
     // rest displacement. Replaces whatever an earlier init made.
-    void init(int32_t screenWidth, int32_t screenHeight, int32_t waterSize, int32_t randomColor,
-              int32_t waterRipple);
+    void init(int32_t screenWidth, int32_t screenHeight, int32_t waterSize, int32_t randomColor, int32_t waterRipple);
 
     void drop();
     void toggle();

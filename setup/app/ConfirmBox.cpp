@@ -8,7 +8,10 @@
 namespace setup {
 
 ConfirmBox::ConfirmBox(const QString& caption, const QString& text, QWidget* parent)
-    : QDialog(parent), label_(new QLabel(text, this)), ok_(new QPushButton("OK", this)), cancel_(new QPushButton("Cancel", this)) {
+    : QDialog(parent),
+      label_(new QLabel(text, this)),
+      ok_(new QPushButton("OK", this)),
+      cancel_(new QPushButton("Cancel", this)) {
     preparePage(*this, 320, 140, caption);
     label_->setWordWrap(true);
     label_->setAlignment(Qt::AlignCenter);

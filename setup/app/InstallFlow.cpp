@@ -32,7 +32,8 @@ void showMessage(const InstallState& state, const std::string& text, QMessageBox
 }
 
 std::string skippedMessage(const std::vector<std::string>& skipped) {
-    std::string text = "These entries of the installation log lie outside the installation's folders and were left alone:";
+    std::string text =
+        "These entries of the installation log lie outside the installation's folders and were left alone:";
     for (size_t i = 0; i < skipped.size() && i < 10; ++i) text += "\n" + shortened(skipped[i]);
     if (skipped.size() > 10) text += "\n(and " + std::to_string(skipped.size() - 10) + " more)";
     return text;
@@ -66,9 +67,9 @@ std::optional<int> refusedInstall(const InstallState& state, const coms::PackFil
 int install(InstallState& state, coms::PackFile& pack, QWidget* parent) {
     if (!runInstallPages(state, pack, parent)) return 0;
     InstallOutcome outcome;
-    ProgressPage page(captionOf(state), false,
-                      [&](const std::function<void(float)>& progress) { outcome = runInstallWorker(state, pack, progress); },
-                      parent);
+    ProgressPage page(
+        captionOf(state), false,
+        [&](const std::function<void(float)>& progress) { outcome = runInstallWorker(state, pack, progress); }, parent);
     page.exec();
     return outcome.problem().empty() ? 0 : 1;
 }
@@ -81,9 +82,9 @@ int uninstallFirstPhase(const InstallState& state) {
 int uninstallSecondPhase(const InstallState& state, QWidget* parent) {
     if (confirmed(state, QString("Do you really want to uninstall %1 ?").arg(captionOf(state)), parent)) {
         std::vector<std::string> skipped;
-        ProgressPage page(captionOf(state), true,
-                          [&](const std::function<void(float)>& progress) { skipped = runUninstallWorker(state, progress); },
-                          parent);
+        ProgressPage page(
+            captionOf(state), true,
+            [&](const std::function<void(float)>& progress) { skipped = runUninstallWorker(state, progress); }, parent);
         page.exec();
         if (!skipped.empty()) showMessage(state, skippedMessage(skipped), QMessageBox::Warning);
     }
@@ -117,10 +118,10 @@ int runInteractive(InstallState& state, coms::PackFile& pack) {
     Backdrop backdrop(captionOf(state));
     backdrop.showMaximized();
     switch (state.mode) {
-        case InstallMode::Pack:
-        case InstallMode::PackDat: return build(state, &backdrop);
-        case InstallMode::UninstallSecond: return uninstallSecondPhase(state, &backdrop);
-        default: return install(state, pack, &backdrop);
+    case InstallMode::Pack:
+    case InstallMode::PackDat: return build(state, &backdrop);
+    case InstallMode::UninstallSecond: return uninstallSecondPhase(state, &backdrop);
+    default: return install(state, pack, &backdrop);
     }
 }
 

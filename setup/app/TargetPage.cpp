@@ -30,8 +30,8 @@ TargetPage::TargetPage(InstallState& state, const coms::PackFile& pack, QWidget*
       custom_(new QCheckBox("Custom", this)) {
     const QString caption = QString::fromStdString(state.caption);
     preparePage(*this, 320, 201, caption);
-    label_->setText(QString::asprintf("Install %s %s", state.title.value_or("").c_str(),
-                                      state.versionText.value_or("").c_str()));
+    label_->setText(
+        QString::asprintf("Install %s %s", state.title.value_or("").c_str(), state.versionText.value_or("").c_str()));
     folder_->setText(QString::fromStdString(proposedInstallFolder(state)));
     desktop_->setChecked(true);
     startMenu_->setChecked(true);
@@ -70,7 +70,8 @@ void TargetPage::chooseFolder() {
     QString chosen;
     {
         PickerHistoryKept kept;
-        chosen = QFileDialog::getExistingDirectory(nullptr, "select directory", folder_->text(), QFileDialog::ShowDirsOnly);
+        chosen =
+            QFileDialog::getExistingDirectory(nullptr, "select directory", folder_->text(), QFileDialog::ShowDirsOnly);
     }
     if (!chosen.isEmpty()) folder_->setText(chosen);
 }

@@ -19,7 +19,8 @@ bool appendFileTo(const std::string& from, int out, uint64_t limit) {
     std::vector<uint8_t> chunk(coms::kPackCopyChunk);
     const bool whole = limit == std::numeric_limits<uint64_t>::max();
     while (limit > 0) {
-        int64_t n = coms::pack_io::readFully(in.get(), chunk.data(), static_cast<size_t>(std::min<uint64_t>(limit, chunk.size())));
+        int64_t n = coms::pack_io::readFully(in.get(), chunk.data(),
+                                             static_cast<size_t>(std::min<uint64_t>(limit, chunk.size())));
         if (n < 0) return false;
         if (n == 0) return whole;
         if (!coms::pack_io::writeAll(out, chunk.data(), static_cast<size_t>(n))) return false;

@@ -69,9 +69,9 @@ int runUnattended(InstallState& state, coms::PackFile& pack, const LaunchOptions
         return state.mode == InstallMode::UninstallSecond ? uninstallSecondPhase(state) : uninstallFirstPhase(state);
     }
     switch (state.mode) {
-        case InstallMode::Pack: return reported(buildSelfInstaller());
-        case InstallMode::PackDat: return reported(buildPackDat());
-        default: return install(state, pack, options);
+    case InstallMode::Pack: return reported(buildSelfInstaller());
+    case InstallMode::PackDat: return reported(buildPackDat());
+    default: return install(state, pack, options);
     }
 }
 

@@ -19,7 +19,8 @@ std::string payloadProblem(const coms::PackFile& pack, const std::string& title)
     for (uint32_t i = 1; i < records.size(); ++i) {
         if (records[i].isDirectory != 0) continue;
         if (!coms::pack_format::dataWithin(records[i], pack.dataRegion(), pack.fileSize()))
-            return "The installer is damaged: " + shortened(coms::pack_format::recordName(records[i])) + " is cut short";
+            return "The installer is damaged: " + shortened(coms::pack_format::recordName(records[i])) +
+                   " is cut short";
     }
     return {};
 }

@@ -103,8 +103,7 @@ int listPack(const char* path, std::FILE* out, std::FILE* err) {
         std::string shown = paths.paths[i].empty()
                                 ? "(not reached) " + std::string(coms::pack_format::recordName(record))
                                 : paths.paths[i];
-        std::fprintf(out, "%6u  %-4s  %10s  %08x  %s\n", i, kind, size.c_str(), record.checksum,
-                     shown.c_str());
+        std::fprintf(out, "%6u  %-4s  %10s  %08x  %s\n", i, kind, size.c_str(), record.checksum, shown.c_str());
     }
     printProblems(err, paths.problems);
     return paths.problems.empty() ? 0 : 1;

@@ -10,9 +10,7 @@ namespace setup {
 
 std::string InstallState::productKey() const { return std::string(kMakerKey) + "\\" + title.value_or(""); }
 
-std::string InstallState::uninstallKey() const {
-    return std::string(kUninstallRegPath) + "\\" + title.value_or("");
-}
+std::string InstallState::uninstallKey() const { return std::string(kUninstallRegPath) + "\\" + title.value_or(""); }
 
 void deriveInstallState(std::string text, InstallState& state) {
     state.parameterText = std::move(text);

@@ -27,11 +27,11 @@ struct InstallState {
     uint32_t versionNumber = 0;
     bool screensaver = false;
     bool setScreensaver = false;
-    std::string parameterText;    // the whole text, kept for the shortcut lines
+    std::string parameterText;  // the whole text, kept for the shortcut lines
     bool hasParameters = false;
     bool uninstaller = false;
     bool parametersFromLog = false;  // the text is an install log: this program is an uninstaller
-    int requiredDirectX = 0;      // 8, 9 or 10 when "requirements:" asks for a check
+    int requiredDirectX = 0;         // 8, 9 or 10 when "requirements:" asks for a check
     std::string installFolder;
     bool desktopChoice = true;
     bool startMenuChoice = true;

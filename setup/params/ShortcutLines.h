@@ -14,10 +14,10 @@ namespace setup {
 struct InstallState;
 
 struct ShortcutLine {
-    std::string target;       // relative to the installation folder
-    std::string linkName;     // file name of the shortcut without extension
+    std::string target;    // relative to the installation folder
+    std::string linkName;  // file name of the shortcut without extension
     std::string description;
-    std::string arguments;    // as written, e.g. " /s"
+    std::string arguments;  // as written, e.g. " /s"
 };
 
 // Every occurrence of key in the text, in text order, that opens four fields. A field longer

@@ -32,7 +32,8 @@ bool createFolderChain(std::string_view folder) {
                 if (lstat(prefix.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return false;  // a file is in the way
                 // Listed before it exists, so a process stopped in between leaves it listed.
                 logMakedir(last ? prefix : prefix + "/");
-                if (mkdir(prefix.c_str(), 0755) != 0 && !(errno == EEXIST && platform::isDirectory(prefix))) return false;
+                if (mkdir(prefix.c_str(), 0755) != 0 && !(errno == EEXIST && platform::isDirectory(prefix)))
+                    return false;
             }
         }
         pos = cut + 1;

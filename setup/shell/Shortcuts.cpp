@@ -76,7 +76,8 @@ void makeShortcuts(const InstallState& state) {
     makeShortcutsFor("workshortcut:", state.installFolder, state);
     if (state.startMenuChoice) makeShortcutsFor("startmenu:", startMenu, state);
     if (state.desktopChoice) {
-        if (!shortcutLines(state.parameterText, "desktopicon:", state).empty()) createFolderChain(state.folders.desktop);
+        if (!shortcutLines(state.parameterText, "desktopicon:", state).empty())
+            createFolderChain(state.folders.desktop);
         makeShortcutsFor("desktopicon:", state.folders.desktop, state);
     }
 }

@@ -45,8 +45,10 @@ int resourceLine(const std::vector<std::string>& lines, std::string_view name) {
 // A program line with its blanks and its end ("\n\" or "\n") set aside, so a line the
 // settings program wrote again with other padding still matches.
 std::string programWords(std::string_view line) {
-    if (line.ends_with("\\n\\")) line.remove_suffix(3);
-    else if (line.ends_with("\\n")) line.remove_suffix(2);
+    if (line.ends_with("\\n\\"))
+        line.remove_suffix(3);
+    else if (line.ends_with("\\n"))
+        line.remove_suffix(2);
     std::string words;
     bool blank = false;
     for (char c : line) {
@@ -91,8 +93,10 @@ void restoreLine(std::vector<std::string>& lines, std::string_view name, std::st
                  const std::string& old) {
     const int at = resourceLine(lines, name);
     if (at < 0 || programWords(lines[at]) != programWords(ours)) return;
-    if (old.empty()) lines.erase(lines.begin() + at);
-    else lines[at] = old;
+    if (old.empty())
+        lines.erase(lines.begin() + at);
+    else
+        lines[at] = old;
 }
 
 // Erases the first line of the "programs:" list at index programs that runs the same words as

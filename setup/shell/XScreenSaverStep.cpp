@@ -27,7 +27,8 @@ constexpr std::string_view kListKey = "Xscreensaverlist:";
 constexpr std::string_view kMadeKey = "Xscreensavermade:";
 
 // Where Debian and most others keep the daemon's defaults.
-constexpr const char* kAppDefaults[] = {"/etc/X11/app-defaults/XScreenSaver", "/usr/share/X11/app-defaults/XScreenSaver"};
+constexpr const char* kAppDefaults[] = {"/etc/X11/app-defaults/XScreenSaver",
+                                        "/usr/share/X11/app-defaults/XScreenSaver"};
 
 enum class Found { Missing, Regular, Other };
 

@@ -98,8 +98,8 @@ std::string loggedInstallFolder(std::string_view log, const std::string& title) 
 
 OwnedFolders ownedFolders(const InstallState& state) {
     const std::string title = state.title.value_or("");
-    const std::string install =
-        state.parametersFromLog ? loggedInstallFolder(state.parameterText, title) : state.installFolder;
+    const std::string install = state.parametersFromLog ? loggedInstallFolder(state.parameterText, title)
+                                                        : state.installFolder;
     OwnedFolders owned;
     owned.trees = {install, title.empty() ? std::string() : state.folders.startMenuPrograms + "/" + title,
                    state.folders.temp};

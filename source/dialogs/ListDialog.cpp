@@ -12,10 +12,15 @@
 namespace source {
 
 const QStringList& playModeTexts() {
-    static const QStringList texts = {
-        "Random", "Play the file list", "Play selected directories", "Play a random directory",
-        "Play 2 random directories", "Play 3 random directories", "Play 4 random directories",
-        "Play 5 random directories", "Pick from all files randomly"};
+    static const QStringList texts = {"Random",
+                                      "Play the file list",
+                                      "Play selected directories",
+                                      "Play a random directory",
+                                      "Play 2 random directories",
+                                      "Play 3 random directories",
+                                      "Play 4 random directories",
+                                      "Play 5 random directories",
+                                      "Pick from all files randomly"};
     return texts;
 }
 
@@ -145,7 +150,8 @@ void ListDialog::fillFromSection() {
     maxFiles_->setText(QString::number(section_.maxFiles));
     playMode_->clear();
     for (int mode = 0; mode < playModeTexts().size(); ++mode) playMode_->addItem(playModeTexts()[mode], mode);
-    playMode_->setCurrentIndex(section_.playMode >= 0 && section_.playMode < playMode_->count() ? section_.playMode : -1);
+    playMode_->setCurrentIndex(section_.playMode >= 0 && section_.playMode < playMode_->count() ? section_.playMode
+                                                                                                : -1);
 
     std::vector<bool> selected(section_.directories.count(), false);
     for (size_t i = 0; i < section_.selectedCount(); ++i)

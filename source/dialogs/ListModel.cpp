@@ -50,7 +50,8 @@ void ListModel::removeAll() {
 }
 
 void ListModel::redraw(Redrawn lines) {
-    if (lines.any()) emit dataChanged(index(static_cast<int>(lines.first)), index(static_cast<int>(lines.last)), {Qt::DisplayRole});
+    if (lines.any())
+        emit dataChanged(index(static_cast<int>(lines.first)), index(static_cast<int>(lines.last)), {Qt::DisplayRole});
 }
 
 }  // namespace source

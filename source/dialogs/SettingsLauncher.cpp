@@ -28,7 +28,8 @@ SettingsLauncher::SettingsLauncher(config& settings, DisplaySettingsOpener displ
     addButton("Cancel", 111, 150, 65, [this] { reject(); });
 }
 
-QPushButton* SettingsLauncher::addButton(const QString& text, int left, int top, int width, std::function<void()> action) {
+QPushButton* SettingsLauncher::addButton(const QString& text, int left, int top, int width,
+                                         std::function<void()> action) {
     auto* button = new QPushButton(text, this);
     button->setAutoDefault(false);
     DialogUnits(font()).place(button, left, top, width, 20);

@@ -68,8 +68,10 @@ public:
 class HeardSound {
 public:
     explicit HeardSound(std::string path) : path_(std::move(path)) {
-        std::string sink = "audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=22050 ! "
-                           "filesink append=true sync=true location=" + path_;
+        std::string sink =
+            "audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=22050 ! "
+            "filesink append=true sync=true location=" +
+            path_;
         ::setenv("TESSALY_AUDIO_SINK", sink.c_str(), 1);
     }
     // Seconds of output received so far, and how many of them were louder than a whisper.
@@ -139,7 +141,9 @@ protected:
                                prompter,
                                [this](const std::string& url) { pings.push_back(url); },
                                [this] { ++ended; },
-                               [this](QWidget* standIn, bool report) { clockChecks.push_back({standIn, report}); },
+                               [this](QWidget* standIn, bool report) {
+                                   clockChecks.push_back({standIn, report});
+                               },
                                {},
                                {}};
         AlarmServices program = services;

@@ -15,7 +15,7 @@ using platform::MediaPlayer;
 struct BadMedia {
     const char* name;
     std::function<std::string()> make;  // the SongPath to store
-    const char* why;                                // the start of the notice; empty: the media itself plays
+    const char* why;                    // the start of the notice; empty: the media itself plays
 };
 
 TEST_F(NeverSilent, TheAlarmSoundsWhateverTheMedia) {
@@ -24,7 +24,10 @@ TEST_F(NeverSilent, TheAlarmSoundsWhateverTheMedia) {
         {"missing file", [this] { return home.path() + "/gone.mp3"; }, "Media not found"},
         {"not audio", [this] { return makeNonAudio("list.mp3"); }, "Media did not play"},
         {"list of missing entries",
-         [this] { return makePlayList("gone.m3u", {"/nowhere/a.mp3", "b.mp3"}); }, "Media did not play"},
+         [this] {
+             return makePlayList("gone.m3u", {"/nowhere/a.mp3", "b.mp3"});
+         },
+         "Media did not play"},
         {"list whose first entry is bad",
          [this] {
              return makePlayList("mixed.m3u", {makeNonAudio("notes.mp3"), makeTone("wake", 4)});

@@ -19,8 +19,10 @@ TEST_F(AlarmTiming, AJumpOverTheAlarmMinuteRingsUpToAnHourLateThenCountsAsMissed
     struct Jump {
         const char* what;
         int alarmHour, alarmMinute;
-        int64_t armedDay; int armedHour, armedMinute;
-        int64_t toDay; int toHour, toMinute;
+        int64_t armedDay;
+        int armedHour, armedMinute;
+        int64_t toDay;
+        int toHour, toMinute;
         bool rings;
     };
     const Jump jumps[] = {
@@ -52,7 +54,8 @@ TEST_F(AlarmTiming, AJumpOverTheAlarmMinuteRingsUpToAnHourLateThenCountsAsMissed
         if (jump.rings) {
             EXPECT_EQ(main.MMPlayer.playState(), MediaPlayer::Playing);
         } else {
-            EXPECT_EQ(main.NoticeLabel->text(), "Missed alarm at " + QString::asprintf("%02d:%02d", jump.alarmHour, jump.alarmMinute));
+            EXPECT_EQ(main.NoticeLabel->text(),
+                      "Missed alarm at " + QString::asprintf("%02d:%02d", jump.alarmHour, jump.alarmMinute));
             EXPECT_TRUE(main.NoticeLabel->isVisibleTo(&main));
             EXPECT_FALSE(main.TimeUntilAlarmLabel->isVisibleTo(&main));
             EXPECT_EQ(main.MMPlayer.playState(), MediaPlayer::Stopped);

@@ -17,16 +17,16 @@ namespace {
 using namespace dawnbell;
 
 TEST(Countdown, WholeMinutesToTheNextAlarm) {
-    struct Case { int ah, am, h, m; const char* text; };
+    struct Case {
+        int ah, am, h, m;
+        const char* text;
+    };
     const Case cases[] = {
-        {7, 0, 7, 0, "0:00"},     // the alarm minute itself
-        {7, 0, 7, 1, "23:59"},    // one minute past: tomorrow
-        {7, 0, 6, 59, "0:01"},    // 06:59:30, seconds ignored
-        {0, 0, 23, 59, "0:01"},
-        {23, 59, 0, 0, "23:59"},
-        {0, 5, 0, 10, "23:55"},   // borrow with the hours at 0
-        {19, 5, 12, 0, "7:05"},
-        {6, 30, 6, 45, "23:45"},
+        {7, 0, 7, 0, "0:00"},                                                     // the alarm minute itself
+        {7, 0, 7, 1, "23:59"},                                                    // one minute past: tomorrow
+        {7, 0, 6, 59, "0:01"},                                                    // 06:59:30, seconds ignored
+        {0, 0, 23, 59, "0:01"}, {23, 59, 0, 0, "23:59"}, {0, 5, 0, 10, "23:55"},  // borrow with the hours at 0
+        {19, 5, 12, 0, "7:05"}, {6, 30, 6, 45, "23:45"},
     };
     for (const Case& c : cases) {
         const int64_t now = 20000 * 1440 + c.h * 60 + c.m;
@@ -52,8 +52,8 @@ TEST(VolumeScale, LevelsMapBothWays) {
     EXPECT_EQ(playerVolumeForLevel(6.5f), -76);
     EXPECT_FALSE(playerVolumeForLevel(-0.1f));
     EXPECT_FALSE(playerVolumeForLevel(10.5f));
-    EXPECT_EQ(levelForPlayerVolume(-1), 12);   // louder than the scale reaches
-    EXPECT_EQ(levelForPlayerVolume(0), 10);    // full volume
+    EXPECT_EQ(levelForPlayerVolume(-1), 12);  // louder than the scale reaches
+    EXPECT_EQ(levelForPlayerVolume(0), 10);   // full volume
     EXPECT_FALSE(levelForPlayerVolume(1));
     EXPECT_FALSE(levelForPlayerVolume(-10001));
 }
@@ -62,7 +62,8 @@ struct FadeRecord {
     std::vector<float> levels;
     std::vector<float> waits;
     void run(int16_t speed, int16_t volume) {
-        runFade(speed, volume, [&](float l) { levels.push_back(l); }, [&](float s) { waits.push_back(s); });
+        runFade(
+            speed, volume, [&](float l) { levels.push_back(l); }, [&](float s) { waits.push_back(s); });
     }
 };
 
@@ -73,7 +74,7 @@ TEST(VolumeScale, FadeUpAndDownSteps) {
     EXPECT_FLOAT_EQ(up.waits.front(), 0.05f);
     ASSERT_EQ(up.levels.size(), 63u);
     EXPECT_EQ(up.levels.front(), 0.0f);
-    EXPECT_EQ(up.levels[1], 1.0f);   // silence jumps to level 1
+    EXPECT_EQ(up.levels[1], 1.0f);  // silence jumps to level 1
     EXPECT_EQ(up.levels.back(), 7.0f);
 
     FadeRecord down;
@@ -91,9 +92,9 @@ TEST(VolumeScale, FadeUpAndDownSteps) {
 }
 
 TEST(SnoozeTiming, RunsAcrossMidnight) {
-    double start = 23 * 3600 + 58 * 60;  // 23:58
-    EXPECT_FALSE(snoozeOver(start, 3 * 60, 5));        // 00:03:00 is exactly 5 minutes
-    EXPECT_TRUE(snoozeOver(start, 3 * 60 + 1, 5));     // the next tick ends it
+    double start = 23 * 3600 + 58 * 60;             // 23:58
+    EXPECT_FALSE(snoozeOver(start, 3 * 60, 5));     // 00:03:00 is exactly 5 minutes
+    EXPECT_TRUE(snoozeOver(start, 3 * 60 + 1, 5));  // the next tick ends it
     EXPECT_FALSE(snoozeOver(start, start + 299, 5));
     EXPECT_DOUBLE_EQ(secondsSince(start, 60), 180);
     EXPECT_TRUE(snoozeOver(0, 546 * 60 + 1, kMaxSnoozeLength));
@@ -136,17 +137,26 @@ TEST(AlarmTimeEntry, StoredTimeOpensOnTheTwelveHourClock) {
 }
 
 TEST(AlarmTimeEntry, BoxesMakeATimeOfDay) {
-    struct Case { const char* h; const char* m; bool pm; int hour; int minute; };
-    const Case good[] = {{"7", "05", true, 19, 5}, {"12", "30", false, 0, 30}, {"12", "0", true, 12, 0},
-                         {"07", "00", false, 7, 0}, {"0", "15", true, 12, 15}, {"18", "45", false, 18, 45}};
+    struct Case {
+        const char* h;
+        const char* m;
+        bool pm;
+        int hour;
+        int minute;
+    };
+    const Case good[] = {{"7", "05", true, 19, 5},  {"12", "30", false, 0, 30}, {"12", "0", true, 12, 0},
+                         {"07", "00", false, 7, 0}, {"0", "15", true, 12, 15},  {"18", "45", false, 18, 45}};
     for (const Case& c : good) {
         auto t = parseAlarmEntry(c.h, c.m, c.pm);
         ASSERT_TRUE(t) << c.h << ":" << c.m;
         EXPECT_EQ(t->hours, c.hour);
         EXPECT_EQ(t->minutes, c.minute);
     }
-    const Case bad[] = {{"ab", "00", false, 0, 0}, {"7", "", false, 0, 0}, {"24", "00", false, 0, 0},
-                        {"7", "60", false, 0, 0}, {"-1", "0", true, 0, 0}};
+    const Case bad[] = {{"ab", "00", false, 0, 0},
+                        {"7", "", false, 0, 0},
+                        {"24", "00", false, 0, 0},
+                        {"7", "60", false, 0, 0},
+                        {"-1", "0", true, 0, 0}};
     for (const Case& c : bad) EXPECT_FALSE(parseAlarmEntry(c.h, c.m, c.pm)) << c.h << ":" << c.m;
 }
 
@@ -159,7 +169,9 @@ TEST(SystemInfoTool, RegistryFirstThenPath) {
         if (key == "SOFTWARE\\Microsoft\\Shared Tools Location" && name == "MSINFO") return msinfoFolder;
         return std::nullopt;
     };
-    lookup.isExecutable = [&](const std::string& f) { return std::find(executables.begin(), executables.end(), f) != executables.end(); };
+    lookup.isExecutable = [&](const std::string& f) {
+        return std::find(executables.begin(), executables.end(), f) != executables.end();
+    };
     lookup.searchPath = "relative:/opt/bin:/usr/bin";
 
     EXPECT_EQ(findSystemInfoTool(lookup), "");
@@ -192,12 +204,17 @@ TEST(AlarmSchedule, NextRingOnTheTickedDays) {
     ASSERT_EQ(isoWeekday(friday), 5);
     ASSERT_EQ(isoWeekday(daysFromCivil(1970, 1, 1)), 4);
     const WeekdaySet workdays = parseRepeatDays("12345");
-    struct Case { int64_t fromDay; int h, m; WeekdaySet days; int64_t ringDay; };
+    struct Case {
+        int64_t fromDay;
+        int h, m;
+        WeekdaySet days;
+        int64_t ringDay;
+    };
     const Case cases[] = {
-        {friday, 6, 59, 0, friday},             // once: today, still ahead
-        {friday, 7, 0, 0, friday},              // the alarm minute itself
-        {friday, 7, 1, 0, friday + 1},          // gone: tomorrow
-        {friday, 7, 1, workdays, friday + 3},   // over the weekend to Monday
+        {friday, 6, 59, 0, friday},            // once: today, still ahead
+        {friday, 7, 0, 0, friday},             // the alarm minute itself
+        {friday, 7, 1, 0, friday + 1},         // gone: tomorrow
+        {friday, 7, 1, workdays, friday + 3},  // over the weekend to Monday
         {friday + 1, 6, 0, workdays, friday + 3},
         {friday, 7, 1, parseRepeatDays("5"), friday + 7},  // the same weekday next week
     };

@@ -35,7 +35,13 @@ TEST_F(Dialogs, MessageBoxesAreWideEnoughForTheirTitles) {
 TEST_F(Dialogs, AlarmSettingOpensWithTheStoredTimeOnTheTwelveHourClock) {
     storeLaterRun();
     Form1& main = start();
-    struct Case { const char* hour; const char* minute; const char* h; const char* m; bool pm; };
+    struct Case {
+        const char* hour;
+        const char* minute;
+        const char* h;
+        const char* m;
+        bool pm;
+    };
     for (const Case& c : {Case{"19", "5", "07", "05", true}, Case{"0", "30", "12", "30", false}}) {
         store.WriteSetting("AlarmHour", c.hour);
         store.WriteSetting("AlarmMinute", c.minute);

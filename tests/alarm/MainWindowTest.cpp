@@ -173,8 +173,8 @@ TEST_F(MainWindow, OpeningMediaOffersTagInfoOnlyForMp3AtTheFirstDot) {
 TEST_F(MainWindow, MediaDetailsComeFromTheTagOrThePath) {
     storeLaterRun();
     std::string tagged = makeTone("tagged", 0.5);
-    std::string command = "lame --quiet -b 64 --id3v1-only --ta Dawnchorus --tt Lark '" + home.path() +
-                          "/tagged.wav' '" + tagged + "'";
+    std::string command =
+        "lame --quiet -b 64 --id3v1-only --ta Dawnchorus --tt Lark '" + home.path() + "/tagged.wav' '" + tagged + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::string plain = home.path() + "/plain.wav";
     ASSERT_EQ(std::system(("sox -q -n -r 22050 -c 1 '" + plain + "' synth 0.2 sine 440").c_str()), 0);

@@ -21,7 +21,9 @@ TEST(Profile, MissingFileOrSectionReadsNothing) {
 
 TEST(Profile, NamesMatchWithoutCaseAndOtherLinesSurvive) {
     testsupport::TempFolder home{alarmtest::kProfileHome};
-    testsupport::writeFile(alarmtest::profilePath(home), "; kept comment\n[Windows]\nBeep=yes\n\n[quillon dawnbell]\n  SnoozeLength = 9 \n[Other]\nx=1\n");
+    testsupport::writeFile(
+        alarmtest::profilePath(home),
+        "; kept comment\n[Windows]\nBeep=yes\n\n[quillon dawnbell]\n  SnoozeLength = 9 \n[Other]\nx=1\n");
     platform::Profile profile(alarmtest::profilePath(home));
     std::string value;
     ASSERT_TRUE(profile.read("Quillon Dawnbell", "snoozelength", value));

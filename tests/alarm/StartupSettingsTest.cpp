@@ -13,8 +13,9 @@ TEST(StartupSettings, FirstRunWritesSevenKeysInOrder) {
     ASSERT_TRUE(isFirstRun(store));
     AlarmState state;
     applyFirstRunDefaults(store, state);
-    EXPECT_EQ(testsupport::readFile(alarmtest::profilePath(home)),
-              "[Quillon Dawnbell]\nAlarmHour=7\nAlarmMinute=0\nVolume=7\nFadeSpeed=20\nFailSafe=True\nSnoozeLength=5\nRunBefore=1\n");
+    EXPECT_EQ(
+        testsupport::readFile(alarmtest::profilePath(home)),
+        "[Quillon Dawnbell]\nAlarmHour=7\nAlarmMinute=0\nVolume=7\nFadeSpeed=20\nFailSafe=True\nSnoozeLength=5\nRunBefore=1\n");
     EXPECT_EQ(state.AlarmHour, 7);
     EXPECT_EQ(state.Volume, 7);
     EXPECT_TRUE(state.FailSafe);
@@ -44,17 +45,17 @@ TEST(StartupSettings, LaterRunDefaultsAndRefusals) {
     store.WriteSetting("AlarmHour", "19x");
     store.WriteSetting("AlarmMinute", "five");
     store.WriteSetting("FadeSpeed", "0");
-    store.WriteSetting("Snoozelength", "0");   // the exit's spelling
+    store.WriteSetting("Snoozelength", "0");  // the exit's spelling
     store.WriteSetting("SongPath", "/home/u/My.Music/wake.mp3");
     LaterRunSettings s = readLaterRun(store);
     EXPECT_EQ(s.alarmHour, 19);
     EXPECT_EQ(s.alarmMinute, 0);
-    EXPECT_FALSE(s.volume);            // missing: the player keeps its volume
+    EXPECT_FALSE(s.volume);  // missing: the player keeps its volume
     EXPECT_EQ(s.fadeSpeed, 20);
     EXPECT_EQ(s.snoozeLength, 5);
     EXPECT_FALSE(s.failSafe);
     EXPECT_EQ(s.songPath, "/home/u/My.Music/wake.mp3");
-    EXPECT_FALSE(s.fileInfoEnabled);   // the first "." is in the folder name
+    EXPECT_FALSE(s.fileInfoEnabled);  // the first "." is in the folder name
 
     store.WriteSetting("Volume", "loud");
     store.WriteSetting("SnoozeLength", "600");

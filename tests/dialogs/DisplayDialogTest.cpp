@@ -9,8 +9,10 @@ using namespace screensaver;
 namespace {
 
 std::vector<platform::DisplayInfo> twoDisplays() {
-    platform::DisplayInfo left{"DP-1", 0, 0, 1920, 1080, {{1920, 1080, platform::ModeFormat::X8R8G8B8, 60},
-                                                          {1280, 720, platform::ModeFormat::R5G6B5, 60}}};
+    platform::DisplayInfo left{
+        "DP-1", 0,
+        0,      1920,
+        1080,   {{1920, 1080, platform::ModeFormat::X8R8G8B8, 60}, {1280, 720, platform::ModeFormat::R5G6B5, 60}}};
     platform::DisplayInfo right{"HDMI-1", 1920, 0, 1280, 1024, {{1280, 1024, platform::ModeFormat::X8R8G8B8, 75}}};
     return {left, right};
 }

@@ -111,9 +111,12 @@ TEST(ListEdit, RemoveKeepsTheOthersInOrder) {
 }
 
 TEST(ListEdit, MaximumFilesReadsEightCharactersAndClamps) {
-    struct Case { const char* text; int expected; } cases[] = {
-        {"25", 25}, {"0", 1}, {"-7", 1}, {"", 1}, {"abc", 1}, {"9999", 9999}, {"10000", 9999},
-        {"000000012", 1},  // the ninth character is never read
+    struct Case {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"25", 25},         {"0", 1},        {"-7", 1},       {"", 1},
+        {"abc", 1},         {"9999", 9999},  {"10000", 9999}, {"000000012", 1},  // the ninth character is never read
         {"12345678", 9999}, {"42\r\n7", 42},
     };
     for (const Case& c : cases) EXPECT_EQ(parseMaxFiles(c.text), c.expected) << '"' << c.text << '"';

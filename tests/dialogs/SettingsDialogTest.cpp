@@ -39,7 +39,9 @@ protected:
 // A list box's line as the user reads it, and picking one as a click does.
 QString line(QListView* box, int row) { return box->model()->index(row, 0).data().toString(); }
 bool isSelected(QListView* box, int row) { return box->selectionModel()->isSelected(box->model()->index(row, 0)); }
-void select(QListView* box, int row) { box->selectionModel()->select(box->model()->index(row, 0), QItemSelectionModel::Select); }
+void select(QListView* box, int row) {
+    box->selectionModel()->select(box->model()->index(row, 0), QItemSelectionModel::Select);
+}
 
 void fillDirectories(configfilelist& section, int n) {
     for (int i = 0; i < n; ++i) section.directories.append("/pictures/d" + std::to_string(i));
@@ -109,7 +111,8 @@ TEST_F(DialogTest, UpAndRemoveRenumberTheLinesAndKeepTheSelectionShape) {
     EXPECT_TRUE(dialog.fileList()->selectionModel()->selectedRows().isEmpty());
     const char* expected[] = {"/p/e0", "/p/e1", "/p/e3", "/p/e5", "/p/e6", "/p/e7", "/p/e8", "/p/e9"};
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(line(dialog.fileList(), i), QString::fromStdString(numberedLine(static_cast<size_t>(i), expected[i])));
+        EXPECT_EQ(line(dialog.fileList(), i),
+                  QString::fromStdString(numberedLine(static_cast<size_t>(i), expected[i])));
         EXPECT_EQ(settings.pictures().files.entry(static_cast<size_t>(i)), expected[i]);
     }
     QTest::mouseClick(dialog.button("Remove All"), Qt::LeftButton);

@@ -109,7 +109,7 @@ TEST_F(MediaPlayerTest, PlayListPlaysItsEntriesAsOnePiece) {
     player.play();
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.playState() == MediaPlayer::Stopped; }, 30000));
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_GE(took, 2.9);  // both 1.5 s entries, the missing one left out
+    EXPECT_GE(took, 2.9);           // both 1.5 s entries, the missing one left out
     EXPECT_EQ(changes.count(), 2);  // Playing, then Stopped once at the very end
 
     std::ofstream(folder_->sub("empty.m3u")) << "#EXTM3U\nmissing.mp3\n";

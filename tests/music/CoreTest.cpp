@@ -22,11 +22,13 @@ TEST(CoreTest, PriorityLevelsBecomeNiceValuesAndIdle) {
     auto runAt = [](int level) {
         Seen seen{};
         Thread thread;
-        thread.Create([&] {
-            Thread::SetCurrentPriority(level);
-            seen.policy = sched_getscheduler(0);
-            seen.nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
-        }, "priority-test");
+        thread.Create(
+            [&] {
+                Thread::SetCurrentPriority(level);
+                seen.policy = sched_getscheduler(0);
+                seen.nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+            },
+            "priority-test");
         thread.Join();
         return seen;
     };
@@ -59,7 +61,8 @@ TEST(CoreTest, LogLinesByCategory) {
     EXPECT_EQ(log.LogCategory(LogDecode, "Skipped %d bytes in advance frame.\n", 12), 0u);
     EXPECT_EQ(log.LogCategory(LogOutput, "masked\n"), 1u << LogOutput);
     log.LogError("Audio decode init failed.\n");
-    EXPECT_EQ(musictest::ReadText(path), "Decode: Skipped 12 bytes in advance frame.\nError: Audio decode init failed.\n");
+    EXPECT_EQ(musictest::ReadText(path),
+              "Decode: Skipped 12 bytes in advance frame.\nError: Audio decode init failed.\n");
 }
 
 TEST(CoreTest, MessagesByCode) {

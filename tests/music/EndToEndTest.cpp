@@ -115,7 +115,8 @@ TEST(EndToEndTest, TracksOfOneToneJoinWithoutAGap) {
     musictest::RecordDiskAudioTo(recorded);
     {
         platform::SdlSoundDevice device;
-        MusicFrontEnd* frontEnd = CreateMusicFrontEnd(tracks[0] + '\0' + tracks[1] + '\0' + tracks[2] + '\0' + '\0', device);
+        MusicFrontEnd* frontEnd =
+            CreateMusicFrontEnd(tracks[0] + '\0' + tracks[1] + '\0' + tracks[2] + '\0' + '\0', device);
         musictest::UiRecorder ui(frontEnd->player());
         frontEnd->player()->AddUserInterface(&ui);
         ASSERT_TRUE(ui.WaitFor(kEvent_SongEnded, 3, std::chrono::seconds(60)));
@@ -162,7 +163,8 @@ TEST(EndToEndTest, ACollectionOfEveryKindPlaysEachSongWholeInOrder) {
     std::vector<uint8_t> junkFirst(1500, 0);
     for (size_t i = 0; i < junkFirst.size(); i += 7) junkFirst[i] = 0xFF;
     junkFirst.insert(junkFirst.end(), plainBytes.begin(), plainBytes.end());
-    const std::vector<uint8_t> truncated(plainBytes.begin(), plainBytes.begin() + static_cast<long>(plainBytes.size() * 6 / 10));
+    const std::vector<uint8_t> truncated(plainBytes.begin(),
+                                         plainBytes.begin() + static_cast<long>(plainBytes.size() * 6 / 10));
     auto tagged = [&](const std::string& song, int version, bool footer) {
         std::vector<uint8_t> bytes = musictest::TagWithPicture(version, footer, 200 * 1024);
         const std::vector<uint8_t> mp3 = musictest::ReadFile(song);

@@ -19,9 +19,16 @@ std::vector<uint8_t> Counting(size_t n) {
 }
 
 std::vector<uint8_t> Id3v2(int version, uint32_t size) {
-    std::vector<uint8_t> tag = {'I', 'D', '3', static_cast<uint8_t>(version), 0, 0,
-                                static_cast<uint8_t>(size >> 21 & 0x7F), static_cast<uint8_t>(size >> 14 & 0x7F),
-                                static_cast<uint8_t>(size >> 7 & 0x7F), static_cast<uint8_t>(size & 0x7F)};
+    std::vector<uint8_t> tag = {'I',
+                                'D',
+                                '3',
+                                static_cast<uint8_t>(version),
+                                0,
+                                0,
+                                static_cast<uint8_t>(size >> 21 & 0x7F),
+                                static_cast<uint8_t>(size >> 14 & 0x7F),
+                                static_cast<uint8_t>(size >> 7 & 0x7F),
+                                static_cast<uint8_t>(size & 0x7F)};
     tag.resize(10 + size, 0xAA);
     return tag;
 }
@@ -81,7 +88,8 @@ TEST_F(LocalFileInputTest, Id3v2HeadersByVersion) {
         file[5] = c.flags;
         if (c.flags) file.resize(file.size() + 10, 0xBB);  // the footer
         file.insert(file.end(), body.begin(), body.end());
-        const std::string path = musictest::TempPath("id3v2_" + std::to_string(c.version) + "_" + std::to_string(c.flags) + ".mp3");
+        const std::string path =
+            musictest::TempPath("id3v2_" + std::to_string(c.version) + "_" + std::to_string(c.flags) + ".mp3");
         musictest::WriteFile(path, file);
         EXPECT_EQ(ReadAll(path), std::vector<uint8_t>(file.begin() + static_cast<long>(c.firstByte), file.end()))
             << "version " << c.version;

@@ -38,7 +38,8 @@ TEST(MpegHeaderTest, FrameLengthsAndKinds) {
         const std::vector<uint8_t> header = musictest::FrameHeader(c.version, c.layer, c.kbps, c.rate, c.mono);
         MpegHeader parsed;
         int32_t bitRate = 0, skipped = 0;
-        EXPECT_EQ(FindMpegHeader(header.data(), header.size(), parsed, bitRate, skipped), c.bytes) << c.version << c.layer;
+        EXPECT_EQ(FindMpegHeader(header.data(), header.size(), parsed, bitRate, skipped), c.bytes)
+            << c.version << c.layer;
         EXPECT_EQ(parsed.syncKind, c.syncKind);
         EXPECT_EQ(SamplesPerSecond(parsed), c.rate);
         EXPECT_EQ(SamplesPerFrame(parsed), c.samples);
@@ -52,7 +53,10 @@ TEST(MpegHeaderTest, FrameLengthsAndKinds) {
 TEST(MpegHeaderTest, SearchPassesOverGarbageAndInvalidHeaders) {
     std::vector<uint8_t> window(1000, 0);
     // Sync patterns that are no header: reserved version, reserved layer, bad bit rate, reserved rate.
-    const uint8_t invalid[][4] = {{0xFF, 0xEB, 0x90, 0}, {0xFF, 0xF9, 0x90, 0}, {0xFF, 0xFB, 0xF0, 0}, {0xFF, 0xFB, 0x9C, 0}};
+    const uint8_t invalid[][4] = {{0xFF, 0xEB, 0x90, 0},
+                                  {0xFF, 0xF9, 0x90, 0},
+                                  {0xFF, 0xFB, 0xF0, 0},
+                                  {0xFF, 0xFB, 0x9C, 0}};
     for (int i = 0; i < 4; ++i) memcpy(window.data() + 100 + i * 10, invalid[i], 4);
     const std::vector<uint8_t> header = musictest::FrameHeader(1, 3, 128, 44100, false);
     window.insert(window.end(), header.begin(), header.end());
@@ -230,7 +234,8 @@ TEST_F(MpegDecodeStageTest, ASongBehindATagWithALargePictureIsPlayedWhole) {
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = musictest::TagWithPicture(c.version, c.footer, 300 * 1024);
         bytes.insert(bytes.end(), mp3.begin(), mp3.end());
-        const std::string path = musictest::TempPath("tagged_v2" + std::to_string(c.version) + (c.footer ? "f" : "") + ".mp3");
+        const std::string path =
+            musictest::TempPath("tagged_v2" + std::to_string(c.version) + (c.footer ? "f" : "") + ".mp3");
         musictest::WriteFile(path, bytes);
         musictest::PcmSink tagged{&test.context};
         ASSERT_TRUE(tagged.Start(path));

@@ -140,9 +140,16 @@ std::vector<uint8_t> TagWithPicture(int version, bool footer, size_t pictureByte
     }
     for (size_t at = 0; at + 4 <= picture.size(); at += 97) memcpy(&picture[at], sync.data(), 4);
     const uint32_t size = static_cast<uint32_t>(picture.size());
-    std::vector<uint8_t> tag = {'I', 'D', '3', static_cast<uint8_t>(version), 0, static_cast<uint8_t>(footer ? 0x10 : 0),
-                                static_cast<uint8_t>(size >> 21 & 0x7F), static_cast<uint8_t>(size >> 14 & 0x7F),
-                                static_cast<uint8_t>(size >> 7 & 0x7F), static_cast<uint8_t>(size & 0x7F)};
+    std::vector<uint8_t> tag = {'I',
+                                'D',
+                                '3',
+                                static_cast<uint8_t>(version),
+                                0,
+                                static_cast<uint8_t>(footer ? 0x10 : 0),
+                                static_cast<uint8_t>(size >> 21 & 0x7F),
+                                static_cast<uint8_t>(size >> 14 & 0x7F),
+                                static_cast<uint8_t>(size >> 7 & 0x7F),
+                                static_cast<uint8_t>(size & 0x7F)};
     tag.insert(tag.end(), picture.begin(), picture.end());
     if (footer) {
         std::vector<uint8_t> closing(tag.begin(), tag.begin() + 10);
@@ -156,7 +163,8 @@ std::vector<uint8_t> FrameHeader(int version, int layer, int kbps, int rate, boo
     const int versionBits = version == 1 ? 3 : version == 2 ? 2 : 0;
     const int layerBits = 4 - layer;
     return {0xFF, static_cast<uint8_t>(0xE0 | versionBits << 3 | layerBits << 1 | 1),
-            static_cast<uint8_t>(BitRateIndex(version, layer, kbps) << 4 | RateIndex(version, rate) << 2 | (padding ? 2 : 0)),
+            static_cast<uint8_t>(BitRateIndex(version, layer, kbps) << 4 | RateIndex(version, rate) << 2 |
+                                 (padding ? 2 : 0)),
             static_cast<uint8_t>(mono ? 0xC0 : 0x00)};
 }
 
@@ -190,8 +198,8 @@ std::vector<int16_t> DecodeWithLibrary(const std::string& path, int& rate, int& 
         unsigned char buffer[16384];
         size_t done = 0;
         int result;
-        while ((result = mpg123_read(handle, buffer, sizeof buffer, &done)) == MPG123_OK || result == MPG123_NEW_FORMAT ||
-               done > 0) {
+        while ((result = mpg123_read(handle, buffer, sizeof buffer, &done)) == MPG123_OK ||
+               result == MPG123_NEW_FORMAT || done > 0) {
             const int16_t* samples = reinterpret_cast<const int16_t*>(buffer);
             pcm.insert(pcm.end(), samples, samples + done / 2);
             if (result != MPG123_OK && result != MPG123_NEW_FORMAT) break;
@@ -258,8 +266,10 @@ int32_t UiRecorder::AcceptEvent(const music::Event& event) {
     {
         std::lock_guard guard(lock_);
         types_.push_back(event.Type());
-        if (event.Type() == music::kEvent_TimeInfo) lastElapsed_ = static_cast<const music::TimeInfoEvent&>(event).seconds;
-        if (event.Type() == music::kEvent_MediaInfo) titles_.emplace_back(static_cast<const music::MediaInfoEvent&>(event).title);
+        if (event.Type() == music::kEvent_TimeInfo)
+            lastElapsed_ = static_cast<const music::TimeInfoEvent&>(event).seconds;
+        if (event.Type() == music::kEvent_MediaInfo)
+            titles_.emplace_back(static_cast<const music::MediaInfoEvent&>(event).title);
     }
     arrived_.notify_all();
     if (event.Type() == music::kEvent_QuitRequest && player_)

@@ -40,7 +40,8 @@ void PcmSink::Drain() {
             blocks->EndRead(info.blockBytes);
         } else if (result == kError_EventPending) {
             std::unique_ptr<Event> event = blocks->GetEvent();
-            if (event && event->Type() == kEvent_FrameIndex) frameIndices.push_back(static_cast<ValueEvent&>(*event).value);
+            if (event && event->Type() == kEvent_FrameIndex)
+                frameIndices.push_back(static_cast<ValueEvent&>(*event).value);
             if (event && event->Type() == kEvent_EndOfStream) draining = true;
         } else if (result == kError_NoDataAvailable) {
             if (draining) {

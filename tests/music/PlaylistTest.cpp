@@ -17,7 +17,8 @@ protected:
     PlaylistManager list{&test.context};
 
     void Fill(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_EQ(list.AddItem(("song" + std::to_string(i) + ".mp3").c_str()), kError_Success);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(list.AddItem(("song" + std::to_string(i) + ".mp3").c_str()), kError_Success);
     }
 };
 

@@ -206,8 +206,10 @@ TEST_F(PullBufferTest, EventBufferReaderNeverPassesAnEventUnderLoad) {
                 ADD_FAILURE() << "an event was pending but none came";
                 break;
             }
-            if (event->Type() == kEvent_EndOfStream) ended = true;
-            else lastEvent = static_cast<ValueEvent&>(*event).value;
+            if (event->Type() == kEvent_EndOfStream)
+                ended = true;
+            else
+                lastEvent = static_cast<ValueEvent&>(*event).value;
         } else {
             EXPECT_EQ(result, kError_NoDataAvailable);
             if (ended || result != kError_NoDataAvailable) break;

@@ -93,7 +93,8 @@ TEST(SdlSoundDeviceTest, TheDevicesOwnFormatPassesUnchanged) {
         FillWithSine(*buffer, 441);
         void *first = nullptr, *second = nullptr;
         uint32_t firstBytes = 0, secondBytes = 0;
-        ASSERT_EQ(buffer->lock(0, buffer->size(), &first, &firstBytes, &second, &secondBytes), platform::SoundStatus::Ok);
+        ASSERT_EQ(buffer->lock(0, buffer->size(), &first, &firstBytes, &second, &secondBytes),
+                  platform::SoundStatus::Ok);
         ring.assign(static_cast<uint8_t*>(first), static_cast<uint8_t*>(first) + firstBytes);
         buffer->unlock(first, firstBytes, second, secondBytes);
         buffer->play();

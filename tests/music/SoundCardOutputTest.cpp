@@ -113,7 +113,8 @@ TEST_F(SoundCardOutputTest, AFullBufferWaitsForTheRefillMarkThenTakesARun) {
     // Below it, the writer takes the blocks up to the high mark again in one run.
     device.advance(BlocksOfTime(SoundCardOutput::kHighBlocks - SoundCardOutput::kRefillBlocks - 1));
     ASSERT_TRUE(musictest::WaitUntil([&] {
-        return blocks.BytesInBuffer() == waiting - (SoundCardOutput::kHighBlocks - SoundCardOutput::kRefillBlocks + 1) * kBlock;
+        return blocks.BytesInBuffer() ==
+               waiting - (SoundCardOutput::kHighBlocks - SoundCardOutput::kRefillBlocks + 1) * kBlock;
     }));
     EXPECT_TRUE(StateBecomes(SoundCardOutput::kBufferFull));
     EXPECT_EQ(output->Underruns(), 0u);
@@ -176,8 +177,10 @@ TEST(SoundBufferTest, LocksWrapIntoTwoRegionsAndTheClockConsumesTheRealRate) {
     EXPECT_EQ(secondBytes, 500u);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(buffer->unlock(first, firstBytes, second, secondBytes), platform::SoundStatus::Ok);
-    EXPECT_EQ(buffer->lock(4000, 1, &first, &firstBytes, &second, &secondBytes), platform::SoundStatus::InvalidArgument);
-    EXPECT_EQ(buffer->lock(0, 4001, &first, &firstBytes, &second, &secondBytes), platform::SoundStatus::InvalidArgument);
+    EXPECT_EQ(buffer->lock(4000, 1, &first, &firstBytes, &second, &secondBytes),
+              platform::SoundStatus::InvalidArgument);
+    EXPECT_EQ(buffer->lock(0, 4001, &first, &firstBytes, &second, &secondBytes),
+              platform::SoundStatus::InvalidArgument);
 
     device.advance(std::chrono::milliseconds(500));
     EXPECT_EQ(device.consumedBytes(), 0u);  // stopped

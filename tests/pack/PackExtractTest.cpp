@@ -102,7 +102,8 @@ TEST_F(PackExtract, RelativeTargetStillLogsAbsolutePaths) {
     EXPECT_EQ(pack.extractTree("out/"), 11u);
     EXPECT_EQ(platform::currentDirectory(), dir.path());
     platform::setCurrentDirectory(previous);
-    EXPECT_EQ(hooks.lines, (std::vector<std::string>{"Makedir:" + (dir / "out/R"), "Copyfile:" + (dir / "out/R/run.sh")}));
+    EXPECT_EQ(hooks.lines,
+              (std::vector<std::string>{"Makedir:" + (dir / "out/R"), "Copyfile:" + (dir / "out/R/run.sh")}));
     EXPECT_TRUE((fs::status(dir / "out/R/run.sh").permissions() & fs::perms::owner_exec) != fs::perms::none);
 }
 
@@ -163,9 +164,16 @@ std::vector<Rec> treeWithEntryNamed(const Rec& bad, bool asFolder) {
 }
 
 TEST_F(PackExtract, UnsafeNamesNeverLeaveTheTarget) {
-    const Rec names[] = {Rec{"../../escape"}, Rec{"..\\..\\escape"}, Rec{".."}, Rec{"."}, Rec{"a/b"},
-                         Rec{""}, Rec{"unterminated", 0, 0, 0, 0, 0, 0, 0, std::nullopt, false},
-                         Rec{"a\r\nb.txt"}, Rec{"tab\there"}, Rec{"del\x7f"}};
+    const Rec names[] = {Rec{"../../escape"},
+                         Rec{"..\\..\\escape"},
+                         Rec{".."},
+                         Rec{"."},
+                         Rec{"a/b"},
+                         Rec{""},
+                         Rec{"unterminated", 0, 0, 0, 0, 0, 0, 0, std::nullopt, false},
+                         Rec{"a\r\nb.txt"},
+                         Rec{"tab\there"},
+                         Rec{"del\x7f"}};
     for (const Rec& name : names) {
         for (bool asFolder : {false, true}) {
             SCOPED_TRACE((name.terminated ? name.name : "(no zero)") + (asFolder ? " as folder" : " as file"));
@@ -277,7 +285,9 @@ TEST_F(PackExtract, DataPastTheEndRefusesThatEntryOnly) {
     struct Case {
         const char* name;
         uint32_t offset, size;
-    } cases[] = {{"offset past the end", 4000, 2}, {"size past the end", 3, 3}, {"both huge", 0xFFFFFFFFu, 0xFFFFFFFFu}};
+    } cases[] = {{"offset past the end", 4000, 2},
+                 {"size past the end", 3, 3},
+                 {"both huge", 0xFFFFFFFFu, 0xFFFFFFFFu}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Rec> records = {Rec{"r"}, Rec{"bad", 0, c.offset, c.size, 2}, Rec{"good", 0, 0, 3, 0, 1}};

@@ -49,7 +49,7 @@ struct Rec {
     uint32_t parent = 0;
     uint32_t firstChild = 0;
     std::optional<uint32_t> checksum = std::nullopt;  // none: the sum of the file's bytes, as a real pack holds
-    bool terminated = true;  // false: the name fills all 64 bytes without a zero
+    bool terminated = true;                           // false: the name fills all 64 bytes without a zero
 };
 
 // Kept inverted so that the test program itself holds no signature (one test searches it).
@@ -131,7 +131,12 @@ inline PayloadExample payloadExample() {
     p.records.push_back(file(1, "installparam.txt", "Title:Rillmere\r\n", 2, 0, 0));
     p.records.push_back(file(2, "license.txt", patterned(3297, 2), 3, 1, 0));
     p.records.push_back(file(3, "pack.dat", patterned(100, 3), 4, 2, 0));
-    p.records.push_back(file(4, "Rillmere.exe", std::string("\x7f" "ELF", 4) + patterned(600000, 4), 5, 3, 0));
+    p.records.push_back(file(4, "Rillmere.exe",
+                             std::string("\x7f"
+                                         "ELF",
+                                         4) +
+                                 patterned(600000, 4),
+                             5, 3, 0));
     p.records.push_back(file(5, "Rillmere.ini", patterned(40, 5), 6, 4, 0));
     p.records.push_back(images);
     p.records.push_back(file(7, "sample.jpg", patterned(5000, 7), 0, 0, 6));

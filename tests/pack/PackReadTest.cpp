@@ -38,7 +38,10 @@ protected:
 };
 
 TEST_F(PackRead, FindsPackAtStartOrAfterOtherBytes) {
-    const std::string program = "\x7f" "ELF" + patterned(70001, 9);
+    const std::string program =
+        "\x7f"
+        "ELF" +
+        patterned(70001, 9);
     struct Case {
         const char* name;
         std::string prefix;
@@ -96,7 +99,9 @@ TEST_F(PackRead, EntryNamesMatchByLastComponentWithoutCase) {
     struct Case {
         const char* path;
         int record;
-    } cases[] = {{"Rillmere\\images\\sample.jpg", 7}, {"pack/images/SAMPLE.JPG", 7}, {"LICENSE.TXT", 2},
+    } cases[] = {{"Rillmere\\images\\sample.jpg", 7},
+                 {"pack/images/SAMPLE.JPG", 7},
+                 {"LICENSE.TXT", 2},
                  {"C:\\x/Readme.HTM", 8}};
     for (const Case& c : cases) {
         EXPECT_EQ(packEntry(c.path), example.contents[c.record]) << c.path;

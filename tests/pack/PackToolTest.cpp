@@ -46,7 +46,10 @@ protected:
     void SetUp() override {
         writeFile(dir / "Tree/top.txt", "top");
         // Exactly two copy chunks: the copy must end at the chunk boundary, not lose or add one.
-        writeFile(dir / "Tree/bin/tool", "\x7f" "ELF" + patterned(2 * 262144 - 4, 1));
+        writeFile(dir / "Tree/bin/tool",
+                  "\x7f"
+                  "ELF" +
+                      patterned(2 * 262144 - 4, 1));
         writeFile(dir / "Tree/bin/deep/note", patterned(5, 2));
         fs::create_directories(dir / "Tree/empty");
     }
@@ -62,8 +65,8 @@ TEST_F(PackTool, RoundTripThroughCreateListExtract) {
     std::snprintf(noteLine, sizeof noteLine, "     3  file           5  %08x  Tree/bin/deep/note\n",
                   byteSum(patterned(5, 2)));
     EXPECT_NE(list.output.find(noteLine), std::string::npos) << list.output;
-    for (const char* path : {"Tree\n", "Tree/bin\n", "Tree/bin/deep/note\n", "Tree/bin/tool\n", "Tree/empty\n",
-                             "Tree/top.txt\n"})
+    for (const char* path :
+         {"Tree\n", "Tree/bin\n", "Tree/bin/deep/note\n", "Tree/bin/tool\n", "Tree/empty\n", "Tree/top.txt\n"})
         EXPECT_NE(list.output.find(path), std::string::npos) << path;
 
     ToolRun extract = packtool("extract " + quoted(dir / "t.pck") + " " + quoted(dir / "out"));
@@ -73,7 +76,10 @@ TEST_F(PackTool, RoundTripThroughCreateListExtract) {
 
 TEST_F(PackTool, WorksOnAPackAppendedToAProgram) {
     ASSERT_EQ(packtool("create " + quoted(dir / "Tree") + " " + quoted(dir / "t.pck")).status, 0);
-    writeFile(dir / "setup.bin", "\x7f" "ELF" + patterned(123457, 3) + readFile(dir / "t.pck"));
+    writeFile(dir / "setup.bin",
+              "\x7f"
+              "ELF" +
+                  patterned(123457, 3) + readFile(dir / "t.pck"));
     ToolRun verify = packtool("verify " + quoted(dir / "setup.bin"));
     EXPECT_EQ(verify.status, 0) << verify.output;
     EXPECT_NE(verify.output.find("3 files verified"), std::string::npos) << verify.output;
@@ -87,12 +93,17 @@ TEST_F(PackTool, UninstallerLogIsOneFile) {
     const std::string log = "Title:T\r\nversion:1\r\nMakedir:/x\r\n";
     std::string pack = encodePack({Rec{"install.log", 0, 0, static_cast<uint32_t>(log.size())}}, log);
     pack[40] = 1;
-    writeFile(dir / "Uninstall.exe", "\x7f" "ELF program" + pack);
+    writeFile(dir / "Uninstall.exe",
+              "\x7f"
+              "ELF program" +
+                  pack);
 
     ToolRun list = packtool("list " + quoted(dir / "Uninstall.exe"));
     EXPECT_EQ(list.status, 0) << list.output;
     EXPECT_NE(list.output.find("file  " + std::string(10 - std::to_string(log.size()).size(), ' ') +
-                               std::to_string(log.size())), std::string::npos) << list.output;
+                               std::to_string(log.size())),
+              std::string::npos)
+        << list.output;
     ToolRun verify = packtool("verify " + quoted(dir / "Uninstall.exe"));
     EXPECT_EQ(verify.status, 0) << verify.output;
     EXPECT_NE(verify.output.find("1 files verified"), std::string::npos) << verify.output;

@@ -67,13 +67,15 @@ TEST_F(RegistryTest, SubkeysEnumerateInCreationOrderAndDeleteWithTheirTree) {
     ASSERT_EQ(product->deleteSubkey("screen 1"), RegStatus::Ok);
     ASSERT_EQ(product->subkeys(names), RegStatus::Ok);
     EXPECT_EQ(names, (std::vector<std::string>{"Screen 2"}));
-    EXPECT_EQ(deep->writeDword("v", 8), RegStatus::NotFound) << "a handle to a removed key fails, it does not resurrect it";
+    EXPECT_EQ(deep->writeDword("v", 8), RegStatus::NotFound)
+        << "a handle to a removed key fails, it does not resurrect it";
     std::unique_ptr<RegistryKey> gone;
     EXPECT_EQ(RegistryKey::open(Hive::CurrentUser, "Software/Tessaly/Rillmere/Screen 1/Deeper", RegAccess::Read, gone),
               RegStatus::NotFound);
 
     EXPECT_EQ(RegistryKey::remove(Hive::CurrentUser, "Software\\Tessaly"), RegStatus::Ok);
-    EXPECT_EQ(RegistryKey::open(Hive::CurrentUser, "Software/Tessaly/Rillmere", RegAccess::Read, gone), RegStatus::NotFound);
+    EXPECT_EQ(RegistryKey::open(Hive::CurrentUser, "Software/Tessaly/Rillmere", RegAccess::Read, gone),
+              RegStatus::NotFound);
     std::unique_ptr<RegistryKey> software;
     EXPECT_EQ(RegistryKey::open(Hive::CurrentUser, "Software", RegAccess::Read, software), RegStatus::Ok);
 }
@@ -87,15 +89,18 @@ TEST_F(RegistryTest, RemoveIfEmptyKeepsKeysThatHoldAnything) {
         const char* path;
         RegStatus status;
         bool removed;
-    } cases[] = {{"Software/A", RegStatus::Ok, false}, {"Software/B", RegStatus::Ok, false},
-                 {"Software/C", RegStatus::Ok, true}, {"Software/Missing", RegStatus::NotFound, false}};
+    } cases[] = {{"Software/A", RegStatus::Ok, false},
+                 {"Software/B", RegStatus::Ok, false},
+                 {"Software/C", RegStatus::Ok, true},
+                 {"Software/Missing", RegStatus::NotFound, false}};
     for (const Case& c : cases) {
         bool removed = !c.removed;
         EXPECT_EQ(RegistryKey::removeIfEmpty(Hive::CurrentUser, c.path, removed), c.status) << c.path;
         EXPECT_EQ(removed, c.removed) << c.path;
         std::unique_ptr<RegistryKey> key;
         EXPECT_EQ(RegistryKey::open(Hive::CurrentUser, c.path, RegAccess::Read, key) == RegStatus::Ok,
-                  c.status == RegStatus::Ok && !c.removed) << c.path;
+                  c.status == RegStatus::Ok && !c.removed)
+            << c.path;
     }
 }
 
@@ -103,7 +108,8 @@ TEST_F(RegistryTest, MachineHiveThatCannotBeWrittenFailsCleanly) {
     // A folder that cannot be made, even by root: the state of a normal user facing /var/lib.
     setenv("TESSALY_SYSTEM_DIR", "/proc/self/no-such-folder", 1);
     std::unique_ptr<RegistryKey> key;
-    EXPECT_EQ(RegistryKey::create(Hive::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Rillmere", key),
+    EXPECT_EQ(RegistryKey::create(Hive::LocalMachine,
+                                  "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Rillmere", key),
               RegStatus::AccessDenied);
     EXPECT_FALSE(key);
     EXPECT_EQ(RegistryKey::open(Hive::LocalMachine, "Software", RegAccess::Read, key), RegStatus::NotFound);
@@ -140,7 +146,8 @@ TEST_F(RegistryTest, TwoWritingProcessesLoseNothing) {
     ASSERT_EQ(shared->subkeys(names), RegStatus::Ok);
     EXPECT_EQ(names.size(), 2u * kWrites);
     std::unique_ptr<RegistryKey> last;
-    ASSERT_EQ(RegistryKey::open(Hive::CurrentUser, "Software/Tessaly/Shared/p1-149", RegAccess::Read, last), RegStatus::Ok);
+    ASSERT_EQ(RegistryKey::open(Hive::CurrentUser, "Software/Tessaly/Shared/p1-149", RegAccess::Read, last),
+              RegStatus::Ok);
     uint32_t n = 0;
     EXPECT_EQ(last->readDword("n", n), RegStatus::Ok);
     EXPECT_EQ(n, 149u);

@@ -42,8 +42,7 @@ TEST(SaverCommand, ModesAndWindowHandles) {
     };
     for (const CommandCase& c : cases) {
         std::string joined;
-        for (const auto& a : c.args)
-            joined += a + " ";
+        for (const auto& a : c.args) joined += a + " ";
         SCOPED_TRACE(joined);
         SaverCommand command = parseSaverCommand(c.args, c.environment);
         EXPECT_EQ(command.mode, c.mode);

@@ -22,8 +22,7 @@ constexpr const char* kEmpty = "-u XSCREENSAVER_WINDOW DISPLAY= WAYLAND_DISPLAY=
 Outcome rillmereHeadless(const std::string& args, bool stderrOnly, const char* environment = kUnset) {
     const std::string program = std::string(TESSALY_BINARY_DIR) + "/dist/rillmere";
     const std::string redirect = stderrOnly ? " 2>&1 >/dev/null" : " 2>/dev/null";
-    const std::string command =
-        std::string("env ") + environment + " timeout 20 '" + program + "' " + args + redirect;
+    const std::string command = std::string("env ") + environment + " timeout 20 '" + program + "' " + args + redirect;
     Outcome run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -36,14 +35,14 @@ Outcome rillmereHeadless(const std::string& args, bool stderrOnly, const char* e
 
 TEST(Headless, ModesThatNeedADisplayFailAtOnceInOneLine) {
     for (const char* environment : {kUnset, kEmpty})
-    for (const char* args : {"/s", "/t", "/p 1234", "--root", "--bogus"}) {
-        SCOPED_TRACE(std::string(environment) + " " + args);
-        const Outcome run = rillmereHeadless(args, true, environment);
-        EXPECT_NE(run.status, 0);
-        EXPECT_NE(run.status, 124) << "still running when stopped";
-        EXPECT_NE(run.output.find("display"), std::string::npos) << run.output;
-        EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
-    }
+        for (const char* args : {"/s", "/t", "/p 1234", "--root", "--bogus"}) {
+            SCOPED_TRACE(std::string(environment) + " " + args);
+            const Outcome run = rillmereHeadless(args, true, environment);
+            EXPECT_NE(run.status, 0);
+            EXPECT_NE(run.status, 124) << "still running when stopped";
+            EXPECT_NE(run.output.find("display"), std::string::npos) << run.output;
+            EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+        }
 }
 
 TEST(Headless, HelpPrintsTheSaversOwnUsage) {

@@ -51,8 +51,8 @@ TEST(HostHookOrder, OneUnitFromSetUpToTearDown) {
     ASSERT_EQ(host.create(backend, command(SaverMode::FullScreen)), 0);
     EXPECT_EQ(host.run(), 0);
 
-    std::vector<std::string> expected{"loadSettings", "checkDevice 0", "unitCreated 0 surfaces 0",
-                                      "selected 0", "deviceCreated on 0", "deviceReady on 0"};
+    std::vector<std::string> expected{"loadSettings", "checkDevice 0",      "unitCreated 0 surfaces 0",
+                                      "selected 0",   "deviceCreated on 0", "deviceReady on 0"};
     append(expected, frame({0}));
     append(expected, frame({0}));
     append(expected, {"selected 0", "deviceLost on 0", "deviceDestroyed on 0"});
@@ -70,13 +70,20 @@ TEST(HostHookOrder, TwoUnitsAreAllCreatedBeforeAnyIsPrepared) {
     host.run();
 
     // The second unit is created after the first one's device exists.
-    std::vector<std::string> expected{"loadSettings", "checkDevice 0", "checkDevice 1",
-                                      "unitCreated 0 surfaces 0", "unitCreated 1 surfaces 1",
-                                      "selected 0", "deviceCreated on 0", "deviceReady on 0",
-                                      "selected 1", "deviceCreated on 1", "deviceReady on 1"};
+    std::vector<std::string> expected{"loadSettings",
+                                      "checkDevice 0",
+                                      "checkDevice 1",
+                                      "unitCreated 0 surfaces 0",
+                                      "unitCreated 1 surfaces 1",
+                                      "selected 0",
+                                      "deviceCreated on 0",
+                                      "deviceReady on 0",
+                                      "selected 1",
+                                      "deviceCreated on 1",
+                                      "deviceReady on 1"};
     append(expected, frame({0, 1}));
-    append(expected, {"selected 0", "deviceLost on 0", "deviceDestroyed on 0",
-                      "selected 1", "deviceLost on 1", "deviceDestroyed on 1"});
+    append(expected, {"selected 0", "deviceLost on 0", "deviceDestroyed on 0", "selected 1", "deviceLost on 1",
+                      "deviceDestroyed on 1"});
     EXPECT_EQ(host.log, expected);
     ASSERT_EQ(backend.surfaces().size(), 2u);
     for (const auto& surface : backend.surfaces()) {
@@ -211,8 +218,7 @@ struct EndingCase {
 
 std::vector<InputEvent> moves(std::initializer_list<std::pair<int, int>> points) {
     std::vector<InputEvent> list;
-    for (auto [x, y] : points)
-        list.push_back(input(InputKind::MouseMove, x, y));
+    for (auto [x, y] : points) list.push_back(input(InputKind::MouseMove, x, y));
     return list;
 }
 
@@ -244,8 +250,7 @@ TEST(HostEnding, InputEndsOnlyTheFullScreenSaver) {
         ScriptedDisplayBackend backend({display("A", 0)});
         backend.quitAfterFrames = 12;
         std::vector<ScriptedDisplayBackend::ScriptedInput> script;
-        for (const InputEvent& event : c.inputs)
-            script.push_back({3, event});
+        for (const InputEvent& event : c.inputs) script.push_back({3, event});
         backend.script(script);
         RecordingHost host(backend);
         host.create(backend, command(c.mode, c.mode == SaverMode::Preview ? 77 : 0));
@@ -298,8 +303,7 @@ TEST(HostModes, APreviewWaitingToDrawEndsQuietlyOnACloseAndStartsAsUsualAfterARe
     struct ResizingHost : RecordingHost {
         using RecordingHost::RecordingHost;
         int onWindowMessage(const WindowMessage& message) override {
-            if (message.kind == WindowMessage::Kind::EndResize)
-                resetUnit(0);
+            if (message.kind == WindowMessage::Kind::EndResize) resetUnit(0);
             return RecordingHost::onWindowMessage(message);
         }
     };
@@ -315,8 +319,8 @@ TEST(HostModes, APreviewWaitingToDrawEndsQuietlyOnACloseAndStartsAsUsualAfterARe
         InputKind whileWaiting;
         const std::vector<std::string>& log;
     };
-    for (const WaitCase& c : {WaitCase{"closed", InputKind::Close, closed},
-                              WaitCase{"resized", InputKind::Resized, resized}}) {
+    for (const WaitCase& c :
+         {WaitCase{"closed", InputKind::Close, closed}, WaitCase{"resized", InputKind::Resized, resized}}) {
         SCOPED_TRACE(c.name);
         ScriptedDisplayBackend backend({display("A", 0)});
         backend.script({{0, input(c.whileWaiting)}, {1, input(InputKind::Close)}});
@@ -335,16 +339,14 @@ TEST(HostServices, MainWindowStaysHiddenUntilShown) {
         using RecordingHost::RecordingHost;
         int frames = 0;
         int onFrame() override {
-            if (++frames == 2)
-                showMainWindow();
+            if (++frames == 2) showMainWindow();
             return 0;
         }
     };
     ShowingHost host(backend);
     bool hiddenAtFirstFrame = false;
     host.setFrameObserver([&](ScreenSaverHost&) {
-        if (host.frames == 1)
-            hiddenAtFirstFrame = !backend.surfaces()[0].shown && backend.surfaces()[1].shown;
+        if (host.frames == 1) hiddenAtFirstFrame = !backend.surfaces()[0].shown && backend.surfaces()[1].shown;
         return host.frames < 3;
     });
     host.create(backend, command(SaverMode::FullScreen));

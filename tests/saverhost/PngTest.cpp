@@ -17,8 +17,7 @@ TEST(PngFile, RoundTripKeepsEveryPixelAndTheUsualPermissions) {
     RgbaImage image;
     image.width = 5;
     image.height = 3;
-    for (int i = 0; i < 5 * 3 * 4; ++i)
-        image.pixels.push_back(static_cast<uint8_t>(i * 17));
+    for (int i = 0; i < 5 * 3 * 4; ++i) image.pixels.push_back(static_cast<uint8_t>(i * 17));
     std::string path = folder.path() + "/frame.png", error;
     ASSERT_TRUE(writePng(path, image, error)) << error;
     RgbaImage back;

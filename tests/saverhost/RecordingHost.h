@@ -27,7 +27,8 @@ public:
         displaySettings() = storedSettings;
     }
     void onUnitCreated(int index) override {
-        log.push_back("unitCreated " + std::to_string(index) + " surfaces " + std::to_string(backend_.surfaces().size()));
+        log.push_back("unitCreated " + std::to_string(index) + " surfaces " +
+                      std::to_string(backend_.surfaces().size()));
     }
     void onUnitSelected(int index) override { log.push_back("selected " + std::to_string(index)); }
     bool onCheckDevice(const screensaver::DeviceCandidate& candidate) override {

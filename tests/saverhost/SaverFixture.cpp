@@ -18,8 +18,7 @@ namespace saverhost_test {
 namespace {
 
 void put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 void put16(std::vector<uint8_t>& out, uint16_t v) {
@@ -40,8 +39,7 @@ void writePatternBmp(const std::string& path, int width, int height) {
     put32(bmp, static_cast<uint32_t>(height));
     put16(bmp, 1);
     put16(bmp, 24);
-    for (int i = 0; i < 6; ++i)
-        put32(bmp, 0);
+    for (int i = 0; i < 6; ++i) put32(bmp, 0);
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
             bmp.push_back(patternBlue(x, y));
@@ -69,16 +67,14 @@ void writeSettings(const std::string& folder, const std::string& picture, bool r
 pid_t startRillmere(const std::string& folder, std::vector<std::string> args) {
     std::string program = std::string(TESSALY_BINARY_DIR) + "/dist/rillmere";
     std::vector<char*> argv{program.data()};
-    for (std::string& a : args)
-        argv.push_back(a.data());
+    for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }

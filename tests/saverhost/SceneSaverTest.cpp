@@ -65,8 +65,7 @@ TEST_F(SceneSaverTest, EachUnitGetsItsSceneForTheRunAndTheWindowShowsAfterTheFir
     bool shownAfterFirst = true;
     saver.setFrameObserver([&](ScreenSaverHost&) {
         scenesDuringRun = saver.scene(0) && saver.scene(1) && saver.scene(0) != saver.scene(1) && !saver.scene(2);
-        if (saver.frameCounter() == 1)
-            shownAfterFirst = !backend.surfaces()[0].shown;
+        if (saver.frameCounter() == 1) shownAfterFirst = !backend.surfaces()[0].shown;
         return true;
     });
     saver.create(backend, command(SaverMode::FullScreen));
@@ -82,16 +81,16 @@ TEST_F(SceneSaverTest, EachUnitGetsItsSceneForTheRunAndTheWindowShowsAfterTheFir
 TEST_F(SceneSaverTest, ResizingToTheSameSizeTwiceResetsOnce) {
     ScriptedDisplayBackend backend({display("A", 0)});
     // Maximising reports the state and then the new size: two ends of resize, one size.
-    backend.script({{2, input(InputKind::Maximized)}, {2, input(InputKind::Resized, 1000, 700)},
+    backend.script({{2, input(InputKind::Maximized)},
+                    {2, input(InputKind::Resized, 1000, 700)},
                     {4, input(InputKind::Resized, 1000, 700)},
-                    {6, input(InputKind::Restored)}, {6, input(InputKind::Resized, 800, 600)},
+                    {6, input(InputKind::Restored)},
+                    {6, input(InputKind::Resized, 800, 600)},
                     {8, input(InputKind::Close)}});
     CountingSaver saver(settings_, timer_, quiet_);
     saver.setFrameObserver([&](ScreenSaverHost&) {
-        if (backend.frames() == 1)
-            backend.setSurfaceSize(0, 1000, 700);
-        if (backend.frames() == 5)
-            backend.setSurfaceSize(0, 800, 600);
+        if (backend.frames() == 1) backend.setSurfaceSize(0, 1000, 700);
+        if (backend.frames() == 5) backend.setSurfaceSize(0, 800, 600);
         return true;
     });
     saver.create(backend, command(SaverMode::Test));
@@ -102,8 +101,8 @@ TEST_F(SceneSaverTest, ResizingToTheSameSizeTwiceResetsOnce) {
 
 TEST_F(SceneSaverTest, FullScreenIgnoresResizeMessages) {
     ScriptedDisplayBackend backend({display("A", 0)});
-    backend.script({{1, input(InputKind::Maximized)}, {1, input(InputKind::Resized, 10, 10)},
-                    {2, input(InputKind::Key)}});
+    backend.script(
+        {{1, input(InputKind::Maximized)}, {1, input(InputKind::Resized, 10, 10)}, {2, input(InputKind::Key)}});
     CountingSaver saver(settings_, timer_, quiet_);
     saver.create(backend, command(SaverMode::FullScreen));
     saver.run();
@@ -167,8 +166,7 @@ TEST_F(SceneSaverTest, TheSeedChoosesTheFirstPictureListInTheRandomModes) {
 class OffscreenMonitors final : public platform::DisplayBackend {
 public:
     explicit OffscreenMonitors(int count) {
-        for (int i = 0; i < count; ++i)
-            displays_.push_back(display("M" + std::to_string(i), 160 * i, 160, 120));
+        for (int i = 0; i < count; ++i) displays_.push_back(display("M" + std::to_string(i), 160 * i, 160, 120));
     }
     bool open(std::string& error) override { return sdl_.open(error); }
     void close() override { sdl_.close(); }
@@ -207,7 +205,8 @@ TEST_F(SceneSaverTest, WithTwoMonitorsTheLightTurnsTwiceAsFast) {
         SceneSaver saver(settings_, timer, quiet_);
         bool ownScenes = true;
         saver.setFrameObserver([&](ScreenSaverHost&) {
-            ownScenes = ownScenes && saver.scene(0) && (monitors == 1 || (saver.scene(1) && saver.scene(1) != saver.scene(0)));
+            ownScenes = ownScenes && saver.scene(0) &&
+                        (monitors == 1 || (saver.scene(1) && saver.scene(1) != saver.scene(0)));
             now += 20000;
             return saver.frameCounter() < 20;
         });
@@ -264,12 +263,17 @@ TEST(SnapshotOptions, ParsesValuesAndRefusesBadOnes) {
     EXPECT_EQ(defaults.fps, 60);
     EXPECT_FALSE(defaults.seed);
 
-    for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-             {"--snapshot"}, {"--size", "10x10"}, {"--snapshot", "a.png", "--size", "0x10"},
-             {"--snapshot", "a.png", "--size", "5000x10"}, {"--snapshot", "a.png", "--size", "640"},
-             {"--snapshot", "a.png", "--time", "-1"}, {"--snapshot", "a.png", "--time", "nan"},
-             {"--snapshot", "a.png", "--fps", "0"}, {"--snapshot", "a.png", "--seed", "x"},
-             {"--snapshot", "a.png", "--colour"}}) {
+    for (std::vector<std::string> bad :
+         std::vector<std::vector<std::string>>{{"--snapshot"},
+                                               {"--size", "10x10"},
+                                               {"--snapshot", "a.png", "--size", "0x10"},
+                                               {"--snapshot", "a.png", "--size", "5000x10"},
+                                               {"--snapshot", "a.png", "--size", "640"},
+                                               {"--snapshot", "a.png", "--time", "-1"},
+                                               {"--snapshot", "a.png", "--time", "nan"},
+                                               {"--snapshot", "a.png", "--fps", "0"},
+                                               {"--snapshot", "a.png", "--seed", "x"},
+                                               {"--snapshot", "a.png", "--colour"}}) {
         SnapshotOptions o;
         EXPECT_FALSE(parseSnapshotOptions(bad, o, error)) << bad.back();
     }

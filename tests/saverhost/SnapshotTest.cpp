@@ -21,9 +21,7 @@ protected:
 
     void writeSettings(bool ripples) { saverhost_test::writeSettings(folder_, folder_ + "/picture.bmp", ripples); }
 
-    int rillmere(std::vector<std::string> args) {
-        return waitForExit(startRillmere(folder_, std::move(args)), 120);
-    }
+    int rillmere(std::vector<std::string> args) { return waitForExit(startRillmere(folder_, std::move(args)), 120); }
 
     platform::RgbaImage read(const std::string& name) {
         platform::RgbaImage image;

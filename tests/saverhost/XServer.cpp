@@ -35,13 +35,10 @@ bool findWindow(Display* display, Window window, const std::string& title, Windo
     }
     Window root, parent, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return false;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return false;
     bool hit = false;
-    for (unsigned i = 0; i < count && !hit; ++i)
-        hit = findWindow(display, children[i], title, found);
-    if (children)
-        XFree(children);
+    for (unsigned i = 0; i < count && !hit; ++i) hit = findWindow(display, children[i], title, found);
+    if (children) XFree(children);
     return hit;
 }
 
@@ -62,8 +59,7 @@ bool glReady(Display* display, VisualID visual) {
         ready = static_cast<VisualID>(configAttribute(display, configs[i], GLX_VISUAL_ID)) == visual &&
                 configAttribute(display, configs[i], GLX_DOUBLEBUFFER) &&
                 configAttribute(display, configs[i], GLX_DEPTH_SIZE) >= 16;
-    if (configs)
-        XFree(configs);
+    if (configs) XFree(configs);
     return ready;
 }
 
@@ -75,15 +71,13 @@ Visual* otherVisual(Display* display, int depth, bool wantGlReady) {
     wanted.depth = depth;
     wanted.c_class = TrueColor;
     int count = 0;
-    XVisualInfo* infos =
-        XGetVisualInfo(display, VisualScreenMask | VisualDepthMask | VisualClassMask, &wanted, &count);
+    XVisualInfo* infos = XGetVisualInfo(display, VisualScreenMask | VisualDepthMask | VisualClassMask, &wanted, &count);
     Visual* found = nullptr;
     for (int i = 0; i < count && !found; ++i)
         if (infos[i].visual != DefaultVisual(display, wanted.screen) &&
             glReady(display, infos[i].visualid) == wantGlReady)
             found = infos[i].visual;
-    if (infos)
-        XFree(infos);
+    if (infos) XFree(infos);
     return found;
 }
 
@@ -91,32 +85,27 @@ Visual* otherVisual(Display* display, int depth, bool wantGlReady) {
 
 XServer::XServer() {
     int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return;
+    if (pipe(pipeFds) != 0) return;
     std::string fd = std::to_string(pipeFds[1]);
     // -noreset: a server that resets when its last client leaves refuses the next one a moment.
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                          nullptr};
+    const char* argv[] = {"Xvfb", "-displayfd",  fd.c_str(),  "-noreset", "-screen",
+                          "0",    "1024x768x24", "-nolisten", "tcp",      nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-        pid_ = -1;
+    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     // The server writes its number and then a line end; closing early would make it fail.
     std::string number;
     char c = 0;
-    while (pid_ > 0 && number.size() < 16 && read(pipeFds[0], &c, 1) == 1 && c != '\n')
-        number += c;
+    while (pid_ > 0 && number.size() < 16 && read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
     close(pipeFds[0]);
-    if (c == '\n' && !number.empty())
-        name_ = ":" + number;
+    if (c == '\n' && !number.empty()) name_ = ":" + number;
 }
 
 XServer::~XServer() {
-    if (display_)
-        XCloseDisplay(static_cast<Display*>(display_));
+    if (display_) XCloseDisplay(static_cast<Display*>(display_));
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
@@ -130,8 +119,7 @@ unsigned long XServer::waitForWindow(const std::string& title, int seconds) {
             Window found = 0;
             bool hit = findWindow(display, DefaultRootWindow(display), title, found);
             XCloseDisplay(display);
-            if (hit)
-                return found;
+            if (hit) return found;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -140,8 +128,7 @@ unsigned long XServer::waitForWindow(const std::string& title, int seconds) {
 
 bool XServer::typeInto(const std::string& title, const std::string& keysym) {
     Display* display = XOpenDisplay(name_.c_str());
-    if (!display)
-        return false;
+    if (!display) return false;
     Window window = 0;
     XWindowAttributes attributes;
     KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym.c_str()));
@@ -150,8 +137,8 @@ bool XServer::typeInto(const std::string& title, const std::string& keysym) {
     if (ok) {
         int x = 0, y = 0;
         Window child;
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2,
-                              attributes.height / 2, &x, &y, &child);
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2, attributes.height / 2,
+                              &x, &y, &child);
         // Without a window manager the keyboard follows the pointer.
         XTestFakeMotionEvent(display, -1, x, y, 0);
         XSync(display, False);
@@ -165,15 +152,13 @@ bool XServer::typeInto(const std::string& title, const std::string& keysym) {
 }
 
 void* XServer::connection() {
-    if (!display_ && ok())
-        display_ = XOpenDisplay(name_.c_str());
+    if (!display_ && ok()) display_ = XOpenDisplay(name_.c_str());
     return display_;
 }
 
 unsigned long XServer::createWindow(int width, int height, WindowKind kind) {
     auto* display = static_cast<Display*>(connection());
-    if (!display)
-        return 0;
+    if (!display) return 0;
     Window window = 0;
     if (kind == WindowKind::Default) {
         window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
@@ -183,8 +168,7 @@ unsigned long XServer::createWindow(int width, int height, WindowKind kind) {
     } else {
         const int depth = kind == WindowKind::Argb ? 32 : 24;
         Visual* visual = otherVisual(display, depth, kind != WindowKind::VisualWithoutGl);
-        if (!visual)
-            return 0;
+        if (!visual) return 0;
         XSetWindowAttributes set{};
         set.colormap = XCreateColormap(display, DefaultRootWindow(display), visual, AllocNone);
         window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, depth, InputOutput, visual,
@@ -212,11 +196,9 @@ void XServer::resizeWindow(unsigned long window, int width, int height) {
 std::vector<uint32_t> XServer::pixels(unsigned long window) {
     auto* display = static_cast<Display*>(connection());
     XWindowAttributes attributes;
-    if (!display || !XGetWindowAttributes(display, window, &attributes))
-        return {};
+    if (!display || !XGetWindowAttributes(display, window, &attributes)) return {};
     XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!image)
-        return {};
+    if (!image) return {};
     std::vector<uint32_t> values;
     values.reserve(static_cast<size_t>(attributes.width) * attributes.height);
     for (int y = 0; y < attributes.height; ++y)
@@ -229,8 +211,7 @@ std::vector<uint32_t> XServer::pixels(unsigned long window) {
 bool XServer::waitForDrawing(unsigned long window, int seconds) {
     auto* display = static_cast<Display*>(connection());
     int eventBase = 0, errorBase = 0;
-    if (!display || !XDamageQueryExtension(display, &eventBase, &errorBase))
-        return false;
+    if (!display || !XDamageQueryExtension(display, &eventBase, &errorBase)) return false;
     // Windows come and go under the drawer (its own child over the window): a request on one
     // that is gone must not end the test.
     XSetErrorHandler(ignoreErrors);
@@ -267,11 +248,9 @@ bool XServer::waitForDrawing(unsigned long window, int seconds) {
                     drawn = true;
             }
         }
-        if (drawn)
-            return true;
+        if (drawn) return true;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
+        if (left.count() <= 0) return false;
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
         poll(&connection, 1, static_cast<int>(left.count()));
     }
@@ -280,12 +259,10 @@ bool XServer::waitForDrawing(unsigned long window, int seconds) {
 // Polled closely: the tests act the moment the program under test reaches the state.
 bool XServer::waitUntil(int seconds, const std::function<bool(void*)>& reached) {
     auto* display = static_cast<Display*>(connection());
-    if (!display)
-        return false;
+    if (!display) return false;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!reached(display)) {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
+        if (std::chrono::steady_clock::now() >= until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -304,8 +281,7 @@ bool XServer::waitForChild(unsigned long window, int seconds) {
         Window root, parent, *children = nullptr;
         unsigned count = 0;
         bool found = XQueryTree(static_cast<Display*>(display), window, &root, &parent, &children, &count) && count > 0;
-        if (children)
-            XFree(children);
+        if (children) XFree(children);
         return found;
     });
 }

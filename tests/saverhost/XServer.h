@@ -52,7 +52,7 @@ private:
     // Polls the condition on our connection until it holds or the seconds pass.
     bool waitUntil(int seconds, const std::function<bool(void*)>& reached);
 
-    void* display_ = nullptr;  // the connection that owns our windows
+    void* display_ = nullptr;                   // the connection that owns our windows
     std::vector<unsigned long> damageWatched_;  // windows whose drawing reaches this connection
     pid_t pid_ = -1;
     std::string name_;

@@ -62,7 +62,8 @@ TEST_F(SaverOnXvfb, TestWindowAndFullScreenEndOnAKey) {
 bool waitForMovingPicture(XServer& server, unsigned long window, int seconds, size_t firstPixel = 0) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     auto secondsLeft = [&until] {
-        return static_cast<int>(std::chrono::ceil<std::chrono::seconds>(until - std::chrono::steady_clock::now()).count());
+        return static_cast<int>(
+            std::chrono::ceil<std::chrono::seconds>(until - std::chrono::steady_clock::now()).count());
     };
     std::vector<uint32_t> first;
     while (secondsLeft() > 0 && server.waitForDrawing(window, secondsLeft())) {
@@ -139,10 +140,10 @@ TEST_F(SaverOnXvfb, APreviewEndsCleanlyWhereverInItsStartItsWindowCloses) {
         WindowKind kind;
         Step step;
     };
-    for (CloseCase c : {CloseCase{"once the saver follows the window", WindowKind::Default, Step::Watched},
-                        CloseCase{"once the saver put its own child in", WindowKind::VisualWithoutGl,
-                                  Step::CoveredByAChild},
-                        CloseCase{"once it draws", WindowKind::Default, Step::Drawn}}) {
+    for (CloseCase c :
+         {CloseCase{"once the saver follows the window", WindowKind::Default, Step::Watched},
+          CloseCase{"once the saver put its own child in", WindowKind::VisualWithoutGl, Step::CoveredByAChild},
+          CloseCase{"once it draws", WindowKind::Default, Step::Drawn}}) {
         SCOPED_TRACE(c.name);
         unsigned long window = server_.createWindow(200, 150, c.kind);
         ASSERT_NE(window, 0u);

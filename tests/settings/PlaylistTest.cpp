@@ -11,8 +11,8 @@
 
 namespace {
 
-using testsupport::TempFolder;
 using testsupport::makeFolder;
+using testsupport::TempFolder;
 using testsupport::writeFile;
 using Entries = std::vector<std::string>;
 
@@ -228,11 +228,12 @@ TEST(Wildcard, MatchesAsTheFolderSearchDoes) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*.jpg", "a.jpg", true},   {"*.jpg", "A.JPG", true},     {"*.jpg", ".jpg", true},
-        {"*.jpg", "a.jpeg", false}, {"*.jpg", "a.jpg.x", false},  {"*.jpg", "a.jpg.jpg", true},
-        {"*.?p3", "s.mp3", true},   {"*.mp3", "s.mp", false},     {"*", "", true},
+        {"*.jpg", "a.jpg", true},   {"*.jpg", "A.JPG", true},    {"*.jpg", ".jpg", true},
+        {"*.jpg", "a.jpeg", false}, {"*.jpg", "a.jpg.x", false}, {"*.jpg", "a.jpg.jpg", true},
+        {"*.?p3", "s.mp3", true},   {"*.mp3", "s.mp", false},    {"*", "", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(source::matchesWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(source::matchesWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 }  // namespace

@@ -128,17 +128,19 @@ TEST(SettingsFile, DamagedFilesAreBounded) {
         {"zero first length", [](Bytes& b) { putWord(b, 0, 0); }, false, false, false},
         {"negative water length", [](Bytes& b) { putWord(b, kWaterAt, -50); }, false, false, false},
         {"length shorter than the marker", [](Bytes& b) { putWord(b, kWaterAt, 8); }, false, false, false},
-        {"water payload cut short", [](Bytes& b) {
+        {"water payload cut short",
+         [](Bytes& b) {
              putWord(b, kWaterAt, 30);  // the marker fits, the seven words do not
              b.erase(b.begin() + kWaterAt + 30, b.begin() + kWaterAt + 50);
-         }, false, true, true},
+         },
+         false, true, true},
         {"pictures cut in the middle", [](Bytes& b) { b.resize(kPicturesAt + 600); }, true, false, false},
         {"file entry without its zero byte", [](Bytes& b) { b.resize(kPictureFilesBlock + 60); }, true, false, false},
         {"music cut in its lists", [](Bytes& b) { b.resize(kFileSize - 20); }, true, true, false},
-        {"folder count larger than the data",
-         [](Bytes& b) { putWord(b, kPictureDirsBlock + 8, 5); }, true, false, true},
-        {"file count larger than the entries",
-         [](Bytes& b) { putWord(b, kPictureFilesBlock + 8, 1000000); }, true, true, true},
+        {"folder count larger than the data", [](Bytes& b) { putWord(b, kPictureDirsBlock + 8, 5); }, true, false,
+         true},
+        {"file count larger than the entries", [](Bytes& b) { putWord(b, kPictureFilesBlock + 8, 1000000); }, true,
+         true, true},
         {"marker longer than the file", [](Bytes& b) { b.resize(6); }, false, false, false},
         {"three bytes", [](Bytes& b) { b.resize(3); }, false, false, false},
         {"empty file", [](Bytes& b) { b.clear(); }, false, false, false},
@@ -253,19 +255,15 @@ TEST(SettingsFile, SaveSweepsOnlyItsOwnStaleTemporaryFiles) {
     namespace fs = std::filesystem;
     struct Case {
         const char* name;
-        bool stale;    // written an hour before the save, else an hour after
+        bool stale;  // written an hour before the save, else an hour after
         bool removed;
     };
     const Case cases[] = {
-        {"Rillmere.ini.Ab12Cd", true, true},
-        {"Rillmere.ini.zzzzzz", true, true},
-        {"Rillmere.ini.Ab12Ce", false, false},   // a save running beside this one
-        {"Rillmere.ini.bak", true, false},
-        {"Rillmere.ini.Ab12Cde", true, false},
-        {"Rillmere.ini.Ab-2Cd", true, false},
-        {"Rillmere.ini.Ab12Cd.jpg", true, false},
-        {"Other.ini.Ab12Cd", true, false},
-        {"xRillmere.ini.Ab12Cd", true, false},
+        {"Rillmere.ini.Ab12Cd", true, true},   {"Rillmere.ini.zzzzzz", true, true},
+        {"Rillmere.ini.Ab12Ce", false, false},  // a save running beside this one
+        {"Rillmere.ini.bak", true, false},     {"Rillmere.ini.Ab12Cde", true, false},
+        {"Rillmere.ini.Ab-2Cd", true, false},  {"Rillmere.ini.Ab12Cd.jpg", true, false},
+        {"Other.ini.Ab12Cd", true, false},     {"xRillmere.ini.Ab12Cd", true, false},
     };
     for (const Case& c : cases) {
         testsupport::writeFile(temp.sub(c.name), std::string(4700, 'x'));

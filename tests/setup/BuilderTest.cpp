@@ -7,11 +7,11 @@
 #include "ProgramRun.h"
 #include "tests/support/TempFolder.h"
 
-using testsupport::readFile;
 using setup_test::kBareSetup;
 using setup_test::kPacktool;
 using setup_test::kShippedSetup;
 using setup_test::runProgram;
+using testsupport::readFile;
 using testsupport::writeFile;
 namespace fs = std::filesystem;
 
@@ -37,7 +37,8 @@ protected:
 }  // namespace
 
 TEST_F(Builder, SelfInstallerFromTheSingleFolderInstalls) {
-    const std::string setup = prepare("Demo", "Title:Demo\r\nversion:2.0\r\nworkshortcut:$docs/deep/note.txt$Note$A note$$");
+    const std::string setup =
+        prepare("Demo", "Title:Demo\r\nversion:2.0\r\nworkshortcut:$docs/deep/note.txt$Note$A note$$");
     auto run = runProgram({setup, "--unattended", "/pack"}, home.path());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(fs::exists(work() + "/test.pck"));

@@ -100,7 +100,8 @@ TEST(ShortcutLine, WorkedLines) {
         ShortcutLine expected;
     } cases[] = {
         {"workshortcut:$%appexe%$%app%$Start %Title%$ /s$", {"Rillmere.exe", "Rillmere", "Start Rillmere", " /s"}},
-        {"startmenu:$%appexe%$Settings$Configure %Title%$ /c$", {"Rillmere.exe", "Settings", "Configure Rillmere", " /c"}},
+        {"startmenu:$%appexe%$Settings$Configure %Title%$ /c$",
+         {"Rillmere.exe", "Settings", "Configure Rillmere", " /c"}},
         {"startmenu:$uninstall.exe$Uninstall %Title%$Uninstall %Title%$ /uninstall$",
          {"uninstall.exe", "Uninstall Rillmere", "Uninstall Rillmere", " /uninstall"}},
         {"startmenu:$%APPEXE%$%odd%$%TITLE%$$", {"Rillmere.exe", "odd", "Rillmere", ""}},

@@ -18,11 +18,11 @@
 #include "coms/pack/PackFile.h"
 #include "platform/registry/Registry.h"
 
-using testsupport::readFile;
 using setup_test::kBareSetup;
 using setup_test::kPacktool;
 using setup_test::kShippedSetup;
 using setup_test::runProgram;
+using testsupport::readFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -71,9 +71,12 @@ protected:
             size_t end = log.find("\r\n", start);
             std::string line = log.substr(start, end - start);
             start = end == std::string::npos ? log.size() : end + 2;
-            if (line.rfind("Makedir:", 0) == 0) paths.insert(withoutTrailingSlash(line.substr(8)));
-            else if (line.rfind("Copyfile:", 0) == 0) paths.insert(line.substr(9));
-            else if (heads) heads->push_back(line);
+            if (line.rfind("Makedir:", 0) == 0)
+                paths.insert(withoutTrailingSlash(line.substr(8)));
+            else if (line.rfind("Copyfile:", 0) == 0)
+                paths.insert(line.substr(9));
+            else if (heads)
+                heads->push_back(line);
         }
         return paths;
     }
@@ -111,7 +114,8 @@ protected:
 
     std::unique_ptr<platform::RegistryKey> productKey() const {
         std::unique_ptr<platform::RegistryKey> key;
-        platform::RegistryKey::open(platform::Hive::CurrentUser, "Software\\Tessaly\\Rillmere", platform::RegAccess::Read, key);
+        platform::RegistryKey::open(platform::Hive::CurrentUser, "Software\\Tessaly\\Rillmere",
+                                    platform::RegAccess::Read, key);
         return key;
     }
 };
@@ -168,9 +172,9 @@ TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
     EXPECT_EQ(version, (std::vector<uint8_t>{11, 0, 0, 0}));
 
     // The shortcuts of the shipped parameters, both choices on.
-    for (const std::string& file :
-         {folder() + "/Rillmere.desktop", menu() + "/Rillmere.desktop", menu() + "/Settings.desktop",
-          menu() + "/Uninstall Rillmere.desktop", menu() + "/Read me.desktop", home.home() + "/Desktop/Rillmere.desktop"})
+    for (const std::string& file : {folder() + "/Rillmere.desktop", menu() + "/Rillmere.desktop",
+                                    menu() + "/Settings.desktop", menu() + "/Uninstall Rillmere.desktop",
+                                    menu() + "/Read me.desktop", home.home() + "/Desktop/Rillmere.desktop"})
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
     EXPECT_EQ(execOf(folder() + "/Rillmere.desktop"), folder() + "/Rillmere.exe /s");
     EXPECT_EQ(execOf(menu() + "/Settings.desktop"), folder() + "/Rillmere.exe /c");
@@ -238,7 +242,8 @@ TEST_F(InstalledProduct, UninstallLeavesOnlyTheUsersFiles) {
     // Both hives are empty again: no product key, no uninstall entry, no key chain above them.
     std::unique_ptr<platform::RegistryKey> key;
     for (auto hive : {platform::Hive::CurrentUser, platform::Hive::LocalMachine})
-        EXPECT_EQ(platform::RegistryKey::open(hive, "Software", platform::RegAccess::Read, key), platform::RegStatus::NotFound);
+        EXPECT_EQ(platform::RegistryKey::open(hive, "Software", platform::RegAccess::Read, key),
+                  platform::RegStatus::NotFound);
 }
 
 // A reinstall lists again what the first installation made, the folder chain included.
@@ -346,7 +351,7 @@ TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
     testsupport::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\nworkshortcut:$a/f0$F$$$\r\n");
     for (int i = 0; i < 24; ++i)
         testsupport::writeFile(tree + "/" + (i % 2 ? "a/" : "b/c/") + "f" + std::to_string(i),
-                              std::string(1 << 20, static_cast<char>('a' + i)));
+                               std::string(1 << 20, static_cast<char>('a' + i)));
     const std::string installer = installerOf(tree);
     ASSERT_FALSE(installer.empty());
     const auto before = snapshot();

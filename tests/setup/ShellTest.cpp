@@ -66,7 +66,8 @@ TEST(SpecialFolders, DefaultsOverridesAndUserDirs) {
     EXPECT_EQ(f.temp, home.cacheHome() + "/tessaly/tmp");
     EXPECT_EQ(f.installRoot, home.home() + "/.local/opt/Tessaly");
 
-    testsupport::writeFile(home.path() + "/config/user-dirs.dirs", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    testsupport::writeFile(home.path() + "/config/user-dirs.dirs",
+                           "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
     setenv("TESSALY_WINDOWS_DIR", "/srv/bin/", 1);
     setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
     f = platform::lookupSpecialFolders();
@@ -83,8 +84,7 @@ TEST(FolderChain, CreatesAndLogsOnlyMissingFolders) {
     ASSERT_TRUE(createFolderChain(target + "/"));
     EXPECT_TRUE(std::filesystem::is_directory(target));
     EXPECT_EQ(log.lines, (std::vector<std::string>{"Makedir:" + home.path() + "/Apps/",
-                                                   "Makedir:" + home.path() + "/Apps/Tessaly/",
-                                                   "Makedir:" + target}));
+                                                   "Makedir:" + home.path() + "/Apps/Tessaly/", "Makedir:" + target}));
     log.lines.clear();
     EXPECT_TRUE(createFolderChain(target));
     EXPECT_TRUE(log.lines.empty());
@@ -111,7 +111,8 @@ TEST(RegistryEntries, ProductKeyAndUninstallEntry) {
     std::vector<uint8_t> version;
     ASSERT_EQ(key->readBinary("version", version), platform::RegStatus::Ok);
     EXPECT_EQ(version, (std::vector<uint8_t>{11, 0, 0, 0}));
-    ASSERT_EQ(platform::RegistryKey::open(platform::Hive::LocalMachine, state.uninstallKey(), platform::RegAccess::Read, key),
+    ASSERT_EQ(platform::RegistryKey::open(platform::Hive::LocalMachine, state.uninstallKey(), platform::RegAccess::Read,
+                                          key),
               platform::RegStatus::Ok);
     std::string value;
     key->readString("UninstallString", value);
@@ -125,9 +126,11 @@ TEST(RegistryEntries, ProductKeyAndUninstallEntry) {
               platform::RegStatus::Ok);
     key.reset();
     removeRegistryEntries(state);
-    EXPECT_EQ(platform::RegistryKey::open(platform::Hive::CurrentUser, state.productKey(), platform::RegAccess::Read, key),
+    EXPECT_EQ(platform::RegistryKey::open(platform::Hive::CurrentUser, state.productKey(), platform::RegAccess::Read,
+                                          key),
               platform::RegStatus::NotFound);
-    EXPECT_EQ(platform::RegistryKey::open(platform::Hive::LocalMachine, state.uninstallKey(), platform::RegAccess::Read, key),
+    EXPECT_EQ(platform::RegistryKey::open(platform::Hive::LocalMachine, state.uninstallKey(), platform::RegAccess::Read,
+                                          key),
               platform::RegStatus::NotFound);
 }
 
@@ -144,15 +147,18 @@ TEST(RegistryEntries, UnwritableMachineHiveFailsSilently) {
 
 TEST(Shortcuts, LauncherRunsProgramsAndOpensDocuments) {
     EXPECT_EQ(launcherCommand("/i/Rillmere.exe", " /s"), (std::vector<std::string>{"/i/Rillmere.exe", "/s"}));
-    EXPECT_EQ(launcherCommand("/i/uninstall.EXE", " /uninstall"), (std::vector<std::string>{"/i/uninstall.EXE", "/uninstall"}));
-    EXPECT_EQ(launcherCommand("/i/Readme.htm", "\r\ndesktopicon:"), (std::vector<std::string>{"xdg-open", "/i/Readme.htm"}));
+    EXPECT_EQ(launcherCommand("/i/uninstall.EXE", " /uninstall"),
+              (std::vector<std::string>{"/i/uninstall.EXE", "/uninstall"}));
+    EXPECT_EQ(launcherCommand("/i/Readme.htm", "\r\ndesktopicon:"),
+              (std::vector<std::string>{"xdg-open", "/i/Readme.htm"}));
 }
 
 TEST(Shortcuts, LinkNamesStayInTheirFolder) {
     testsupport::TempFolder home{testsupport::Redirect::Login};
     LogCapture log;
     InstallState state;
-    deriveInstallState("Title:T\r\nversion:1\r\nworkshortcut:$a.exe$../escape$d$$\r\nworkshortcut:$a.exe$ok$d$$", state);
+    deriveInstallState("Title:T\r\nversion:1\r\nworkshortcut:$a.exe$../escape$d$$\r\nworkshortcut:$a.exe$ok$d$$",
+                       state);
     state.folders = platform::lookupSpecialFolders();
     state.installFolder = home.path() + "/T";
     state.startMenuChoice = state.desktopChoice = false;

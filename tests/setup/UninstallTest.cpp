@@ -46,7 +46,9 @@ TEST(UninstallerFile, ProgramPartThenOneEntryPackWhoseLogGrowsWhole) {
     coms::PackFile built;
     ASSERT_GT(built.buildTree((home.path() + "/tree/P").c_str()), 0u);
     ASSERT_TRUE(built.write((home.path() + "/p.pck").c_str()));
-    const std::string program = "\x7f" "ELF program bytes";
+    const std::string program =
+        "\x7f"
+        "ELF program bytes";
     writeFile(home.path() + "/installer", program + readFile(home.path() + "/p.pck"));
 
     const std::string folder = home.path() + "/inst";
@@ -56,7 +58,8 @@ TEST(UninstallerFile, ProgramPartThenOneEntryPackWhoseLogGrowsWhole) {
     UninstallerFile uninstaller;
     ASSERT_TRUE(uninstaller.create(folder, (home.path() + "/installer").c_str()));
     coms::LogHook = nullptr;
-    EXPECT_EQ(logged, (std::vector<std::string>{"Copyfile:" + folder + "/uninstall.exe", "Copyfile:" + folder + "/Uninstall.exe"}));
+    EXPECT_EQ(logged, (std::vector<std::string>{"Copyfile:" + folder + "/uninstall.exe",
+                                                "Copyfile:" + folder + "/Uninstall.exe"}));
 
     // After every piece the file is a whole uninstaller carrying exactly the text so far.
     std::string text;
@@ -82,8 +85,8 @@ TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
     const std::string r = home.path();
     writeFile(r + "/inst/a.txt", "a");
     writeFile(r + "/inst/sub/b.txt", "b");
-    writeFile(r + "/kept/user.txt", "mine");        // a file the user added
-    writeFile(r + "/outside/victim.txt", "keep");   // reached only through links
+    writeFile(r + "/kept/user.txt", "mine");       // a file the user added
+    writeFile(r + "/outside/victim.txt", "keep");  // reached only through links
     writeFile(r + "/relative.txt", "keep");
     fs::create_directory_symlink(r + "/outside", r + "/inst/link-to-dir");
     fs::create_symlink(r + "/outside/victim.txt", r + "/inst/link-to-file");
@@ -93,25 +96,22 @@ TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
     fs::create_directories(r + "/desk/deeper");
     writeFile(r + "/desk/deeper/file", "not a shortcut");
     writeFile(r + "/elsewhere.txt", "keep");
-    const auto skipped = undoInstallLog(logOf({
-        "Makedir:" + r + "/inst/",
-        "Makedir:" + r + "/inst/sub",
-        "Makedir:" + r + "/inst/was-a-folder",
-        "Copyfile:" + r + "/inst/was-a-folder/victim.txt",
-        "Copyfile:" + r + "/inst/sub/b.txt",
-        "Copyfile:" + r + "/inst/a.txt",
-        "Makedir:" + r + "/kept",
-        "Copyfile:" + r + "/inst/link-to-file",
-        "Makedir:" + r + "/inst/link-to-dir",
-        "Copyfile:" + r + "/outside",            // a folder is never deleted as a file
-        "Copyfile:relative.txt",
-        "Copyfile:" + r + "/inst/../relative.txt",
-        "Copyfile " + r + "/inst/a.txt",
-        "Copyfile:",
-        "Copyfile:" + r + "/elsewhere.txt",          // outside every owned folder
-        "Copyfile:" + r + "/desk/deeper/file",      // below a folder whose own entries only are ours
-    }), owned);
-    EXPECT_EQ(skipped, (std::vector<std::string>{r + "/desk/deeper/file", r + "/elsewhere.txt", r + "/outside", r + "/kept"}));
+    const auto skipped =
+        undoInstallLog(logOf({
+                           "Makedir:" + r + "/inst/", "Makedir:" + r + "/inst/sub",
+                           "Makedir:" + r + "/inst/was-a-folder", "Copyfile:" + r + "/inst/was-a-folder/victim.txt",
+                           "Copyfile:" + r + "/inst/sub/b.txt", "Copyfile:" + r + "/inst/a.txt",
+                           "Makedir:" + r + "/kept", "Copyfile:" + r + "/inst/link-to-file",
+                           "Makedir:" + r + "/inst/link-to-dir",
+                           "Copyfile:" + r + "/outside",  // a folder is never deleted as a file
+                           "Copyfile:relative.txt", "Copyfile:" + r + "/inst/../relative.txt",
+                           "Copyfile " + r + "/inst/a.txt", "Copyfile:",
+                           "Copyfile:" + r + "/elsewhere.txt",     // outside every owned folder
+                           "Copyfile:" + r + "/desk/deeper/file",  // below a folder whose own entries only are ours
+                       }),
+                       owned);
+    EXPECT_EQ(skipped,
+              (std::vector<std::string>{r + "/desk/deeper/file", r + "/elsewhere.txt", r + "/outside", r + "/kept"}));
     EXPECT_EQ(readFile(r + "/elsewhere.txt"), "keep");
     EXPECT_EQ(readFile(r + "/desk/deeper/file"), "not a shortcut");
 

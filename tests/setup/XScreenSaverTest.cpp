@@ -78,9 +78,10 @@ TEST_F(XScreenSaverStep, InstallThenUninstallLeavesTheFileByteForByte) {
     };
     const std::string real = readFile(TESSALY_SOURCE_DIR "/tests/setup/data/xscreensaver");
     ASSERT_FALSE(real.empty());
-    for (const FileCase& c : {FileCase{"written by xscreensaver-settings", real, programLines(real).size()},
-                              FileCase{"no list, no mode, no last line end", "timeout:\t0:05:00", 0},
-                              FileCase{"last program without a continuation", "lock:\tFalse\nprograms:\t\\\n\tmaze --root \\n\n", 1}}) {
+    for (const FileCase& c :
+         {FileCase{"written by xscreensaver-settings", real, programLines(real).size()},
+          FileCase{"no list, no mode, no last line end", "timeout:\t0:05:00", 0},
+          FileCase{"last program without a continuation", "lock:\tFalse\nprograms:\t\\\n\tmaze --root \\n\n", 1}}) {
         SCOPED_TRACE(c.name);
         writeFile(file_, c.text);
         const std::string log = installWithLog(defaults_);
@@ -162,7 +163,7 @@ TEST_F(XScreenSaverStep, NothingOutsideTheUsersOwnFileIsTouched) {
     const std::string line = xscreensaverProgramLine("R", "/bin/r");
     writeFile(other, "programs:\t\\\n" + line + "\nmode:\t\tone\n");
     undoInstallLog("Title:T\r\nversion:1\r\nXscreensaver:" + other + "\r\nXscreensaverprogram:" + line +
-                   "\r\nXscreensavermode:\r\nXscreensaverselected:\r\nXscreensaverlist:0\r\n",
+                       "\r\nXscreensavermode:\r\nXscreensaverselected:\r\nXscreensaverlist:0\r\n",
                    {});
     EXPECT_NE(readFile(other).find(line), std::string::npos);
 }
@@ -173,13 +174,13 @@ TEST(XScreenSaverProgramLine, QuotesWhatTheShellWouldSplitAndRefusesWhatItWouldR
         const char* program;
         const char* command;  // nullptr: refused
     };
-    for (LineCase c : {LineCase{"Rillmere", "/opt/r/rillmere", "\"Rillmere\" /opt/r/rillmere --root"},
-                       LineCase{"Rillmere Screensaver", "/h/Rillmere Screensaver.scr",
-                                "\"Rillmere Screensaver\" '/h/Rillmere Screensaver.scr' --root"},
-                       LineCase{"R", "/h/$(reboot).scr", "\"R\" '/h/$(reboot).scr' --root"},
-                       LineCase{"R", "/h/it's.scr", nullptr}, LineCase{"R", "/h/a\\nb.scr", nullptr},
-                       LineCase{"R\"", "/h/r.scr", nullptr}, LineCase{"R", "/h/a\nb.scr", nullptr},
-                       LineCase{"R", "", nullptr}}) {
+    for (LineCase c :
+         {LineCase{"Rillmere", "/opt/r/rillmere", "\"Rillmere\" /opt/r/rillmere --root"},
+          LineCase{"Rillmere Screensaver", "/h/Rillmere Screensaver.scr",
+                   "\"Rillmere Screensaver\" '/h/Rillmere Screensaver.scr' --root"},
+          LineCase{"R", "/h/$(reboot).scr", "\"R\" '/h/$(reboot).scr' --root"}, LineCase{"R", "/h/it's.scr", nullptr},
+          LineCase{"R", "/h/a\\nb.scr", nullptr}, LineCase{"R\"", "/h/r.scr", nullptr},
+          LineCase{"R", "/h/a\nb.scr", nullptr}, LineCase{"R", "", nullptr}}) {
         SCOPED_TRACE(c.program);
         const std::string line = xscreensaverProgramLine(c.title, c.program);
         if (!c.command) {
@@ -197,8 +198,9 @@ TEST(XScreenSaverProgramLine, QuotesWhatTheShellWouldSplitAndRefusesWhatItWouldR
 // A reinstall edits a file the first install already edited: its line must not double, and
 // undoing the first install's edit must give back the file from before either.
 TEST(XScreenSaverPrefsEdit, AReinstallMovesItsLineRatherThanDoublingIt) {
-    const std::string before = "mode:\t\trandom\nselected:\t2\nprograms:\t\t\t\t\t\t\t      \\\n"
-                               "  maze --root\t\t\t\t    \\n\\\n  GL: gears --root\t\t\t    \\n\\\n\n";
+    const std::string before =
+        "mode:\t\trandom\nselected:\t2\nprograms:\t\t\t\t\t\t\t      \\\n"
+        "  maze --root\t\t\t\t    \\n\\\n  GL: gears --root\t\t\t    \\n\\\n\n";
     const std::string ours = xscreensaverProgramLine("Rillmere Screensaver", kProgram);
     XScreenSaverEdit first, second;
     std::string once = addToXScreenSaverPrefs(before, ours, first);

@@ -91,8 +91,10 @@ TempFolder::~TempFolder() { giveBack(); }
 
 void TempFolder::giveBack() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-        if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-        else unsetenv(it->first.c_str());
+        if (it->second)
+            setenv(it->first.c_str(), it->second->c_str(), 1);
+        else
+            unsetenv(it->first.c_str());
     }
     saved_.clear();
     platform::setCurrentDirectory(startFolder_);

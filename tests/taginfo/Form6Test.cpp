@@ -11,14 +11,12 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using dawnbell::Form6;
 using dawnbell::Mp3TagFields;
 
-std::string padded(std::string text, std::size_t width)
-{
+std::string padded(std::string text, std::size_t width) {
     text.resize(width, ' ');
     return text;
 }
@@ -26,16 +24,16 @@ std::string padded(std::string text, std::size_t width)
 class MediaFiles : public ::testing::Test {
 protected:
     testsupport::TempFolder folder;
-    const std::string tagged = folder.write(
-        "Larks - Morning.mp3", std::string(1000, '\xff') + "TAG" + padded("Morning <b>Song</b>", 30)
-                                   + padded("The Larks", 30) + padded("Dawn", 30) + "2003" + padded("", 30) + '\x0c');
+    const std::string tagged =
+        folder.write("Larks - Morning.mp3", std::string(1000, '\xff') + "TAG" + padded("Morning <b>Song</b>", 30) +
+                                                padded("The Larks", 30) + padded("Dawn", 30) + "2003" + padded("", 30) +
+                                                '\x0c');
     const std::string untagged = folder.write("chime.wav", "RIFF" + std::string(400, '\0'));
     Mp3TagFields mp3Tag;
     bool tagFound = false;
 };
 
-TEST_F(MediaFiles, Form6ShowsPathAndPaddedFieldsOnceAndOkClosesIt)
-{
+TEST_F(MediaFiles, Form6ShowsPathAndPaddedFieldsOnceAndOkClosesIt) {
     Form6* form = Form6::showFor(tagged, mp3Tag, tagFound);
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(tagFound);
@@ -43,11 +41,11 @@ TEST_F(MediaFiles, Form6ShowsPathAndPaddedFieldsOnceAndOkClosesIt)
     EXPECT_EQ(form->Label1->text().toStdString(), tagged);
     EXPECT_EQ(form->Label2->text(), QString::fromStdString(padded("The Larks", 30)));
     EXPECT_EQ(form->Label3->text(), QString::fromStdString(padded("Morning <b>Song</b>", 30)));
-    EXPECT_EQ(form->Label3->textFormat(), Qt::PlainText);   // tag text is never markup
+    EXPECT_EQ(form->Label3->textFormat(), Qt::PlainText);  // tag text is never markup
     EXPECT_EQ(form->Label4->text(), QString::fromStdString(padded("Dawn", 30)));
     EXPECT_EQ(form->Label7->text(), "File Name");
     EXPECT_EQ(form->Command1->text(), "Ok");
-    EXPECT_EQ(Form6::showFor(untagged, mp3Tag, tagFound), form);   // exists once
+    EXPECT_EQ(Form6::showFor(untagged, mp3Tag, tagFound), form);  // exists once
 
     QPointer<Form6> watch(form);
     form->Command1->click();
@@ -55,8 +53,7 @@ TEST_F(MediaFiles, Form6ShowsPathAndPaddedFieldsOnceAndOkClosesIt)
     EXPECT_TRUE(watch.isNull());
 }
 
-TEST_F(MediaFiles, Form6WithoutTagLeavesTheFieldsBlank)
-{
+TEST_F(MediaFiles, Form6WithoutTagLeavesTheFieldsBlank) {
     Form6* form = Form6::showFor(untagged, mp3Tag, tagFound);
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(tagFound);
@@ -67,13 +64,11 @@ TEST_F(MediaFiles, Form6WithoutTagLeavesTheFieldsBlank)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST_F(MediaFiles, Form6WithoutSongAsksForOne)
-{
+TEST_F(MediaFiles, Form6WithoutSongAsksForOne) {
     QString title, text;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+        if (!box) return;
         title = box->windowTitle();
         text = box->text();
         box->button(QMessageBox::Ok)->click();
@@ -83,4 +78,4 @@ TEST_F(MediaFiles, Form6WithoutSongAsksForOne)
     EXPECT_EQ(text, "There is no Mp3 selected, hit OPEN button");
 }
 
-} // namespace
+}  // namespace

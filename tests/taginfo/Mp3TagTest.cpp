@@ -5,21 +5,19 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using dawnbell::Mp3TagFields;
 
 // A 128-byte tag block: marker, then padded fields.
 std::string tagBlock(const std::string& marker, const std::string& title, const std::string& artist,
-                     const std::string& album, char pad = ' ')
-{
+                     const std::string& album, char pad = ' ') {
     auto field = [pad](std::string text, std::size_t width) {
         text.resize(width, pad);
         return text;
     };
-    std::string block = marker + field(title, 30) + field(artist, 30) + field(album, 30) + "2003"
-                      + field("a comment", 30) + "\x11";
+    std::string block =
+        marker + field(title, 30) + field(artist, 30) + field(album, 30) + "2003" + field("a comment", 30) + "\x11";
     EXPECT_EQ(block.size(), 128u);
     return block;
 }
@@ -32,8 +30,7 @@ private:
     testsupport::TempFolder folder_;
 };
 
-TEST_F(TagFiles, TagAtTheEndIsReadWithItsPadding)
-{
+TEST_F(TagFiles, TagAtTheEndIsReadWithItsPadding) {
     const std::string audio(5000, '\xff');
     const std::string path = write("song.mp3", audio + tagBlock("TAG", "Morning", "The Larks", "Dawn"));
     Mp3TagFields tag;
@@ -47,8 +44,7 @@ TEST_F(TagFiles, TagAtTheEndIsReadWithItsPadding)
     EXPECT_EQ(tag.Genre, "\x11");
 }
 
-TEST_F(TagFiles, WhatCountsAsNoTag)
-{
+TEST_F(TagFiles, WhatCountsAsNoTag) {
     const std::string exactly128 = tagBlock("TAG", "Only", "Tag", "");
     struct Case {
         const char* what;
@@ -78,13 +74,12 @@ TEST_F(TagFiles, WhatCountsAsNoTag)
     EXPECT_EQ(tag.Artist, std::string(30, ' '));
 }
 
-TEST(TagFieldText, NulsShowAsSpacesAndOtherBytesAsLatin1)
-{
+TEST(TagFieldText, NulsShowAsSpacesAndOtherBytesAsLatin1) {
     EXPECT_EQ(dawnbell::tagFieldText(std::string("Abc\0\0", 5)), "Abc  ");
     EXPECT_EQ(dawnbell::tagFieldText(std::string("Mot\0rhead", 9)), "Mot rhead");
-    EXPECT_EQ(dawnbell::tagFieldText("Caf\xc3\xa9"), "Caf\xc3\xa9");     // UTF-8 stays
-    EXPECT_EQ(dawnbell::tagFieldText("Caf\xe9"), "Caf\xc3\xa9");          // Latin-1 é
-    EXPECT_EQ(dawnbell::tagFieldText("\xc3"), "\xc3\x83");                // a cut UTF-8 sequence
+    EXPECT_EQ(dawnbell::tagFieldText("Caf\xc3\xa9"), "Caf\xc3\xa9");  // UTF-8 stays
+    EXPECT_EQ(dawnbell::tagFieldText("Caf\xe9"), "Caf\xc3\xa9");      // Latin-1 é
+    EXPECT_EQ(dawnbell::tagFieldText("\xc3"), "\xc3\x83");            // a cut UTF-8 sequence
 }
 
-} // namespace
+}  // namespace

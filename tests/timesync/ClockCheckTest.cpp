@@ -37,8 +37,7 @@ struct SeenBox {
 // `onTick` runs on every poll so a test can watch the windows while the check runs.
 class Responder {
 public:
-    explicit Responder(std::deque<QMessageBox::StandardButton> answers = {}) : answers_(std::move(answers))
-    {
+    explicit Responder(std::deque<QMessageBox::StandardButton> answers = {}) : answers_(std::move(answers)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
         timer_.start(10);
     }
@@ -46,13 +45,10 @@ public:
     std::function<void()> onTick;
 
 private:
-    void poll()
-    {
-        if (onTick)
-            onTick();
+    void poll() {
+        if (onTick) onTick();
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
+        if (!box || !box->isVisible()) return;
         boxes.push_back({box->windowTitle(), box->text(), box->icon()});
         QMessageBox::StandardButton answer = QMessageBox::Ok;
         if (!answers_.empty()) {
@@ -78,8 +74,7 @@ public:
     std::time_t at = kDec18 + 16 * 3600;
     std::vector<std::time_t> set;
     std::time_t now() const override { return at; }
-    bool setTime(std::time_t instant, std::string& reason) override
-    {
+    bool setTime(std::time_t instant, std::string& reason) override {
         if (refuse) {
             reason = "Operation not permitted.";
             return false;
@@ -89,18 +84,15 @@ public:
     }
 };
 
-QWidget* findForm7()
-{
+QWidget* findForm7() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "Form7")
-            return w;
+        if (w->objectName() == "Form7") return w;
     return nullptr;
 }
 
 class ClockCheck : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         zone.use("UTC0");
         std::setlocale(LC_TIME, "C");
         caller.setObjectName("Form4");
@@ -108,8 +100,7 @@ protected:
         options.limits = platform::FetchLimits{300ms, 2000ms, 4096};
         options.clock = &clock;
     }
-    ClockCheckResult run(ClockCheckFrom from, const std::string& setting)
-    {
+    ClockCheckResult run(ClockCheckFrom from, const std::string& setting) {
         return dawnbell::RunClockCheck(&caller, from, setting, atomicTime, atomicTimeText, options);
     }
 
@@ -121,8 +112,7 @@ protected:
     std::string atomicTimeText;
 };
 
-TEST(Form7, LooksAsDesignedAndCountsItsDots)
-{
+TEST(Form7, LooksAsDesignedAndCountsItsDots) {
     dawnbell::Form7 form;
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(form.size(), QSize(312, 131));
@@ -138,23 +128,20 @@ TEST(Form7, LooksAsDesignedAndCountsItsDots)
     EXPECT_EQ(form.DotCount, 1);
 }
 
-TEST_F(ClockCheck, AnimationMovesWhileTheFetchRuns)
-{
+TEST_F(ClockCheck, AnimationMovesWhileTheFetchRuns) {
     HttpServer server({"Dec. 18, 16:39:47 UTC"}, /*holdAnswers=*/true);
-    Responder responder;   // answers No
+    Responder responder;  // answers No
     QStringList texts;
     bool callerHidden = false;
-    bool othersBlocked = false;   // input goes nowhere else while the fetch runs
+    bool othersBlocked = false;  // input goes nowhere else while the fetch runs
     responder.onTick = [&] {
         QWidget* form7 = findForm7();
-        if (!form7)
-            return;
+        if (!form7) return;
         callerHidden = callerHidden || !caller.isVisible();
         othersBlocked = othersBlocked || QApplication::activeModalWidget() == form7;
         const QString text = static_cast<dawnbell::Form7*>(form7)->Label1->text();
-        if (texts.isEmpty() || texts.back() != text)
-            texts.push_back(text);
-        if (texts.size() >= 3)   // the server answers only once the dots have moved twice
+        if (texts.isEmpty() || texts.back() != text) texts.push_back(text);
+        if (texts.size() >= 3)  // the server answers only once the dots have moved twice
             server.release();
     };
     EXPECT_EQ(run(ClockCheckFrom::SettingsWindow, server.hostSetting()), ClockCheckResult::Declined);
@@ -173,8 +160,7 @@ TEST_F(ClockCheck, AnimationMovesWhileTheFetchRuns)
     EXPECT_EQ(atomicTimeText, "16:39:47");
 }
 
-TEST_F(ClockCheck, YesFetchesAgainAndSetsTheClockToTheNewTime)
-{
+TEST_F(ClockCheck, YesFetchesAgainAndSetsTheClockToTheNewTime) {
     HttpServer server({"Dec. 18, 16:39:47 UTC", "Dec. 18, 16:39:52 UTC"});
     Responder responder({QMessageBox::Yes});
     EXPECT_EQ(run(ClockCheckFrom::FailSafe, server.hostSetting()), ClockCheckResult::ClockSet);
@@ -183,8 +169,7 @@ TEST_F(ClockCheck, YesFetchesAgainAndSetsTheClockToTheNewTime)
     EXPECT_EQ(responder.boxes.size(), 1u);
 }
 
-TEST_F(ClockCheck, TheClockIsSetToTheRightInstantNearMidnightAndOnTheDayClocksChange)
-{
+TEST_F(ClockCheck, TheClockIsSetToTheRightInstantNearMidnightAndOnTheDayClocksChange) {
     struct Case {
         const char* what;
         const char* zone;
@@ -198,8 +183,8 @@ TEST_F(ClockCheck, TheClockIsSetToTheRightInstantNearMidnightAndOnTheDayClocksCh
     const Case cases[] = {
         {"the clock just past midnight, the service just before", "UTC0", kDec18 + 30, "Dec. 17, 23:59:50 UTC",
          "23:59:50", kDec18 - 10},
-        {"Berlin at 01:30 CET on the change day", "CET-1CEST,M3.5.0,M10.5.0/3", kMar29 + 1800,
-         "Mar. 29, 00:30:00 UTC", "01:30:00", kMar29 + 1800},
+        {"Berlin at 01:30 CET on the change day", "CET-1CEST,M3.5.0,M10.5.0/3", kMar29 + 1800, "Mar. 29, 00:30:00 UTC",
+         "01:30:00", kMar29 + 1800},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,8 +201,7 @@ TEST_F(ClockCheck, TheClockIsSetToTheRightInstantNearMidnightAndOnTheDayClocksCh
     }
 }
 
-TEST_F(ClockCheck, SecondFetchFailingLeavesTheClockSilently)
-{
+TEST_F(ClockCheck, SecondFetchFailingLeavesTheClockSilently) {
     HttpServer server({"Dec. 18, 16:39:47 UTC", "Service busy"});
     Responder responder({QMessageBox::Yes});
     EXPECT_EQ(run(ClockCheckFrom::SettingsWindow, server.hostSetting()), ClockCheckResult::SecondFetchFailed);
@@ -226,8 +210,7 @@ TEST_F(ClockCheck, SecondFetchFailingLeavesTheClockSilently)
     EXPECT_EQ(atomicTimeText, "");
 }
 
-TEST_F(ClockCheck, RefusedClockChangeIsReported)
-{
+TEST_F(ClockCheck, RefusedClockChangeIsReported) {
     HttpServer server({"Dec. 18, 16:39:47 UTC"});
     clock.refuse = true;
     for (ClockCheckFrom from : {ClockCheckFrom::SettingsWindow, ClockCheckFrom::FailSafe}) {
@@ -240,8 +223,7 @@ TEST_F(ClockCheck, RefusedClockChangeIsReported)
     }
 }
 
-TEST_F(ClockCheck, FailedFetchIsReportedFromTheSettingsWindowOnly)
-{
+TEST_F(ClockCheck, FailedFetchIsReportedFromTheSettingsWindowOnly) {
     HttpServer notATime({"<p>Dec. 18, 25:61:00 UTC</p>"});
     SilentTcpServer silent;
     const std::string settings[] = {notATime.hostSetting(), "127.0.0.1:" + std::to_string(silent.port())};
@@ -250,8 +232,9 @@ TEST_F(ClockCheck, FailedFetchIsReportedFromTheSettingsWindowOnly)
         Responder fromSettings;
         EXPECT_EQ(run(ClockCheckFrom::SettingsWindow, setting), ClockCheckResult::FetchFailed);
         ASSERT_EQ(fromSettings.boxes.size(), 1u);
-        EXPECT_EQ(fromSettings.boxes[0].text, "There was an error connecting to the US Naval Atomic Clock, make sure "
-                                              "your internet connection is working");
+        EXPECT_EQ(fromSettings.boxes[0].text,
+                  "There was an error connecting to the US Naval Atomic Clock, make sure "
+                  "your internet connection is working");
         EXPECT_EQ(fromSettings.boxes[0].title, kTitle);
         EXPECT_EQ(fromSettings.boxes[0].icon, QMessageBox::Critical);
 
@@ -263,8 +246,7 @@ TEST_F(ClockCheck, FailedFetchIsReportedFromTheSettingsWindowOnly)
     }
 }
 
-TEST_F(ClockCheck, EmptySettingSendsNothingAndTellsTheUserFromTheSettingsWindow)
-{
+TEST_F(ClockCheck, EmptySettingSendsNothingAndTellsTheUserFromTheSettingsWindow) {
     HttpServer server({"Dec. 18, 16:39:47 UTC"});
     bool form7Shown = false;
     Responder fromSettings;
@@ -282,4 +264,4 @@ TEST_F(ClockCheck, EmptySettingSendsNothingAndTellsTheUserFromTheSettingsWindow)
     EXPECT_TRUE(caller.isVisible());
 }
 
-} // namespace
+}  // namespace

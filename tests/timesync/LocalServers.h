@@ -76,4 +76,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace testing_servers
+}  // namespace testing_servers

@@ -26,12 +26,11 @@ using testing_servers::SntpServer;
 
 const platform::FetchLimits kShort{300ms, 600ms, 4096};
 
-TEST(TimeServiceSetting, FormsOfTheSetting)
-{
+TEST(TimeServiceSetting, FormsOfTheSetting) {
     struct Case {
         const char* setting;
         TimeService::Kind kind;
-        const char* target;   // url, or host for SNTP
+        const char* target;  // url, or host for SNTP
         int port;
     };
     const Case cases[] = {
@@ -57,23 +56,21 @@ TEST(TimeServiceSetting, FormsOfTheSetting)
     }
 }
 
-TEST(TimeServiceSetting, EmptyMeansNoServiceAndOddTextIsRefused)
-{
+TEST(TimeServiceSetting, EmptyMeansNoServiceAndOddTextIsRefused) {
     TimeService service;
     EXPECT_EQ(dawnbell::parseTimeService("", service), TimeServiceParse::Empty);
     EXPECT_EQ(dawnbell::parseTimeService("   ", service), TimeServiceParse::Empty);
     EXPECT_EQ(service.kind, TimeService::Kind::None);
-    for (const char* setting : {"host/other/path", "user@host", "host:0", "host:70000", "host:80x", "ho st",
-                                "host?q=1", "file:///etc/passwd", "ftp://host", "ntp://", "[::1", "-host",
-                                "host#frag", "[fe80::1%eth0]"}) {
+    for (const char* setting :
+         {"host/other/path", "user@host", "host:0", "host:70000", "host:80x", "ho st", "host?q=1", "file:///etc/passwd",
+          "ftp://host", "ntp://", "[::1", "-host", "host#frag", "[fe80::1%eth0]"}) {
         SCOPED_TRACE(setting);
         EXPECT_EQ(dawnbell::parseTimeService(setting, service), TimeServiceParse::Invalid);
         EXPECT_EQ(service.kind, TimeService::Kind::None);
     }
 }
 
-TEST(FetchUrl, ReturnsTheBodyAndAsksTheServerForAFreshCopy)
-{
+TEST(FetchUrl, ReturnsTheBodyAndAsksTheServerForAFreshCopy) {
     HttpServer server({"hello, page"});
     const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/cgi-bin/timer.pl";
     EXPECT_EQ(platform::FetchUrl(url, kShort), "hello, page");
@@ -81,18 +78,16 @@ TEST(FetchUrl, ReturnsTheBodyAndAsksTheServerForAFreshCopy)
     EXPECT_EQ(server.requestLines()[0], "GET /cgi-bin/timer.pl HTTP/1.1");
 }
 
-TEST(FetchUrl, FailuresGiveEmptyText)
-{
-    HttpServer big({std::string(5000, 'x')});   // over the 4096-byte bound: dropped whole
+TEST(FetchUrl, FailuresGiveEmptyText) {
+    HttpServer big({std::string(5000, 'x')});  // over the 4096-byte bound: dropped whole
     EXPECT_EQ(platform::FetchUrl("http://127.0.0.1:" + std::to_string(big.port()) + "/", kShort), "");
-    SilentTcpServer silent;                     // ends by the total time-out
+    SilentTcpServer silent;  // ends by the total time-out
     EXPECT_EQ(platform::FetchUrl("http://127.0.0.1:" + std::to_string(silent.port()) + "/", kShort), "");
-    EXPECT_EQ(platform::FetchUrl("file:///etc/hostname", kShort), "");   // only the web is fetched
+    EXPECT_EQ(platform::FetchUrl("file:///etc/hostname", kShort), "");  // only the web is fetched
     EXPECT_EQ(platform::FetchUrl("not a url", kShort), "");
 }
 
-TEST(Sntp, ReplyChecks)
-{
+TEST(Sntp, ReplyChecks) {
     const platform::NtpTimestamp sent = 0xE0000000'12345678ULL;
     std::array<std::uint8_t, 48> good{};
     good[0] = (4 << 3) | 4;
@@ -111,9 +106,12 @@ TEST(Sntp, ReplyChecks)
         std::uint8_t value;
     };
     const Change changes[] = {
-        {"client mode", 0, (4 << 3) | 3}, {"alarm indicator", 0, (3 << 6) | (4 << 3) | 4},
-        {"version 0", 0, 4},               {"kiss of death", 1, 0},
-        {"stratum 16", 1, 16},             {"other originate", 31, 0x79},
+        {"client mode", 0, (4 << 3) | 3},
+        {"alarm indicator", 0, (3 << 6) | (4 << 3) | 4},
+        {"version 0", 0, 4},
+        {"kiss of death", 1, 0},
+        {"stratum 16", 1, 16},
+        {"other originate", 31, 0x79},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
@@ -124,8 +122,7 @@ TEST(Sntp, ReplyChecks)
     EXPECT_EQ(platform::readSntpReply(good.data(), 47, sent, reply), platform::SntpStatus::BadReply);
 }
 
-TEST(Sntp, TimestampsRoundTripAcrossTheEraChange)
-{
+TEST(Sntp, TimestampsRoundTripAcrossTheEraChange) {
     using namespace std::chrono;
     const auto now = system_clock::now();
     EXPECT_LT(abs(duration_cast<microseconds>(platform::fromNtpTimestamp(platform::toNtpTimestamp(now)) - now)),
@@ -136,8 +133,7 @@ TEST(Sntp, TimestampsRoundTripAcrossTheEraChange)
     EXPECT_EQ(platform::fromNtpTimestamp(platform::toNtpTimestamp(later)), later);
 }
 
-TEST(Sntp, AsksTheServerAndCorrectsOurClock)
-{
+TEST(Sntp, AsksTheServerAndCorrectsOurClock) {
     SntpServer server(SntpServer::Mode::Answer, std::chrono::hours(1));
     std::chrono::system_clock::time_point utc;
     ASSERT_EQ(platform::querySntp("127.0.0.1", server.port(), 2s, utc), platform::SntpStatus::Ok);
@@ -146,8 +142,7 @@ TEST(Sntp, AsksTheServerAndCorrectsOurClock)
     EXPECT_LT(offset, 61min);
 }
 
-TEST(Sntp, UnusableAnswersAndSilenceFail)
-{
+TEST(Sntp, UnusableAnswersAndSilenceFail) {
     std::chrono::system_clock::time_point utc;
     SntpServer kiss(SntpServer::Mode::KissOfDeath, 0s);
     EXPECT_EQ(platform::querySntp("127.0.0.1", kiss.port(), 300ms, utc), platform::SntpStatus::BadReply);
@@ -173,8 +168,7 @@ constexpr std::time_t kDec18 = 1797552000;
 constexpr std::time_t kMar29 = 1774742400;
 const char* const kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 
-TEST_F(AtomicTime, TheTimeOfDayTakesTheDateNearestTheClockAndTheZoneRulesOfThatInstant)
-{
+TEST_F(AtomicTime, TheTimeOfDayTakesTheDateNearestTheClockAndTheZoneRulesOfThatInstant) {
     struct Case {
         const char* what;
         const char* zone;
@@ -206,8 +200,7 @@ TEST_F(AtomicTime, TheTimeOfDayTakesTheDateNearestTheClockAndTheZoneRulesOfThatI
     }
 }
 
-TEST_F(AtomicTime, FailuresLeaveTheReadingAlone)
-{
+TEST_F(AtomicTime, FailuresLeaveTheReadingAlone) {
     useZone("UTC0");
     HttpServer noUtc({"Dec. 18, 12:00:00 GMT"});
     HttpServer notATime({"Dec. 18, noon UTC"});
@@ -234,8 +227,7 @@ TEST_F(AtomicTime, FailuresLeaveTheReadingAlone)
     EXPECT_EQ(notATime.requests(), 1);
 }
 
-TEST_F(AtomicTime, NtpSettingGivesTheServersWholeInstant)
-{
+TEST_F(AtomicTime, NtpSettingGivesTheServersWholeInstant) {
     useZone("UTC0");
     SntpServer server(SntpServer::Mode::Answer, std::chrono::hours(-3));
     dawnbell::AtomicReading reading;
@@ -247,4 +239,4 @@ TEST_F(AtomicTime, NtpSettingGivesTheServersWholeInstant)
     EXPECT_EQ(server.requests(), 1);
 }
 
-} // namespace
+}  // namespace

@@ -20,15 +20,14 @@ struct RuleCase {
     int stdMonth, stdWeek, stdWeekday, stdHour;
 };
 
-TEST(PosixRule, BecomesBiasAndChangeRules)
-{
+TEST(PosixRule, BecomesBiasAndChangeRules) {
     const RuleCase cases[] = {
         {"EST5EDT,M3.2.0,M11.1.0", 300, -60, 3, 2, 0, 2, 11, 1, 0, 2},
         {"CET-1CEST,M3.5.0,M10.5.0/3", -60, -60, 3, 5, 0, 2, 10, 5, 0, 3},
         {"AEST-10AEDT,M10.1.0,M4.1.0/3", -600, -60, 10, 1, 0, 2, 4, 1, 0, 3},
         {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", -630, -30, 10, 1, 0, 2, 4, 1, 0, 2},
         {"NST3:30NDT,M3.2.0,M11.1.0", 210, -60, 3, 2, 0, 2, 11, 1, 0, 2},
-        {"EST5EDT", 300, -60, 3, 2, 0, 2, 11, 1, 0, 2},   // the customary rules when none are named
+        {"EST5EDT", 300, -60, 3, 2, 0, 2, 11, 1, 0, 2},  // the customary rules when none are named
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -49,8 +48,7 @@ TEST(PosixRule, BecomesBiasAndChangeRules)
     }
 }
 
-TEST(PosixRule, ZoneWithoutDaylightTimeHasNoRules)
-{
+TEST(PosixRule, ZoneWithoutDaylightTimeHasNoRules) {
     for (const char* rule : {"UTC0", "JST-9", "<-03>3", "IST-5:30"}) {
         SCOPED_TRACE(rule);
         TimeZoneInformation zone;
@@ -63,8 +61,7 @@ TEST(PosixRule, ZoneWithoutDaylightTimeHasNoRules)
     EXPECT_EQ(india.Bias, -330);
 }
 
-TEST(PosixRule, DayOfYearFormsBecomeDatesOfThatYear)
-{
+TEST(PosixRule, DayOfYearFormsBecomeDatesOfThatYear) {
     TimeZoneInformation zone;
     // J60 never counts 29 February: it is 1 March in every year; day 59 (0-based) is 29 February
     // in a leap year.
@@ -75,14 +72,24 @@ TEST(PosixRule, DayOfYearFormsBecomeDatesOfThatYear)
     EXPECT_EQ(zone.DaylightDate.wHour, 0);
     EXPECT_EQ(zone.StandardDate.wMonth, 2);
     EXPECT_EQ(zone.StandardDate.wDay, 29);
-    EXPECT_EQ(zone.StandardDate.wDayOfWeek, 4);   // 29 February 2024 was a Thursday
+    EXPECT_EQ(zone.StandardDate.wDayOfWeek, 4);  // 29 February 2024 was a Thursday
 }
 
-TEST(PosixRule, MalformedRulesAreRefusedAndLeaveTheZone)
-{
-    const char* bad[] = {"", "E5", "EST", "EST25", "EST5EDT,M13.1.0,M11.1.0", "EST5EDT,M3.6.0,M11.1.0",
-                         "EST5EDT,M3.2.7,M11.1.0", "EST5EDT,M3.2.0", "EST5EDT,M3.2.0,M11.1.0junk",
-                         "EST5EDT,J0,J365", "EST5EDT,366,1", "<AB>5", "<ABC5", "EST5:60"};
+TEST(PosixRule, MalformedRulesAreRefusedAndLeaveTheZone) {
+    const char* bad[] = {"",
+                         "E5",
+                         "EST",
+                         "EST25",
+                         "EST5EDT,M13.1.0,M11.1.0",
+                         "EST5EDT,M3.6.0,M11.1.0",
+                         "EST5EDT,M3.2.7,M11.1.0",
+                         "EST5EDT,M3.2.0",
+                         "EST5EDT,M3.2.0,M11.1.0junk",
+                         "EST5EDT,J0,J365",
+                         "EST5EDT,366,1",
+                         "<AB>5",
+                         "<ABC5",
+                         "EST5:60"};
     for (const char* rule : bad) {
         SCOPED_TRACE(rule);
         TimeZoneInformation zone;
@@ -92,8 +99,7 @@ TEST(PosixRule, MalformedRulesAreRefusedAndLeaveTheZone)
     }
 }
 
-TEST(Tzfile, FooterIsTheZoneRule)
-{
+TEST(Tzfile, FooterIsTheZoneRule) {
     std::string rule;
     ASSERT_TRUE(platform::readTzfileRule("/usr/share/zoneinfo/Europe/Berlin", rule));
     EXPECT_EQ(rule, "CET-1CEST,M3.5.0,M10.5.0/3");
@@ -103,8 +109,7 @@ TEST(Tzfile, FooterIsTheZoneRule)
 
 class LocalZone : public ::testing::Test {
 protected:
-    TimeZoneInformation zoneFor(const char* tz, bool expectRead = true)
-    {
+    TimeZoneInformation zoneFor(const char* tz, bool expectRead = true) {
         zone_.use(tz);
         TimeZoneInformation zone;
         EXPECT_EQ(platform::GetTimeZoneInformation(2026, zone), expectRead) << tz;
@@ -115,8 +120,7 @@ private:
     ZoneOverride zone_;
 };
 
-TEST_F(LocalZone, TzNamesAFileOrARule)
-{
+TEST_F(LocalZone, TzNamesAFileOrARule) {
     EXPECT_EQ(zoneFor(":America/New_York").Bias, 300);
     EXPECT_EQ(zoneFor("Australia/Sydney").DaylightDate.wMonth, 10);
     EXPECT_EQ(zoneFor("/usr/share/zoneinfo/Asia/Tokyo").Bias, -540);
@@ -126,10 +130,9 @@ TEST_F(LocalZone, TzNamesAFileOrARule)
     EXPECT_EQ(zoneFor("").Bias, 0);
 }
 
-TEST_F(LocalZone, UnreadableZoneFallsBackToTheCurrentOffsetWithoutRules)
-{
+TEST_F(LocalZone, UnreadableZoneFallsBackToTheCurrentOffsetWithoutRules) {
     const TimeZoneInformation zone = zoneFor(":No/Such_Zone", false);
     EXPECT_EQ(zone.StandardDate.wMonth, 0);
 }
 
-} // namespace
+}  // namespace

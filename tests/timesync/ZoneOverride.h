@@ -8,14 +8,11 @@
 
 class ZoneOverride {
 public:
-    ZoneOverride()
-    {
+    ZoneOverride() {
         const char* tz = std::getenv("TZ");
-        if (tz)
-            saved_ = tz;
+        if (tz) saved_ = tz;
     }
-    ~ZoneOverride()
-    {
+    ~ZoneOverride() {
         if (saved_)
             setenv("TZ", saved_->c_str(), 1);
         else
@@ -25,8 +22,7 @@ public:
     ZoneOverride(const ZoneOverride&) = delete;
     ZoneOverride& operator=(const ZoneOverride&) = delete;
 
-    void use(const std::string& tz) const
-    {
+    void use(const std::string& tz) const {
         setenv("TZ", tz.c_str(), 1);
         tzset();
     }

@@ -154,8 +154,9 @@ TEST(DecodeBmp, DirectColourDepthsAndTopDownRows) {
     });
     BmpSpec fields{.bpp = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}};
     const auto rgb565 = [](int, int) { return uint32_t(31) << 11 | uint32_t(63) << 5 | 0; };
-    expectPicture(decodeBmp(encodeBmp(fields, packRows(fields, false, rgb565))), 5, 3,
-                  [](int, int) { return Rgb{255, 255, 0}; });
+    expectPicture(decodeBmp(encodeBmp(fields, packRows(fields, false, rgb565))), 5, 3, [](int, int) {
+        return Rgb{255, 255, 0};
+    });
 }
 
 TEST(DecodeBmp, RunLengthCodesWithRunsAbsoluteStretchesDeltasAndEnds) {
@@ -208,10 +209,14 @@ TEST(DecodeBmp, HostileHeadersYieldNoPicture) {
         {"7 bits per pixel", patched(28, 7, 2)},
         {"unknown compression", patched(30, 9)},
         {"a million colours", patched(46, 1000000)},
-        {"top-down run lengths", encodeBmp({.width = 4, .height = -3, .bpp = 8, .compression = 1, .palette = kPalette}, rle)},
-        {"run lengths at 4 bits for an 8-bit bitmap", encodeBmp({.bpp = 8, .compression = 2, .palette = kPalette}, rle)},
-        {"bit fields without masks", encodeBmp({.bpp = 16, .compression = 3, .masks = {0, 0, 0}}, std::vector<uint8_t>(64))},
-        {"RLE claiming 8000 x 8000 in 2 bytes", encodeBmp({.width = 8000, .height = 8000, .bpp = 8, .compression = 1, .palette = kPalette}, {0, 0})},
+        {"top-down run lengths",
+         encodeBmp({.width = 4, .height = -3, .bpp = 8, .compression = 1, .palette = kPalette}, rle)},
+        {"run lengths at 4 bits for an 8-bit bitmap",
+         encodeBmp({.bpp = 8, .compression = 2, .palette = kPalette}, rle)},
+        {"bit fields without masks",
+         encodeBmp({.bpp = 16, .compression = 3, .masks = {0, 0, 0}}, std::vector<uint8_t>(64))},
+        {"RLE claiming 8000 x 8000 in 2 bytes",
+         encodeBmp({.width = 8000, .height = 8000, .bpp = 8, .compression = 1, .palette = kPalette}, {0, 0})},
     };
     for (const Case& c : cases) EXPECT_FALSE(decodeBmp(c.bytes)) << c.what;
 }
@@ -318,14 +323,22 @@ TEST(DecodeJpeg, DataEndingWithoutItsEndMarkerStillShows) {
 std::vector<uint8_t> exifSegment(uint16_t orientation, bool bigEndian) {
     std::vector<uint8_t> tiff;
     const auto u16 = [&](uint16_t v) {
-        if (bigEndian) tiff.insert(tiff.end(), {uint8_t(v >> 8), uint8_t(v)});
-        else tiff.insert(tiff.end(), {uint8_t(v), uint8_t(v >> 8)});
+        if (bigEndian)
+            tiff.insert(tiff.end(), {uint8_t(v >> 8), uint8_t(v)});
+        else
+            tiff.insert(tiff.end(), {uint8_t(v), uint8_t(v >> 8)});
     };
     const auto u32 = [&](uint32_t v) {
-        if (bigEndian) { u16(uint16_t(v >> 16)); u16(uint16_t(v)); }
-        else { u16(uint16_t(v)); u16(uint16_t(v >> 16)); }
+        if (bigEndian) {
+            u16(uint16_t(v >> 16));
+            u16(uint16_t(v));
+        } else {
+            u16(uint16_t(v));
+            u16(uint16_t(v >> 16));
+        }
     };
-    tiff.insert(tiff.end(), bigEndian ? std::initializer_list<uint8_t>{'M', 'M'} : std::initializer_list<uint8_t>{'I', 'I'});
+    tiff.insert(tiff.end(),
+                bigEndian ? std::initializer_list<uint8_t>{'M', 'M'} : std::initializer_list<uint8_t>{'I', 'I'});
     u16(42);
     u32(8);
     u16(1);
@@ -353,11 +366,10 @@ TEST(DecodeJpeg, ExifOrientationStandsThePictureUpright) {
     };
     const Rgb red{255, 0, 0}, blue{0, 0, 255};
     const Case cases[] = {
-        {1, false, 32, 16, red, blue},
-        {2, true, 32, 16, blue, red},    // mirrored
-        {3, false, 32, 16, blue, red},   // upside down
-        {6, false, 16, 32, red, blue},   // turned clockwise: the left half on top
-        {8, true, 16, 32, blue, red},    // turned anticlockwise: the right half on top
+        {1, false, 32, 16, red, blue}, {2, true, 32, 16, blue, red},  // mirrored
+        {3, false, 32, 16, blue, red},                                // upside down
+        {6, false, 16, 32, red, blue},                                // turned clockwise: the left half on top
+        {8, true, 16, 32, blue, red},                                 // turned anticlockwise: the right half on top
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orientation);

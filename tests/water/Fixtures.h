@@ -80,7 +80,8 @@ inline std::vector<uint8_t> bmp24(const screensaver::Picture& p) {
 inline void writeBmp(const std::string& path, const screensaver::Picture& p) { writeBytes(path, bmp24(p)); }
 
 // A JPEG made by cjpeg from a PPM of the picture; extra cjpeg options may follow.
-inline std::vector<uint8_t> jpegOf(const screensaver::Picture& p, const testsupport::TempFolder& dir, const std::string& options = "-quality 95") {
+inline std::vector<uint8_t> jpegOf(const screensaver::Picture& p, const testsupport::TempFolder& dir,
+                                   const std::string& options = "-quality 95") {
     const std::string ppm = dir / "source.ppm", jpg = dir / "out.jpg";
     {
         std::ofstream out(ppm, std::ios::binary);

@@ -8,7 +8,6 @@
 namespace screensaver {
 namespace {
 
-
 uint8_t redOf(const std::optional<Picture>& p) { return p ? p->rgb[0] : 0; }
 
 TEST(LoadPicture, BitmapsFallBackToTheJpegOfTheSameName) {
@@ -19,15 +18,15 @@ TEST(LoadPicture, BitmapsFallBackToTheJpegOfTheSameName) {
     watertest::writeBytes(dir / "broken.jpg", watertest::jpegOf(watertest::solid(16, 16, 120, 0, 0), dir));
     watertest::writeBytes(dir / "photo.JPG", watertest::jpegOf(watertest::solid(16, 16, 60, 0, 0), dir));
 
-    EXPECT_EQ(redOf(loadPicture(dir / "bitmap.BMP")), 11);      // letter case ignored
+    EXPECT_EQ(redOf(loadPicture(dir / "bitmap.BMP")), 11);         // letter case ignored
     EXPECT_NEAR(redOf(loadPicture(dir / "missing.bmp")), 250, 3);  // no bitmap: the JPEG
     EXPECT_NEAR(redOf(loadPicture(dir / "broken.bmp")), 120, 3);   // undecodable: the JPEG
     EXPECT_NEAR(redOf(loadPicture(dir / "photo.JPG")), 60, 3);
-    EXPECT_FALSE(loadPicture(dir / "photo"));           // no extension
-    EXPECT_FALSE(loadPicture(dir / "bitmap.png"));      // not a picture type of the show
+    EXPECT_FALSE(loadPicture(dir / "photo"));       // no extension
+    EXPECT_FALSE(loadPicture(dir / "bitmap.png"));  // not a picture type of the show
     EXPECT_FALSE(loadPicture(dir / "nothing.jpg"));
     watertest::writeBmp(dir / "fake.jpg", watertest::solid(4, 4, 1, 2, 3));
-    EXPECT_FALSE(loadPicture(dir / "fake.jpg"));        // a ".jpg" is decoded as JPEG only
+    EXPECT_FALSE(loadPicture(dir / "fake.jpg"));  // a ".jpg" is decoded as JPEG only
 }
 
 TEST(LoadPicture, ThePackIsSearchedByFileNameFirst) {

@@ -141,7 +141,8 @@ TEST_F(SceneRender, TheSecondPhaseRimFadesTheOpaqueFrontOut) {
     surface.init(kWidth, kHeight, 61, 0, 0);  // the rows' span ends part way into the rim rows
     surface.phase = 2;
     for (int32_t r = 1; r <= surface.rows - 2; ++r)
-        for (int32_t k = 1; k <= surface.columns - 2; ++k) surface.colorCells[surface.cellIndex(r, k)].color = surface.packColor(0.0f);
+        for (int32_t k = 1; k <= surface.columns - 2; ++k)
+            surface.colorCells[surface.cellIndex(r, k)].color = surface.packColor(0.0f);
     ASSERT_LT(surface.rowOffset, 0.8f) << "no rim row on screen at this size";
     PictureTiles back, front;
     buildRedAndBlue(640, 480, back, front);
@@ -248,8 +249,7 @@ TEST_F(SceneRender, ACalmUnlitStartShowsThePaddedPictureTexelForPixel) {
     const Picture picture = watertest::speckled(300, 240);  // padded to 320 x 240 with bars of 10
     watertest::writeBmp(dir / "speckled.bmp", picture);
     WaterScene scene([](Picture&) { return false; });  // no desktop
-    scene.init(dir / "speckled.bmp" + std::string(1, '\0') + std::string(1, '\0'), false,
-               WaterSettings{0, 0, 26, 60});
+    scene.init(dir / "speckled.bmp" + std::string(1, '\0') + std::string(1, '\0'), false, WaterSettings{0, 0, 26, 60});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
     ASSERT_EQ(scene.frontSlot()->source(), dir / "speckled.bmp");
     ASSERT_EQ(scene.frontSlot()->layout().tileColumns, 2u);

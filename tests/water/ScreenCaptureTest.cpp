@@ -32,7 +32,8 @@ public:
                 std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
                 continue;
             display_ = ":" + std::to_string(number);
-            const char* argv[] = {"Xvfb", display_.c_str(), "-screen", "0", "320x200x24", "-br", "-nolisten", "tcp", nullptr};
+            const char* argv[] = {"Xvfb", display_.c_str(), "-screen", "0",    "320x200x24",
+                                  "-br",  "-nolisten",      "tcp",     nullptr};
             if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
         }
         const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);

@@ -19,7 +19,7 @@ TEST(TileLayout, PaddingAndTileCounts) {
     const LayoutCase cases[] = {
         {249, 249, 1.0f, 249, 249, 0, 0, 1, 1, 3, 4, 3, 4},
         {250, 250, 1.0f, 250, 250, 0, 0, 2, 2, 129, 130, 129, 130},
-        {800, 600, 1.6f, 960, 600, 80, 0, 4, 3, 27, 28, 81, 81},    // 4:3 on 16:10: bars left and right
+        {800, 600, 1.6f, 960, 600, 80, 0, 4, 3, 27, 28, 81, 81},          // 4:3 on 16:10: bars left and right
         {1600, 900, 4.0f / 3, 1600, 1200, 0, 150, 7, 5, 87, 87, 34, 34},  // 16:9 on 4:3: bars above and below
         {1024, 768, 4.0f / 3, 1024, 768, 0, 0, 5, 4, 122, 122, 123, 124},
     };
@@ -70,10 +70,10 @@ TEST(TilePicture, OneTileWithEdgeTexelsRepeatedTransparently) {
     const auto at = [&](uint32_t x, uint32_t y) { return texels[y * kTileSize + x]; };
     EXPECT_EQ(at(127, 127), argb(p, 0, 0, 255));
     EXPECT_EQ(at(128, 128), argb(p, 1, 1, 255));
-    EXPECT_EQ(at(0, 127), argb(p, 0, 0, 0));     // left margin: first column's colour, clear
-    EXPECT_EQ(at(255, 128), argb(p, 1, 1, 0));   // right margin: last column's colour
-    EXPECT_EQ(at(128, 0), argb(p, 1, 0, 0));     // rows above copy the first row
-    EXPECT_EQ(at(255, 255), argb(p, 1, 1, 0));   // corner: last row's copy of the last column
+    EXPECT_EQ(at(0, 127), argb(p, 0, 0, 0));    // left margin: first column's colour, clear
+    EXPECT_EQ(at(255, 128), argb(p, 1, 1, 0));  // right margin: last column's colour
+    EXPECT_EQ(at(128, 0), argb(p, 1, 0, 0));    // rows above copy the first row
+    EXPECT_EQ(at(255, 255), argb(p, 1, 1, 0));  // corner: last row's copy of the last column
 }
 
 TEST(TilePicture, NeighbouringTilesOverlapByThreeTexelsAndHideTheirSeams) {

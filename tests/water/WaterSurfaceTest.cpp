@@ -35,7 +35,7 @@ TEST(WaterClock, StabilityLimitHoldsTheStepAtTheEdgeAndAveragesTheFirstFrameWith
     EXPECT_NEAR(limited * 33.333f, 0.999f * std::sqrt(8.0f), 1e-5);
     EXPECT_NEAR(WaterClock::limitStep(0.5f), limited, 1e-7);
 
-    WaterClock clock;  // speed 1 until initialised
+    WaterClock clock;                                    // speed 1 until initialised
     const WaterClock::Tick first = clock.advance(5.0f);  // device creation made the first step long
     EXPECT_NEAR(first.step, limited / 8, 1e-6);
     EXPECT_TRUE(first.drop);  // dropClock starts at 29
@@ -164,7 +164,7 @@ TEST(WaterSurface, WipeSpreadsFurtherAlongTheSweepThanAgainstIt) {
     const auto level = [&](int dr, int dk) { return s.colorCells[centre + dr * s.columns + dk].level; };
     EXPECT_NEAR(level(0, -1), 0.95f, 1e-6);
     EXPECT_NEAR(level(0, 1), 0.95f, 1e-6);
-    EXPECT_LT(level(0, 2), 1.0f);  // reached through (0, 1) later in the same sweep
+    EXPECT_LT(level(0, 2), 1.0f);          // reached through (0, 1) later in the same sweep
     EXPECT_LT(level(0, 2), level(0, -2));  // (0, -1) was visited before it was lowered
     EXPECT_LT(level(2, 0), 1.0f);
     EXPECT_EQ(level(-2, 0), 1.0f);

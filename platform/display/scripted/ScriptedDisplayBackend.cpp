@@ -6,12 +6,9 @@
 
 namespace platform {
 
-ScriptedDisplayBackend::ScriptedDisplayBackend(std::vector<DisplayInfo> displays)
-    : displays_(std::move(displays)) {}
+ScriptedDisplayBackend::ScriptedDisplayBackend(std::vector<DisplayInfo> displays) : displays_(std::move(displays)) {}
 
-void ScriptedDisplayBackend::script(std::vector<ScriptedInput> inputs) {
-    inputs_.assign(inputs.begin(), inputs.end());
-}
+void ScriptedDisplayBackend::script(std::vector<ScriptedInput> inputs) { inputs_.assign(inputs.begin(), inputs.end()); }
 
 bool ScriptedDisplayBackend::open(std::string& error) {
     if (!openError_.empty()) {
@@ -72,29 +69,24 @@ SurfaceInfo ScriptedDisplayBackend::surfaceInfo(int surface) {
 }
 
 bool ScriptedDisplayBackend::makeCurrent(int surface) {
-    if (!valid(surface) || surfaces_[surface].request.kind == SurfaceKind::Black)
-        return false;
+    if (!valid(surface) || surfaces_[surface].request.kind == SurfaceKind::Black) return false;
     current_ = surface;
     return true;
 }
 
 void ScriptedDisplayBackend::present(int surface) {
-    if (!valid(surface))
-        return;
+    if (!valid(surface)) return;
     int n = ++surfaces_[surface].presents;
     frames_ = std::max(frames_, n);
 }
 
 void ScriptedDisplayBackend::show(int surface) {
-    if (valid(surface))
-        surfaces_[surface].shown = true;
+    if (valid(surface)) surfaces_[surface].shown = true;
 }
 
 void ScriptedDisplayBackend::destroySurface(int surface) {
-    if (valid(surface))
-        surfaces_[surface].alive = false;
-    if (current_ == surface)
-        current_ = -1;
+    if (valid(surface)) surfaces_[surface].alive = false;
+    if (current_ == surface) current_ = -1;
 }
 
 bool ScriptedDisplayBackend::pollEvent(InputEvent& event) {

@@ -95,8 +95,7 @@ std::chrono::steady_clock::duration refreshPeriod(int display) {
 // Waits out the rest of the refresh period, as a vsync present would.
 void pace(Window& win) {
     auto now = std::chrono::steady_clock::now();
-    if (win.nextPresent > now)
-        std::this_thread::sleep_until(win.nextPresent);
+    if (win.nextPresent > now) std::this_thread::sleep_until(win.nextPresent);
     win.nextPresent = std::max(win.nextPresent, now) + win.refresh;
 }
 
@@ -115,14 +114,12 @@ struct SdlDisplayBackend::State {
     int surfaceOf(Uint32 windowId) const {
         SDL_Window* w = SDL_GetWindowFromID(windowId);
         for (size_t i = 0; i < windows.size(); ++i)
-            if (windows[i].window && windows[i].window == w)
-                return static_cast<int>(i);
+            if (windows[i].window && windows[i].window == w) return static_cast<int>(i);
         return -1;
     }
     bool ours(SDL_Window* w) const {
         for (const Window& win : windows)
-            if (win.window && win.window == w)
-                return true;
+            if (win.window && win.window == w) return true;
         return false;
     }
 };
@@ -134,8 +131,7 @@ SdlDisplayBackend::SdlDisplayBackend(SdlBackendOptions options) : state_(std::ma
 SdlDisplayBackend::~SdlDisplayBackend() { close(); }
 
 bool SdlDisplayBackend::open(std::string& error) {
-    if (state_->open)
-        return true;
+    if (state_->open) return true;
     if (state_->options.offscreen)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     else if (!environmentNames("DISPLAY") && !environmentNames("WAYLAND_DISPLAY") &&
@@ -153,7 +149,8 @@ bool SdlDisplayBackend::open(std::string& error) {
     }
     // SDL falls back to drivers that show nothing: a saver drawn there runs unseen for ever.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!state_->options.offscreen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+    if (!state_->options.offscreen && driver &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
         !environmentNames("SDL_VIDEODRIVER")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         error = "No display is available (the display cannot be opened).";
@@ -164,10 +161,8 @@ bool SdlDisplayBackend::open(std::string& error) {
 }
 
 void SdlDisplayBackend::close() {
-    if (!state_->open)
-        return;
-    for (size_t i = 0; i < state_->windows.size(); ++i)
-        destroySurface(static_cast<int>(i));
+    if (!state_->open) return;
+    for (size_t i = 0; i < state_->windows.size(); ++i) destroySurface(static_cast<int>(i));
     state_->windows.clear();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     state_->open = false;
@@ -202,8 +197,7 @@ namespace {
 
 SDL_Window* createWindow(const SurfaceRequest& request, bool gl, std::string& error) {
     Uint32 flags = gl ? SDL_WINDOW_OPENGL : 0;
-    if (request.hidden)
-        flags |= SDL_WINDOW_HIDDEN;
+    if (request.hidden) flags |= SDL_WINDOW_HIDDEN;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = request.width, h = request.height;
     SDL_DisplayMode mode{};
     bool modeSwitch = false;
@@ -222,20 +216,13 @@ SDL_Window* createWindow(const SurfaceRequest& request, bool gl, std::string& er
         flags |= modeSwitch ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
         break;
     }
-    case SurfaceKind::TestWindow:
-        flags |= SDL_WINDOW_RESIZABLE;
-        break;
-    case SurfaceKind::Offscreen:
-        flags |= SDL_WINDOW_HIDDEN;
-        break;
-    case SurfaceKind::Foreign:
-        break;
+    case SurfaceKind::TestWindow: flags |= SDL_WINDOW_RESIZABLE; break;
+    case SurfaceKind::Offscreen: flags |= SDL_WINDOW_HIDDEN; break;
+    case SurfaceKind::Foreign: break;
     }
     SDL_Window* window = SDL_CreateWindow(request.title.c_str(), x, y, w, h, flags);
-    if (window && modeSwitch)
-        SDL_SetWindowDisplayMode(window, &mode);
-    if (!window)
-        error = std::string("The window could not be created (") + SDL_GetError() + ").";
+    if (window && modeSwitch) SDL_SetWindowDisplayMode(window, &mode);
+    if (!window) error = std::string("The window could not be created (") + SDL_GetError() + ").";
     return window;
 }
 
@@ -253,28 +240,24 @@ int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string&
             return -1;
         }
         win.foreign = X11GlWindow::open(request.foreignWindow, error);
-        if (!win.foreign)
-            return -1;
+        if (!win.foreign) return -1;
         // No swap interval is asked of GLX here: presents are paced to the refresh instead.
         win.paced = request.vsync && !state_->vsyncTaken;
         win.refresh = refreshPeriod(0);
         state_->vsyncTaken = state_->vsyncTaken || win.paced;
     } else if (request.kind == SurfaceKind::Black) {
         win.window = createWindow(request, false, error);
-        if (!win.window)
-            return -1;
+        if (!win.window) return -1;
         if (SDL_Surface* pixels = SDL_GetWindowSurface(win.window)) {
             SDL_FillRect(pixels, nullptr, SDL_MapRGB(pixels->format, 0, 0, 0));
             SDL_UpdateWindowSurface(win.window);
         }
     } else {
         // Mesa reads this when it loads its driver, which happens with the first context.
-        if (request.softwareRendering)
-            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        if (request.softwareRendering) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setContextAttributes();
         win.window = createWindow(request, true, error);
-        if (!win.window)
-            return -1;
+        if (!win.window) return -1;
         win.context = SDL_GL_CreateContext(win.window);
         if (!win.context) {
             error = std::string("No usable OpenGL driver (") + SDL_GetError() + ").";
@@ -290,8 +273,7 @@ int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string&
     }
     win.fullScreen = request.kind == SurfaceKind::FullScreen;
     win.offscreen = request.kind == SurfaceKind::Offscreen;
-    if (request.kind == SurfaceKind::FullScreen || request.kind == SurfaceKind::Black)
-        SDL_ShowCursor(SDL_DISABLE);
+    if (request.kind == SurfaceKind::FullScreen || request.kind == SurfaceKind::Black) SDL_ShowCursor(SDL_DISABLE);
     state_->windows.push_back(std::move(win));
     return static_cast<int>(state_->windows.size()) - 1;
 }
@@ -299,16 +281,14 @@ int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string&
 SurfaceInfo SdlDisplayBackend::surfaceInfo(int surface) {
     SurfaceInfo info;
     const Window* found = state_->window(surface);
-    if (!found)
-        return info;
+    if (!found) return info;
     const Window& win = *found;
     if (win.foreign) {
         info.hasGl = true;
         win.foreign->size(info.width, info.height);
         return info;
     }
-    if (!win.window)
-        return info;
+    if (!win.window) return info;
     info.hasGl = win.context != nullptr;
     if (win.context)
         SDL_GL_GetDrawableSize(win.window, &info.width, &info.height);
@@ -319,18 +299,15 @@ SurfaceInfo SdlDisplayBackend::surfaceInfo(int surface) {
 
 bool SdlDisplayBackend::makeCurrent(int surface) {
     const Window* found = state_->window(surface);
-    if (!found)
-        return false;
+    if (!found) return false;
     const Window& win = *found;
-    if (win.foreign)
-        return win.foreign->makeCurrent();
+    if (win.foreign) return win.foreign->makeCurrent();
     return win.context && SDL_GL_MakeCurrent(win.window, win.context) == 0;
 }
 
 void SdlDisplayBackend::present(int surface) {
     Window* found = state_->window(surface);
-    if (!found)
-        return;
+    if (!found) return;
     Window& win = *found;
     if (win.foreign)
         win.foreign->swap();
@@ -338,21 +315,18 @@ void SdlDisplayBackend::present(int surface) {
         SDL_GL_SwapWindow(win.window);
     else
         return;
-    if (win.paced)
-        pace(win);
+    if (win.paced) pace(win);
     // An offscreen surface's swap does nothing: without this the frames' commands (and every
     // buffer they hold) pile up until the pixels are read back.
     if (win.offscreen) {
         using FinishFn = void (*)();
-        if (auto finish = reinterpret_cast<FinishFn>(SDL_GL_GetProcAddress("glFinish")))
-            finish();
+        if (auto finish = reinterpret_cast<FinishFn>(SDL_GL_GetProcAddress("glFinish"))) finish();
     }
 }
 
 void SdlDisplayBackend::show(int surface) {
     const Window* win = state_->window(surface);
-    if (!win || !win->window)
-        return;
+    if (!win || !win->window) return;
     SDL_ShowWindow(win->window);
     SDL_RaiseWindow(win->window);
     // A full-screen saver takes the keyboard, so that any key reaches it and ends it.
@@ -364,15 +338,13 @@ void SdlDisplayBackend::show(int surface) {
 
 void SdlDisplayBackend::destroySurface(int surface) {
     Window* found = state_->window(surface);
-    if (!found)
-        return;
+    if (!found) return;
     Window& win = *found;
     if (win.context) {
         SDL_GL_MakeCurrent(win.window, nullptr);
         SDL_GL_DeleteContext(win.context);
     }
-    if (win.window)
-        SDL_DestroyWindow(win.window);
+    if (win.window) SDL_DestroyWindow(win.window);
     win = Window{};
 }
 
@@ -380,8 +352,7 @@ bool SdlDisplayBackend::pollEvent(InputEvent& event) {
     for (size_t i = 0; i < state_->windows.size(); ++i) {
         X11GlWindow* foreign = state_->windows[i].foreign.get();
         X11GlWindow::Change change = foreign ? foreign->poll() : X11GlWindow::Change::Unchanged;
-        if (change == X11GlWindow::Change::Unchanged)
-            continue;
+        if (change == X11GlWindow::Change::Unchanged) continue;
         event = InputEvent{};
         event.surface = static_cast<int>(i);
         event.kind = change == X11GlWindow::Change::Lost ? InputKind::Close : InputKind::Resized;
@@ -392,9 +363,7 @@ bool SdlDisplayBackend::pollEvent(InputEvent& event) {
     while (SDL_PollEvent(&e)) {
         event = InputEvent{};
         switch (e.type) {
-        case SDL_QUIT:
-            event.kind = InputKind::Quit;
-            return true;
+        case SDL_QUIT: event.kind = InputKind::Quit; return true;
         case SDL_KEYDOWN:
             event.kind = InputKind::Key;
             event.surface = state_->surfaceOf(e.key.windowID);
@@ -408,8 +377,7 @@ bool SdlDisplayBackend::pollEvent(InputEvent& event) {
             event.kind = InputKind::MouseMove;
             event.surface = state_->surfaceOf(e.motion.windowID);
             int wx = 0, wy = 0;
-            if (SDL_Window* w = SDL_GetWindowFromID(e.motion.windowID))
-                SDL_GetWindowPosition(w, &wx, &wy);
+            if (SDL_Window* w = SDL_GetWindowFromID(e.motion.windowID)) SDL_GetWindowPosition(w, &wx, &wy);
             event.x = wx + e.motion.x;
             event.y = wy + e.motion.y;
             return true;
@@ -417,15 +385,9 @@ bool SdlDisplayBackend::pollEvent(InputEvent& event) {
         case SDL_WINDOWEVENT:
             event.surface = state_->surfaceOf(e.window.windowID);
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_CLOSE:
-                event.kind = InputKind::Close;
-                return true;
-            case SDL_WINDOWEVENT_MAXIMIZED:
-                event.kind = InputKind::Maximized;
-                return true;
-            case SDL_WINDOWEVENT_RESTORED:
-                event.kind = InputKind::Restored;
-                return true;
+            case SDL_WINDOWEVENT_CLOSE: event.kind = InputKind::Close; return true;
+            case SDL_WINDOWEVENT_MAXIMIZED: event.kind = InputKind::Maximized; return true;
+            case SDL_WINDOWEVENT_RESTORED: event.kind = InputKind::Restored; return true;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 event.kind = InputKind::Resized;
                 event.width = e.window.data1;
@@ -438,12 +400,10 @@ bool SdlDisplayBackend::pollEvent(InputEvent& event) {
                     return true;
                 }
                 break;
-            default:
-                break;
+            default: break;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return false;

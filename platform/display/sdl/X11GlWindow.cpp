@@ -20,10 +20,10 @@ namespace {
 // window is gone, their requests fail too, and any error on our own connection is such an echo.
 std::atomic<unsigned long> watchedWindow{0};
 std::atomic<Display*> watchedDisplay{nullptr};  // our connection to the watched window
-std::atomic<bool> windowLost{false};             // a loss that poll() has yet to report
-std::atomic<bool> windowGone{false};             // the window is gone for good
-std::atomic<int> glxErrorBase{-1};               // -1: the server has no GLX
-constexpr int kGlxBadDrawable = 2;               // the GLX protocol's error, after that base
+std::atomic<bool> windowLost{false};            // a loss that poll() has yet to report
+std::atomic<bool> windowGone{false};            // the window is gone for good
+std::atomic<int> glxErrorBase{-1};              // -1: the server has no GLX
+constexpr int kGlxBadDrawable = 2;              // the GLX protocol's error, after that base
 XErrorHandler previousHandler = nullptr;
 
 bool namesAVanishedWindow(const XErrorEvent* event) {
@@ -41,8 +41,7 @@ int onXError(Display* display, XErrorEvent* event) {
     char text[256] = "";
     XGetErrorText(display, event->error_code, text, sizeof text);
     std::fprintf(stderr, "rillmere: the X server refused a request (%s), so the saver cannot draw and ends.\n", text);
-    if (previousHandler)
-        previousHandler(display, event);
+    if (previousHandler) previousHandler(display, event);
     std::_Exit(1);
 }
 
@@ -90,21 +89,33 @@ GLXFBConfig configOfVisual(Display* display, int screen, VisualID visual) {
             foundCost = cost;
         }
     }
-    if (configs)
-        XFree(configs);
+    if (configs) XFree(configs);
     return found;
 }
 
 // A configuration of our choosing for a child window: 8 bits a channel, depth, two buffers.
 GLXFBConfig configForChild(Display* display, int screen) {
-    const int wanted[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                          GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                          GLX_DEPTH_SIZE, 16, 0};
+    const int wanted[] = {GLX_X_RENDERABLE,
+                          True,
+                          GLX_DRAWABLE_TYPE,
+                          GLX_WINDOW_BIT,
+                          GLX_RENDER_TYPE,
+                          GLX_RGBA_BIT,
+                          GLX_DOUBLEBUFFER,
+                          True,
+                          GLX_RED_SIZE,
+                          8,
+                          GLX_GREEN_SIZE,
+                          8,
+                          GLX_BLUE_SIZE,
+                          8,
+                          GLX_DEPTH_SIZE,
+                          16,
+                          0};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, screen, wanted, &count);
     GLXFBConfig found = count > 0 ? configs[0] : nullptr;
-    if (configs)
-        XFree(configs);
+    if (configs) XFree(configs);
     return found;
 }
 
@@ -112,8 +123,8 @@ GLXFBConfig configForChild(Display* display, int screen) {
 
 struct X11GlWindow::State {
     Display* display = nullptr;
-    Window target = 0;    // the owner's window: never changed, only watched
-    Window child = 0;     // ours, when the target's visual has no GL
+    Window target = 0;  // the owner's window: never changed, only watched
+    Window child = 0;   // ours, when the target's visual has no GL
     Colormap colormap = 0;
     GLXContext context = nullptr;
     int width = 0, height = 0;
@@ -124,16 +135,13 @@ struct X11GlWindow::State {
     bool makeContext(const XWindowAttributes& attributes, std::string& error);
 
     ~State() {
-        if (!display)
-            return;
+        if (!display) return;
         if (context) {
             glXMakeCurrent(display, 0, nullptr);
             glXDestroyContext(display, context);
         }
-        if (child)
-            XDestroyWindow(display, child);
-        if (colormap)
-            XFreeColormap(display, colormap);
+        if (child) XDestroyWindow(display, child);
+        if (colormap) XFreeColormap(display, colormap);
         XSync(display, False);
         watchedWindow = 0;
         watchedDisplay = nullptr;
@@ -198,8 +206,7 @@ bool X11GlWindow::State::makeContext(const XWindowAttributes& attributes, std::s
             error = "The OpenGL driver offers no double-buffered colour visual with a depth buffer.";
             return false;
         }
-        if (!makeChild(config, error))
-            return false;
+        if (!makeChild(config, error)) return false;
     }
     context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
     if (!context) {
@@ -221,13 +228,11 @@ std::unique_ptr<X11GlWindow> X11GlWindow::open(uint64_t window, std::string& err
         return nullptr;
     }
     XWindowAttributes attributes{};
-    if (!state->watch(window, attributes, error))
-        return nullptr;
+    if (!state->watch(window, attributes, error)) return nullptr;
     const bool made = state->makeContext(attributes, error);
     XSync(state->display, False);
     // A window its owner closed meanwhile is no failure but the end of the run, which poll() tells.
-    if (!made && !windowGone)
-        return nullptr;
+    if (!made && !windowGone) return nullptr;
     error.clear();
     return std::unique_ptr<X11GlWindow>(new X11GlWindow(std::move(state)));
 }
@@ -242,8 +247,7 @@ bool X11GlWindow::makeCurrent() {
 }
 
 void X11GlWindow::swap() {
-    if (state_->context)
-        glXSwapBuffers(state_->display, state_->drawable());
+    if (state_->context) glXSwapBuffers(state_->display, state_->drawable());
 }
 
 void X11GlWindow::size(int& width, int& height) const {
@@ -257,13 +261,12 @@ X11GlWindow::Change X11GlWindow::poll() {
     while (XPending(state_->display) > 0) {
         XEvent event;
         XNextEvent(state_->display, &event);
-        if (event.xany.window != state_->target)
-            continue;
+        if (event.xany.window != state_->target) continue;
         if (event.type == DestroyNotify && event.xdestroywindow.window == state_->target) {
             windowLost = true;
             windowGone = true;
         } else if (event.type == ConfigureNotify && event.xconfigure.window == state_->target &&
-                 (event.xconfigure.width != state_->width || event.xconfigure.height != state_->height)) {
+                   (event.xconfigure.width != state_->width || event.xconfigure.height != state_->height)) {
             state_->width = event.xconfigure.width;
             state_->height = event.xconfigure.height;
             if (state_->child)
