@@ -310,11 +310,15 @@ void WaterSurface::moveHeights(const Vector3& eyePoint, float V) {
         const float z = static_cast<float>(r) - static_cast<float>(rows - 1) / 2;
         refractRow({*this, xs + 1, hs + 1, sx + 1, sz + 1, bends, ratios, z, eyePoint},
                    {dx + 1, dz + 1, nx + 1, ny + 1, nz + 1}, c - 2);
+        // The outermost interior rows and columns are the screen's edges: they move only along
+        // them, so the waves never pull the picture in from the rim.
+        const bool edgeRow = r == 1 || r == rows - 2;
         for (int32_t k = 1; k <= c - 2; ++k) {
             const int32_t i = rowStart + k;
-            workVertices[i] = {xs[k] + (h[i].restDx - dx[k]),
+            const bool edgeColumn = k == 1 || k == c - 2;
+            workVertices[i] = {edgeColumn ? xs[k] : xs[k] + (h[i].restDx - dx[k]),
                                hs[k],
-                               z + (h[i].restDz - dz[k]),
+                               edgeRow ? z : z + (h[i].restDz - dz[k]),
                                nx[k],
                                ny[k],
                                nz[k],

@@ -286,8 +286,8 @@ TEST_F(SceneRender, RipplesAndTheLightChangeThePictureOverTime) {
     EXPECT_GT(changed, kWidth * kHeight / 50);
 }
 
-// Once the waves reach the border the mesh's outer vertices move inwards: the rim they
-// uncover must be black in every frame, not what the back buffer held before.
+// Where the waves uncover what the mesh covered before (a picture's edge inside the screen),
+// the frame shows black there, not what the back buffer held before.
 TEST_F(SceneRender, TheRimUncoveredByTheWavesIsBlack) {
     testsupport::TempFolder dir{testsupport::Redirect::None};
     watertest::writeBmp(dir / "p.bmp", watertest::solid(320, 240, 200, 200, 200));
@@ -302,6 +302,27 @@ TEST_F(SceneRender, TheRimUncoveredByTheWavesIsBlack) {
         for (size_t i = 0; i < rgba.size(); i += 4) stale += rgba[i] == 0 && rgba[i + 1] == 255 && rgba[i + 2] == 0;
     }
     EXPECT_EQ(stale, 0);
+}
+
+// A picture that fills the screen keeps filling it to the last pixel while the waves break on
+// the border: the mesh's edge moves along the screen's edge only, never inwards.
+TEST_F(SceneRender, AFullScreenPictureKeepsTheScreensEdgeWhileTheWavesReachIt) {
+    testsupport::TempFolder dir{testsupport::Redirect::None};
+    watertest::writeBmp(dir / "p.bmp", watertest::solid(kWidth, kHeight, 200, 200, 200));
+    WaterScene scene([](Picture&) { return false; });
+    scene.init(dir / "p.bmp" + std::string(2, '\0'), false, WaterSettings{0, 1, 26, 60});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    const auto dark = [](const std::vector<uint8_t>& rgba, int x, int y) {
+        return rgba[(size_t(y) * kWidth + size_t(x)) * 4] < 32;
+    };
+    int uncovered = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        drawFrame(scene, 1.0f / 30);
+        const std::vector<uint8_t> rgba = pixels();
+        for (int x = 0; x < kWidth; ++x) uncovered += dark(rgba, x, 0) + dark(rgba, x, kHeight - 1);
+        for (int y = 0; y < kHeight; ++y) uncovered += dark(rgba, 0, y) + dark(rgba, kWidth - 1, y);
+    }
+    EXPECT_EQ(uncovered, 0) << "edge pixels left black by the waves over 240 frames";
 }
 
 // The show's slots, change by change, once each change's picture has reached the device.
