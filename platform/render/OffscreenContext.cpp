@@ -14,7 +14,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(int width, int height
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // as the display backend: the scene tests no depth
     std::unique_ptr<OffscreenContext> self(new OffscreenContext);
     self->width_ = width;
     self->height_ = height;

@@ -55,7 +55,9 @@ ModeFormat modeFormat(Uint32 sdlFormat) {
     }
 }
 
-// OpenGL 2.1 with the compatibility profile: what the render device is written for.
+// OpenGL 2.1 with the compatibility profile: what the render device is written for. No
+// depth buffer: the scene never tests depth, and one keeps the software renderer off its
+// fast rasteriser besides costing a clear a frame.
 void setContextAttributes() {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -64,7 +66,7 @@ void setContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 

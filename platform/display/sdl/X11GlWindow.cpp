@@ -65,14 +65,16 @@ bool drawsInColour(Display* display, GLXFBConfig config) {
            attribute(display, config, GLX_X_RENDERABLE) && attribute(display, config, GLX_VISUAL_ID) != 0;
 }
 
-// What the scene needs: back buffer to flip and a depth buffer.
+// What the scene needs: a back buffer to flip. It never tests depth.
 bool suitsTheScene(Display* display, GLXFBConfig config) {
     return drawsInColour(display, config) && attribute(display, config, GLX_DOUBLEBUFFER) &&
-           attribute(display, config, GLX_DEPTH_SIZE) >= 16 && attribute(display, config, GLX_RED_SIZE) >= 5;
+           attribute(display, config, GLX_RED_SIZE) >= 5;
 }
 
-// The configuration whose visual is the window's own, fewest extras first (no stencil,
-// no multisampling, no accumulation), as a driver lists them; nullptr when there is none.
+// The configuration whose visual is the window's own, fewest extras first (no depth, no
+// stencil, no multisampling, no accumulation), as a driver lists them; nullptr when there
+// is none. A depth buffer would only cost its clear, and keeps the software renderer off
+// its fast rasteriser.
 GLXFBConfig configOfVisual(Display* display, int screen, VisualID visual) {
     int count = 0;
     GLXFBConfig* configs = glXGetFBConfigs(display, screen, &count);
@@ -82,8 +84,8 @@ GLXFBConfig configOfVisual(Display* display, int screen, VisualID visual) {
         if (static_cast<VisualID>(attribute(display, configs[i], GLX_VISUAL_ID)) != visual ||
             !suitsTheScene(display, configs[i]))
             continue;
-        int cost = attribute(display, configs[i], GLX_STENCIL_SIZE) + attribute(display, configs[i], GLX_SAMPLES) +
-                   attribute(display, configs[i], GLX_ACCUM_RED_SIZE);
+        int cost = attribute(display, configs[i], GLX_DEPTH_SIZE) + attribute(display, configs[i], GLX_STENCIL_SIZE) +
+                   attribute(display, configs[i], GLX_SAMPLES) + attribute(display, configs[i], GLX_ACCUM_RED_SIZE);
         if (!found || cost < foundCost) {
             found = configs[i];
             foundCost = cost;
@@ -93,7 +95,7 @@ GLXFBConfig configOfVisual(Display* display, int screen, VisualID visual) {
     return found;
 }
 
-// A configuration of our choosing for a child window: 8 bits a channel, depth, two buffers.
+// A configuration of our choosing for a child window: 8 bits a channel, two buffers, no depth.
 GLXFBConfig configForChild(Display* display, int screen) {
     const int wanted[] = {GLX_X_RENDERABLE,
                           True,
@@ -110,11 +112,15 @@ GLXFBConfig configForChild(Display* display, int screen) {
                           GLX_BLUE_SIZE,
                           8,
                           GLX_DEPTH_SIZE,
-                          16,
+                          0,
                           0};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, screen, wanted, &count);
-    GLXFBConfig found = count > 0 ? configs[0] : nullptr;
+    // GLX sorts larger depth buffers first: take the first with the least.
+    GLXFBConfig found = nullptr;
+    for (int i = 0; i < count; ++i)
+        if (!found || attribute(display, configs[i], GLX_DEPTH_SIZE) < attribute(display, found, GLX_DEPTH_SIZE))
+            found = configs[i];
     if (configs) XFree(configs);
     return found;
 }
@@ -203,7 +209,7 @@ bool X11GlWindow::State::makeContext(const XWindowAttributes& attributes, std::s
     if (!config) {
         config = configForChild(display, screen);
         if (!config) {
-            error = "The OpenGL driver offers no double-buffered colour visual with a depth buffer.";
+            error = "The OpenGL driver offers no double-buffered colour visual.";
             return false;
         }
         if (!makeChild(config, error)) return false;
