@@ -26,9 +26,12 @@ namespace {
 // Without a ring to measure, the writer looks again this often.
 constexpr auto kFullWait = std::chrono::milliseconds(50);
 // The cursor moves in the device's periods (up to about 190 ms), so a wait computed from it may
-// end just before the period that makes room: a refill wait is at least this long. Half the ring
-// still holds over 400 ms when it ends.
-constexpr auto kShortestRefillWait = std::chrono::milliseconds(50);
+// end just before the period that makes room: a refill wait is at least this long, about half a
+// period, so the writer looks once or twice per period rather than four times. When the cursor
+// has just crossed the refill mark the ring still holds over 230 ms, more than a period.
+constexpr auto kShortestRefillWait = std::chrono::milliseconds(100);
+// Playing out sleeps for half of what is left to play, down to this, until the device's period
+// that holds the end has been taken.
 constexpr auto kPlayOutPoll = std::chrono::milliseconds(5);
 constexpr int32_t kDefaultPriority = 5;
 // The decoder is woken for long runs: one that wakes often decodes each frame on a cold core.
@@ -318,6 +321,14 @@ std::chrono::milliseconds SoundCardOutput::RefillWait() const {
     return std::max(wait, kShortestRefillWait);
 }
 
+std::chrono::milliseconds SoundCardOutput::PlayOutWait(uint64_t bytesLeft) const {
+    const uint64_t bytesPerSecond = static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerSecond_;
+    if (bytesPerSecond == 0) return kPlayOutPoll;
+    // Half of it: the cursor moves in whole device periods, and a wake after the period beyond
+    // the end would let the device read the ring's older bytes.
+    return std::max(std::chrono::milliseconds(bytesLeft * 500 / bytesPerSecond), kPlayOutPoll);
+}
+
 bool SoundCardOutput::CopyIntoBuffer(const uint8_t* data, uint32_t bytes) {
     void *first = nullptr, *second = nullptr;
     uint32_t firstBytes = 0, secondBytes = 0;
@@ -477,10 +488,12 @@ bool SoundCardOutput::PlayOut() {
             tail = target + kTailBlocks * blockBytes_;
         }
         // Without room for the silence (the cursor overran the queue) the end is the target.
-        const bool done = playedBytes_ >= (silenced ? tail : target);
+        const uint64_t end = silenced ? tail : target;
+        const uint64_t played = playedBytes_;
         positionLock_.Post();
-        if (done) break;
-        std::this_thread::sleep_for(kPlayOutPoll);
+        if (played >= end) break;
+        // A pause wakes the wait at once.
+        wake_.TimedWait(PlayOutWait(end - played));
     }
     Reset(true);
     return true;

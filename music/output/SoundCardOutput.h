@@ -137,6 +137,8 @@ private:
     bool HandleEvent(std::unique_ptr<Event> event);
     // How long a full ring plays before it is down to the refill mark.
     std::chrono::milliseconds RefillWait() const;
+    // Half of how long the cursor takes to pass bytesLeft, at least one poll.
+    std::chrono::milliseconds PlayOutWait(uint64_t bytesLeft) const;
     // Waits for room, then moves `bytes` from the event buffer into the ring.
     Error WriteBlock(uint32_t bytes);
     Error WriteToBuffer(uint32_t bytes);
