@@ -30,10 +30,14 @@ void prepareSceneDevice(render::RenderDevice& device, LightState& light) {
     prepareStage(device, 1, render::TextureFilter::Point);
 }
 
-render::Status drawSceneFrame(render::RenderDevice& device, WaterScene* scene, LightState& light, float dt) {
-    if (render::failed(device.beginScene())) return render::kFail;
+void prepareFrameState(render::RenderDevice& device) {
     device.setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
     device.setZEnable(false);
+}
+
+render::Status drawSceneFrame(render::RenderDevice& device, WaterScene* scene, LightState& light, float dt) {
+    if (render::failed(device.beginScene())) return render::kFail;
+    prepareFrameState(device);
     const render::Status drawn = scene != nullptr ? scene->updateAndDraw(dt) : render::kOk;
     light.updateLight(&device, dt);
     const render::Status ended = device.endScene();

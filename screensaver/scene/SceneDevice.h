@@ -15,6 +15,9 @@ class WaterScene;
 
 void prepareSceneDevice(platform::render::RenderDevice& device, LightState& light);
 
+// The state every frame's draws start from, set by drawSceneFrame after beginScene.
+void prepareFrameState(platform::render::RenderDevice& device);
+
 // scene may be null (a unit without one): the frame is then only cleared and lit.
 platform::render::Status drawSceneFrame(platform::render::RenderDevice& device, WaterScene* scene, LightState& light,
                                         float dt);

@@ -73,10 +73,9 @@ protected:
         device_->setTransform(render::TransformType::World, camera.world);
         device_->setTransform(render::TransformType::View, camera.view);
         device_->setTransform(render::TransformType::Projection, camera.projection);
-        device_->setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
-        device_->setZEnable(false);
         device_->clear(0xFF00FF00);
         EXPECT_FALSE(render::failed(device_->beginScene()));
+        prepareFrameState(*device_);
         EXPECT_FALSE(render::failed(drawPictures(*device_, surface, back, SlotAlpha::TextureAlpha)));
         EXPECT_FALSE(render::failed(drawPictures(*device_, surface, front, SlotAlpha::Modulate)));
         EXPECT_FALSE(render::failed(device_->endScene()));
