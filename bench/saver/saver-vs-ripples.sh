@@ -146,6 +146,9 @@ for size in $sizes; do
   run ripples env FRAME_COUNT_FILE="$work/ripples.frames" HOME="$work/home" LD_PRELOAD="$work/count.so" "$ripples" -root
   peer_frames=$(cat "$work/ripples.frames" 2>/dev/null || echo 0)
   peer_cpu=$cpu
+  # A peer that drew nothing would make every ratio meaningless.
+  [ "${peer_frames:-0}" -gt 0 ] || { echo "ripples drew no frame at $size" >&2; exit 1; }
+  [ "$saver_frames" -gt 0 ] || { echo "rillmere drew no frame at $size" >&2; exit 1; }
 
   kill "$xvfb"; wait "$xvfb" 2>/dev/null || true; xvfb=
   rm -f "$work/display"
