@@ -252,6 +252,8 @@ public:
         return glGetError() == GL_NO_ERROR ? kOk : kFail;
     }
 
+    Status bindTarget(const PixelTarget&) override { return kFail; }
+
     Status readBack(std::vector<uint8_t>& rgba, int& width, int& height) override {
         width = size_.backBufferWidth;
         height = size_.backBufferHeight;

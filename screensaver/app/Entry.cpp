@@ -45,13 +45,14 @@ bool wantsHelp(const std::vector<std::string>& args) {
     return !args.empty() && (args[0] == "-h" || args[0] == "--help" || args[0] == "-help");
 }
 
-// With RILLMERE_FRAME_STATS set, a run ends by telling how many frames it drew and the
-// processor time it took, all threads together (the software rasteriser's too).
-void reportFrameStats(uint32_t frames) {
+// With RILLMERE_FRAME_STATS set, a run ends by telling how many frames it drew, how many of
+// them missed a 60 Hz refresh and the processor time it took, all threads together (a
+// renderer's too).
+void reportFrameStats(const SceneSaver& saver) {
     if (std::getenv("RILLMERE_FRAME_STATS") == nullptr) return;
     timespec cpu{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    std::fprintf(stderr, "rillmere: frames %u cpu-seconds %.3f\n", frames,
+    std::fprintf(stderr, "rillmere: frames %u late %u cpu-seconds %.3f\n", saver.frameCounter(), saver.lateFrames(),
                  static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9);
 }
 
@@ -115,7 +116,7 @@ int runEntry(const std::vector<std::string>& args, ConfigureDialog configure) {
     }
     saver->create(backend, command, makeGlDevice);
     int result = saver->run();
-    reportFrameStats(saver->frameCounter());
+    reportFrameStats(*saver);
     // The host has said why (a display that did not open among the causes); a daemon or a
     // script must see the failure too.
     if (!saver->configurationAvailable() || saver->endedOnError()) result = 1;

@@ -121,7 +121,7 @@ TEST(HostHookOrder, LeftBlackDisplayGetsABlackWindowAndNoUnit) {
     const auto& unit = backend.surfaces()[1].request;
     EXPECT_EQ(unit.kind, platform::SurfaceKind::FullScreen);
     EXPECT_EQ(unit.display, 1);
-    EXPECT_TRUE(unit.softwareRendering);
+    EXPECT_EQ(unit.drawing, platform::Drawing::Pixels);
     EXPECT_EQ(unit.mode.width, 800);
     EXPECT_EQ(unit.mode.height, 600);
     EXPECT_EQ(unit.mode.format, platform::ModeFormat::X8R8G8B8);
@@ -157,8 +157,8 @@ TEST(HostHookOrder, AllScreensSameAppliesTheFirstScreensSettingsEverywhere) {
     host.create(backend, command(SaverMode::FullScreen));
     host.run();
     ASSERT_EQ(backend.surfaces().size(), 2u);
-    EXPECT_TRUE(backend.surfaces()[0].request.softwareRendering);
-    EXPECT_TRUE(backend.surfaces()[1].request.softwareRendering);
+    EXPECT_EQ(backend.surfaces()[0].request.drawing, platform::Drawing::Pixels);
+    EXPECT_EQ(backend.surfaces()[1].request.drawing, platform::Drawing::Pixels);
 }
 
 TEST(HostErrors, NoDisplayIsReportedUnderTheTitleAndRunStillAnswersZero) {
