@@ -10,6 +10,7 @@
 #include "coms/pack/PackFile.h"
 #include "platform/display/sdl/SdlDisplayBackend.h"
 #include "platform/fs/files.h"
+#include "platform/render/soft/SoftRenderDevice.h"
 #include "screensaver/app/SceneSaver.h"
 #include "screensaver/app/Snapshot.h"
 #include "screensaver/loaders/LoadPicture.h"
@@ -19,9 +20,15 @@ namespace screensaver {
 
 namespace {
 
-std::unique_ptr<platform::render::RenderDevice> makeGlDevice(const platform::SurfaceInfo&,
-                                                             const platform::render::DeviceSize& size,
-                                                             std::string& error) {
+// The CPU renderer where the surface is drawn as pixels, the GL device over a context.
+std::unique_ptr<platform::render::RenderDevice> makeDevice(const platform::SurfaceInfo& surface,
+                                                           const platform::render::DeviceSize& size,
+                                                           std::string& error) {
+    if (surface.hasPixels) {
+        std::unique_ptr<platform::render::RenderDevice> device = platform::render::SoftRenderDevice::create(size);
+        if (!device) error = "There is not enough memory to draw the screen saver.";
+        return device;
+    }
     auto device = platform::render::RenderDevice::create(size);
     if (!device) error = "The OpenGL driver lacks what the screen saver needs to draw.";
     return device;
@@ -114,7 +121,7 @@ int runEntry(const std::vector<std::string>& args, ConfigureDialog configure) {
         saver->setOffscreenSize(snapshotOptions.width, snapshotOptions.height);
         saver->setFrameObserver([&snapshotRun](ScreenSaverHost& host) { return snapshotRun.afterFrame(host); });
     }
-    saver->create(backend, command, makeGlDevice);
+    saver->create(backend, command, makeDevice);
     int result = saver->run();
     reportFrameStats(*saver);
     // The host has said why (a display that did not open among the causes); a daemon or a
