@@ -1,0 +1,80 @@
+// What the rasteriser hands the span kernels: a draw's resolved stage 0 state, and one row
+// of a triangle with its attributes as planes over the row.
+//
+// Every kernel follows the integer rules below, which are the device's definition of a
+// pixel (the SIMD kernels give the plain one's result bit for bit):
+// - Attributes are evaluated per pixel as at + dx * x in float. Colours are 0 ... 255.
+// - A colour becomes 8.8 fixed point (1.0 = 65280) as clamp(round(c * 128), 0, 32640) * 2.
+// - A texel position is s = round(u * 256 * width - 128) in 1/256 texels (GL's texel centres),
+//   the texel floor(s / 256), the bilinear weight s & 255. Bilinear: per channel
+//   h = t0 * (256 - f) + t1 * f across, then v = ht - (ht * (fy << 8) >> 16) + (hb * (fy << 8) >> 16)
+//   down; nearest: the texel of round(s / 256) times 256.
+// - Modulate: x = a * b >> 16, x + (x >> 8); Complement: 65280 - value.
+// - The 8-bit result is min(255, (value [+ specular] + 128) >> 8); blending takes 8-bit source
+//   and alpha: min(255, d255(src * fs + dst * fd)) with d255(x) = (x + 128 + ((x + 128) >> 8)) >> 8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/render/RenderDevice.h"
+
+namespace platform::render::soft {
+
+// Attribute slots; colours are in memory byte order (blue, green, red, alpha).
+enum Attribute : int {
+    kU,
+    kV,
+    kDiffuse0,
+    kDiffuse1,
+    kDiffuse2,
+    kDiffuse3,
+    kSpecular0,
+    kSpecular1,
+    kSpecular2,
+    kAttributes
+};
+
+struct ShadeState;
+
+// One row of a triangle: pixels x0 <= x < x1 of the row starting at pixels.
+struct SpanRow {
+    uint32_t* pixels = nullptr;
+    int x0 = 0, x1 = 0;
+    // Attribute (or attribute / w) at pixel x is at[k] + dx[k] * x; so is 1 / w (q).
+    float at[kAttributes];
+    float dx[kAttributes];
+    float qAt = 1, qDx = 0;
+};
+
+using SpanKernel = void (*)(const ShadeState& state, const SpanRow& row);
+
+// A draw's state as the kernels use it. Textures are read-only while a frame is drawn.
+struct ShadeState {
+    const uint32_t* texels = nullptr;  // null: stage 0 samples opaque white
+    int texWidth = 1, texHeight = 1;
+    TextureAddress addressU = TextureAddress::Wrap, addressV = TextureAddress::Wrap;
+    TextureFilter minFilter = TextureFilter::Point, magFilter = TextureFilter::Point;
+    TextureOp colorOp = TextureOp::Modulate, alphaOp = TextureOp::SelectArg1;
+    TextureArg colorArg1 = TextureArg::Texture, colorArg2 = TextureArg::Current;
+    TextureArg alphaArg1 = TextureArg::Texture, alphaArg2 = TextureArg::Current;
+    bool coverage = false;  // only with a texture
+    TexCoordRect coverageRect;
+    bool specular = false;
+    bool blend = false;
+    Blend source = Blend::One, destination = Blend::Zero;
+    // Chosen when the draw is recorded: by filter (0 nearest, 1 bilinear), and for rows whose
+    // w varies.
+    SpanKernel affine[2] = {nullptr, nullptr};
+    SpanKernel perspective[2] = {nullptr, nullptr};
+};
+
+// The kernels for state, fastest first: SIMD where the CPU and the state allow, else plain.
+void chooseKernels(ShadeState& state);
+
+// The plain kernel, for every state (also the reference of the tests). `linear` picks the
+// filter, `perspective` divides by q per pixel.
+template <bool linear, bool perspective>
+void plainSpan(const ShadeState& state, const SpanRow& row);
+
+}  // namespace platform::render::soft

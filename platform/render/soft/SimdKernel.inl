@@ -1,0 +1,143 @@
+// The SIMD span kernel, written once over a vector type V of N pixels and included by each
+// instruction set's file (inside its anonymous namespace) after it defines V. Pixels are
+// 32 bits in lanes; for the 16-bit channel arithmetic a vector of pixels is split into two
+// halves (unpack low and high), which V's unpacks and packs keep in one order.
+//
+// Included only by SpansSse2.cpp and SpansAvx2.cpp; see SimdSpans.h for the states taken.
+
+template <class V>
+struct Halves {
+    typename V::I low, high;
+};
+
+// Per pixel 32-bit values a (low 16 bits) and b (high) as four 16-bit channels a b c d.
+template <class V>
+Halves<V> channels(typename V::I ab, typename V::I cd) {
+    return {V::unpackLow32(ab, cd), V::unpackHigh32(ab, cd)};
+}
+
+template <class V>
+typename V::I fixedColour(typename V::F value) {
+    const typename V::F scaled = V::fmin(V::fmax(V::fmul(value, V::fset(128.0f)), V::fset(0.0f)), V::fset(32640.0f));
+    return V::shiftLeft32(V::round(scaled), 1);
+}
+
+template <class V>
+typename V::I modulate(typename V::I a, typename V::I b) {
+    const typename V::I x = V::mulHigh16(a, b);
+    return V::add16(x, V::shiftRight16(x, 8));
+}
+
+template <class V>
+typename V::I clampIndex(typename V::I i, typename V::I wrapMask, typename V::I last) {
+    return V::min32(V::max32(V::andBits(i, wrapMask), V::zero()), last);
+}
+
+template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverage, bool blend>
+void simdSpanOf(const ShadeState& s, const SpanRow& row) {
+    using I = typename V::I;
+    using F = typename V::F;
+    constexpr int N = V::N;
+    const F scaleU = V::fset(256.0f * static_cast<float>(s.texWidth));
+    const F scaleV = V::fset(256.0f * static_cast<float>(s.texHeight));
+    const I wrapU = V::set32(s.addressU == TextureAddress::Wrap ? s.texWidth - 1 : -1);
+    const I wrapV = V::set32(s.addressV == TextureAddress::Wrap ? s.texHeight - 1 : -1);
+    const I lastU = V::set32(s.texWidth - 1), lastV = V::set32(s.texHeight - 1);
+    const I byte = V::set32(0xFF), one32 = V::set32(1), full = V::set16(256);
+    const I alphaLanes = V::alphaLanes(), opaque = V::set16(65280), round = V::set16(128);
+    const float* at = row.at;
+    const float* dx = row.dx;
+    for (int x = row.x0; x < row.x1; x += N) {
+        const int n = row.x1 - x < N ? row.x1 - x : N;
+        const F fx = V::fadd(V::fset(static_cast<float>(x)), V::lanes());
+        const auto attribute = [&](int k) { return V::fadd(V::fset(at[k]), V::fmul(V::fset(dx[k]), fx)); };
+        const F u = attribute(kU), v = attribute(kV);
+        I keep = V::lanesBelow(n);
+        if constexpr (coverage) {
+            const TexCoordRect& r = s.coverageRect;
+            keep = V::andBits(keep, V::andBits(V::andBits(V::fge(u, V::fset(r.u0)), V::fge(v, V::fset(r.v0))),
+                                               V::andBits(V::flt(u, V::fset(r.u1)), V::flt(v, V::fset(r.v1)))));
+            if (V::none(keep)) continue;
+        }
+        const I su = V::round(V::fsub(V::fmul(u, scaleU), V::fset(128.0f)));
+        const I sv = V::round(V::fsub(V::fmul(v, scaleV), V::fset(128.0f)));
+        const I ix = V::shiftRightSigned32(su, 8), iy = V::shiftRightSigned32(sv, 8);
+        const I x0 = clampIndex<V>(ix, wrapU, lastU), x1 = clampIndex<V>(V::add32(ix, one32), wrapU, lastU);
+        const I y0 = V::timesWidth(clampIndex<V>(iy, wrapV, lastV), s.texWidth);
+        const I y1 = V::timesWidth(clampIndex<V>(V::add32(iy, one32), wrapV, lastV), s.texWidth);
+        const I t00 = V::gather(s.texels, V::add32(y0, x0)), t10 = V::gather(s.texels, V::add32(y0, x1));
+        const I t01 = V::gather(s.texels, V::add32(y1, x0)), t11 = V::gather(s.texels, V::add32(y1, x1));
+        const I wx = V::andBits(su, byte), wy = V::shiftLeft32(V::andBits(sv, byte), 8);
+        const I wx2 = V::orBits(wx, V::shiftLeft32(wx, 16)), wy2 = V::orBits(wy, V::shiftLeft32(wy, 16));
+
+        I diffuseBg = V::zero(), diffuseRa = V::zero(), specularBg = V::zero(), specularR = V::zero();
+        if constexpr (!(select && alphaMode == AlphaMode::Texture)) {
+            diffuseBg = V::orBits(fixedColour<V>(attribute(kDiffuse0)),
+                                  V::shiftLeft32(fixedColour<V>(attribute(kDiffuse1)), 16));
+            diffuseRa = V::orBits(fixedColour<V>(attribute(kDiffuse2)),
+                                  V::shiftLeft32(fixedColour<V>(attribute(kDiffuse3)), 16));
+        }
+        if constexpr (specular) {
+            specularBg = V::orBits(fixedColour<V>(attribute(kSpecular0)),
+                                   V::shiftLeft32(fixedColour<V>(attribute(kSpecular1)), 16));
+            specularR = fixedColour<V>(attribute(kSpecular2));
+        }
+
+        uint32_t* out = row.pixels + x;
+        alignas(32) uint32_t local[N] = {};
+        uint32_t* target = out;
+        if (n < N) {
+            for (int i = 0; i < n; ++i) local[i] = out[i];
+            target = local;
+        }
+        const bool all = V::all(keep);
+        const I old = blend || !all ? V::load(target) : V::zero();
+
+        const auto half = [&](bool high) {
+            const auto pick = [&](I a, I b) { return high ? V::unpackHigh32(a, b) : V::unpackLow32(a, b); };
+            const auto texel = [&](I t) { return high ? V::unpackHigh8(t) : V::unpackLow8(t); };
+            const I weightX = pick(wx2, wx2), weightY = pick(wy2, wy2), rest = V::sub16(full, weightX);
+            const I top = V::add16(V::mulLow16(texel(t00), rest), V::mulLow16(texel(t10), weightX));
+            const I bottom = V::add16(V::mulLow16(texel(t01), rest), V::mulLow16(texel(t11), weightX));
+            I tex = V::add16(V::sub16(top, V::mulHigh16(top, weightY)), V::mulHigh16(bottom, weightY));
+            if constexpr (coverage) tex = V::orBits(V::andNot(alphaLanes, tex), V::andBits(alphaLanes, opaque));
+            const I diffuse = pick(diffuseBg, diffuseRa);
+            const I colour = select ? tex : modulate<V>(tex, diffuse);
+            I alpha = tex;
+            if constexpr (alphaMode == AlphaMode::Modulate) alpha = modulate<V>(tex, diffuse);
+            if constexpr (alphaMode == AlphaMode::ModulateComplement) alpha = modulate<V>(tex, V::sub16(opaque, diffuse));
+            I result = V::orBits(V::andNot(alphaLanes, colour), V::andBits(alphaLanes, alpha));
+            if constexpr (specular) result = V::addSaturate16(result, pick(specularBg, specularR));
+            result = V::shiftRight16(V::addSaturate16(result, round), 8);
+            if constexpr (blend) {
+                const I a = V::broadcastAlpha16(result), destination = texel(old);
+                const I mixed = V::add16(V::mulLow16(result, a), V::mulLow16(destination, V::sub16(V::set16(255), a)));
+                const I t = V::add16(mixed, round);
+                result = V::shiftRight16(V::add16(t, V::shiftRight16(t, 8)), 8);
+            }
+            return result;
+        };
+        I pixels = V::pack16(half(false), half(true));
+        if (!all) pixels = V::orBits(V::andBits(keep, pixels), V::andNot(keep, old));
+        V::store(target, pixels);
+        if (n < N)
+            for (int i = 0; i < n; ++i) out[i] = local[i];
+    }
+}
+
+template <class V, int key>
+constexpr SpanKernel kernelOf() {
+    return simdSpanOf<V, (key / 24) != 0, AlphaMode(key / 8 % 3), (key / 4 % 2) != 0, (key / 2 % 2) != 0,
+                      (key % 2) != 0>;
+}
+
+template <class V, int... keys>
+SpanKernel pickKernel(int key, std::integer_sequence<int, keys...>) {
+    static constexpr SpanKernel table[] = {kernelOf<V, keys>()...};
+    return table[key];
+}
+
+template <class V>
+SpanKernel kernelFor(const SimdShape& shape) {
+    return pickKernel<V>(simdKey(shape), std::make_integer_sequence<int, kSimdKeys>{});
+}

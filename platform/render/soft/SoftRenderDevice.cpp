@@ -1,0 +1,423 @@
+// The CPU device: state as the GL device keeps it, draws transformed, clipped and culled on
+// the calling thread and binned by band, bands rasterised by the pool when the frame is due.
+#include "platform/render/soft/SoftRenderDevice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "platform/render/FixedFunctionLighting.h"
+#include "platform/render/soft/BandPool.h"
+#include "platform/render/soft/Clip.h"
+#include "platform/render/soft/Raster.h"
+
+namespace platform::render {
+
+namespace {
+
+using soft::BandRect;
+using soft::ScreenVertex;
+using soft::ShadeState;
+
+constexpr uint32_t kMaxTextureSide = 4096;
+constexpr int kMaxSide = 16384;
+constexpr uint32_t kClearEntry = 0x80000000u;  // a band entry that is a clear, not a triangle
+constexpr int kBandsPerThread = 4, kMinBandRows = 16;
+
+class SoftDevice;
+
+// Lets a texture reach its device (or learn that it is gone) before it changes.
+struct DeviceLink {
+    SoftDevice* device = nullptr;
+};
+
+class SoftTexture final : public Texture {
+public:
+    SoftTexture(std::shared_ptr<DeviceLink> link, uint32_t width, uint32_t height)
+        : link_(std::move(link)), width_(width), height_(height), texels_(size_t{width} * height, 0) {}
+    ~SoftTexture() override;
+    uint32_t width() const override { return width_; }
+    uint32_t height() const override { return height_; }
+    Status upload(const uint32_t* texels) override;
+    const uint32_t* texels() const { return texels_.data(); }
+    // The batch of draws that last sampled it.
+    uint64_t usedInBatch = UINT64_MAX;
+
+private:
+    std::shared_ptr<DeviceLink> link_;
+    uint32_t width_, height_;
+    std::vector<uint32_t> texels_;
+};
+
+struct Triangle {
+    uint32_t vertex[3];
+    uint32_t draw;
+};
+
+struct Stage {
+    TextureOp colorOp = TextureOp::Modulate, alphaOp = TextureOp::SelectArg1;
+    TextureArg colorArg1 = TextureArg::Texture, colorArg2 = TextureArg::Current;
+    TextureArg alphaArg1 = TextureArg::Texture, alphaArg2 = TextureArg::Current;
+    TextureFilter minFilter = TextureFilter::Point, magFilter = TextureFilter::Point;
+    TextureAddress addressU = TextureAddress::Wrap, addressV = TextureAddress::Wrap;
+    SoftTexture* texture = nullptr;
+};
+
+class SoftDevice final : public SoftRenderDevice {
+public:
+    explicit SoftDevice(const DeviceSize& size)
+        : link_(std::make_shared<DeviceLink>()), pool_(soft::BandPool::defaultThreads()) {
+        link_->device = this;
+        size_ = size;
+        resize(size.backBufferWidth, size.backBufferHeight);
+    }
+    ~SoftDevice() override { link_->device = nullptr; }
+
+    const DeviceSize& size() const override { return size_; }
+
+    void resize(int width, int height) override {
+        flush();
+        size_.backBufferWidth = std::clamp(width, 1, kMaxSide);
+        size_.backBufferHeight = std::clamp(height, 1, kMaxSide);
+        if (target_.pixels == nullptr) own_.assign(size_t(size_.backBufferWidth) * size_.backBufferHeight, 0);
+        const int threads = pool_.threads();
+        bandRows_ = std::max(kMinBandRows,
+                             (size_.backBufferHeight + threads * kBandsPerThread - 1) / (threads * kBandsPerThread));
+        bins_.assign(static_cast<size_t>((size_.backBufferHeight + bandRows_ - 1) / bandRows_), {});
+    }
+
+    // The host binds its surface's memory every frame; mostly it is the same as before.
+    Status bindTarget(const PixelTarget& target) override {
+        const bool external = target.pixels != nullptr && target.width > 0 && target.height > 0 &&
+                              target.pitchBytes >= target.width * 4 && target.pitchBytes % 4 == 0;
+        if (external && target.pixels == target_.pixels && target.width == target_.width &&
+            target.height == target_.height && target.pitchBytes == target_.pitchBytes)
+            return kOk;
+        flush();
+        target_ = external ? target : PixelTarget{};
+        if (external) {
+            own_ = {};
+            resize(target.width, target.height);
+        } else {
+            resize(size_.backBufferWidth, size_.backBufferHeight);
+        }
+        return external || target.pixels == nullptr ? kOk : kFail;
+    }
+
+    Status beginScene() override {
+        if (inScene_) return kFail;
+        inScene_ = true;
+        return kOk;
+    }
+
+    Status endScene() override {
+        if (!inScene_) return kFail;
+        inScene_ = false;
+        flush();
+        return kOk;
+    }
+
+    Status clear(uint32_t argb, float) override {
+        const auto index = static_cast<uint32_t>(clears_.size());
+        clears_.push_back(argb);
+        for (std::vector<uint32_t>& bin : bins_) bin.push_back(kClearEntry | index);
+        pending_ = true;
+        return kOk;
+    }
+
+    void setVertexFormat(VertexFormat format) override { format_ = format; }
+    void setLighting(bool on) override { lighting_.lighting = on; }
+    void setSpecular(bool on) override { specular_ = on; }
+    // Kept only: there is no depth buffer (see the header).
+    void setZEnable(bool on) override { zEnable_ = on; }
+    void setZFunc(Compare compare) override { zFunc_ = compare; }
+
+    void setTextureCoverage(const TexCoordRect* rect) override {
+        coverage_ = rect != nullptr;
+        if (rect != nullptr) coverageRect_ = *rect;
+    }
+    void setCullMode(Cull cull) override { cull_ = cull; }
+    void setShadeMode(Shade) override {}  // colours are always interpolated (Gouraud), as on GL
+    void setAlphaBlend(bool on) override { alphaBlend_ = on; }
+    void setBlend(Blend source, Blend destination) override {
+        source_ = source;
+        destination_ = destination;
+    }
+
+    void setColorOp(uint32_t stage, TextureOp op, TextureArg arg1, TextureArg arg2) override {
+        if (stage != 0) return;
+        stage_.colorOp = op;
+        stage_.colorArg1 = arg1;
+        stage_.colorArg2 = arg2;
+    }
+    void setAlphaOp(uint32_t stage, TextureOp op, TextureArg arg1, TextureArg arg2) override {
+        if (stage != 0) return;
+        stage_.alphaOp = op;
+        stage_.alphaArg1 = arg1;
+        stage_.alphaArg2 = arg2;
+    }
+    void setFilters(uint32_t stage, TextureFilter min, TextureFilter mag, TextureFilter) override {
+        if (stage != 0) return;
+        stage_.minFilter = min;
+        stage_.magFilter = mag;
+    }
+    void setAddress(uint32_t stage, TextureAddress u, TextureAddress v) override {
+        if (stage != 0) return;
+        stage_.addressU = u;
+        stage_.addressV = v;
+    }
+    void setTexCoordIndex(uint32_t, uint32_t) override {}  // one coordinate set only
+    void setTexture(uint32_t stage, Texture* texture) override {
+        if (stage == 0) stage_.texture = static_cast<SoftTexture*>(texture);
+    }
+
+    void setLight(uint32_t index, const Light& light) override {
+        if (index == 0) lighting_.light = light;
+    }
+    void lightEnable(uint32_t index, bool on) override {
+        if (index == 0) lighting_.lightEnabled = on;
+    }
+    void setMaterial(const Material& material) override { lighting_.material = material; }
+
+    void setTransform(TransformType type, const maths::Matrix& matrix) override {
+        switch (type) {
+        case TransformType::World: lighting_.world = matrix; break;
+        case TransformType::View:
+            view_ = matrix;
+            if (maths::Matrix pose; maths::inverse(matrix, pose))
+                lighting_.eye = {pose.m[3][0], pose.m[3][1], pose.m[3][2]};
+            break;
+        case TransformType::Projection: projection_ = matrix; break;
+        }
+    }
+
+    std::unique_ptr<Texture> createTexture(uint32_t width, uint32_t height) override {
+        if (width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide) return nullptr;
+        try {
+            return std::make_unique<SoftTexture>(link_, width, height);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+
+    Status drawIndexedTriangleList(const Vertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                                   uint32_t triangleCount) override {
+        if (format_ != VertexFormat::PositionNormalDiffuseTex1 || !inScene_) return kFail;
+        if (vertexCount == 0 || triangleCount == 0) return kOk;
+        if (vertices == nullptr || indices == nullptr) return kFail;
+        for (uint32_t i = 0; i < triangleCount * 3; ++i)
+            if (indices[i] >= vertexCount) return kFail;
+        if (lit_.size() < vertexCount) lit_.resize(vertexCount);
+        lightVertices(lighting_, vertices, vertexCount, lit_.data());
+        const auto draw = static_cast<uint32_t>(draws_.size());
+        draws_.push_back(shadeState());
+        if (stage_.texture != nullptr) stage_.texture->usedInBatch = batch_;
+
+        const maths::Matrix transform = maths::multiply(view_, projection_);
+        const auto base = static_cast<uint32_t>(screen_.size());
+        clipped_.resize(vertexCount);
+        screen_.resize(base + vertexCount);
+        for (uint32_t i = 0; i < vertexCount; ++i) {
+            clipped_[i] = soft::clipVertexOf(lit_[i], transform);
+            screen_[base + i] = soft::project(clipped_[i], viewport());
+        }
+        for (uint32_t t = 0; t < triangleCount; ++t) {
+            const uint16_t* index = indices + 3 * t;
+            const soft::ClipVertex* corner[3] = {&clipped_[index[0]], &clipped_[index[1]], &clipped_[index[2]]};
+            if (soft::inside(*corner[0]) && soft::inside(*corner[1]) && soft::inside(*corner[2]))
+                addTriangle({{base + index[0], base + index[1], base + index[2]}, draw});
+            else
+                addClipped(corner, draw);
+        }
+        pending_ = true;
+        return kOk;
+    }
+
+    Status finish() override {
+        flush();
+        return kOk;
+    }
+
+    Status readBack(std::vector<uint8_t>& rgba, int& width, int& height) override {
+        flush();
+        width = size_.backBufferWidth;
+        height = size_.backBufferHeight;
+        rgba.assign(size_t(width) * height * 4, 0);
+        const BandRect surface = surfaceRows(0, height);
+        for (int y = 0; y < surface.bottom; ++y) {
+            const uint32_t* row = surface.pixels + y * surface.pitch;
+            uint8_t* out = &rgba[size_t(y) * width * 4];
+            for (int x = 0; x < surface.width; ++x, out += 4) {
+                out[0] = static_cast<uint8_t>(row[x] >> 16);
+                out[1] = static_cast<uint8_t>(row[x] >> 8);
+                out[2] = static_cast<uint8_t>(row[x]);
+                out[3] = static_cast<uint8_t>(row[x] >> 24);
+            }
+        }
+        return kOk;
+    }
+
+    // Rasterises every recorded draw; a texture about to change calls it when it was sampled.
+    void flush() {
+        if (!pending_) return;
+        pool_.run(static_cast<int>(bins_.size()), [this](int band) { drawBand(band); });
+        for (std::vector<uint32_t>& bin : bins_) bin.clear();
+        draws_.clear();
+        screen_.clear();
+        triangles_.clear();
+        clears_.clear();
+        pending_ = false;
+        ++batch_;
+    }
+    bool samplesPending(const SoftTexture& texture) const { return pending_ && texture.usedInBatch == batch_; }
+
+private:
+    soft::Viewport viewport() const { return {size_.backBufferWidth, size_.backBufferHeight}; }
+
+    ShadeState shadeState() const {
+        ShadeState s;
+        if (stage_.texture != nullptr) {
+            s.texels = stage_.texture->texels();
+            s.texWidth = static_cast<int>(stage_.texture->width());
+            s.texHeight = static_cast<int>(stage_.texture->height());
+        }
+        s.addressU = stage_.addressU;
+        s.addressV = stage_.addressV;
+        s.minFilter = stage_.minFilter;
+        s.magFilter = stage_.magFilter;
+        s.colorOp = stage_.colorOp;
+        s.alphaOp = stage_.alphaOp;
+        s.colorArg1 = stage_.colorArg1;
+        s.colorArg2 = stage_.colorArg2;
+        s.alphaArg1 = stage_.alphaArg1;
+        s.alphaArg2 = stage_.alphaArg2;
+        s.coverage = coverage_ && stage_.texture != nullptr;
+        s.coverageRect = coverageRect_;
+        s.specular = specular_ && lighting_.lighting;
+        s.blend = alphaBlend_;
+        s.source = source_;
+        s.destination = destination_;
+        soft::chooseKernels(s);
+        return s;
+    }
+
+    // Culls by the visual winding (y runs down: clockwise on screen has a positive area).
+    bool culled(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) const {
+        if (cull_ == Cull::None) return false;
+        const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        return cull_ == Cull::Clockwise ? area > 0 : area < 0;
+    }
+
+    void addTriangle(const Triangle& triangle) {
+        const ScreenVertex& a = screen_[triangle.vertex[0]];
+        const ScreenVertex& b = screen_[triangle.vertex[1]];
+        const ScreenVertex& c = screen_[triangle.vertex[2]];
+        if (culled(a, b, c)) return;
+        const soft::RowRange rows = soft::rowsOf(a, b, c);
+        const int top = std::max(rows.top, 0), bottom = std::min(rows.bottom, size_.backBufferHeight);
+        if (top >= bottom) return;
+        const auto id = static_cast<uint32_t>(triangles_.size());
+        triangles_.push_back(triangle);
+        for (int band = top / bandRows_; band <= (bottom - 1) / bandRows_; ++band) bins_[size_t(band)].push_back(id);
+    }
+
+    void addClipped(const soft::ClipVertex* const corner[3], uint32_t draw) {
+        soft::ClipPolygon polygon;
+        soft::clipTriangle(corner, polygon);
+        if (polygon.count < 3) return;
+        const auto first = static_cast<uint32_t>(screen_.size());
+        for (int i = 0; i < polygon.count; ++i) screen_.push_back(soft::project(polygon.vertex[i], viewport()));
+        for (int i = 2; i < polygon.count; ++i)
+            addTriangle({{first, first + uint32_t(i) - 1, first + uint32_t(i)}, draw});
+    }
+
+    // Rows top <= y < bottom of the surface drawn into, clipped to it.
+    BandRect surfaceRows(int top, int bottom) {
+        BandRect r;
+        if (target_.pixels != nullptr) {
+            r.pixels = target_.pixels;
+            r.pitch = target_.pitchBytes / 4;
+            r.width = std::min(target_.width, size_.backBufferWidth);
+            r.bottom = std::min(bottom, target_.height);
+        } else {
+            r.pixels = own_.data();
+            r.pitch = size_.backBufferWidth;
+            r.width = size_.backBufferWidth;
+            r.bottom = std::min(bottom, size_.backBufferHeight);
+        }
+        r.top = top;
+        return r;
+    }
+
+    void drawBand(int band) {
+        const BandRect rect = surfaceRows(band * bandRows_, (band + 1) * bandRows_);
+        for (const uint32_t entry : bins_[size_t(band)]) {
+            if (entry & kClearEntry) {
+                const uint32_t colour = clears_[entry & ~kClearEntry];
+                for (int y = rect.top; y < rect.bottom; ++y)
+                    std::fill_n(rect.pixels + y * rect.pitch, rect.width, colour);
+                continue;
+            }
+            const Triangle& t = triangles_[entry];
+            soft::rasterise(draws_[t.draw], screen_[t.vertex[0]], screen_[t.vertex[1]], screen_[t.vertex[2]], rect);
+        }
+    }
+
+    DeviceSize size_;
+    std::shared_ptr<DeviceLink> link_;
+    soft::BandPool pool_;
+    PixelTarget target_;
+    std::vector<uint32_t> own_;
+
+    bool inScene_ = false;
+    VertexFormat format_ = VertexFormat::PositionNormalDiffuseTex1;
+    bool zEnable_ = true;
+    Compare zFunc_ = Compare::LessEqual;
+    Cull cull_ = Cull::CounterClockwise;
+    bool alphaBlend_ = false;
+    Blend source_ = Blend::One, destination_ = Blend::Zero;
+    bool coverage_ = false;
+    TexCoordRect coverageRect_;
+    bool specular_ = false;
+    Stage stage_;
+    LightingState lighting_;
+    maths::Matrix view_, projection_;
+
+    // The frame recorded so far: read by the pool's threads only inside flush, while the
+    // calling thread waits there, so it needs no lock.
+    bool pending_ = false;
+    uint64_t batch_ = 0;
+    int bandRows_ = kMinBandRows;
+    std::vector<ShadeState> draws_;
+    std::vector<ScreenVertex> screen_;
+    std::vector<Triangle> triangles_;
+    std::vector<uint32_t> clears_;
+    std::vector<std::vector<uint32_t>> bins_;  // per band: triangle ids and clears, in order
+
+    std::vector<LitVertex> lit_;
+    std::vector<soft::ClipVertex> clipped_;
+};
+
+SoftTexture::~SoftTexture() {
+    if (link_->device != nullptr && link_->device->samplesPending(*this)) link_->device->flush();
+}
+
+Status SoftTexture::upload(const uint32_t* texels) {
+    if (texels == nullptr) return kFail;
+    if (link_->device != nullptr && link_->device->samplesPending(*this)) link_->device->flush();
+    std::memcpy(texels_.data(), texels, texels_.size() * sizeof(uint32_t));
+    return kOk;
+}
+
+}  // namespace
+
+std::unique_ptr<SoftRenderDevice> SoftRenderDevice::create(const DeviceSize& size) {
+    try {
+        return std::make_unique<SoftDevice>(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace platform::render

@@ -1,0 +1,89 @@
+// The span kernels on SSE2, four pixels a step (x86-64's baseline).
+#include "platform/render/soft/SimdSpans.h"
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+
+#include <utility>
+
+namespace platform::render::soft {
+
+namespace {
+
+struct Sse2 {
+    using I = __m128i;
+    using F = __m128;
+    static constexpr int N = 4;
+
+    static F fset(float v) { return _mm_set1_ps(v); }
+    static F fadd(F a, F b) { return _mm_add_ps(a, b); }
+    static F fsub(F a, F b) { return _mm_sub_ps(a, b); }
+    static F fmul(F a, F b) { return _mm_mul_ps(a, b); }
+    static F fmin(F a, F b) { return _mm_min_ps(a, b); }
+    static F fmax(F a, F b) { return _mm_max_ps(a, b); }
+    static I fge(F a, F b) { return _mm_castps_si128(_mm_cmpge_ps(a, b)); }
+    static I flt(F a, F b) { return _mm_castps_si128(_mm_cmplt_ps(a, b)); }
+    static F lanes() { return _mm_set_ps(3, 2, 1, 0); }
+    static I round(F v) { return _mm_cvtps_epi32(v); }
+
+    static I zero() { return _mm_setzero_si128(); }
+    static I set32(int v) { return _mm_set1_epi32(v); }
+    static I set16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
+    static I alphaLanes() { return _mm_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull)); }
+    static I lanesBelow(int n) { return _mm_cmplt_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(n)); }
+    static bool none(I m) { return _mm_movemask_epi8(m) == 0; }
+    static bool all(I m) { return _mm_movemask_epi8(m) == 0xFFFF; }
+
+    static I andBits(I a, I b) { return _mm_and_si128(a, b); }
+    static I orBits(I a, I b) { return _mm_or_si128(a, b); }
+    static I andNot(I mask, I b) { return _mm_andnot_si128(mask, b); }
+    static I add32(I a, I b) { return _mm_add_epi32(a, b); }
+    static I shiftLeft32(I a, int n) { return _mm_slli_epi32(a, n); }
+    static I shiftRightSigned32(I a, int n) { return _mm_srai_epi32(a, n); }
+    static I min32(I a, I b) {
+        const I greater = _mm_cmpgt_epi32(a, b);
+        return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
+    }
+    static I max32(I a, I b) {
+        const I greater = _mm_cmpgt_epi32(a, b);
+        return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+    }
+    // Row offsets: exact in float, as rows and widths are at most 4096.
+    static I timesWidth(I row, int width) {
+        return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(row), _mm_set1_ps(static_cast<float>(width))));
+    }
+    static I gather(const uint32_t* base, I index) {
+        alignas(16) int32_t i[4];
+        _mm_store_si128(reinterpret_cast<I*>(i), index);
+        return _mm_set_epi32(static_cast<int>(base[i[3]]), static_cast<int>(base[i[2]]), static_cast<int>(base[i[1]]),
+                             static_cast<int>(base[i[0]]));
+    }
+
+    static I add16(I a, I b) { return _mm_add_epi16(a, b); }
+    static I sub16(I a, I b) { return _mm_sub_epi16(a, b); }
+    static I mulLow16(I a, I b) { return _mm_mullo_epi16(a, b); }
+    static I mulHigh16(I a, I b) { return _mm_mulhi_epu16(a, b); }
+    static I shiftRight16(I a, int n) { return _mm_srli_epi16(a, n); }
+    static I addSaturate16(I a, I b) { return _mm_adds_epu16(a, b); }
+    static I broadcastAlpha16(I a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF); }
+    static I unpackLow8(I a) { return _mm_unpacklo_epi8(a, _mm_setzero_si128()); }
+    static I unpackHigh8(I a) { return _mm_unpackhi_epi8(a, _mm_setzero_si128()); }
+    static I unpackLow32(I a, I b) { return _mm_unpacklo_epi32(a, b); }
+    static I unpackHigh32(I a, I b) { return _mm_unpackhi_epi32(a, b); }
+    static I pack16(I low, I high) { return _mm_packus_epi16(low, high); }
+    static I load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const I*>(p)); }
+    static void store(uint32_t* p, I v) { _mm_storeu_si128(reinterpret_cast<I*>(p), v); }
+};
+
+#include "platform/render/soft/SimdKernel.inl"
+
+}  // namespace
+
+SpanKernel sse2Kernel(const SimdShape& shape) { return kernelFor<Sse2>(shape); }
+
+}  // namespace platform::render::soft
+#else
+namespace platform::render::soft {
+SpanKernel sse2Kernel(const SimdShape&) { return nullptr; }
+}  // namespace platform::render::soft
+#endif
