@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "RecordingHost.h"
+#include "platform/render/soft/SoftRenderDevice.h"
 
 using namespace screensaver;
 using platform::InputEvent;
@@ -358,3 +359,45 @@ TEST(HostServices, MainWindowStaysHiddenUntilShown) {
 }
 
 }  // namespace
+
+// A unit drawn as pixels gets the surface's memory bound to its device before each frame's
+// drawing, the new memory after a resize included.
+TEST(HostServices, AUnitDrawnAsPixelsDrawsIntoTheSurfacesMemoryEveryFrame) {
+    ScriptedDisplayBackend backend({display("A", 0)});
+    struct ClearingHost : RecordingHost {
+        using RecordingHost::RecordingHost;
+        ScriptedDisplayBackend* scripted = nullptr;
+        int frames = 0;
+        std::vector<uint32_t> seenBeforeResize;
+        int onFrame() override {
+            if (++frames == 3) {
+                seenBeforeResize = scripted->surfaces()[0].pixels;
+                scripted->setSurfaceSize(0, 100, 50);
+            }
+            return 0;
+        }
+        int onDrawUnit() override {
+            platform::render::RenderDevice* device = currentDevice();
+            device->clear(frames < 3 ? 0xFF336699u : 0xFF112233u);
+            return device->finish();
+        }
+    };
+    ClearingHost host(backend);
+    host.scripted = &backend;
+    host.storedSettings.screens.resize(1);
+    host.storedSettings.screens[0].disableHardware = true;
+    host.setFrameObserver([&](ScreenSaverHost&) { return host.frames < 4; });
+    host.create(backend, command(SaverMode::FullScreen),
+                [](const platform::SurfaceInfo& surface, const platform::render::DeviceSize& size, std::string&) {
+                    EXPECT_TRUE(surface.hasPixels);
+                    return std::unique_ptr<platform::render::RenderDevice>(
+                        platform::render::SoftRenderDevice::create(size));
+                });
+    host.run();
+    ASSERT_EQ(host.seenBeforeResize.size(), 640u * 480u);
+    EXPECT_TRUE(std::all_of(host.seenBeforeResize.begin(), host.seenBeforeResize.end(),
+                            [](uint32_t p) { return (p & 0xFFFFFFu) == 0x336699u; }));
+    const std::vector<uint32_t>& resized = backend.surfaces()[0].pixels;
+    ASSERT_EQ(resized.size(), 100u * 50u);
+    EXPECT_TRUE(std::all_of(resized.begin(), resized.end(), [](uint32_t p) { return (p & 0xFFFFFFu) == 0x112233u; }));
+}
