@@ -16,7 +16,8 @@ namespace {
 
 bool holdsPlainRgb(const XWindowAttributes& attributes) {
     const Visual* visual = attributes.visual;
-    return visual != nullptr && visual->c_class == TrueColor && (attributes.depth == 24 || attributes.depth == 32) &&
+    // A 32-bit deep visual would take each pixel's top byte as its opacity.
+    return visual != nullptr && visual->c_class == TrueColor && attributes.depth == 24 &&
            visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
 }
 

@@ -1,8 +1,8 @@
 // A window's pixels in our memory, put on the window once a frame is drawn: through shared
 // memory (MIT-SHM) when the X server is on this machine, else sent with the request.
 //
-// Only windows whose visual holds 0x00RRGGBB pixels directly (TrueColor, 24 or 32 bits deep,
-// 32 bits a pixel) are taken: the frame is then the image, with no conversion. put() waits
+// Only windows whose visual holds 0x00RRGGBB pixels directly (TrueColor, 24 bits deep, 32 bits
+// a pixel) are taken: the frame is then the image, with no conversion. put() waits
 // until the server has the pixels, so the next frame may be drawn into them at once.
 #pragma once
 
