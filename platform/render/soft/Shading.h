@@ -6,12 +6,13 @@
 // - Attributes are evaluated per pixel as at + dx * x in float. Colours are 0 ... 255.
 // - A colour becomes 8.8 fixed point (1.0 = 65280) as clamp(round(c * 128), 0, 32640) * 2.
 // - A texel position is s = round(u * 256 * width - 128) in 1/256 texels (GL's texel centres),
-//   the texel floor(s / 256), the bilinear weight s & 255. Bilinear: per channel
-//   h = t0 * (256 - f) + t1 * f across, then v = ht - (ht * (fy << 8) >> 16) + (hb * (fy << 8) >> 16)
-//   down; nearest: the texel of round(s / 256) times 256.
+//   the texel floor(s / 256), the bilinear weight f = s & 255. Bilinear, per channel, in 8 bits
+//   each way: h = (t0 * (256 - f) + t1 * f + 128) >> 8 across, then the same down; nearest:
+//   the texel floor(u * width). Either becomes 8.8 as texel << 8.
 // - Modulate: x = a * b >> 16, x + (x >> 8); Complement: 65280 - value.
 // - The 8-bit result is min(255, (value [+ specular] + 128) >> 8); blending takes 8-bit source
-//   and alpha: min(255, d255(src * fs + dst * fd)) with d255(x) = (x + 128 + ((x + 128) >> 8)) >> 8.
+//   and alpha: min(255, m(src, fs) + m(dst, fd)) with m(x, f) = (x f + (x f >> 8) + 128) >> 8.
+// The texel and blend rules are llvmpipe's own, so the devices agree to the bit there.
 #pragma once
 
 #include <cstddef>

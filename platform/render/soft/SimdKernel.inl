@@ -67,7 +67,7 @@ void simdSpanOf(const ShadeState& s, const SpanRow& row) {
         const I y1 = V::timesWidth(clampIndex<V>(V::add32(iy, one32), wrapV, lastV), s.texWidth);
         const I t00 = V::gather(s.texels, V::add32(y0, x0)), t10 = V::gather(s.texels, V::add32(y0, x1));
         const I t01 = V::gather(s.texels, V::add32(y1, x0)), t11 = V::gather(s.texels, V::add32(y1, x1));
-        const I wx = V::andBits(su, byte), wy = V::shiftLeft32(V::andBits(sv, byte), 8);
+        const I wx = V::andBits(su, byte), wy = V::andBits(sv, byte);
         const I wx2 = V::orBits(wx, V::shiftLeft32(wx, 16)), wy2 = V::orBits(wy, V::shiftLeft32(wy, 16));
 
         I diffuseBg = V::zero(), diffuseRa = V::zero(), specularBg = V::zero(), specularR = V::zero();
@@ -96,24 +96,30 @@ void simdSpanOf(const ShadeState& s, const SpanRow& row) {
         const auto half = [&](bool high) {
             const auto pick = [&](I a, I b) { return high ? V::unpackHigh32(a, b) : V::unpackLow32(a, b); };
             const auto texel = [&](I t) { return high ? V::unpackHigh8(t) : V::unpackLow8(t); };
-            const I weightX = pick(wx2, wx2), weightY = pick(wy2, wy2), rest = V::sub16(full, weightX);
-            const I top = V::add16(V::mulLow16(texel(t00), rest), V::mulLow16(texel(t10), weightX));
-            const I bottom = V::add16(V::mulLow16(texel(t01), rest), V::mulLow16(texel(t11), weightX));
-            I tex = V::add16(V::sub16(top, V::mulHigh16(top, weightY)), V::mulHigh16(bottom, weightY));
+            const I weightX = pick(wx2, wx2), weightY = pick(wy2, wy2);
+            const auto lerp = [&](I a, I b, I weight) {
+                const I mixed = V::add16(V::mulLow16(a, V::sub16(full, weight)), V::mulLow16(b, weight));
+                return V::shiftRight16(V::add16(mixed, round), 8);
+            };
+            const I top = lerp(texel(t00), texel(t10), weightX), bottom = lerp(texel(t01), texel(t11), weightX);
+            I tex = V::shiftLeft16(lerp(top, bottom, weightY), 8);
             if constexpr (coverage) tex = V::orBits(V::andNot(alphaLanes, tex), V::andBits(alphaLanes, opaque));
             const I diffuse = pick(diffuseBg, diffuseRa);
             const I colour = select ? tex : modulate<V>(tex, diffuse);
             I alpha = tex;
             if constexpr (alphaMode == AlphaMode::Modulate) alpha = modulate<V>(tex, diffuse);
-            if constexpr (alphaMode == AlphaMode::ModulateComplement) alpha = modulate<V>(tex, V::sub16(opaque, diffuse));
+            if constexpr (alphaMode == AlphaMode::ModulateComplement)
+                alpha = modulate<V>(tex, V::sub16(opaque, diffuse));
             I result = V::orBits(V::andNot(alphaLanes, colour), V::andBits(alphaLanes, alpha));
             if constexpr (specular) result = V::addSaturate16(result, pick(specularBg, specularR));
             result = V::shiftRight16(V::addSaturate16(result, round), 8);
             if constexpr (blend) {
-                const I a = V::broadcastAlpha16(result), destination = texel(old);
-                const I mixed = V::add16(V::mulLow16(result, a), V::mulLow16(destination, V::sub16(V::set16(255), a)));
-                const I t = V::add16(mixed, round);
-                result = V::shiftRight16(V::add16(t, V::shiftRight16(t, 8)), 8);
+                const auto scale = [&](I x, I f) {
+                    const I t = V::mulLow16(x, f);
+                    return V::shiftRight16(V::add16(V::add16(t, V::shiftRight16(t, 8)), round), 8);
+                };
+                const I a = V::broadcastAlpha16(result);
+                result = V::add16(scale(result, a), scale(texel(old), V::sub16(V::set16(255), a)));
             }
             return result;
         };

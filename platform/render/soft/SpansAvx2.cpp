@@ -55,6 +55,7 @@ struct Avx2 {
     static I sub16(I a, I b) { return _mm256_sub_epi16(a, b); }
     static I mulLow16(I a, I b) { return _mm256_mullo_epi16(a, b); }
     static I mulHigh16(I a, I b) { return _mm256_mulhi_epu16(a, b); }
+    static I shiftLeft16(I a, int n) { return _mm256_slli_epi16(a, n); }
     static I shiftRight16(I a, int n) { return _mm256_srli_epi16(a, n); }
     static I addSaturate16(I a, I b) { return _mm256_adds_epu16(a, b); }
     static I broadcastAlpha16(I a) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0xFF), 0xFF); }

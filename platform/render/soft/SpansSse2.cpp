@@ -63,6 +63,7 @@ struct Sse2 {
     static I sub16(I a, I b) { return _mm_sub_epi16(a, b); }
     static I mulLow16(I a, I b) { return _mm_mullo_epi16(a, b); }
     static I mulHigh16(I a, I b) { return _mm_mulhi_epu16(a, b); }
+    static I shiftLeft16(I a, int n) { return _mm_slli_epi16(a, n); }
     static I shiftRight16(I a, int n) { return _mm_srli_epi16(a, n); }
     static I addSaturate16(I a, I b) { return _mm_adds_epu16(a, b); }
     static I broadcastAlpha16(I a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF); }
