@@ -54,6 +54,10 @@ using SpanKernel = void (*)(const ShadeState& state, const SpanRow& row);
 struct ShadeState {
     const uint32_t* texels = nullptr;  // null: stage 0 samples opaque white
     int texWidth = 1, texHeight = 1;
+    // The texels framed by one more on every side, as the address modes continue them
+    // ((texWidth + 2) a row, starting at texel (-1, -1)): a texel's right and lower neighbours
+    // are then always next to it. Null when not made (only the SIMD kernels read it).
+    const uint32_t* framed = nullptr;
     TextureAddress addressU = TextureAddress::Wrap, addressV = TextureAddress::Wrap;
     TextureFilter minFilter = TextureFilter::Point, magFilter = TextureFilter::Point;
     TextureOp colorOp = TextureOp::Modulate, alphaOp = TextureOp::SelectArg1;

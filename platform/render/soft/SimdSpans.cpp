@@ -12,7 +12,7 @@ bool isCurrent(TextureArg arg) { return arg == TextureArg::Diffuse || arg == Tex
 
 // The state as a kernel shape; false when no SIMD kernel draws it.
 bool shapeOf(const ShadeState& s, SimdShape& shape) {
-    if (s.texels == nullptr) return false;
+    if (s.texels == nullptr || s.framed == nullptr) return false;
     const bool wrapsU = s.addressU == TextureAddress::Wrap, wrapsV = s.addressV == TextureAddress::Wrap;
     if ((wrapsU && !powerOfTwo(s.texWidth)) || (wrapsV && !powerOfTwo(s.texHeight))) return false;
     if (s.colorOp == TextureOp::SelectArg1 && isArg(s.colorArg1, TextureArg::Texture))

@@ -52,12 +52,16 @@ struct Sse2 {
     static I timesWidth(I row, int width) {
         return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(row), _mm_set1_ps(static_cast<float>(width))));
     }
-    static I gather(const uint32_t* base, I index) {
-        alignas(16) int32_t i[4];
-        _mm_store_si128(reinterpret_cast<I*>(i), index);
-        return _mm_set_epi32(static_cast<int>(base[i[3]]), static_cast<int>(base[i[2]]), static_cast<int>(base[i[1]]),
-                             static_cast<int>(base[i[0]]));
+    static void storeIndex(int32_t* out, I index) { _mm_store_si128(reinterpret_cast<I*>(out), index); }
+    // The 64 bits at base + index[i] for pixels 0, 1 (low) or 2, 3 (high).
+    static I pairs(const uint32_t* base, const int32_t* index, bool high) {
+        const int k = high ? 2 : 0;
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + index[k]));
+        return _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(first), reinterpret_cast<const double*>(base + index[k + 1])));
     }
+    static I unpackLow64(I a, I b) { return _mm_unpacklo_epi64(a, b); }
+    static I unpackHigh64(I a, I b) { return _mm_unpackhi_epi64(a, b); }
 
     static I add16(I a, I b) { return _mm_add_epi16(a, b); }
     static I sub16(I a, I b) { return _mm_sub_epi16(a, b); }
