@@ -68,10 +68,13 @@ struct ShadeState {
     bool specular = false;
     bool blend = false;
     Blend source = Blend::One, destination = Blend::Zero;
-    // Chosen when the draw is recorded: by filter (0 nearest, 1 bilinear), and for rows whose
-    // w varies.
-    SpanKernel affine[2] = {nullptr, nullptr};
+    // Chosen when the draw is recorded: by filter (0 nearest, 1 bilinear) and whether the
+    // triangle has any specular colour (the same pixels either way, one kernel skips it), and
+    // for rows whose w varies.
+    SpanKernel affine[2][2] = {};
     SpanKernel perspective[2] = {nullptr, nullptr};
+    // The attributes the affine kernels read, as bits by slot; the rasteriser sets up no others.
+    uint32_t attributes = (1u << kAttributes) - 1;
 };
 
 // The kernels for state, fastest first: SIMD where the CPU and the state allow, else plain.

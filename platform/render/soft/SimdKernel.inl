@@ -82,14 +82,8 @@ void simdSpanOf(const ShadeState& s, const SpanRow& row) {
         }
 
         uint32_t* out = row.pixels + x;
-        alignas(32) uint32_t local[N] = {};
-        uint32_t* target = out;
-        if (n < N) {
-            for (int i = 0; i < n; ++i) local[i] = out[i];
-            target = local;
-        }
         const bool all = V::all(keep);
-        const I old = blend || !all ? V::load(target) : V::zero();
+        const I old = blend || !all ? (n < N ? V::loadFirst(out, n) : V::load(out)) : V::zero();
 
         const auto half = [&](bool high) {
             const auto pick = [&](I a, I b) { return high ? V::unpackHigh32(a, b) : V::unpackLow32(a, b); };
@@ -128,9 +122,10 @@ void simdSpanOf(const ShadeState& s, const SpanRow& row) {
         };
         I pixels = V::pack16(half(false), half(true));
         if (!all) pixels = V::orBits(V::andBits(keep, pixels), V::andNot(keep, old));
-        V::store(target, pixels);
         if (n < N)
-            for (int i = 0; i < n; ++i) out[i] = local[i];
+            V::storeFirst(out, pixels, n);
+        else
+            V::store(out, pixels);
     }
 }
 

@@ -76,6 +76,13 @@ struct Avx2 {
     static I pack16(I low, I high) { return _mm256_packus_epi16(low, high); }
     static I load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const I*>(p)); }
     static void store(uint32_t* p, I v) { _mm256_storeu_si256(reinterpret_cast<I*>(p), v); }
+    // The first n < 8 pixels only (masked: lanes past them are neither read nor written).
+    static I loadFirst(const uint32_t* p, int n) {
+        return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), lanesBelow(n));
+    }
+    static void storeFirst(uint32_t* p, I v, int n) {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), lanesBelow(n), v);
+    }
 };
 
 #include "platform/render/soft/SimdKernel.inl"

@@ -78,6 +78,17 @@ struct Sse2 {
     static I pack16(I low, I high) { return _mm_packus_epi16(low, high); }
     static I load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const I*>(p)); }
     static void store(uint32_t* p, I v) { _mm_storeu_si128(reinterpret_cast<I*>(p), v); }
+    // The first n < 4 pixels only (the rest of the row may end there).
+    static I loadFirst(const uint32_t* p, int n) {
+        alignas(16) uint32_t local[4] = {};
+        for (int i = 0; i < n; ++i) local[i] = p[i];
+        return _mm_load_si128(reinterpret_cast<const I*>(local));
+    }
+    static void storeFirst(uint32_t* p, I v, int n) {
+        alignas(16) uint32_t local[4];
+        _mm_store_si128(reinterpret_cast<I*>(local), v);
+        for (int i = 0; i < n; ++i) p[i] = local[i];
+    }
 };
 
 #include "platform/render/soft/SimdKernel.inl"
