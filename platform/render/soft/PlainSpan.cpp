@@ -37,25 +37,24 @@ uint32_t channel(uint32_t texel, int c) { return texel >> (8 * c) & 0xFFu; }
 // Stage 0's texel in 8.8 per channel (blue, green, red, alpha).
 template <bool linear>
 void sample(const ShadeState& s, float u, float v, uint32_t out[4]) {
-    const int32_t su = roundToInt(u * (256.0f * static_cast<float>(s.texWidth)) - 128.0f);
-    const int32_t sv = roundToInt(v * (256.0f * static_cast<float>(s.texHeight)) - 128.0f);
     const auto at = [&](int32_t x, int32_t y) {
         return s.texels[static_cast<size_t>(texelIndex(y, s.texHeight, s.addressV)) * static_cast<size_t>(s.texWidth) +
                         static_cast<size_t>(texelIndex(x, s.texWidth, s.addressU))];
     };
     if constexpr (!linear) {
-        // round(s / 256) without overflow at INT32_MAX.
-        const uint32_t texel = at((su >> 8) + ((su >> 7) & 1), (sv >> 8) + ((sv >> 7) & 1));
+        const uint32_t texel = at(roundToInt(std::floor(u * static_cast<float>(s.texWidth))),
+                                  roundToInt(std::floor(v * static_cast<float>(s.texHeight))));
         for (int c = 0; c < 4; ++c) out[c] = channel(texel, c) << 8;
     } else {
+        const int32_t su = roundToInt(u * (256.0f * static_cast<float>(s.texWidth)) - 128.0f);
+        const int32_t sv = roundToInt(v * (256.0f * static_cast<float>(s.texHeight)) - 128.0f);
         const int32_t x = su >> 8, y = sv >> 8;
-        const uint32_t fx = static_cast<uint32_t>(su) & 0xFFu, fy8 = (static_cast<uint32_t>(sv) & 0xFFu) << 8;
+        const uint32_t fx = static_cast<uint32_t>(su) & 0xFFu, fy = static_cast<uint32_t>(sv) & 0xFFu;
         const uint32_t t00 = at(x, y), t10 = at(x + 1, y), t01 = at(x, y + 1), t11 = at(x + 1, y + 1);
-        for (int c = 0; c < 4; ++c) {
-            const uint32_t top = channel(t00, c) * (256 - fx) + channel(t10, c) * fx;
-            const uint32_t bottom = channel(t01, c) * (256 - fx) + channel(t11, c) * fx;
-            out[c] = top - (top * fy8 >> 16) + (bottom * fy8 >> 16);
-        }
+        const auto lerp = [](uint32_t a, uint32_t b, uint32_t f) { return (a * (256 - f) + b * f + 128) >> 8; };
+        for (int c = 0; c < 4; ++c)
+            out[c] = lerp(lerp(channel(t00, c), channel(t10, c), fx), lerp(channel(t01, c), channel(t11, c), fx), fy)
+                     << 8;
     }
 }
 
@@ -91,9 +90,10 @@ uint32_t factor(Blend blend, uint32_t alpha) {
     return 0;
 }
 
-uint32_t divide255(uint32_t x) {
-    const uint32_t t = x + 128;
-    return (t + (t >> 8)) >> 8;
+// x * f / 255, rounded as the GL rasteriser's blender does.
+uint32_t scale255(uint32_t x, uint32_t f) {
+    const uint32_t t = x * f;
+    return (t + (t >> 8) + 128) >> 8;
 }
 
 // The pixel's colour before blending (8 bits per channel), false where coverage discards it.
@@ -126,7 +126,7 @@ uint32_t blend(const ShadeState& s, const uint32_t source[4], uint32_t destinati
     const uint32_t fs = factor(s.source, source[3]), fd = factor(s.destination, source[3]);
     uint32_t result = 0;
     for (int c = 0; c < 4; ++c) {
-        const uint32_t value = divide255(source[c] * fs + channel(destination, c) * fd);
+        const uint32_t value = scale255(source[c], fs) + scale255(channel(destination, c), fd);
         result |= (value > 255 ? 255 : value) << (8 * c);
     }
     return result;

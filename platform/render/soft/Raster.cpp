@@ -57,29 +57,34 @@ void rasterise(const ShadeState& state, const ScreenVertex& a, const ScreenVerte
     const float inverseArea = 1.0f / area;
     const bool affine = a.q == b.q && b.q == c.q;
 
+    // The slots the kernels read, in order.
+    int slots[kAttributes], used = 0;
+    for (int k = 0; k < kAttributes; ++k)
+        if (!affine || (state.attributes >> k & 1u)) slots[used++] = k;
     SpanRow row;
     Plane planes[kAttributes];
     Plane q{1, 0, 0};
-    if (affine) {
-        for (int k = 0; k < kAttributes; ++k)
-            planes[k] = planeOf(a, b, c, a.attribute[k], b.attribute[k], c.attribute[k], inverseArea);
-    } else {
-        for (int k = 0; k < kAttributes; ++k)
-            planes[k] = planeOf(a, b, c, a.attribute[k] * a.q, b.attribute[k] * b.q, c.attribute[k] * c.q, inverseArea);
-        q = planeOf(a, b, c, a.q, b.q, c.q, inverseArea);
+    for (int i = 0; i < used; ++i) {
+        const int k = slots[i];
+        planes[k] = affine ? planeOf(a, b, c, a.attribute[k], b.attribute[k], c.attribute[k], inverseArea)
+                           : planeOf(a, b, c, a.attribute[k] * a.q, b.attribute[k] * b.q, c.attribute[k] * c.q,
+                                     inverseArea);
+        row.dx[k] = planes[k].dx;
     }
+    if (!affine) q = planeOf(a, b, c, a.q, b.q, c.q, inverseArea);
+    row.qDx = q.dx;
     bool linear = state.magFilter == TextureFilter::Linear;
-    if (state.texels != nullptr) {
+    if (state.texels != nullptr && state.minFilter != state.magFilter) {
         // The filter is chosen per triangle, from its (affine) texture scale.
-        const Plane u = affine ? planes[kU]
-                               : planeOf(a, b, c, a.attribute[kU], b.attribute[kU], c.attribute[kU], inverseArea);
-        const Plane v = affine ? planes[kV]
-                               : planeOf(a, b, c, a.attribute[kV], b.attribute[kV], c.attribute[kV], inverseArea);
+        const Plane u = planeOf(a, b, c, a.attribute[kU], b.attribute[kU], c.attribute[kU], inverseArea);
+        const Plane v = planeOf(a, b, c, a.attribute[kV], b.attribute[kV], c.attribute[kV], inverseArea);
         linear = (minifies(state, u, v) ? state.minFilter : state.magFilter) == TextureFilter::Linear;
     }
-    const SpanKernel kernel = affine ? state.affine[linear] : state.perspective[linear];
-    for (int k = 0; k < kAttributes; ++k) row.dx[k] = planes[k].dx;
-    row.qDx = q.dx;
+    const auto lit = [](const ScreenVertex& p) {
+        return p.attribute[kSpecular0] != 0 || p.attribute[kSpecular1] != 0 || p.attribute[kSpecular2] != 0;
+    };
+    const bool specular = lit(a) || lit(b) || lit(c);
+    const SpanKernel kernel = affine ? state.affine[linear][specular] : state.perspective[linear];
 
     const ScreenVertex* v[3] = {&a, &b, &c};
     if (above(v[1], v[0])) std::swap(v[0], v[1]);
@@ -98,8 +103,10 @@ void rasterise(const ShadeState& state, const ScreenVertex& a, const ScreenVerte
         row.x0 = std::max(0, firstCentreFrom(longOnLeft ? xLong : xShort));
         row.x1 = std::min(band.width, firstCentreFrom(longOnLeft ? xShort : xLong));
         if (row.x0 >= row.x1) continue;
-        for (int k = 0; k < kAttributes; ++k)
-            row.at[k] = planes[k].origin + planes[k].dy * centre + planes[k].dx * 0.5f;
+        for (int i = 0; i < used; ++i) {
+            const Plane& p = planes[slots[i]];
+            row.at[slots[i]] = p.origin + p.dy * centre + p.dx * 0.5f;
+        }
         row.qAt = q.origin + q.dy * centre + q.dx * 0.5f;
         row.pixels = band.pixels + static_cast<ptrdiff_t>(y) * band.pitch;
         kernel(state, row);

@@ -6,12 +6,13 @@
 // - Attributes are evaluated per pixel as at + dx * x in float. Colours are 0 ... 255.
 // - A colour becomes 8.8 fixed point (1.0 = 65280) as clamp(round(c * 128), 0, 32640) * 2.
 // - A texel position is s = round(u * 256 * width - 128) in 1/256 texels (GL's texel centres),
-//   the texel floor(s / 256), the bilinear weight s & 255. Bilinear: per channel
-//   h = t0 * (256 - f) + t1 * f across, then v = ht - (ht * (fy << 8) >> 16) + (hb * (fy << 8) >> 16)
-//   down; nearest: the texel of round(s / 256) times 256.
+//   the texel floor(s / 256), the bilinear weight f = s & 255. Bilinear, per channel, in 8 bits
+//   each way: h = (t0 * (256 - f) + t1 * f + 128) >> 8 across, then the same down; nearest:
+//   the texel floor(u * width). Either becomes 8.8 as texel << 8.
 // - Modulate: x = a * b >> 16, x + (x >> 8); Complement: 65280 - value.
 // - The 8-bit result is min(255, (value [+ specular] + 128) >> 8); blending takes 8-bit source
-//   and alpha: min(255, d255(src * fs + dst * fd)) with d255(x) = (x + 128 + ((x + 128) >> 8)) >> 8.
+//   and alpha: min(255, m(src, fs) + m(dst, fd)) with m(x, f) = (x f + (x f >> 8) + 128) >> 8.
+// The texel and blend rules are llvmpipe's own, so the devices agree to the bit there.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +54,10 @@ using SpanKernel = void (*)(const ShadeState& state, const SpanRow& row);
 struct ShadeState {
     const uint32_t* texels = nullptr;  // null: stage 0 samples opaque white
     int texWidth = 1, texHeight = 1;
+    // The texels framed by one more on every side, as the address modes continue them
+    // ((texWidth + 2) a row, starting at texel (-1, -1)): a texel's right and lower neighbours
+    // are then always next to it. Null when not made (only the SIMD kernels read it).
+    const uint32_t* framed = nullptr;
     TextureAddress addressU = TextureAddress::Wrap, addressV = TextureAddress::Wrap;
     TextureFilter minFilter = TextureFilter::Point, magFilter = TextureFilter::Point;
     TextureOp colorOp = TextureOp::Modulate, alphaOp = TextureOp::SelectArg1;
@@ -63,10 +68,13 @@ struct ShadeState {
     bool specular = false;
     bool blend = false;
     Blend source = Blend::One, destination = Blend::Zero;
-    // Chosen when the draw is recorded: by filter (0 nearest, 1 bilinear), and for rows whose
-    // w varies.
-    SpanKernel affine[2] = {nullptr, nullptr};
+    // Chosen when the draw is recorded: by filter (0 nearest, 1 bilinear) and whether the
+    // triangle has any specular colour (the same pixels either way, one kernel skips it), and
+    // for rows whose w varies.
+    SpanKernel affine[2][2] = {};
     SpanKernel perspective[2] = {nullptr, nullptr};
+    // The attributes the affine kernels read, as bits by slot; the rasteriser sets up no others.
+    uint32_t attributes = (1u << kAttributes) - 1;
 };
 
 // The kernels for state, fastest first: SIMD where the CPU and the state allow, else plain.

@@ -28,11 +28,6 @@ typename V::I modulate(typename V::I a, typename V::I b) {
     return V::add16(x, V::shiftRight16(x, 8));
 }
 
-template <class V>
-typename V::I clampIndex(typename V::I i, typename V::I wrapMask, typename V::I last) {
-    return V::min32(V::max32(V::andBits(i, wrapMask), V::zero()), last);
-}
-
 template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverage, bool blend>
 void simdSpanOf(const ShadeState& s, const SpanRow& row) {
     using I = typename V::I;
@@ -40,9 +35,14 @@ void simdSpanOf(const ShadeState& s, const SpanRow& row) {
     constexpr int N = V::N;
     const F scaleU = V::fset(256.0f * static_cast<float>(s.texWidth));
     const F scaleV = V::fset(256.0f * static_cast<float>(s.texHeight));
+    // Clamped texels continue from -1 (the frame) to width - 1, wrapped ones from 0.
     const I wrapU = V::set32(s.addressU == TextureAddress::Wrap ? s.texWidth - 1 : -1);
     const I wrapV = V::set32(s.addressV == TextureAddress::Wrap ? s.texHeight - 1 : -1);
+    const I firstU = V::set32(s.addressU == TextureAddress::Wrap ? 0 : -1);
+    const I firstV = V::set32(s.addressV == TextureAddress::Wrap ? 0 : -1);
     const I lastU = V::set32(s.texWidth - 1), lastV = V::set32(s.texHeight - 1);
+    const int stride = s.texWidth + 2;
+    const uint32_t* const framed = s.framed;
     const I byte = V::set32(0xFF), one32 = V::set32(1), full = V::set16(256);
     const I alphaLanes = V::alphaLanes(), opaque = V::set16(65280), round = V::set16(128);
     const float* at = row.at;
@@ -61,13 +61,11 @@ void simdSpanOf(const ShadeState& s, const SpanRow& row) {
         }
         const I su = V::round(V::fsub(V::fmul(u, scaleU), V::fset(128.0f)));
         const I sv = V::round(V::fsub(V::fmul(v, scaleV), V::fset(128.0f)));
-        const I ix = V::shiftRightSigned32(su, 8), iy = V::shiftRightSigned32(sv, 8);
-        const I x0 = clampIndex<V>(ix, wrapU, lastU), x1 = clampIndex<V>(V::add32(ix, one32), wrapU, lastU);
-        const I y0 = V::timesWidth(clampIndex<V>(iy, wrapV, lastV), s.texWidth);
-        const I y1 = V::timesWidth(clampIndex<V>(V::add32(iy, one32), wrapV, lastV), s.texWidth);
-        const I t00 = V::gather(s.texels, V::add32(y0, x0)), t10 = V::gather(s.texels, V::add32(y0, x1));
-        const I t01 = V::gather(s.texels, V::add32(y1, x0)), t11 = V::gather(s.texels, V::add32(y1, x1));
-        const I wx = V::andBits(su, byte), wy = V::shiftLeft32(V::andBits(sv, byte), 8);
+        const I ix = V::min32(V::max32(V::andBits(V::shiftRightSigned32(su, 8), wrapU), firstU), lastU);
+        const I iy = V::min32(V::max32(V::andBits(V::shiftRightSigned32(sv, 8), wrapV), firstV), lastV);
+        alignas(32) int32_t texel00[N];
+        V::storeIndex(texel00, V::add32(V::timesWidth(V::add32(iy, one32), stride), V::add32(ix, one32)));
+        const I wx = V::andBits(su, byte), wy = V::andBits(sv, byte);
         const I wx2 = V::orBits(wx, V::shiftLeft32(wx, 16)), wy2 = V::orBits(wy, V::shiftLeft32(wy, 16));
 
         I diffuseBg = V::zero(), diffuseRa = V::zero(), specularBg = V::zero(), specularR = V::zero();
@@ -84,44 +82,50 @@ void simdSpanOf(const ShadeState& s, const SpanRow& row) {
         }
 
         uint32_t* out = row.pixels + x;
-        alignas(32) uint32_t local[N] = {};
-        uint32_t* target = out;
-        if (n < N) {
-            for (int i = 0; i < n; ++i) local[i] = out[i];
-            target = local;
-        }
         const bool all = V::all(keep);
-        const I old = blend || !all ? V::load(target) : V::zero();
+        const I old = blend || !all ? (n < N ? V::loadFirst(out, n) : V::load(out)) : V::zero();
 
         const auto half = [&](bool high) {
             const auto pick = [&](I a, I b) { return high ? V::unpackHigh32(a, b) : V::unpackLow32(a, b); };
             const auto texel = [&](I t) { return high ? V::unpackHigh8(t) : V::unpackLow8(t); };
-            const I weightX = pick(wx2, wx2), weightY = pick(wy2, wy2), rest = V::sub16(full, weightX);
-            const I top = V::add16(V::mulLow16(texel(t00), rest), V::mulLow16(texel(t10), weightX));
-            const I bottom = V::add16(V::mulLow16(texel(t01), rest), V::mulLow16(texel(t11), weightX));
-            I tex = V::add16(V::sub16(top, V::mulHigh16(top, weightY)), V::mulHigh16(bottom, weightY));
+            const I weightX = pick(wx2, wx2), weightY = pick(wy2, wy2);
+            const auto lerp = [&](I a, I b, I weight) {
+                const I mixed = V::add16(V::mulLow16(a, V::sub16(full, weight)), V::mulLow16(b, weight));
+                return V::shiftRight16(V::add16(mixed, round), 8);
+            };
+            // Each texel with its right neighbour, on this row and the next.
+            const I above = V::pairs(framed, texel00, high), below = V::pairs(framed + stride, texel00, high);
+            const I aboveLow = V::unpackLow8(above), aboveHigh = V::unpackHigh8(above);
+            const I belowLow = V::unpackLow8(below), belowHigh = V::unpackHigh8(below);
+            const I top = lerp(V::unpackLow64(aboveLow, aboveHigh), V::unpackHigh64(aboveLow, aboveHigh), weightX);
+            const I bottom = lerp(V::unpackLow64(belowLow, belowHigh), V::unpackHigh64(belowLow, belowHigh), weightX);
+            I tex = V::shiftLeft16(lerp(top, bottom, weightY), 8);
             if constexpr (coverage) tex = V::orBits(V::andNot(alphaLanes, tex), V::andBits(alphaLanes, opaque));
             const I diffuse = pick(diffuseBg, diffuseRa);
             const I colour = select ? tex : modulate<V>(tex, diffuse);
             I alpha = tex;
             if constexpr (alphaMode == AlphaMode::Modulate) alpha = modulate<V>(tex, diffuse);
-            if constexpr (alphaMode == AlphaMode::ModulateComplement) alpha = modulate<V>(tex, V::sub16(opaque, diffuse));
+            if constexpr (alphaMode == AlphaMode::ModulateComplement)
+                alpha = modulate<V>(tex, V::sub16(opaque, diffuse));
             I result = V::orBits(V::andNot(alphaLanes, colour), V::andBits(alphaLanes, alpha));
             if constexpr (specular) result = V::addSaturate16(result, pick(specularBg, specularR));
             result = V::shiftRight16(V::addSaturate16(result, round), 8);
             if constexpr (blend) {
-                const I a = V::broadcastAlpha16(result), destination = texel(old);
-                const I mixed = V::add16(V::mulLow16(result, a), V::mulLow16(destination, V::sub16(V::set16(255), a)));
-                const I t = V::add16(mixed, round);
-                result = V::shiftRight16(V::add16(t, V::shiftRight16(t, 8)), 8);
+                const auto scale = [&](I x, I f) {
+                    const I t = V::mulLow16(x, f);
+                    return V::shiftRight16(V::add16(V::add16(t, V::shiftRight16(t, 8)), round), 8);
+                };
+                const I a = V::broadcastAlpha16(result);
+                result = V::add16(scale(result, a), scale(texel(old), V::sub16(V::set16(255), a)));
             }
             return result;
         };
         I pixels = V::pack16(half(false), half(true));
         if (!all) pixels = V::orBits(V::andBits(keep, pixels), V::andNot(keep, old));
-        V::store(target, pixels);
         if (n < N)
-            for (int i = 0; i < n; ++i) out[i] = local[i];
+            V::storeFirst(out, pixels, n);
+        else
+            V::store(out, pixels);
     }
 }
 

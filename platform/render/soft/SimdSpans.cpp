@@ -12,7 +12,7 @@ bool isCurrent(TextureArg arg) { return arg == TextureArg::Diffuse || arg == Tex
 
 // The state as a kernel shape; false when no SIMD kernel draws it.
 bool shapeOf(const ShadeState& s, SimdShape& shape) {
-    if (s.texels == nullptr) return false;
+    if (s.texels == nullptr || s.framed == nullptr) return false;
     const bool wrapsU = s.addressU == TextureAddress::Wrap, wrapsV = s.addressV == TextureAddress::Wrap;
     if ((wrapsU && !powerOfTwo(s.texWidth)) || (wrapsV && !powerOfTwo(s.texHeight))) return false;
     if (s.colorOp == TextureOp::SelectArg1 && isArg(s.colorArg1, TextureArg::Texture))
@@ -59,9 +59,20 @@ SimdLevel simdLevel() { return level.load(std::memory_order_relaxed); }
 
 void setSimdLevel(SimdLevel wanted) { level.store(wanted < bestSimdLevel() ? wanted : bestSimdLevel()); }
 
-SpanKernel simdSpan(const ShadeState& state) {
+uint32_t simdAttributes(const ShadeState& state) {
+    SimdShape shape;
+    if (!shapeOf(state, shape)) return (1u << kAttributes) - 1;
+    uint32_t bits = 1u << kU | 1u << kV;
+    if (!(shape.select && shape.alpha == AlphaMode::Texture))
+        bits |= 1u << kDiffuse0 | 1u << kDiffuse1 | 1u << kDiffuse2 | 1u << kDiffuse3;
+    if (shape.specular) bits |= 1u << kSpecular0 | 1u << kSpecular1 | 1u << kSpecular2;
+    return bits;
+}
+
+SpanKernel simdSpan(const ShadeState& state, bool specular) {
     SimdShape shape;
     if (!shapeOf(state, shape)) return nullptr;
+    shape.specular = specular;
     switch (simdLevel()) {
     case SimdLevel::Avx2: return avx2Kernel(shape);
     case SimdLevel::Sse2: return sse2Kernel(shape);

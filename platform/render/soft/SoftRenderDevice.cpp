@@ -41,6 +41,9 @@ public:
     uint32_t height() const override { return height_; }
     Status upload(const uint32_t* texels) override;
     const uint32_t* texels() const { return texels_.data(); }
+    // The framed copy for these address modes (see ShadeState), made on first use after an
+    // upload; null when out of memory.
+    const uint32_t* framed(TextureAddress u, TextureAddress v);
     // The batch of draws that last sampled it.
     uint64_t usedInBatch = UINT64_MAX;
 
@@ -48,6 +51,7 @@ private:
     std::shared_ptr<DeviceLink> link_;
     uint32_t width_, height_;
     std::vector<uint32_t> texels_;
+    std::vector<uint32_t> framed_[4];  // by address modes u, v
 };
 
 struct Triangle {
@@ -275,12 +279,13 @@ public:
 private:
     soft::Viewport viewport() const { return {size_.backBufferWidth, size_.backBufferHeight}; }
 
-    ShadeState shadeState() const {
+    ShadeState shadeState() {
         ShadeState s;
         if (stage_.texture != nullptr) {
             s.texels = stage_.texture->texels();
             s.texWidth = static_cast<int>(stage_.texture->width());
             s.texHeight = static_cast<int>(stage_.texture->height());
+            s.framed = stage_.texture->framed(stage_.addressU, stage_.addressV);
         }
         s.addressU = stage_.addressU;
         s.addressV = stage_.addressV;
@@ -407,7 +412,31 @@ Status SoftTexture::upload(const uint32_t* texels) {
     if (texels == nullptr) return kFail;
     if (link_->device != nullptr && link_->device->samplesPending(*this)) link_->device->flush();
     std::memcpy(texels_.data(), texels, texels_.size() * sizeof(uint32_t));
+    for (std::vector<uint32_t>& frame : framed_) frame = {};
     return kOk;
+}
+
+const uint32_t* SoftTexture::framed(TextureAddress u, TextureAddress v) {
+    std::vector<uint32_t>& frame = framed_[int(u == TextureAddress::Clamp) * 2 + int(v == TextureAddress::Clamp)];
+    if (!frame.empty()) return frame.data();
+    const int w = static_cast<int>(width_), h = static_cast<int>(height_);
+    const auto continued = [](int i, int n, TextureAddress address) {
+        if (address == TextureAddress::Clamp) return std::clamp(i, 0, n - 1);
+        return (i % n + n) % n;
+    };
+    try {
+        frame.resize(size_t(w + 2) * size_t(h + 2));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    for (int y = -1; y <= h; ++y) {
+        const uint32_t* row = &texels_[size_t(continued(y, h, v)) * size_t(w)];
+        uint32_t* out = &frame[size_t(y + 1) * size_t(w + 2)];
+        out[0] = row[continued(-1, w, u)];
+        std::memcpy(out + 1, row, size_t(w) * sizeof(uint32_t));
+        out[w + 1] = row[continued(w, w, u)];
+    }
+    return frame.data();
 }
 
 }  // namespace

@@ -47,14 +47,25 @@ struct Avx2 {
     static I min32(I a, I b) { return _mm256_min_epi32(a, b); }
     static I max32(I a, I b) { return _mm256_max_epi32(a, b); }
     static I timesWidth(I row, int width) { return _mm256_mullo_epi32(row, _mm256_set1_epi32(width)); }
-    static I gather(const uint32_t* base, I index) {
-        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 4);
+    static void storeIndex(int32_t* out, I index) { _mm256_store_si256(reinterpret_cast<I*>(out), index); }
+    // The 64 bits at base + index[i] for pixels 0, 1, 4, 5 (low) or 2, 3, 6, 7 (high).
+    static I pairs(const uint32_t* base, const int32_t* index, bool high) {
+        const int k = high ? 2 : 0;
+        const auto two = [&](int a, int b) {
+            const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + index[a]));
+            return _mm_castpd_si128(
+                _mm_loadh_pd(_mm_castsi128_pd(first), reinterpret_cast<const double*>(base + index[b])));
+        };
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(two(k, k + 1)), two(k + 4, k + 5), 1);
     }
+    static I unpackLow64(I a, I b) { return _mm256_unpacklo_epi64(a, b); }
+    static I unpackHigh64(I a, I b) { return _mm256_unpackhi_epi64(a, b); }
 
     static I add16(I a, I b) { return _mm256_add_epi16(a, b); }
     static I sub16(I a, I b) { return _mm256_sub_epi16(a, b); }
     static I mulLow16(I a, I b) { return _mm256_mullo_epi16(a, b); }
     static I mulHigh16(I a, I b) { return _mm256_mulhi_epu16(a, b); }
+    static I shiftLeft16(I a, int n) { return _mm256_slli_epi16(a, n); }
     static I shiftRight16(I a, int n) { return _mm256_srli_epi16(a, n); }
     static I addSaturate16(I a, I b) { return _mm256_adds_epu16(a, b); }
     static I broadcastAlpha16(I a) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0xFF), 0xFF); }
@@ -65,6 +76,13 @@ struct Avx2 {
     static I pack16(I low, I high) { return _mm256_packus_epi16(low, high); }
     static I load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const I*>(p)); }
     static void store(uint32_t* p, I v) { _mm256_storeu_si256(reinterpret_cast<I*>(p), v); }
+    // The first n < 8 pixels only (masked: lanes past them are neither read nor written).
+    static I loadFirst(const uint32_t* p, int n) {
+        return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), lanesBelow(n));
+    }
+    static void storeFirst(uint32_t* p, I v, int n) {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), lanesBelow(n), v);
+    }
 };
 
 #include "platform/render/soft/SimdKernel.inl"

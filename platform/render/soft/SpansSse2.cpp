@@ -52,17 +52,22 @@ struct Sse2 {
     static I timesWidth(I row, int width) {
         return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(row), _mm_set1_ps(static_cast<float>(width))));
     }
-    static I gather(const uint32_t* base, I index) {
-        alignas(16) int32_t i[4];
-        _mm_store_si128(reinterpret_cast<I*>(i), index);
-        return _mm_set_epi32(static_cast<int>(base[i[3]]), static_cast<int>(base[i[2]]), static_cast<int>(base[i[1]]),
-                             static_cast<int>(base[i[0]]));
+    static void storeIndex(int32_t* out, I index) { _mm_store_si128(reinterpret_cast<I*>(out), index); }
+    // The 64 bits at base + index[i] for pixels 0, 1 (low) or 2, 3 (high).
+    static I pairs(const uint32_t* base, const int32_t* index, bool high) {
+        const int k = high ? 2 : 0;
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + index[k]));
+        return _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(first), reinterpret_cast<const double*>(base + index[k + 1])));
     }
+    static I unpackLow64(I a, I b) { return _mm_unpacklo_epi64(a, b); }
+    static I unpackHigh64(I a, I b) { return _mm_unpackhi_epi64(a, b); }
 
     static I add16(I a, I b) { return _mm_add_epi16(a, b); }
     static I sub16(I a, I b) { return _mm_sub_epi16(a, b); }
     static I mulLow16(I a, I b) { return _mm_mullo_epi16(a, b); }
     static I mulHigh16(I a, I b) { return _mm_mulhi_epu16(a, b); }
+    static I shiftLeft16(I a, int n) { return _mm_slli_epi16(a, n); }
     static I shiftRight16(I a, int n) { return _mm_srli_epi16(a, n); }
     static I addSaturate16(I a, I b) { return _mm_adds_epu16(a, b); }
     static I broadcastAlpha16(I a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF); }
@@ -73,6 +78,17 @@ struct Sse2 {
     static I pack16(I low, I high) { return _mm_packus_epi16(low, high); }
     static I load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const I*>(p)); }
     static void store(uint32_t* p, I v) { _mm_storeu_si128(reinterpret_cast<I*>(p), v); }
+    // The first n < 4 pixels only (the rest of the row may end there).
+    static I loadFirst(const uint32_t* p, int n) {
+        alignas(16) uint32_t local[4] = {};
+        for (int i = 0; i < n; ++i) local[i] = p[i];
+        return _mm_load_si128(reinterpret_cast<const I*>(local));
+    }
+    static void storeFirst(uint32_t* p, I v, int n) {
+        alignas(16) uint32_t local[4];
+        _mm_store_si128(reinterpret_cast<I*>(local), v);
+        for (int i = 0; i < n; ++i) p[i] = local[i];
+    }
 };
 
 #include "platform/render/soft/SimdKernel.inl"
