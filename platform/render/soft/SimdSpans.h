@@ -14,8 +14,6 @@ namespace platform::render::soft {
 // Null when the state is not one of those above or the CPU has no SIMD path; `specular`
 // false gives the kernel that leaves the specular colour out.
 SpanKernel simdSpan(const ShadeState& state, bool specular);
-// The attributes those kernels read.
-uint32_t simdAttributes(const ShadeState& state);
 
 enum class SimdLevel { None, Sse2, Avx2 };
 // The best level the CPU has, and the level simdSpan uses (at most that; tests lower it to
