@@ -72,8 +72,7 @@ void simdSpanOf(const ShadeState& s, const SpanRows& rows) {
             const I sv = V::round(V::fsub(V::fmul(v, scaleV), V::fset(128.0f)));
             const I ix = V::min32(V::max32(V::andBits(V::shiftRightSigned32(su, 8), wrapU), firstU), lastU);
             const I iy = V::min32(V::max32(V::andBits(V::shiftRightSigned32(sv, 8), wrapV), firstV), lastV);
-            alignas(32) int32_t texel00[N];
-            V::storeIndex(texel00, V::add32(V::timesWidth(V::add32(iy, one32), stride), V::add32(ix, one32)));
+            const I texel00 = V::add32(V::timesWidth(V::add32(iy, one32), stride), V::add32(ix, one32));
             const I wx = V::andBits(su, byte), wy = V::andBits(sv, byte);
             const I wx2 = V::orBits(wx, V::shiftLeft32(wx, 16)), wy2 = V::orBits(wy, V::shiftLeft32(wy, 16));
 

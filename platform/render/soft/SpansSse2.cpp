@@ -52,13 +52,12 @@ struct Sse2 {
     static I timesWidth(I row, int width) {
         return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(row), _mm_set1_ps(static_cast<float>(width))));
     }
-    static void storeIndex(int32_t* out, I index) { _mm_store_si128(reinterpret_cast<I*>(out), index); }
-    // The 64 bits at base + index[i] for pixels 0, 1 (low) or 2, 3 (high).
-    static I pairs(const uint32_t* base, const int32_t* index, bool high) {
-        const int k = high ? 2 : 0;
-        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + index[k]));
-        return _mm_castpd_si128(
-            _mm_loadh_pd(_mm_castsi128_pd(first), reinterpret_cast<const double*>(base + index[k + 1])));
+    // The 64 bits at base + index for pixels 0, 1 (low) or 2, 3 (high).
+    static I pairs(const uint32_t* base, I index, bool high) {
+        const I two = high ? _mm_unpackhi_epi64(index, index) : index;
+        const int a = _mm_cvtsi128_si32(two), b = _mm_cvtsi128_si32(_mm_srli_si128(two, 4));
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + a));
+        return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(first), reinterpret_cast<const double*>(base + b)));
     }
     static I unpackLow64(I a, I b) { return _mm_unpacklo_epi64(a, b); }
     static I unpackHigh64(I a, I b) { return _mm_unpackhi_epi64(a, b); }
