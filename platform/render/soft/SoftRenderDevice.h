@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/render/RenderDevice.h"
+#include "platform/render/FixedFunctionDevice.h"
 
 namespace platform::render {
 
@@ -31,7 +31,7 @@ struct PixelTarget {
     int pitchBytes = 0;
 };
 
-class SoftRenderDevice : public RenderDevice {
+class SoftRenderDevice : public FixedFunctionDevice {
 public:
     // Null on failure (a size that cannot be allocated).
     static std::unique_ptr<SoftRenderDevice> create(const DeviceSize& size);
