@@ -46,12 +46,15 @@ void simdSpanOf(const ShadeState& s, const SpanRows& rows) {
     const I byte = V::set32(0xFF), one32 = V::set32(1), full = V::set16(256);
     const I alphaLanes = V::alphaLanes(), opaque = V::set16(65280), round = V::set16(128);
     constexpr bool diffuseRead = !(select && alphaMode == AlphaMode::Texture);
+    // The diffuse alpha shows only where the alpha is modulated by it.
+    constexpr bool diffuseAlphaRead = alphaMode != AlphaMode::Texture;
     F dx[kAttributes];
     for (int k = 0; k < kAttributes; ++k) dx[k] = V::fset(rows.dx[k]);
     for (int i = 0; i < rows.count; ++i) {
         F at[kAttributes];
         for (int k = 0; k < kAttributes; ++k)
-            at[k] = k < kDiffuse0 || (diffuseRead && k < kSpecular0) || (specular && k >= kSpecular0)
+            at[k] = k < kDiffuse0 || (diffuseRead && k < kDiffuse3) || (diffuseAlphaRead && k == kDiffuse3) ||
+                            (specular && k >= kSpecular0)
                         ? V::fset(rowStart(rows, k, i))
                         : V::fset(0.0f);
         uint32_t* const pixelsOfRow = rows.pixels[i];
@@ -80,8 +83,9 @@ void simdSpanOf(const ShadeState& s, const SpanRows& rows) {
             if constexpr (diffuseRead) {
                 diffuseBg = V::orBits(fixedColour<V>(attribute(kDiffuse0)),
                                       V::shiftLeft32(fixedColour<V>(attribute(kDiffuse1)), 16));
-                diffuseRa = V::orBits(fixedColour<V>(attribute(kDiffuse2)),
-                                      V::shiftLeft32(fixedColour<V>(attribute(kDiffuse3)), 16));
+                diffuseRa = fixedColour<V>(attribute(kDiffuse2));
+                if constexpr (diffuseAlphaRead)
+                    diffuseRa = V::orBits(diffuseRa, V::shiftLeft32(fixedColour<V>(attribute(kDiffuse3)), 16));
             }
             if constexpr (specular) {
                 specularBg = V::orBits(fixedColour<V>(attribute(kSpecular0)),
