@@ -79,6 +79,7 @@ void rasterise(const ShadeState& state, const ScreenVertex& a, const ScreenVerte
     const bool affine = a.q == b.q && b.q == c.q;
 
     SpanRows rows;
+    rows.width = band.width;
     setPlanes(a, b, c, inverseArea, !affine, rows);
     bool linear = state.magFilter == TextureFilter::Linear;
     if (state.texels != nullptr && state.minFilter != state.magFilter) {

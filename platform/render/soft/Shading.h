@@ -45,14 +45,17 @@ struct SpanRows {
     static constexpr int kMaxRows = 32;
     float origin[kAttributes], dx[kAttributes], dy[kAttributes];
     float qOrigin = 1, qDx = 0, qDy = 0;
+    int width = 0;  // of the rows in memory
     int count = 0;
     uint32_t* pixels[kMaxRows];
     int x0[kMaxRows], x1[kMaxRows];
     float centre[kMaxRows];
 };
 
-// The row's attributes at pixel x = 0, as every kernel computes them.
-inline float rowStart(const SpanRows& rows, int k, int i) {
+// The row's attributes at pixel x = 0, as every kernel computes them. Static: the AVX2 kernels'
+// file is built with AVX2, and no copy of it may stand in for the others' (so for every
+// function those kernels share).
+static inline float rowStart(const SpanRows& rows, int k, int i) {
     return rows.origin[k] + rows.dy[k] * rows.centre[i] + rows.dx[k] * 0.5f;
 }
 

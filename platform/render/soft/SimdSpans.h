@@ -30,7 +30,7 @@ struct SimdShape {
     bool specular = false, coverage = false, blend = false;
 };
 inline constexpr int kSimdKeys = 2 * 3 * 2 * 2 * 2;
-constexpr int simdKey(const SimdShape& s) {
+static constexpr int simdKey(const SimdShape& s) {
     return (((int(s.select) * 3 + int(s.alpha)) * 2 + int(s.specular)) * 2 + int(s.coverage)) * 2 + int(s.blend);
 }
 SpanKernel sse2Kernel(const SimdShape& shape);

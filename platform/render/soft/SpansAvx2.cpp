@@ -12,10 +12,13 @@ namespace platform::render::soft {
 
 namespace {
 
+#include "platform/render/soft/Sse2Vector.inl"
+
 struct Avx2 {
     using I = __m256i;
     using F = __m256;
     static constexpr int N = 8;
+    using Narrow = Sse2;
 
     static F fset(float v) { return _mm256_set1_ps(v); }
     static F fadd(F a, F b) { return _mm256_add_ps(a, b); }
