@@ -38,7 +38,8 @@ public:
 
     // Draws into target from now on, after finishing what was drawn before; its size becomes
     // the back buffer's. A target with null pixels means the device's own buffer (the
-    // default). The memory must outlive its use; the device never frees it.
+    // default), and so does a target whose pitch cannot hold its width. The memory must outlive
+    // its use; the device never frees it.
     virtual void bindTarget(const PixelTarget& target) = 0;
 };
 
