@@ -11,13 +11,11 @@ void chooseKernels(ShadeState& state) {
     state.affine[1][0] = state.affine[1][1] = plainSpan<true, false>;
     state.perspective[0] = plainSpan<false, true>;
     state.perspective[1] = plainSpan<true, true>;
-    state.attributes = (1u << kAttributes) - 1;
     if (simdSpan(state, false) == nullptr) return;
     // Neither filter is chosen with the SIMD kernels, which are bilinear only.
     if (state.minFilter != TextureFilter::Linear || state.magFilter != TextureFilter::Linear) return;
     state.affine[1][0] = simdSpan(state, false);
     state.affine[1][1] = simdSpan(state, state.specular);
-    state.attributes = simdAttributes(state);
 }
 
 }  // namespace platform::render::soft

@@ -135,20 +135,26 @@ uint32_t blend(const ShadeState& s, const uint32_t source[4], uint32_t destinati
 }  // namespace
 
 template <bool linear, bool perspective>
-void plainSpan(const ShadeState& state, const SpanRow& row) {
-    for (int x = row.x0; x < row.x1; ++x) {
-        const float fx = static_cast<float>(x);
-        float a[kAttributes];
-        const float w = perspective ? 1.0f / (row.qAt + row.qDx * fx) : 1.0f;
-        for (int k = 0; k < kAttributes; ++k) a[k] = (row.at[k] + row.dx[k] * fx) * w;
-        uint32_t colour[4];
-        if (shade<linear>(state, a, colour)) row.pixels[x] = blend(state, colour, row.pixels[x]);
+void plainSpan(const ShadeState& state, const SpanRows& rows) {
+    for (int i = 0; i < rows.count; ++i) {
+        float at[kAttributes];
+        for (int k = 0; k < kAttributes; ++k) at[k] = rowStart(rows, k, i);
+        const float qAt = rows.qOrigin + rows.qDy * rows.centre[i] + rows.qDx * 0.5f;
+        uint32_t* pixels = rows.pixels[i];
+        for (int x = rows.x0[i]; x < rows.x1[i]; ++x) {
+            const float fx = static_cast<float>(x);
+            float a[kAttributes];
+            const float w = perspective ? 1.0f / (qAt + rows.qDx * fx) : 1.0f;
+            for (int k = 0; k < kAttributes; ++k) a[k] = (at[k] + rows.dx[k] * fx) * w;
+            uint32_t colour[4];
+            if (shade<linear>(state, a, colour)) pixels[x] = blend(state, colour, pixels[x]);
+        }
     }
 }
 
-template void plainSpan<false, false>(const ShadeState&, const SpanRow&);
-template void plainSpan<true, false>(const ShadeState&, const SpanRow&);
-template void plainSpan<false, true>(const ShadeState&, const SpanRow&);
-template void plainSpan<true, true>(const ShadeState&, const SpanRow&);
+template void plainSpan<false, false>(const ShadeState&, const SpanRows&);
+template void plainSpan<true, false>(const ShadeState&, const SpanRows&);
+template void plainSpan<false, true>(const ShadeState&, const SpanRows&);
+template void plainSpan<true, true>(const ShadeState&, const SpanRows&);
 
 }  // namespace platform::render::soft

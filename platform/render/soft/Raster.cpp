@@ -36,6 +36,27 @@ Plane planeOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& 
     return p;
 }
 
+// Every attribute's plane at once (the same arithmetic as planeOf, in loops the compiler
+// vectorises); with perspective, of attribute / w.
+void setPlanes(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, float inverseArea, bool perspective,
+               SpanRows& rows) {
+    const float qa = perspective ? a.q : 1.0f, qb = perspective ? b.q : 1.0f, qc = perspective ? c.q : 1.0f;
+    const float cy = c.y - a.y, by = b.y - a.y, bx = b.x - a.x, cx = c.x - a.x;
+    for (int k = 0; k < kAttributes; ++k) {
+        const float va = a.attribute[k] * qa;
+        const float db = b.attribute[k] * qb - va, dc = c.attribute[k] * qc - va;
+        rows.dx[k] = (db * cy - dc * by) * inverseArea;
+        rows.dy[k] = (dc * bx - db * cx) * inverseArea;
+        rows.origin[k] = va - rows.dx[k] * a.x - rows.dy[k] * a.y;
+    }
+    if (perspective) {
+        const Plane q = planeOf(a, b, c, a.q, b.q, c.q, inverseArea);
+        rows.qOrigin = q.origin;
+        rows.qDx = q.dx;
+        rows.qDy = q.dy;
+    }
+}
+
 // Whether stage 0 minifies: more than one texel per pixel along x or y.
 bool minifies(const ShadeState& s, const Plane& u, const Plane& v) {
     const float w = static_cast<float>(s.texWidth), h = static_cast<float>(s.texHeight);
@@ -57,22 +78,9 @@ void rasterise(const ShadeState& state, const ScreenVertex& a, const ScreenVerte
     const float inverseArea = 1.0f / area;
     const bool affine = a.q == b.q && b.q == c.q;
 
-    // The slots the kernels read, in order.
-    int slots[kAttributes], used = 0;
-    for (int k = 0; k < kAttributes; ++k)
-        if (!affine || (state.attributes >> k & 1u)) slots[used++] = k;
-    SpanRow row;
-    Plane planes[kAttributes];
-    Plane q{1, 0, 0};
-    for (int i = 0; i < used; ++i) {
-        const int k = slots[i];
-        planes[k] = affine ? planeOf(a, b, c, a.attribute[k], b.attribute[k], c.attribute[k], inverseArea)
-                           : planeOf(a, b, c, a.attribute[k] * a.q, b.attribute[k] * b.q, c.attribute[k] * c.q,
-                                     inverseArea);
-        row.dx[k] = planes[k].dx;
-    }
-    if (!affine) q = planeOf(a, b, c, a.q, b.q, c.q, inverseArea);
-    row.qDx = q.dx;
+    SpanRows rows;
+    rows.width = band.width;
+    setPlanes(a, b, c, inverseArea, !affine, rows);
     bool linear = state.magFilter == TextureFilter::Linear;
     if (state.texels != nullptr && state.minFilter != state.magFilter) {
         // The filter is chosen per triangle, from its (affine) texture scale.
@@ -100,17 +108,20 @@ void rasterise(const ShadeState& state, const ScreenVertex& a, const ScreenVerte
         const float centre = static_cast<float>(y) + 0.5f;
         const float xLong = longEdge.xAt(centre);
         const float xShort = centre < v[1]->y ? upper.xAt(centre) : lower.xAt(centre);
-        row.x0 = std::max(0, firstCentreFrom(longOnLeft ? xLong : xShort));
-        row.x1 = std::min(band.width, firstCentreFrom(longOnLeft ? xShort : xLong));
-        if (row.x0 >= row.x1) continue;
-        for (int i = 0; i < used; ++i) {
-            const Plane& p = planes[slots[i]];
-            row.at[slots[i]] = p.origin + p.dy * centre + p.dx * 0.5f;
+        const int x0 = std::max(0, firstCentreFrom(longOnLeft ? xLong : xShort));
+        const int x1 = std::min(band.width, firstCentreFrom(longOnLeft ? xShort : xLong));
+        if (x0 >= x1) continue;
+        const int i = rows.count++;
+        rows.pixels[i] = band.pixels + static_cast<ptrdiff_t>(y) * band.pitch;
+        rows.x0[i] = x0;
+        rows.x1[i] = x1;
+        rows.centre[i] = centre;
+        if (rows.count == SpanRows::kMaxRows) {
+            kernel(state, rows);
+            rows.count = 0;
         }
-        row.qAt = q.origin + q.dy * centre + q.dx * 0.5f;
-        row.pixels = band.pixels + static_cast<ptrdiff_t>(y) * band.pitch;
-        kernel(state, row);
     }
+    if (rows.count > 0) kernel(state, rows);
 }
 
 }  // namespace platform::render::soft

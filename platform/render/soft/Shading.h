@@ -38,17 +38,28 @@ enum Attribute : int {
 
 struct ShadeState;
 
-// One row of a triangle: pixels x0 <= x < x1 of the row starting at pixels.
-struct SpanRow {
-    uint32_t* pixels = nullptr;
-    int x0 = 0, x1 = 0;
-    // Attribute (or attribute / w) at pixel x is at[k] + dx[k] * x; so is 1 / w (q).
-    float at[kAttributes];
-    float dx[kAttributes];
-    float qAt = 1, qDx = 0;
+// Rows of one triangle: row i is pixels x0[i] <= x < x1[i] of the row starting at pixels[i],
+// whose centre line is at `centre[i]`. Attribute k (or attribute / w) at pixel x of row i is
+// at + dx[k] * x with at = origin[k] + dy[k] * centre[i] + dx[k] * 0.5; 1 / w (q) likewise.
+struct SpanRows {
+    static constexpr int kMaxRows = 32;
+    float origin[kAttributes], dx[kAttributes], dy[kAttributes];
+    float qOrigin = 1, qDx = 0, qDy = 0;
+    int width = 0;  // of the rows in memory
+    int count = 0;
+    uint32_t* pixels[kMaxRows];
+    int x0[kMaxRows], x1[kMaxRows];
+    float centre[kMaxRows];
 };
 
-using SpanKernel = void (*)(const ShadeState& state, const SpanRow& row);
+// The row's attributes at pixel x = 0, as every kernel computes them. Static: the AVX2 kernels'
+// file is built with AVX2, and no copy of it may stand in for the others' (so for every
+// function those kernels share).
+static inline float rowStart(const SpanRows& rows, int k, int i) {
+    return rows.origin[k] + rows.dy[k] * rows.centre[i] + rows.dx[k] * 0.5f;
+}
+
+using SpanKernel = void (*)(const ShadeState& state, const SpanRows& rows);
 
 // A draw's state as the kernels use it. Textures are read-only while a frame is drawn.
 struct ShadeState {
@@ -73,8 +84,6 @@ struct ShadeState {
     // for rows whose w varies.
     SpanKernel affine[2][2] = {};
     SpanKernel perspective[2] = {nullptr, nullptr};
-    // The attributes the affine kernels read, as bits by slot; the rasteriser sets up no others.
-    uint32_t attributes = (1u << kAttributes) - 1;
 };
 
 // The kernels for state, fastest first: SIMD where the CPU and the state allow, else plain.
@@ -83,6 +92,6 @@ void chooseKernels(ShadeState& state);
 // The plain kernel, for every state (also the reference of the tests). `linear` picks the
 // filter, `perspective` divides by q per pixel.
 template <bool linear, bool perspective>
-void plainSpan(const ShadeState& state, const SpanRow& row);
+void plainSpan(const ShadeState& state, const SpanRows& rows);
 
 }  // namespace platform::render::soft

@@ -59,16 +59,6 @@ SimdLevel simdLevel() { return level.load(std::memory_order_relaxed); }
 
 void setSimdLevel(SimdLevel wanted) { level.store(wanted < bestSimdLevel() ? wanted : bestSimdLevel()); }
 
-uint32_t simdAttributes(const ShadeState& state) {
-    SimdShape shape;
-    if (!shapeOf(state, shape)) return (1u << kAttributes) - 1;
-    uint32_t bits = 1u << kU | 1u << kV;
-    if (!(shape.select && shape.alpha == AlphaMode::Texture))
-        bits |= 1u << kDiffuse0 | 1u << kDiffuse1 | 1u << kDiffuse2 | 1u << kDiffuse3;
-    if (shape.specular) bits |= 1u << kSpecular0 | 1u << kSpecular1 | 1u << kSpecular2;
-    return bits;
-}
-
 SpanKernel simdSpan(const ShadeState& state, bool specular) {
     SimdShape shape;
     if (!shapeOf(state, shape)) return nullptr;

@@ -14,8 +14,6 @@ namespace platform::render::soft {
 // Null when the state is not one of those above or the CPU has no SIMD path; `specular`
 // false gives the kernel that leaves the specular colour out.
 SpanKernel simdSpan(const ShadeState& state, bool specular);
-// The attributes those kernels read.
-uint32_t simdAttributes(const ShadeState& state);
 
 enum class SimdLevel { None, Sse2, Avx2 };
 // The best level the CPU has, and the level simdSpan uses (at most that; tests lower it to
@@ -32,7 +30,7 @@ struct SimdShape {
     bool specular = false, coverage = false, blend = false;
 };
 inline constexpr int kSimdKeys = 2 * 3 * 2 * 2 * 2;
-constexpr int simdKey(const SimdShape& s) {
+static constexpr int simdKey(const SimdShape& s) {
     return (((int(s.select) * 3 + int(s.alpha)) * 2 + int(s.specular)) * 2 + int(s.coverage)) * 2 + int(s.blend);
 }
 SpanKernel sse2Kernel(const SimdShape& shape);

@@ -59,15 +59,6 @@ struct Triangle {
     uint32_t draw;
 };
 
-struct Stage {
-    TextureOp colorOp = TextureOp::Modulate, alphaOp = TextureOp::SelectArg1;
-    TextureArg colorArg1 = TextureArg::Texture, colorArg2 = TextureArg::Current;
-    TextureArg alphaArg1 = TextureArg::Texture, alphaArg2 = TextureArg::Current;
-    TextureFilter minFilter = TextureFilter::Point, magFilter = TextureFilter::Point;
-    TextureAddress addressU = TextureAddress::Wrap, addressV = TextureAddress::Wrap;
-    SoftTexture* texture = nullptr;
-};
-
 class SoftDevice final : public SoftRenderDevice {
 public:
     explicit SoftDevice(const DeviceSize& size)
@@ -109,15 +100,8 @@ public:
         return external || target.pixels == nullptr ? kOk : kFail;
     }
 
-    Status beginScene() override {
-        if (inScene_) return kFail;
-        inScene_ = true;
-        return kOk;
-    }
-
     Status endScene() override {
-        if (!inScene_) return kFail;
-        inScene_ = false;
+        if (!leaveScene()) return kFail;
         flush();
         return kOk;
     }
@@ -130,70 +114,15 @@ public:
         return kOk;
     }
 
-    void setVertexFormat(VertexFormat format) override { format_ = format; }
-    void setLighting(bool on) override { lighting_.lighting = on; }
-    void setSpecular(bool on) override { specular_ = on; }
     // Kept only: there is no depth buffer (see the header).
     void setZEnable(bool on) override { zEnable_ = on; }
     void setZFunc(Compare compare) override { zFunc_ = compare; }
 
-    void setTextureCoverage(const TexCoordRect* rect) override {
-        coverage_ = rect != nullptr;
-        if (rect != nullptr) coverageRect_ = *rect;
-    }
     void setCullMode(Cull cull) override { cull_ = cull; }
-    void setShadeMode(Shade) override {}  // colours are always interpolated (Gouraud), as on GL
     void setAlphaBlend(bool on) override { alphaBlend_ = on; }
     void setBlend(Blend source, Blend destination) override {
         source_ = source;
         destination_ = destination;
-    }
-
-    void setColorOp(uint32_t stage, TextureOp op, TextureArg arg1, TextureArg arg2) override {
-        if (stage != 0) return;
-        stage_.colorOp = op;
-        stage_.colorArg1 = arg1;
-        stage_.colorArg2 = arg2;
-    }
-    void setAlphaOp(uint32_t stage, TextureOp op, TextureArg arg1, TextureArg arg2) override {
-        if (stage != 0) return;
-        stage_.alphaOp = op;
-        stage_.alphaArg1 = arg1;
-        stage_.alphaArg2 = arg2;
-    }
-    void setFilters(uint32_t stage, TextureFilter min, TextureFilter mag, TextureFilter) override {
-        if (stage != 0) return;
-        stage_.minFilter = min;
-        stage_.magFilter = mag;
-    }
-    void setAddress(uint32_t stage, TextureAddress u, TextureAddress v) override {
-        if (stage != 0) return;
-        stage_.addressU = u;
-        stage_.addressV = v;
-    }
-    void setTexCoordIndex(uint32_t, uint32_t) override {}  // one coordinate set only
-    void setTexture(uint32_t stage, Texture* texture) override {
-        if (stage == 0) stage_.texture = static_cast<SoftTexture*>(texture);
-    }
-
-    void setLight(uint32_t index, const Light& light) override {
-        if (index == 0) lighting_.light = light;
-    }
-    void lightEnable(uint32_t index, bool on) override {
-        if (index == 0) lighting_.lightEnabled = on;
-    }
-    void setMaterial(const Material& material) override { lighting_.material = material; }
-
-    void setTransform(TransformType type, const maths::Matrix& matrix) override {
-        switch (type) {
-        case TransformType::World: lighting_.world = matrix; break;
-        case TransformType::View:
-            view_ = matrix;
-            if (maths::Matrix pose; maths::inverse(matrix, pose))
-                lighting_.eye = {pose.m[3][0], pose.m[3][1], pose.m[3][2]};
-            break;
-        case TransformType::Projection: projection_ = matrix; break;
-        }
     }
 
     std::unique_ptr<Texture> createTexture(uint32_t width, uint32_t height) override {
@@ -207,7 +136,7 @@ public:
 
     Status drawIndexedTriangleList(const Vertex* vertices, uint32_t vertexCount, const uint16_t* indices,
                                    uint32_t triangleCount) override {
-        if (format_ != VertexFormat::PositionNormalDiffuseTex1 || !inScene_) return kFail;
+        if (!drawable()) return kFail;
         if (vertexCount == 0 || triangleCount == 0) return kOk;
         if (vertices == nullptr || indices == nullptr) return kFail;
         for (uint32_t i = 0; i < triangleCount * 3; ++i)
@@ -216,7 +145,7 @@ public:
         lightVertices(lighting_, vertices, vertexCount, lit_.data());
         const auto draw = static_cast<uint32_t>(draws_.size());
         draws_.push_back(shadeState());
-        if (stage_.texture != nullptr) stage_.texture->usedInBatch = batch_;
+        if (stage_.texture != nullptr) texture()->usedInBatch = batch_;
 
         const maths::Matrix transform = maths::multiply(view_, projection_);
         const auto base = static_cast<uint32_t>(screen_.size());
@@ -277,15 +206,16 @@ public:
     bool samplesPending(const SoftTexture& texture) const { return pending_ && texture.usedInBatch == batch_; }
 
 private:
+    SoftTexture* texture() const { return static_cast<SoftTexture*>(stage_.texture); }
     soft::Viewport viewport() const { return {size_.backBufferWidth, size_.backBufferHeight}; }
 
     ShadeState shadeState() {
         ShadeState s;
-        if (stage_.texture != nullptr) {
-            s.texels = stage_.texture->texels();
-            s.texWidth = static_cast<int>(stage_.texture->width());
-            s.texHeight = static_cast<int>(stage_.texture->height());
-            s.framed = stage_.texture->framed(stage_.addressU, stage_.addressV);
+        if (SoftTexture* t = texture()) {
+            s.texels = t->texels();
+            s.texWidth = static_cast<int>(t->width());
+            s.texHeight = static_cast<int>(t->height());
+            s.framed = t->framed(stage_.addressU, stage_.addressV);
         }
         s.addressU = stage_.addressU;
         s.addressV = stage_.addressV;
@@ -375,19 +305,11 @@ private:
     PixelTarget target_;
     std::vector<uint32_t> own_;
 
-    bool inScene_ = false;
-    VertexFormat format_ = VertexFormat::PositionNormalDiffuseTex1;
     bool zEnable_ = true;
     Compare zFunc_ = Compare::LessEqual;
     Cull cull_ = Cull::CounterClockwise;
     bool alphaBlend_ = false;
     Blend source_ = Blend::One, destination_ = Blend::Zero;
-    bool coverage_ = false;
-    TexCoordRect coverageRect_;
-    bool specular_ = false;
-    Stage stage_;
-    LightingState lighting_;
-    maths::Matrix view_, projection_;
 
     // The frame recorded so far: read by the pool's threads only inside flush, while the
     // calling thread waits there, so it needs no lock.

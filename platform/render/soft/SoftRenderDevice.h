@@ -22,11 +22,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/render/RenderDevice.h"
+#include "platform/render/FixedFunctionDevice.h"
 
 namespace platform::render {
 
-class SoftRenderDevice : public RenderDevice {
+class SoftRenderDevice : public FixedFunctionDevice {
 public:
     // Null on failure (a size that cannot be allocated).
     static std::unique_ptr<SoftRenderDevice> create(const DeviceSize& size);

@@ -12,10 +12,13 @@ namespace platform::render::soft {
 
 namespace {
 
+#include "platform/render/soft/Sse2Vector.inl"
+
 struct Avx2 {
     using I = __m256i;
     using F = __m256;
     static constexpr int N = 8;
+    using Narrow = Sse2;
 
     static F fset(float v) { return _mm256_set1_ps(v); }
     static F fadd(F a, F b) { return _mm256_add_ps(a, b); }
@@ -47,16 +50,16 @@ struct Avx2 {
     static I min32(I a, I b) { return _mm256_min_epi32(a, b); }
     static I max32(I a, I b) { return _mm256_max_epi32(a, b); }
     static I timesWidth(I row, int width) { return _mm256_mullo_epi32(row, _mm256_set1_epi32(width)); }
-    static void storeIndex(int32_t* out, I index) { _mm256_store_si256(reinterpret_cast<I*>(out), index); }
-    // The 64 bits at base + index[i] for pixels 0, 1, 4, 5 (low) or 2, 3, 6, 7 (high).
-    static I pairs(const uint32_t* base, const int32_t* index, bool high) {
-        const int k = high ? 2 : 0;
-        const auto two = [&](int a, int b) {
-            const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + index[a]));
-            return _mm_castpd_si128(
-                _mm_loadh_pd(_mm_castsi128_pd(first), reinterpret_cast<const double*>(base + index[b])));
+    // The 64 bits at base + index for pixels 0, 1, 4, 5 (low) or 2, 3, 6, 7 (high).
+    static I pairs(const uint32_t* base, I index, bool high) {
+        const __m128i low = _mm256_castsi256_si128(index), upper = _mm256_extracti128_si256(index, 1);
+        const auto two = [&](__m128i four) {
+            const int a = high ? _mm_extract_epi32(four, 2) : _mm_cvtsi128_si32(four);
+            const int b = high ? _mm_extract_epi32(four, 3) : _mm_extract_epi32(four, 1);
+            const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + a));
+            return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(first), reinterpret_cast<const double*>(base + b)));
         };
-        return _mm256_inserti128_si256(_mm256_castsi128_si256(two(k, k + 1)), two(k + 4, k + 5), 1);
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(two(low)), two(upper), 1);
     }
     static I unpackLow64(I a, I b) { return _mm256_unpacklo_epi64(a, b); }
     static I unpackHigh64(I a, I b) { return _mm256_unpackhi_epi64(a, b); }
