@@ -33,7 +33,8 @@ ClipVertex between(const ClipVertex& a, const ClipVertex& b, float t) {
     return r;
 }
 
-float snap(float p) { return std::nearbyint(p * 256.0f) * (1.0f / 256.0f); }
+// To 1/256 pixel, to nearest even (lrint: one instruction where nearbyint is a library call).
+float snap(float p) { return static_cast<float>(std::lrint(p * 256.0f)) * (1.0f / 256.0f); }
 
 }  // namespace
 
@@ -53,9 +54,10 @@ ClipVertex clipVertexOf(const LitVertex& lit, const maths::Matrix& m) {
 }
 
 bool inside(const ClipVertex& v) {
-    for (int p = 0; p < kPlanes; ++p)
-        if (!(distance(v, p) >= 0)) return false;
-    return true;
+    // The planes of distance(), tested at once; NaN fails them.
+    const float guard = kGuard * v.w;
+    return v.z >= 0 && v.w - v.z >= 0 && guard - v.x >= 0 && guard + v.x >= 0 && guard - v.y >= 0 && guard + v.y >= 0 &&
+           v.w - kNearestW >= 0;
 }
 
 ScreenVertex project(const ClipVertex& v, const Viewport& viewport) {

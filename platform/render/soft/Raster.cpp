@@ -8,8 +8,13 @@ namespace platform::render::soft {
 
 namespace {
 
-// The first pixel row or column whose centre is at or after position p.
-int firstCentreFrom(float p) { return static_cast<int>(std::ceil(p - 0.5f)); }
+// The first pixel row or column whose centre is at or after position p (a ceiling the
+// compiler can vectorise; positions are clipped well inside the int range).
+int firstCentreFrom(float p) {
+    const float from = p - 0.5f;
+    const int whole = static_cast<int>(from);
+    return whole + (static_cast<float>(whole) < from ? 1 : 0);
+}
 
 // An edge from its upper end (the lower y, then the lower x) down.
 struct Edge {
@@ -104,23 +109,36 @@ void rasterise(const ShadeState& state, const ScreenVertex& a, const ScreenVerte
 
     const int top = std::max(band.top, firstCentreFrom(v[0]->y));
     const int bottom = std::min(band.bottom, firstCentreFrom(v[2]->y));
-    for (int y = top; y < bottom; ++y) {
-        const float centre = static_cast<float>(y) + 0.5f;
-        const float xLong = longEdge.xAt(centre);
-        const float xShort = centre < v[1]->y ? upper.xAt(centre) : lower.xAt(centre);
-        const int x0 = std::max(0, firstCentreFrom(longOnLeft ? xLong : xShort));
-        const int x1 = std::min(band.width, firstCentreFrom(longOnLeft ? xShort : xLong));
-        if (x0 >= x1) continue;
-        const int i = rows.count++;
-        rows.pixels[i] = band.pixels + static_cast<ptrdiff_t>(y) * band.pitch;
-        rows.x0[i] = x0;
-        rows.x1[i] = x1;
-        rows.centre[i] = centre;
-        if (rows.count == SpanRows::kMaxRows) {
-            kernel(state, rows);
-            rows.count = 0;
+    // Rows top <= y < to bounded by the long edge and one short one, four at a time.
+    const auto addRows = [&](const Edge& shortEdge, int from, int to) {
+        const Edge& left = longOnLeft ? longEdge : shortEdge;
+        const Edge& right = longOnLeft ? shortEdge : longEdge;
+        for (int y = from; y < to; y += 4) {
+            float centre[4];
+            int x0[4], x1[4];
+            for (int k = 0; k < 4; ++k) {
+                centre[k] = static_cast<float>(y + k) + 0.5f;
+                x0[k] = std::max(0, firstCentreFrom(left.xAt(centre[k])));
+                x1[k] = std::min(band.width, firstCentreFrom(right.xAt(centre[k])));
+            }
+            for (int k = 0; k < 4 && y + k < to; ++k) {
+                if (x0[k] >= x1[k]) continue;
+                const int i = rows.count++;
+                rows.pixels[i] = band.pixels + static_cast<ptrdiff_t>(y + k) * band.pitch;
+                rows.x0[i] = x0[k];
+                rows.x1[i] = x1[k];
+                rows.centre[i] = centre[k];
+                if (rows.count == SpanRows::kMaxRows) {
+                    kernel(state, rows);
+                    rows.count = 0;
+                }
+            }
         }
-    }
+    };
+    // Centres above the middle vertex take the upper short edge.
+    const int middle = std::clamp(firstCentreFrom(v[1]->y), top, std::max(top, bottom));
+    addRows(upper, top, middle);
+    addRows(lower, middle, bottom);
     if (rows.count > 0) kernel(state, rows);
 }
 

@@ -136,6 +136,10 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
 // Rows in groups of Wide::N pixels, a rest of up to Narrow::N in one narrow group.
 template <class Wide, class Narrow, bool select, AlphaMode alphaMode, bool specular, bool coverage, bool blend>
 void simdSpanOf(const ShadeState& s, const SpanRows& rows) {
+    // A copy the pixel stores cannot alias (they are 32-bit, as some of its fields are), so its
+    // constants stay in registers across the groups.
+    const ShadeState state = s;
+    const int width = rows.width;
     constexpr bool diffuseRead = readsDiffuse(select, alphaMode), diffuseAlphaRead = readsDiffuseAlpha(alphaMode);
     for (int i = 0; i < rows.count; ++i) {
         float at[kAttributes];
@@ -148,12 +152,12 @@ void simdSpanOf(const ShadeState& s, const SpanRows& rows) {
         for (int x = rows.x0[i]; x < x1;) {
             const int n = x1 - x;
             if (n > Narrow::N) {
-                drawGroup<Wide, select, alphaMode, specular, coverage, blend>(s, at, rows.dx, rows.pixels[i], x,
-                                                                              n < Wide::N ? n : Wide::N, rows.width);
+                drawGroup<Wide, select, alphaMode, specular, coverage, blend>(state, at, rows.dx, rows.pixels[i], x,
+                                                                              n < Wide::N ? n : Wide::N, width);
                 x += Wide::N;
             } else {
-                drawGroup<Narrow, select, alphaMode, specular, coverage, blend>(s, at, rows.dx, rows.pixels[i], x, n,
-                                                                                rows.width);
+                drawGroup<Narrow, select, alphaMode, specular, coverage, blend>(state, at, rows.dx, rows.pixels[i], x,
+                                                                                n, width);
                 x += Narrow::N;
             }
         }

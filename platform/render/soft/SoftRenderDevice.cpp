@@ -65,21 +65,33 @@ public:
         : link_(std::make_shared<DeviceLink>()), pool_(soft::BandPool::defaultThreads()) {
         link_->device = this;
         size_ = size;
-        resize(size.backBufferWidth, size.backBufferHeight);
+        size_.backBufferWidth = size_.backBufferHeight = 0;  // until allocated
     }
     ~SoftDevice() override { link_->device = nullptr; }
 
     const DeviceSize& size() const override { return size_; }
 
-    void resize(int width, int height) override {
+    void resize(int width, int height) override { allocate(width, height); }
+
+    // The back buffer at this size (the own buffer, unless a target is bound); false, with the
+    // buffer and size as they were, when it cannot be had.
+    bool allocate(int width, int height) {
         flush();
-        size_.backBufferWidth = std::clamp(width, 1, kMaxSide);
-        size_.backBufferHeight = std::clamp(height, 1, kMaxSide);
-        if (target_.pixels == nullptr) own_.assign(size_t(size_.backBufferWidth) * size_.backBufferHeight, 0);
+        width = std::clamp(width, 1, kMaxSide);
+        height = std::clamp(height, 1, kMaxSide);
+        if (target_.pixels == nullptr) {
+            try {
+                own_.assign(size_t(width) * size_t(height), 0);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+        }
+        size_.backBufferWidth = width;
+        size_.backBufferHeight = height;
         const int threads = pool_.threads();
-        bandRows_ = std::max(kMinBandRows,
-                             (size_.backBufferHeight + threads * kBandsPerThread - 1) / (threads * kBandsPerThread));
-        bins_.assign(static_cast<size_t>((size_.backBufferHeight + bandRows_ - 1) / bandRows_), {});
+        bandRows_ = std::max(kMinBandRows, (height + threads * kBandsPerThread - 1) / (threads * kBandsPerThread));
+        bins_.assign(static_cast<size_t>((height + bandRows_ - 1) / bandRows_), {});
+        return true;
     }
 
     // The host binds its surface's memory every frame; mostly it is the same as before.
@@ -93,9 +105,10 @@ public:
         target_ = external ? target : PixelTarget{};
         if (external) {
             own_ = {};
-            resize(target.width, target.height);
-        } else {
-            resize(size_.backBufferWidth, size_.backBufferHeight);
+            allocate(target.width, target.height);
+        } else if (!allocate(size_.backBufferWidth, size_.backBufferHeight)) {
+            size_.backBufferWidth = size_.backBufferHeight = 0;  // nothing to draw into
+            bins_.clear();
         }
         return external || target.pixels == nullptr ? kOk : kFail;
     }
@@ -365,7 +378,9 @@ const uint32_t* SoftTexture::framed(TextureAddress u, TextureAddress v) {
 
 std::unique_ptr<SoftRenderDevice> SoftRenderDevice::create(const DeviceSize& size) {
     try {
-        return std::make_unique<SoftDevice>(size);
+        auto device = std::make_unique<SoftDevice>(size);
+        if (!device->allocate(size.backBufferWidth, size.backBufferHeight)) return nullptr;
+        return device;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
