@@ -3,10 +3,13 @@
 # `rillmere --root`, beside XScreenSaver's `ripples -root` over the same picture, each for
 # SECONDS (default 20) on its own Xvfb screen at 1280x800 and at 1920x1080, one after the
 # other in the same run. The picture is the screen's background, which rillmere takes as
-# its desktop, and lies in ripples' picture folder. Prints per program frames per second, CPU-seconds and CPU per frame, and the
-# ratios rillmere / ripples.
+# its desktop, and lies in ripples' picture folder. Prints per program frames per second,
+# CPU-seconds and CPU per frame, and the ratios rillmere / ripples; for rillmere also the
+# share of frames that missed a 60 Hz refresh (it paces its presents to one).
 #
-# Both draw with Mesa's software rasteriser's threads as the environment sets them
+# rillmere runs as a user gets it: on Mesa's software GL driver it draws with its own CPU
+# renderer. With GL_TOO=1 (the default) a second row runs it forced onto that GL driver
+# (TESSALY_RENDERER=gl), with the rasteriser's threads as the environment sets them
 # (LP_NUM_THREADS, default 2 here). rillmere counts its own frames (RILLMERE_FRAME_STATS);
 # ripples' frames are its screen updates (XShmPutImage or XPutImage calls), counted by a
 # small preloaded library built here. CPU-seconds of both come from /proc, all threads,
@@ -18,6 +21,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 rillmere=${RILLMERE:-$root/build/dist/rillmere}
 ripples=/usr/libexec/xscreensaver/ripples
 sizes=${SIZES:-"1280x800 1920x1080"}
+gl_too=${GL_TOO:-1}
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 [ -x "$rillmere" ] || { echo "no saver at $rillmere (build first)" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "needs Xvfb (Debian package xvfb)" >&2; exit 1; }
@@ -130,7 +134,22 @@ run() {
   wait "$pid" 2>/dev/null || true
 }
 
-printf '%-10s %-9s %8s %8s %10s %12s\n' size program frames fps cpu-s cpu-ms/frame
+# saver_row LABEL [ENV...]: runs rillmere --root and prints its row; sets saver_frames, saver_cpu.
+saver_row() {
+  local label=$1; shift
+  run rillmere env "$@" RILLMERE_FRAME_STATS=1 HOME="$work/home" "$rillmere" --root
+  saver_frames=$(sed -n 's/^rillmere: frames \([0-9]*\) .*/\1/p' "$work/rillmere.out")
+  local late
+  late=$(sed -n 's/^rillmere: frames [0-9]* late \([0-9]*\) .*/\1/p' "$work/rillmere.out")
+  saver_cpu=$cpu
+  [ -n "$saver_frames" ] || { echo "rillmere printed no frame count:" >&2; cat "$work/rillmere.out" >&2; exit 1; }
+  [ "$saver_frames" -gt 0 ] || { echo "rillmere drew no frame at $size" >&2; exit 1; }
+  awk -v size="$size" -v name="$label" -v t="$seconds" -v f="$saver_frames" -v c="$saver_cpu" -v late="$late" 'BEGIN {
+    printf "%-10s %-12s %8d %8.1f %10.2f %12.2f %8.2f\n", size, name, f, f / t, c, 1000 * c / f, 100 * late / f
+  }'
+}
+
+printf '%-10s %-12s %8s %8s %10s %12s %8s\n' size program frames fps cpu-s cpu-ms/frame late-%
 for size in $sizes; do
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
   xvfb=$!
@@ -138,26 +157,19 @@ for size in $sizes; do
   export DISPLAY=":$(cat "$work/display")"
   "$work/background" "$work/picture.ppm" || { echo "could not set the screen's background" >&2; exit 1; }
 
-  run rillmere env RILLMERE_FRAME_STATS=1 HOME="$work/home" "$rillmere" --root
-  saver_frames=$(sed -n 's/^rillmere: frames \([0-9]*\) .*/\1/p' "$work/rillmere.out")
-  saver_cpu=$cpu
-  [ -n "$saver_frames" ] || { echo "rillmere printed no frame count:" >&2; cat "$work/rillmere.out" >&2; exit 1; }
+  [ "$gl_too" = 1 ] && saver_row "rillmere-gl" TESSALY_RENDERER=gl
+  saver_row rillmere
 
   run ripples env FRAME_COUNT_FILE="$work/ripples.frames" HOME="$work/home" LD_PRELOAD="$work/count.so" "$ripples" -root
   peer_frames=$(cat "$work/ripples.frames" 2>/dev/null || echo 0)
   peer_cpu=$cpu
   # A peer that drew nothing would make every ratio meaningless.
   [ "${peer_frames:-0}" -gt 0 ] || { echo "ripples drew no frame at $size" >&2; exit 1; }
-  [ "$saver_frames" -gt 0 ] || { echo "rillmere drew no frame at $size" >&2; exit 1; }
 
   kill "$xvfb"; wait "$xvfb" 2>/dev/null || true; xvfb=
   rm -f "$work/display"
   awk -v size="$size" -v t="$seconds" -v sf="$saver_frames" -v sc="$saver_cpu" -v pf="$peer_frames" -v pc="$peer_cpu" 'BEGIN {
-    row("rillmere", sf, sc); row("ripples", pf, pc)
-    if (pf > 0 && sf > 0)
-      printf "%-10s %-9s %8s %8.2f %10.2f %12.2f   (rillmere / ripples)\n", size, "ratio", "", sf / pf, sc / pc, (sc / sf) / (pc / pf)
-  }
-  function row(name, f, c) {
-    printf "%-10s %-9s %8d %8.1f %10.2f %12.2f\n", size, name, f, f / t, c, (f > 0 ? 1000 * c / f : 0)
+    printf "%-10s %-12s %8d %8.1f %10.2f %12.2f\n", size, "ripples", pf, pf / t, pc, 1000 * pc / pf
+    printf "%-10s %-12s %8s %8.2f %10.2f %12.2f   (rillmere / ripples)\n", size, "ratio", "", sf / pf, sc / pc, (sc / sf) / (pc / pf)
   }'
 done

@@ -1,7 +1,7 @@
-// Whole frames at 1920 x 1080 on the software GL renderer, beside the floor of the same
-// device (the picture drawn once as one full-screen textured quad), and the longest frame
-// around picture changes to 12-megapixel JPEGs, as a ratio to the median frame. Frames are
-// drawn with the saver's own device state and frame function, and the frame benchmark
+// Whole frames at 1920 x 1080 on the software GL renderer and on the CPU device, each beside
+// its own floor (the picture drawn once as one full-screen textured quad), and the longest
+// frame around picture changes to 12-megapixel JPEGs, as a ratio to the median frame. Frames
+// are drawn with the saver's own device state and frame function, and the frame benchmark
 // first checks that they cover the whole screen. Their CPU figure is the whole process's,
 // the rasteriser's threads included, which a busy machine stretches less than wall time.
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@
 
 #include "platform/render/OffscreenContext.h"
 #include "platform/render/RenderDevice.h"
+#include "platform/render/soft/SoftRenderDevice.h"
 #include "screensaver/loaders/LoadPicture.h"
 #include "screensaver/loaders/TilePicture.h"
 #include "screensaver/scene/LightState.h"
@@ -33,22 +34,31 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
+// Argument "cpu": 0 the GL device on llvmpipe, 1 the CPU device (into its own buffer).
 struct Gl {
     std::unique_ptr<render::OffscreenContext> context;
     std::unique_ptr<render::RenderDevice> device;
     LightState light;
 
-    Gl() {
-        context = render::OffscreenContext::create(kWidth, kHeight);
-        if (!context) return;
-        context->makeCurrent();
-        device = render::RenderDevice::create({kWidth, kHeight, kWidth, kHeight});
+    explicit Gl(bool cpu = false) {
+        const render::DeviceSize size{kWidth, kHeight, kWidth, kHeight};
+        if (cpu) {
+            device = render::SoftRenderDevice::create(size);
+        } else {
+            context = render::OffscreenContext::create(kWidth, kHeight);
+            if (!context) return;
+            context->makeCurrent();
+            device = render::RenderDevice::create(size);
+        }
         if (device) prepareSceneDevice(*device, light);
     }
     void frame(WaterScene& scene, float dt) {
         drawSceneFrame(*device, &scene, light, dt);
-        device->finish();  // the software renderer works behind the calls: time it whole
-        context->present();
+        present();
+    }
+    void present() {
+        device->finish();  // both renderers work behind the calls: time them whole
+        if (context) context->present();
     }
     // The share of the screen's pixels, less a rim of `rim` pixels, that the frame drew: not
     // black, which the pictures here never are. Waves at the border uncover a black rim of
@@ -105,8 +115,8 @@ std::string playList(std::initializer_list<std::string> paths) {
 // Argument 1: during the first wipe, its front spreading from the first drops; 0: once it
 // has finished, as most of a show's frames are.
 void BM_Frame1080p(benchmark::State& state) {
-    Gl gl;
-    if (!gl.device) return state.SkipWithError("no GL context");
+    Gl gl(state.range(1) != 0);
+    if (!gl.device) return state.SkipWithError("no device");
     Folder folder;
     const std::string picture = makeJpeg(folder.path, "screen", kWidth, kHeight, 5);
     WaterScene scene([](Picture&) { return false; });
@@ -130,9 +140,8 @@ void BM_Frame1080p(benchmark::State& state) {
         state.SkipWithError("the wipe ended while it was timed");
 }
 BENCHMARK(BM_Frame1080p)
-    ->ArgName("wipe")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"wipe", "cpu"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
@@ -141,8 +150,8 @@ BENCHMARK(BM_Frame1080p)
 // The floor: the same kind of picture as one 1920 x 1080 texture on two triangles that fill
 // the screen, unlit, unblended, in clip space.
 void BM_FullScreenQuadFloor(benchmark::State& state) {
-    Gl gl;
-    if (!gl.device) return state.SkipWithError("no GL context");
+    Gl gl(state.range(0) != 0);
+    if (!gl.device) return state.SkipWithError("no device");
     Folder folder;
     const auto picture = loadPicture(makeJpeg(folder.path, "screen", kWidth, kHeight, 5));
     if (!picture) return state.SkipWithError("no picture");
@@ -163,6 +172,7 @@ void BM_FullScreenQuadFloor(benchmark::State& state) {
     d.setColorOp(0, render::TextureOp::SelectArg1, render::TextureArg::Texture, render::TextureArg::Current);
     d.setAlphaOp(0, render::TextureOp::SelectArg1, render::TextureArg::Texture, render::TextureArg::Current);
     d.setTexture(0, texture.get());
+    d.setAddress(0, render::TextureAddress::Clamp, render::TextureAddress::Clamp);
     // Less the half pixel the device shifts by, so the quad's edges are the screen's.
     const float l = -1 - 1.0f / kWidth, r = 1 - 1.0f / kWidth, t = 1 + 1.0f / kHeight, b = -1 + 1.0f / kHeight;
     const render::Vertex quad[4] = {{l, t, 0.5f, 0, 0, 1, ~0u, 0, 0},
@@ -175,8 +185,7 @@ void BM_FullScreenQuadFloor(benchmark::State& state) {
         d.clear(0xFF000000);
         d.drawIndexedTriangleList(quad, 4, indices, 2);
         d.endScene();
-        d.finish();
-        gl.context->present();
+        gl.present();
     };
     draw();
     const double covered = gl.coveredShare();
@@ -184,7 +193,14 @@ void BM_FullScreenQuadFloor(benchmark::State& state) {
     if (covered < 1) return state.SkipWithError("the quad does not cover the screen");
     for (auto _ : state) draw();
 }
-BENCHMARK(BM_FullScreenQuadFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_FullScreenQuadFloor)
+    ->ArgName("cpu")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 // The work a change would cost if done on the render thread: decode, pad, tile, upload.
 void BM_PictureChangeOnTheRenderThread(benchmark::State& state) {

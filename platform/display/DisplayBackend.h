@@ -1,16 +1,19 @@
-// The screen saver's view of the display system: monitors, windows with a GL context each,
-// presentation and input. The host drives everything through this table of operations, so
+// The screen saver's view of the display system: monitors, windows drawn through a GL context
+// or as plain pixels, presentation and input. The host drives everything through this table of operations, so
 // the same host runs over SDL (real screens, a foreign X11 window, SDL's offscreen driver)
 // and over the scripted backend of the tests.
 //
 // Surfaces are numbered by the backend (0, 1, ...); a number is never reused in one run.
 // A surface made with a GL context has it current right after creation; makeCurrent switches
-// between surfaces before drawing each one.
+// between surfaces before drawing each one. A pixel surface instead lends its memory
+// (pixelTarget) for each frame, which present then shows.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/render/PixelTarget.h"
 
 namespace platform {
 
@@ -45,6 +48,14 @@ enum class SurfaceKind {
     Offscreen,   // no visible window at all (snapshots)
 };
 
+// How a surface is drawn. A software GL driver is much slower at this scene than the saver's
+// own CPU renderer, so Best takes GL only where the driver draws on a graphics processor.
+enum class Drawing {
+    Best,
+    Gl,      // a GL context, whatever draws it
+    Pixels,  // no GL: frames are drawn on the CPU into the surface's pixels
+};
+
 struct SurfaceRequest {
     SurfaceKind kind = SurfaceKind::TestWindow;
     int display = 0;             // FullScreen, Black
@@ -52,13 +63,14 @@ struct SurfaceRequest {
     uint64_t foreignWindow = 0;  // Foreign: the window's id; 0 names the root window
     int width = 0, height = 0;   // TestWindow, Offscreen
     std::string title;
-    bool softwareRendering = false;  // ask for the software rasteriser
-    bool hidden = false;             // shown later by show()
-    bool vsync = true;               // present on the display's refresh
+    Drawing drawing = Drawing::Best;
+    bool hidden = false;  // shown later by show()
+    bool vsync = true;    // present on the display's refresh
 };
 
 struct SurfaceInfo {
     bool hasGl = false;
+    bool hasPixels = false;     // drawn through pixelTarget
     int width = 0, height = 0;  // drawable size in pixels
 };
 
@@ -100,6 +112,9 @@ public:
     virtual int createSurface(const SurfaceRequest& request, std::string& error) = 0;
     virtual SurfaceInfo surfaceInfo(int surface) = 0;
     virtual bool makeCurrent(int surface) = 0;
+    // A pixel surface's memory for the next frame, valid until present or a resize; empty
+    // (null pixels) for a surface without pixels.
+    virtual render::PixelTarget pixelTarget(int surface) = 0;
     virtual void present(int surface) = 0;
     virtual void show(int surface) = 0;
     virtual void destroySurface(int surface) = 0;

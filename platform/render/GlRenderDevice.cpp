@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/render/FixedFunctionLighting.h"
+#include "platform/render/FixedFunctionDevice.h"
 #include "platform/render/GlPrograms.h"
 #include "platform/render/RenderDevice.h"
 
@@ -49,16 +49,7 @@ private:
     uint32_t width_, height_;
 };
 
-struct Stage {
-    TextureOp colorOp = TextureOp::Modulate, alphaOp = TextureOp::SelectArg1;
-    TextureArg colorArg1 = TextureArg::Texture, colorArg2 = TextureArg::Current;
-    TextureArg alphaArg1 = TextureArg::Texture, alphaArg2 = TextureArg::Current;
-    TextureFilter minFilter = TextureFilter::Point, magFilter = TextureFilter::Point;
-    TextureAddress addressU = TextureAddress::Wrap, addressV = TextureAddress::Wrap;
-    GlTexture* texture = nullptr;
-};
-
-class GlRenderDevice final : public RenderDevice {
+class GlRenderDevice final : public FixedFunctionDevice {
 public:
     GlRenderDevice(const DeviceSize& size, std::unique_ptr<GlPrograms> programs)
         : size_(size), programs_(std::move(programs)) {
@@ -85,15 +76,8 @@ public:
         glViewport(0, 0, size_.backBufferWidth, size_.backBufferHeight);
     }
 
-    Status beginScene() override {
-        if (inScene_) return kFail;
-        inScene_ = true;
-        return kOk;
-    }
-
     Status endScene() override {
-        if (!inScene_) return kFail;
-        inScene_ = false;
+        if (!leaveScene()) return kFail;
         glFlush();
         return glGetError() == GL_NO_ERROR ? kOk : kFail;
     }
@@ -107,10 +91,6 @@ public:
         return kOk;
     }
 
-    void setVertexFormat(VertexFormat format) override { format_ = format; }
-    void setLighting(bool on) override { lighting_.lighting = on; }
-    void setSpecular(bool on) override { specular_ = on; }
-
     void setZEnable(bool on) override {
         if (on)
             glEnable(GL_DEPTH_TEST);
@@ -118,11 +98,6 @@ public:
             glDisable(GL_DEPTH_TEST);
     }
     void setZFunc(Compare compare) override { glDepthFunc(glCompare(compare)); }
-
-    void setTextureCoverage(const TexCoordRect* rect) override {
-        coverage_ = rect != nullptr;
-        if (rect != nullptr) coverageRect_ = *rect;
-    }
 
     // Visual winding is the same in both conventions: the classic pipeline's "clockwise"
     // is what GL calls clockwise in window coordinates.
@@ -136,8 +111,6 @@ public:
         glCullFace(GL_BACK);
     }
 
-    void setShadeMode(Shade) override {}  // colours are always interpolated (Gouraud)
-
     void setAlphaBlend(bool on) override {
         if (on)
             glEnable(GL_BLEND);
@@ -145,53 +118,6 @@ public:
             glDisable(GL_BLEND);
     }
     void setBlend(Blend source, Blend destination) override { glBlendFunc(glBlend(source), glBlend(destination)); }
-
-    void setColorOp(uint32_t stage, TextureOp op, TextureArg arg1, TextureArg arg2) override {
-        if (stage != 0) return;
-        stage_.colorOp = op;
-        stage_.colorArg1 = arg1;
-        stage_.colorArg2 = arg2;
-    }
-    void setAlphaOp(uint32_t stage, TextureOp op, TextureArg arg1, TextureArg arg2) override {
-        if (stage != 0) return;
-        stage_.alphaOp = op;
-        stage_.alphaArg1 = arg1;
-        stage_.alphaArg2 = arg2;
-    }
-    void setFilters(uint32_t stage, TextureFilter min, TextureFilter mag, TextureFilter) override {
-        if (stage != 0) return;
-        stage_.minFilter = min;
-        stage_.magFilter = mag;
-    }
-    void setAddress(uint32_t stage, TextureAddress u, TextureAddress v) override {
-        if (stage != 0) return;
-        stage_.addressU = u;
-        stage_.addressV = v;
-    }
-    void setTexCoordIndex(uint32_t, uint32_t) override {}  // one coordinate set only
-    void setTexture(uint32_t stage, Texture* texture) override {
-        if (stage == 0) stage_.texture = static_cast<GlTexture*>(texture);
-    }
-
-    void setLight(uint32_t index, const Light& light) override {
-        if (index == 0) lighting_.light = light;
-    }
-    void lightEnable(uint32_t index, bool on) override {
-        if (index == 0) lighting_.lightEnabled = on;
-    }
-    void setMaterial(const Material& material) override { lighting_.material = material; }
-
-    void setTransform(TransformType type, const maths::Matrix& matrix) override {
-        switch (type) {
-        case TransformType::World: lighting_.world = matrix; break;
-        case TransformType::View:
-            view_ = matrix;
-            if (maths::Matrix pose; maths::inverse(matrix, pose))
-                lighting_.eye = {pose.m[3][0], pose.m[3][1], pose.m[3][2]};
-            break;
-        case TransformType::Projection: projection_ = matrix; break;
-        }
-    }
 
     std::unique_ptr<Texture> createTexture(uint32_t width, uint32_t height) override {
         if (width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide) return nullptr;
@@ -211,7 +137,7 @@ public:
 
     Status drawIndexedTriangleList(const Vertex* vertices, uint32_t vertexCount, const uint16_t* indices,
                                    uint32_t triangleCount) override {
-        if (format_ != VertexFormat::PositionNormalDiffuseTex1 || !inScene_) return kFail;
+        if (!drawable()) return kFail;
         if (vertexCount == 0 || triangleCount == 0) return kOk;
         if (lit_.size() < vertexCount) lit_.resize(vertexCount);
         lightVertices(lighting_, vertices, vertexCount, lit_.data());
@@ -251,6 +177,8 @@ public:
         glFinish();
         return glGetError() == GL_NO_ERROR ? kOk : kFail;
     }
+
+    Status bindTarget(const PixelTarget&) override { return kFail; }
 
     Status readBack(std::vector<uint8_t>& rgba, int& width, int& height) override {
         width = size_.backBufferWidth;
@@ -292,7 +220,7 @@ private:
             glBindTexture(GL_TEXTURE_2D, 0);
             return;
         }
-        glBindTexture(GL_TEXTURE_2D, stage_.texture->name());
+        glBindTexture(GL_TEXTURE_2D, static_cast<GlTexture*>(stage_.texture)->name());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter(stage_.minFilter));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter(stage_.magFilter));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
@@ -304,14 +232,6 @@ private:
     DeviceSize size_;
     std::unique_ptr<GlPrograms> programs_;
     GLuint vertexBuffer_ = 0, indexBuffer_ = 0;
-    bool coverage_ = false;
-    TexCoordRect coverageRect_;
-    VertexFormat format_ = VertexFormat::PositionNormalDiffuseTex1;
-    bool inScene_ = false;
-    bool specular_ = false;
-    Stage stage_;
-    LightingState lighting_;
-    maths::Matrix view_, projection_;
     std::vector<LitVertex> lit_;
 };
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/maths/Matrix.h"
+#include "platform/render/PixelTarget.h"
 #include "platform/render/Vertex.h"
 
 namespace platform::render {
@@ -133,6 +134,10 @@ public:
 
     // Waits until everything drawn so far is in the back buffer (for timing frames).
     virtual Status finish() = 0;
+
+    // A device that draws on the CPU draws from the next frame on into this memory (a pixel
+    // surface's, sized as the back buffer); a GL device draws into its context and fails.
+    virtual Status bindTarget(const PixelTarget& target) = 0;
 
     // The back buffer as top-down RGBA rows (what the next present would show).
     virtual Status readBack(std::vector<uint8_t>& rgba, int& width, int& height) = 0;

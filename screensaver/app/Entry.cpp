@@ -10,6 +10,7 @@
 #include "coms/pack/PackFile.h"
 #include "platform/display/sdl/SdlDisplayBackend.h"
 #include "platform/fs/files.h"
+#include "platform/render/soft/SoftRenderDevice.h"
 #include "screensaver/app/SceneSaver.h"
 #include "screensaver/app/Snapshot.h"
 #include "screensaver/loaders/LoadPicture.h"
@@ -19,9 +20,15 @@ namespace screensaver {
 
 namespace {
 
-std::unique_ptr<platform::render::RenderDevice> makeGlDevice(const platform::SurfaceInfo&,
-                                                             const platform::render::DeviceSize& size,
-                                                             std::string& error) {
+// The CPU renderer where the surface is drawn as pixels, the GL device over a context.
+std::unique_ptr<platform::render::RenderDevice> makeDevice(const platform::SurfaceInfo& surface,
+                                                           const platform::render::DeviceSize& size,
+                                                           std::string& error) {
+    if (surface.hasPixels) {
+        std::unique_ptr<platform::render::RenderDevice> device = platform::render::SoftRenderDevice::create(size);
+        if (!device) error = "There is not enough memory to draw the screen saver.";
+        return device;
+    }
     auto device = platform::render::RenderDevice::create(size);
     if (!device) error = "The OpenGL driver lacks what the screen saver needs to draw.";
     return device;
@@ -45,13 +52,14 @@ bool wantsHelp(const std::vector<std::string>& args) {
     return !args.empty() && (args[0] == "-h" || args[0] == "--help" || args[0] == "-help");
 }
 
-// With RILLMERE_FRAME_STATS set, a run ends by telling how many frames it drew and the
-// processor time it took, all threads together (the software rasteriser's too).
-void reportFrameStats(uint32_t frames) {
+// With RILLMERE_FRAME_STATS set, a run ends by telling how many frames it drew, how many of
+// them missed a 60 Hz refresh and the processor time it took, all threads together (a
+// renderer's too).
+void reportFrameStats(const SceneSaver& saver) {
     if (std::getenv("RILLMERE_FRAME_STATS") == nullptr) return;
     timespec cpu{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    std::fprintf(stderr, "rillmere: frames %u cpu-seconds %.3f\n", frames,
+    std::fprintf(stderr, "rillmere: frames %u late %u cpu-seconds %.3f\n", saver.frameCounter(), saver.lateFrames(),
                  static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9);
 }
 
@@ -113,9 +121,9 @@ int runEntry(const std::vector<std::string>& args, ConfigureDialog configure) {
         saver->setOffscreenSize(snapshotOptions.width, snapshotOptions.height);
         saver->setFrameObserver([&snapshotRun](ScreenSaverHost& host) { return snapshotRun.afterFrame(host); });
     }
-    saver->create(backend, command, makeGlDevice);
+    saver->create(backend, command, makeDevice);
     int result = saver->run();
-    reportFrameStats(saver->frameCounter());
+    reportFrameStats(*saver);
     // The host has said why (a display that did not open among the causes); a daemon or a
     // script must see the failure too.
     if (!saver->configurationAvailable() || saver->endedOnError()) result = 1;

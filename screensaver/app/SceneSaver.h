@@ -22,6 +22,9 @@ namespace screensaver {
 
 inline constexpr const char* kWindowTitle = "Rillmere Screensaver";
 inline constexpr int kUnitTableSize = 10;
+// A frame that came more than one and a half 60 Hz refreshes after the one before it missed
+// its refresh.
+inline constexpr double kLateFrameSeconds = 1.5 / 60;
 
 struct SceneSaverOptions {
     bool music = true;             // start the music when a device is created
@@ -52,6 +55,8 @@ public:
     // False when configuration was asked for but no settings dialog was handed in.
     bool configurationAvailable() const { return configurationAvailable_; }
     uint32_t frameCounter() const { return frameCounter_; }
+    // Frames after the first two (set-up and the first picture's upload) that were late.
+    uint32_t lateFrames() const { return lateFrames_; }
     const LightState& light() const { return light_; }
     WaterScene* scene(int index) const;
 
@@ -73,6 +78,7 @@ private:
     UnitEntry* current_ = nullptr;
     LightState light_;
     uint32_t frameCounter_ = 0;
+    uint32_t lateFrames_ = 0;
     bool configurationAvailable_ = true;
     // Resize handling of the test window.
     bool maximized_ = false;

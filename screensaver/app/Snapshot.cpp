@@ -110,6 +110,8 @@ bool SnapshotRun::afterFrame(ScreenSaverHost& host) {
         error_ = "The frame could not be read back.";
         return false;
     }
+    // A screen shows no alpha, whatever a device's back buffer keeps there.
+    for (size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 0xFF;
     written_ = platform::writePng(options_.path, image, error_);
     return false;
 }

@@ -186,7 +186,8 @@ SurfaceRequest ScreenSaverHost::requestFor(const Unit& unit) const {
     request.title = title_;
     request.display = unit.display;
     const ScreenSettings& settings = displaySettings_.forDisplay(static_cast<size_t>(unit.display));
-    request.softwareRendering = settings.disableHardware;
+    // "Disable hardware" asks for drawing without the graphics processor: the CPU renderer.
+    request.drawing = settings.disableHardware ? platform::Drawing::Pixels : platform::Drawing::Best;
     // The first unit's window is shown once its first frame is drawn (showMainWindow).
     request.hidden = &unit == &units_.front();
     switch (mode()) {
@@ -240,7 +241,7 @@ bool ScreenSaverHost::createUnitDevice(Unit& unit, int index) {
         unit.backBufferWidth = info.width;
         unit.backBufferHeight = info.height;
     }
-    if (!factory_ || !info.hasGl) return true;
+    if (!factory_ || !(info.hasGl || info.hasPixels)) return true;
     platform::render::DeviceSize size;
     size.backBufferWidth = info.width;
     size.backBufferHeight = info.height;
@@ -251,7 +252,7 @@ bool ScreenSaverHost::createUnitDevice(Unit& unit, int index) {
         size.screenWidth = displays_.front().width;
         size.screenHeight = displays_.front().height;
     }
-    backend_->makeCurrent(unit.surface);
+    if (info.hasGl) backend_->makeCurrent(unit.surface);
     unit.device = factory_(info, size, error);
     if (!unit.device) {
         setError(error.empty() ? "The display's OpenGL driver cannot draw the screen saver (unit " +
@@ -315,6 +316,13 @@ void ScreenSaverHost::tearDownUnits() {
     current_ = -1;
 }
 
+// A pixel surface's memory may move between frames (a resize, a new window surface).
+void ScreenSaverHost::bindPixels(Unit& unit) {
+    if (!unit.device) return;
+    const platform::render::PixelTarget target = backend_->pixelTarget(unit.surface);
+    if (target.pixels != nullptr) unit.device->bindTarget(target);
+}
+
 void ScreenSaverHost::selectUnit(int index) {
     current_ = index;
     backend_->makeCurrent(units_[index].surface);
@@ -337,6 +345,7 @@ void ScreenSaverHost::drawFrame() {
     onFrame();
     for (size_t i = 0; i < units_.size() && running_; ++i) {
         selectUnit(static_cast<int>(i));
+        bindPixels(units_[i]);
         onDrawUnit();
     }
     if (frameObserver_ && !frameObserver_(*this)) running_ = false;

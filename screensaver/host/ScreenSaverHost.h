@@ -54,8 +54,8 @@ struct DeviceCandidate {
     bool software = false;
 };
 
-// Makes the render device over a surface's GL context (current when called); null with a
-// message when it cannot. Without a factory units have no device objects.
+// Makes the render device over a surface's GL context (current when called) or its pixels;
+// null with a message when it cannot. Without a factory units have no device objects.
 using DeviceFactory = std::function<std::unique_ptr<platform::render::RenderDevice>(
     const platform::SurfaceInfo& surface, const platform::render::DeviceSize& size, std::string& error)>;
 
@@ -151,6 +151,7 @@ private:
     bool createUnitDevice(Unit& unit, int index);
     void tearDownUnits();
     void selectUnit(int index);
+    void bindPixels(Unit& unit);
     bool processMessages();
     void drawFrame();
     void waitBeforePreview();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "RecordingHost.h"
+#include "platform/render/soft/SoftRenderDevice.h"
 
 using namespace screensaver;
 using platform::InputEvent;
@@ -121,7 +122,7 @@ TEST(HostHookOrder, LeftBlackDisplayGetsABlackWindowAndNoUnit) {
     const auto& unit = backend.surfaces()[1].request;
     EXPECT_EQ(unit.kind, platform::SurfaceKind::FullScreen);
     EXPECT_EQ(unit.display, 1);
-    EXPECT_TRUE(unit.softwareRendering);
+    EXPECT_EQ(unit.drawing, platform::Drawing::Pixels);
     EXPECT_EQ(unit.mode.width, 800);
     EXPECT_EQ(unit.mode.height, 600);
     EXPECT_EQ(unit.mode.format, platform::ModeFormat::X8R8G8B8);
@@ -157,8 +158,8 @@ TEST(HostHookOrder, AllScreensSameAppliesTheFirstScreensSettingsEverywhere) {
     host.create(backend, command(SaverMode::FullScreen));
     host.run();
     ASSERT_EQ(backend.surfaces().size(), 2u);
-    EXPECT_TRUE(backend.surfaces()[0].request.softwareRendering);
-    EXPECT_TRUE(backend.surfaces()[1].request.softwareRendering);
+    EXPECT_EQ(backend.surfaces()[0].request.drawing, platform::Drawing::Pixels);
+    EXPECT_EQ(backend.surfaces()[1].request.drawing, platform::Drawing::Pixels);
 }
 
 TEST(HostErrors, NoDisplayIsReportedUnderTheTitleAndRunStillAnswersZero) {
@@ -358,3 +359,45 @@ TEST(HostServices, MainWindowStaysHiddenUntilShown) {
 }
 
 }  // namespace
+
+// A unit drawn as pixels gets the surface's memory bound to its device before each frame's
+// drawing, the new memory after a resize included.
+TEST(HostServices, AUnitDrawnAsPixelsDrawsIntoTheSurfacesMemoryEveryFrame) {
+    ScriptedDisplayBackend backend({display("A", 0)});
+    struct ClearingHost : RecordingHost {
+        using RecordingHost::RecordingHost;
+        ScriptedDisplayBackend* scripted = nullptr;
+        int frames = 0;
+        std::vector<uint32_t> seenBeforeResize;
+        int onFrame() override {
+            if (++frames == 3) {
+                seenBeforeResize = scripted->surfaces()[0].pixels;
+                scripted->setSurfaceSize(0, 100, 50);
+            }
+            return 0;
+        }
+        int onDrawUnit() override {
+            platform::render::RenderDevice* device = currentDevice();
+            device->clear(frames < 3 ? 0xFF336699u : 0xFF112233u);
+            return device->finish();
+        }
+    };
+    ClearingHost host(backend);
+    host.scripted = &backend;
+    host.storedSettings.screens.resize(1);
+    host.storedSettings.screens[0].disableHardware = true;
+    host.setFrameObserver([&](ScreenSaverHost&) { return host.frames < 4; });
+    host.create(backend, command(SaverMode::FullScreen),
+                [](const platform::SurfaceInfo& surface, const platform::render::DeviceSize& size, std::string&) {
+                    EXPECT_TRUE(surface.hasPixels);
+                    return std::unique_ptr<platform::render::RenderDevice>(
+                        platform::render::SoftRenderDevice::create(size));
+                });
+    host.run();
+    ASSERT_EQ(host.seenBeforeResize.size(), 640u * 480u);
+    EXPECT_TRUE(std::all_of(host.seenBeforeResize.begin(), host.seenBeforeResize.end(),
+                            [](uint32_t p) { return (p & 0xFFFFFFu) == 0x336699u; }));
+    const std::vector<uint32_t>& resized = backend.surfaces()[0].pixels;
+    ASSERT_EQ(resized.size(), 100u * 50u);
+    EXPECT_TRUE(std::all_of(resized.begin(), resized.end(), [](uint32_t p) { return (p & 0xFFFFFFu) == 0x112233u; }));
+}

@@ -180,6 +180,7 @@ public:
     }
     platform::SurfaceInfo surfaceInfo(int surface) override { return sdl_.surfaceInfo(surface); }
     bool makeCurrent(int surface) override { return sdl_.makeCurrent(surface); }
+    platform::render::PixelTarget pixelTarget(int surface) override { return sdl_.pixelTarget(surface); }
     void present(int surface) override { sdl_.present(surface); }
     void show(int surface) override { sdl_.show(surface); }
     void destroySurface(int surface) override { sdl_.destroySurface(surface); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "SaverFixture.h"
 #include "platform/png/PngFile.h"
@@ -69,6 +70,30 @@ TEST_F(SnapshotTest, ASeededRunRepeats) {
     platform::RgbaImage a = read("a.png"), b = read("b.png"), c = read("c.png");
     EXPECT_EQ(a.pixels, b.pixels);
     EXPECT_NE(a.pixels, c.pixels) << "four seconds of drops must move the water";
+}
+
+// The GL driver here is a software one, so the saver draws on the CPU unless told otherwise:
+// a user sees the same frame on either renderer, opaque as a screen shows it, mid-wipe too.
+TEST_F(SnapshotTest, TheCpuAndGlRenderersDrawTheSameOpaqueFrame) {
+    writeSettings(true);
+    std::map<std::string, platform::RgbaImage> frames;
+    for (const char* renderer : {"gl", "cpu"}) {
+        setenv("TESSALY_RENDERER", renderer, 1);
+        const std::string name = std::string(renderer) + ".png";
+        ASSERT_EQ(rillmere({"--snapshot", name, "--time", "4", "--size", "128x96", "--seed", "11"}), 0);
+        frames[renderer] = read(name);
+    }
+    unsetenv("TESSALY_RENDERER");
+    const platform::RgbaImage &gl = frames["gl"], &cpu = frames["cpu"];
+    ASSERT_EQ(gl.pixels.size(), cpu.pixels.size());
+    size_t apart = 0, translucent = 0;
+    for (size_t i = 0; i < gl.pixels.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) apart += std::abs(gl.pixels[i + c] - cpu.pixels[i + c]) > 2;
+        translucent += gl.pixels[i + 3] != 0xFF || cpu.pixels[i + 3] != 0xFF;
+    }
+    EXPECT_EQ(translucent, 0u);
+    // Triangle edges may round a pixel the other way.
+    EXPECT_LE(apart, gl.pixels.size() / 4 / 200);
 }
 
 TEST_F(SnapshotTest, BadOptionsWriteNothing) {

@@ -1,4 +1,5 @@
-// The scene drawn on llvmpipe through SDL's offscreen driver and read back.
+// The scene drawn and read back on both devices: GL (llvmpipe through SDL's offscreen driver)
+// and the CPU device.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "Fixtures.h"
 #include "platform/render/OffscreenContext.h"
 #include "platform/render/RenderDevice.h"
+#include "platform/render/soft/SoftRenderDevice.h"
 #include "screensaver/scene/Camera.h"
 #include "screensaver/scene/DrawPictures.h"
 #include "screensaver/scene/LightState.h"
@@ -27,13 +29,24 @@ namespace render = platform::render;
 
 constexpr int kWidth = 320, kHeight = 240;
 
-class SceneRender : public testing::Test {
+enum class DeviceKind { Gl, Soft };
+
+std::string kindName(const testing::TestParamInfo<DeviceKind>& info) {
+    return info.param == DeviceKind::Gl ? "Gl" : "Soft";
+}
+
+class SceneRender : public testing::TestWithParam<DeviceKind> {
 protected:
     void SetUp() override {
-        context_ = render::OffscreenContext::create(kWidth, kHeight);
-        ASSERT_TRUE(context_);
-        context_->makeCurrent();
-        device_ = render::RenderDevice::create({kWidth, kHeight, kWidth, kHeight});
+        const render::DeviceSize size{kWidth, kHeight, kWidth, kHeight};
+        if (GetParam() == DeviceKind::Gl) {
+            context_ = render::OffscreenContext::create(kWidth, kHeight);
+            ASSERT_TRUE(context_);
+            context_->makeCurrent();
+            device_ = render::RenderDevice::create(size);
+        } else {
+            device_ = render::SoftRenderDevice::create(size);
+        }
         ASSERT_TRUE(device_);
         prepareSceneDevice(*device_, light_);
     }
@@ -88,7 +101,7 @@ protected:
 };
 
 // Half-level wipe: both pictures half and half, the other way round in phase 2.
-TEST_F(SceneRender, LevelOneHalfMixesBothPicturesInEitherPhase) {
+TEST_P(SceneRender, LevelOneHalfMixesBothPicturesInEitherPhase) {
     WaterSurface surface;
     halfWayWipe(surface);
     PictureTiles back, front;
@@ -111,7 +124,7 @@ TEST_F(SceneRender, LevelOneHalfMixesBothPicturesInEitherPhase) {
 
 // Where the wipe has finished or not yet begun one slot hides the other entirely, and only
 // it may show, whichever phase the show is in.
-TEST_F(SceneRender, AFinishedOrUnbegunWipeShowsOnePictureOnly) {
+TEST_P(SceneRender, AFinishedOrUnbegunWipeShowsOnePictureOnly) {
     struct Case {
         int phase;
         float level;
@@ -135,7 +148,7 @@ TEST_F(SceneRender, AFinishedOrUnbegunWipeShowsOnePictureOnly) {
 // After a change the wipe's border cells keep their first colour, which in the second
 // phase hides the front picture: where the rim shows, the front must still fade out there,
 // even though every interior cell shows it fully.
-TEST_F(SceneRender, TheSecondPhaseRimFadesTheOpaqueFrontOut) {
+TEST_P(SceneRender, TheSecondPhaseRimFadesTheOpaqueFrontOut) {
     WaterSurface surface;
     surface.init(kWidth, kHeight, 61, 0, 0);  // the rows' span ends part way into the rim rows
     surface.phase = 2;
@@ -154,7 +167,7 @@ TEST_F(SceneRender, TheSecondPhaseRimFadesTheOpaqueFrontOut) {
 
 // A picture of several tiles during a wipe: where neighbouring tiles' sub-grids overlap the
 // front picture must be blended once, not twice, or every tile seam shows as a line.
-TEST_F(SceneRender, AWipeShowsNoLinesAtTileSeams) {
+TEST_P(SceneRender, AWipeShowsNoLinesAtTileSeams) {
     WaterSurface surface;
     halfWayWipe(surface);
     surface.phase = 1;
@@ -175,7 +188,7 @@ TEST_F(SceneRender, AWipeShowsNoLinesAtTileSeams) {
 
 // Where the water moves a point, the picture there is seen from where the point rests: a
 // point seen one cell to the right and half a cell down shows the picture that far up-left.
-TEST_F(SceneRender, APixelShowsThePictureFromWhereTheWaterMovedItsPoint) {
+TEST_P(SceneRender, APixelShowsThePictureFromWhereTheWaterMovedItsPoint) {
     WaterSurface surface;
     surface.init(kWidth, kHeight, 60, 0, 0);
     for (int32_t r = 1; r <= surface.rows - 2; ++r)
@@ -207,7 +220,7 @@ TEST_F(SceneRender, APixelShowsThePictureFromWhereTheWaterMovedItsPoint) {
 
 // The highlight: the material's specular colour where the surface mirrors the light into
 // the eye (under the eye, the light straight down), none far from there.
-TEST_F(SceneRender, TheHighlightShowsTheMaterialsSpecularColourUnderTheEye) {
+TEST_P(SceneRender, TheHighlightShowsTheMaterialsSpecularColourUnderTheEye) {
     render::Material material;
     material.diffuse = {0, 0, 0, 1};
     material.specular = {0.2f, 0.4f, 0.6f, 1};
@@ -230,7 +243,7 @@ TEST_F(SceneRender, TheHighlightShowsTheMaterialsSpecularColourUnderTheEye) {
 
 // A tiny picture is magnified 80 times: each slot must still reach the screen's edges,
 // where filtering fades its outer texels into the tile's margin.
-TEST_F(SceneRender, ATinyPictureCoversTheWholeScreen) {
+TEST_P(SceneRender, ATinyPictureCoversTheWholeScreen) {
     WaterSurface surface;
     halfWayWipe(surface);
     surface.phase = 1;
@@ -243,7 +256,7 @@ TEST_F(SceneRender, ATinyPictureCoversTheWholeScreen) {
     EXPECT_EQ(wrong, 0) << "of " << kWidth * kHeight << " pixels";
 }
 
-TEST_F(SceneRender, ACalmUnlitStartShowsThePaddedPictureTexelForPixel) {
+TEST_P(SceneRender, ACalmUnlitStartShowsThePaddedPictureTexelForPixel) {
     testsupport::TempFolder dir{testsupport::Redirect::None};
     const Picture picture = watertest::speckled(300, 240);  // padded to 320 x 240 with bars of 10
     watertest::writeBmp(dir / "speckled.bmp", picture);
@@ -270,7 +283,7 @@ TEST_F(SceneRender, ACalmUnlitStartShowsThePaddedPictureTexelForPixel) {
     EXPECT_LE(worst, 1);
 }
 
-TEST_F(SceneRender, RipplesAndTheLightChangeThePictureOverTime) {
+TEST_P(SceneRender, RipplesAndTheLightChangeThePictureOverTime) {
     testsupport::TempFolder dir{testsupport::Redirect::None};
     const Picture picture = watertest::speckled(320, 240);
     watertest::writeBmp(dir / "p.bmp", picture);
@@ -287,7 +300,7 @@ TEST_F(SceneRender, RipplesAndTheLightChangeThePictureOverTime) {
 
 // Where the waves uncover what the mesh covered before (a picture's edge inside the screen),
 // the frame shows black there, not what the back buffer held before.
-TEST_F(SceneRender, TheRimUncoveredByTheWavesIsBlack) {
+TEST_P(SceneRender, TheRimUncoveredByTheWavesIsBlack) {
     testsupport::TempFolder dir{testsupport::Redirect::None};
     watertest::writeBmp(dir / "p.bmp", watertest::solid(320, 240, 200, 200, 200));
     WaterScene scene([](Picture&) { return false; });
@@ -305,7 +318,7 @@ TEST_F(SceneRender, TheRimUncoveredByTheWavesIsBlack) {
 
 // A picture that fills the screen keeps filling it to the last pixel while the waves break on
 // the border: the mesh's edge moves along the screen's edge only, never inwards.
-TEST_F(SceneRender, AFullScreenPictureKeepsTheScreensEdgeWhileTheWavesReachIt) {
+TEST_P(SceneRender, AFullScreenPictureKeepsTheScreensEdgeWhileTheWavesReachIt) {
     testsupport::TempFolder dir{testsupport::Redirect::None};
     watertest::writeBmp(dir / "p.bmp", watertest::solid(kWidth, kHeight, 200, 200, 200));
     WaterScene scene([](Picture&) { return false; });
@@ -372,7 +385,7 @@ protected:
 
 using Sequence = std::vector<std::string>;
 
-TEST_F(PictureShow, OnePictureAlternatesWithTheDesktop) {
+TEST_P(PictureShow, OnePictureAlternatesWithTheDesktop) {
     WaterScene scene(desktop);
     scene.init(list({"a.bmp"}), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
@@ -381,14 +394,14 @@ TEST_F(PictureShow, OnePictureAlternatesWithTheDesktop) {
     EXPECT_EQ(fronts(scene, 6), (Sequence{"D", "a", "a", "D", "a", "D", "a"}));
 }
 
-TEST_F(PictureShow, SeveralPicturesComeInListOrderThenTheDesktop) {
+TEST_P(PictureShow, SeveralPicturesComeInListOrderThenTheDesktop) {
     WaterScene scene(desktop);
     scene.init(list({"a.bmp", "b.bmp", "c.bmp"}), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
     EXPECT_EQ(fronts(scene, 8), (Sequence{"D", "a", "a", "b", "c", "D", "a", "b", "c"}));
 }
 
-TEST_F(PictureShow, AnEmptyListKeepsTheDesktop) {
+TEST_P(PictureShow, AnEmptyListKeepsTheDesktop) {
     WaterScene scene(desktop);
     scene.init(std::string(), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
@@ -396,7 +409,7 @@ TEST_F(PictureShow, AnEmptyListKeepsTheDesktop) {
     EXPECT_EQ(fronts(scene, 3), (Sequence{"D", "D", "D", "D"}));
 }
 
-TEST_F(PictureShow, WithoutTheDesktopTheListFillsBothSlots) {
+TEST_P(PictureShow, WithoutTheDesktopTheListFillsBothSlots) {
     WaterScene scene(noDesktop);
     scene.init(list({"a.bmp", "b.bmp"}), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
@@ -405,7 +418,7 @@ TEST_F(PictureShow, WithoutTheDesktopTheListFillsBothSlots) {
     EXPECT_EQ(fronts(scene, 6), (Sequence{"a", "b", "a", "b", "a", "a", "b"}));
 }
 
-TEST_F(PictureShow, WithoutTheDesktopOrAListNothingIsDrawn) {
+TEST_P(PictureShow, WithoutTheDesktopOrAListNothingIsDrawn) {
     WaterScene scene(noDesktop);
     scene.init(std::string(), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
@@ -417,7 +430,7 @@ TEST_F(PictureShow, WithoutTheDesktopOrAListNothingIsDrawn) {
     EXPECT_EQ(rgba[2], 0x30);
 }
 
-TEST_F(PictureShow, AMissingPictureLeavesTheBackSlotAsItWas) {
+TEST_P(PictureShow, AMissingPictureLeavesTheBackSlotAsItWas) {
     WaterScene scene(desktop);
     std::string block = list({"a.bmp"});
     block.insert(block.size() - 1, dir_ / "gone.bmp" + std::string(1, '\0'));
@@ -427,7 +440,7 @@ TEST_F(PictureShow, AMissingPictureLeavesTheBackSlotAsItWas) {
     EXPECT_EQ(fronts(scene, 4), (Sequence{"D", "a", "a", "a", "D"}));
 }
 
-TEST_F(PictureShow, ARestoreAfterADeviceLossStartsOverWhileTheCounterGoesOn) {
+TEST_P(PictureShow, ARestoreAfterADeviceLossStartsOverWhileTheCounterGoesOn) {
     int captures = 0;
     WaterScene scene([&](Picture& p) {
         ++captures;
@@ -446,7 +459,7 @@ TEST_F(PictureShow, ARestoreAfterADeviceLossStartsOverWhileTheCounterGoesOn) {
     EXPECT_EQ(fronts(scene, 2), (Sequence{"D", "a", "c"}));
 }
 
-TEST_F(PictureShow, RandomOrderDrawsFromTheListAndTheDesktopWithRepeats) {
+TEST_P(PictureShow, RandomOrderDrawsFromTheListAndTheDesktopWithRepeats) {
     WaterScene scene(desktop);
     scene.init(list({"a.bmp", "b.bmp"}), true, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
@@ -462,7 +475,7 @@ TEST_F(PictureShow, RandomOrderDrawsFromTheListAndTheDesktopWithRepeats) {
     EXPECT_GT(repeats, 0);
 }
 
-TEST_F(PictureShow, APreviewShowsTheBuiltInPicturesAndTakesNoDesktop) {
+TEST_P(PictureShow, APreviewShowsTheBuiltInPicturesAndTakesNoDesktop) {
     const std::string previous = std::filesystem::current_path();
     watertest::writeBytes(dir_ / "image1.jpg", watertest::jpegOf(watertest::solid(32, 24, 250, 0, 0), dir_));
     watertest::writeBytes(dir_ / "image2.jpg", watertest::jpegOf(watertest::solid(32, 24, 0, 0, 250), dir_));
@@ -479,6 +492,9 @@ TEST_F(PictureShow, APreviewShowsTheBuiltInPicturesAndTakesNoDesktop) {
     EXPECT_EQ(scene.frontSlot()->source(), "image1.jpg");
     EXPECT_EQ(scene.backSlot()->source(), "image2.jpg");
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, SceneRender, testing::Values(DeviceKind::Gl, DeviceKind::Soft), kindName);
+INSTANTIATE_TEST_SUITE_P(Devices, PictureShow, testing::Values(DeviceKind::Gl, DeviceKind::Soft), kindName);
 
 }  // namespace
 }  // namespace screensaver

@@ -53,7 +53,12 @@ int ScriptedDisplayBackend::createSurface(const SurfaceRequest& request, std::st
         info.height = request.height;
         break;
     }
-    surfaces_.push_back(Surface{request, true, !request.hidden, 0});
+    Surface surface{request, true, !request.hidden, 0, {}};
+    if (request.drawing == Drawing::Pixels && request.kind != SurfaceKind::Black) {
+        info.hasPixels = true;
+        surface.pixels.assign(static_cast<size_t>(info.width) * static_cast<size_t>(info.height), 0);
+    }
+    surfaces_.push_back(std::move(surface));
     infos_.push_back(info);
     current_ = request.kind == SurfaceKind::Black ? current_ : static_cast<int>(surfaces_.size()) - 1;
     return static_cast<int>(surfaces_.size()) - 1;
@@ -62,6 +67,8 @@ int ScriptedDisplayBackend::createSurface(const SurfaceRequest& request, std::st
 void ScriptedDisplayBackend::setSurfaceSize(int surface, int width, int height) {
     infos_.at(surface).width = width;
     infos_.at(surface).height = height;
+    if (infos_[surface].hasPixels)
+        surfaces_.at(surface).pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
 }
 
 SurfaceInfo ScriptedDisplayBackend::surfaceInfo(int surface) {
@@ -72,6 +79,12 @@ bool ScriptedDisplayBackend::makeCurrent(int surface) {
     if (!valid(surface) || surfaces_[surface].request.kind == SurfaceKind::Black) return false;
     current_ = surface;
     return true;
+}
+
+render::PixelTarget ScriptedDisplayBackend::pixelTarget(int surface) {
+    if (!valid(surface) || !infos_[surface].hasPixels) return {};
+    const SurfaceInfo& info = infos_[surface];
+    return {surfaces_[surface].pixels.data(), info.width, info.height, info.width * 4};
 }
 
 void ScriptedDisplayBackend::present(int surface) {

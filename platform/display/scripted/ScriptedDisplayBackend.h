@@ -1,4 +1,5 @@
-// A display backend for tests: a chosen set of monitors, surfaces without GL, input fed from
+// A display backend for tests: a chosen set of monitors, surfaces without GL (those asking for
+// pixels get a buffer of their size, kept after presents for a look), input fed from
 // a script at chosen frames, and a record of everything the host asked for (surfaces, shows,
 // presents, messages). A frame is counted whenever a surface receives its next present, so
 // input scheduled "after frame n" arrives once n frames have been presented.
@@ -23,6 +24,7 @@ public:
         bool alive = true;
         bool shown = false;
         int presents = 0;
+        std::vector<uint32_t> pixels;  // Drawing::Pixels surfaces only, width x height
     };
 
     explicit ScriptedDisplayBackend(std::vector<DisplayInfo> displays);
@@ -48,6 +50,7 @@ public:
     int createSurface(const SurfaceRequest& request, std::string& error) override;
     SurfaceInfo surfaceInfo(int surface) override;
     bool makeCurrent(int surface) override;
+    render::PixelTarget pixelTarget(int surface) override;
     void present(int surface) override;
     void show(int surface) override;
     void destroySurface(int surface) override;

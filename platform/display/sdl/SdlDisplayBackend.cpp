@@ -1,21 +1,24 @@
 // The SDL backend's operations in the order a run uses them. A window another program made is
-// drawn through X11GlWindow.cpp, beside this file; this file only routes such surfaces there.
+// drawn through X11ForeignWindow.cpp, beside this file; this file only routes such surfaces there.
 //
 // Index of this file:
 //   helpers        environment, the per-surface Window record, mode formats, GL attributes,
 //                  mode search, refresh period and present pacing
 //   open, close    the video subsystem, refusing drivers that show nothing; displays()
-//   surfaces       createWindow, createSurface (own window, foreign window or offscreen),
-//                  surfaceInfo, makeCurrent, present, show, destroySurface
+//   surfaces       createWindow, the GL or pixel surface of a window of ours, createSurface
+//                  (own window, foreign window or offscreen), surfaceInfo, makeCurrent,
+//                  pixelTarget, present, show, destroySurface
 //   input          pollEvent (SDL events and foreign-window events as InputEvents), waitEvent
 //   messages       showMessage
 #include "platform/display/sdl/SdlDisplayBackend.h"
 
-#include "platform/display/sdl/X11GlWindow.h"
+#include "platform/display/sdl/SoftwareGl.h"
+#include "platform/display/sdl/X11ForeignWindow.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -32,10 +35,20 @@ bool environmentNames(const char* name) {
     return value && *value;
 }
 
+// TESSALY_RENDERER=gl or cpu settles what Best leaves to the driver (for comparing the two).
+Drawing drawingFor(const SurfaceRequest& request) {
+    const char* value = std::getenv("TESSALY_RENDERER");
+    if (request.drawing != Drawing::Best || value == nullptr) return request.drawing;
+    if (std::strcmp(value, "gl") == 0) return Drawing::Gl;
+    if (std::strcmp(value, "cpu") == 0) return Drawing::Pixels;
+    return Drawing::Best;
+}
+
 struct Window {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    std::unique_ptr<X11GlWindow> foreign;  // instead of window and context
+    bool pixels = false;                        // drawn through the window's surface instead of a context
+    std::unique_ptr<X11ForeignWindow> foreign;  // instead of window and context
     bool fullScreen = false;
     bool offscreen = false;
     // The driver would not wait for the refresh: presents are paced to it here instead.
@@ -101,12 +114,27 @@ void pace(Window& win) {
     win.nextPresent = std::max(win.nextPresent, now) + win.refresh;
 }
 
+void destroyWindow(Window& win) {
+    if (win.context) {
+        SDL_GL_MakeCurrent(win.window, nullptr);
+        SDL_GL_DeleteContext(win.context);
+    }
+    if (win.window) SDL_DestroyWindow(win.window);
+    win.foreign.reset();
+}
+
 }  // namespace
 
 struct SdlDisplayBackend::State {
     SdlBackendOptions options;
     bool open = false;
     bool vsyncTaken = false;
+    // Whether the GL driver draws on the CPU, once a context of ours has told.
+    std::optional<bool> softwareGl;
+
+    bool makeOwnSurface(const SurfaceRequest& request, Window& win, std::string& error);
+    bool makeGlSurface(const SurfaceRequest& request, Window& win, std::string& error);
+    bool makePixelSurface(const SurfaceRequest& request, Window& win, std::string& error);
     std::vector<Window> windows;
 
     // The surface's window; null for a number the backend never gave out.
@@ -230,6 +258,66 @@ SDL_Window* createWindow(const SurfaceRequest& request, bool gl, std::string& er
 
 }  // namespace
 
+// A GL context on a window of ours; false with error set (and nothing left) when none is made.
+bool SdlDisplayBackend::State::makeGlSurface(const SurfaceRequest& request, Window& win, std::string& error) {
+    setContextAttributes();
+    win.window = createWindow(request, true, error);
+    if (!win.window) return false;
+    win.context = SDL_GL_CreateContext(win.window);
+    if (!win.context) {
+        error = std::string("No usable OpenGL driver (") + SDL_GetError() + ").";
+        SDL_DestroyWindow(win.window);
+        win.window = nullptr;
+        return false;
+    }
+    if (!softwareGl) {
+        using GetStringFn = const unsigned char* (*)(unsigned);
+        constexpr unsigned kGlRenderer = 0x1F01;
+        const auto getString = reinterpret_cast<GetStringFn>(SDL_GL_GetProcAddress("glGetString"));
+        softwareGl = getString && isSoftwareRenderer(reinterpret_cast<const char*>(getString(kGlRenderer)));
+    }
+    const bool vsync = request.vsync && !vsyncTaken;
+    if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) {
+        win.paced = true;
+        win.refresh = refreshPeriod(std::max(SDL_GetWindowDisplayIndex(win.window), 0));
+    }
+    vsyncTaken = vsyncTaken || vsync;
+    return true;
+}
+
+// A window of ours drawn as pixels: its surface is presented without waiting for the refresh,
+// so presents are paced to it.
+bool SdlDisplayBackend::State::makePixelSurface(const SurfaceRequest& request, Window& win, std::string& error) {
+    win.window = createWindow(request, false, error);
+    if (!win.window) return false;
+    if (!SDL_GetWindowSurface(win.window)) {
+        error = std::string("The window has no pixels to draw into (") + SDL_GetError() + ").";
+        SDL_DestroyWindow(win.window);
+        win.window = nullptr;
+        return false;
+    }
+    win.pixels = true;
+    win.paced = request.vsync && !vsyncTaken;
+    win.refresh = refreshPeriod(std::max(SDL_GetWindowDisplayIndex(win.window), 0));
+    vsyncTaken = vsyncTaken || win.paced;
+    return true;
+}
+
+// Best learns from the first context whether the driver is software; from then on it goes
+// straight to pixels there.
+bool SdlDisplayBackend::State::makeOwnSurface(const SurfaceRequest& request, Window& win, std::string& error) {
+    const Drawing drawing = drawingFor(request);
+    if (drawing == Drawing::Pixels || (drawing == Drawing::Best && softwareGl == true))
+        return makePixelSurface(request, win, error);
+    const bool vsyncTakenBefore = vsyncTaken;
+    if (!makeGlSurface(request, win, error)) return false;
+    if (drawing != Drawing::Best || !*softwareGl) return true;
+    destroyWindow(win);
+    win = Window{};
+    vsyncTaken = vsyncTakenBefore;
+    return makePixelSurface(request, win, error);
+}
+
 int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string& error) {
     if (!state_->open) {
         error = "The display is not open.";
@@ -241,7 +329,7 @@ int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string&
             error = "Drawing into another window needs an X11 display.";
             return -1;
         }
-        win.foreign = X11GlWindow::open(request.foreignWindow, error);
+        win.foreign = X11ForeignWindow::open(request.foreignWindow, drawingFor(request), error);
         if (!win.foreign) return -1;
         // No swap interval is asked of GLX here: presents are paced to the refresh instead.
         win.paced = request.vsync && !state_->vsyncTaken;
@@ -254,24 +342,8 @@ int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string&
             SDL_FillRect(pixels, nullptr, SDL_MapRGB(pixels->format, 0, 0, 0));
             SDL_UpdateWindowSurface(win.window);
         }
-    } else {
-        // Mesa reads this when it loads its driver, which happens with the first context.
-        if (request.softwareRendering) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        setContextAttributes();
-        win.window = createWindow(request, true, error);
-        if (!win.window) return -1;
-        win.context = SDL_GL_CreateContext(win.window);
-        if (!win.context) {
-            error = std::string("No usable OpenGL driver (") + SDL_GetError() + ").";
-            SDL_DestroyWindow(win.window);
-            return -1;
-        }
-        bool vsync = request.vsync && !state_->vsyncTaken;
-        if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) {
-            win.paced = true;
-            win.refresh = refreshPeriod(std::max(SDL_GetWindowDisplayIndex(win.window), 0));
-        }
-        state_->vsyncTaken = state_->vsyncTaken || vsync;
+    } else if (!state_->makeOwnSurface(request, win, error)) {
+        return -1;
     }
     win.fullScreen = request.kind == SurfaceKind::FullScreen;
     win.offscreen = request.kind == SurfaceKind::Offscreen;
@@ -286,12 +358,14 @@ SurfaceInfo SdlDisplayBackend::surfaceInfo(int surface) {
     if (!found) return info;
     const Window& win = *found;
     if (win.foreign) {
-        info.hasGl = true;
+        info.hasGl = win.foreign->hasGl();
+        info.hasPixels = win.foreign->hasPixels();
         win.foreign->size(info.width, info.height);
         return info;
     }
     if (!win.window) return info;
     info.hasGl = win.context != nullptr;
+    info.hasPixels = win.pixels;
     if (win.context)
         SDL_GL_GetDrawableSize(win.window, &info.width, &info.height);
     else
@@ -307,20 +381,36 @@ bool SdlDisplayBackend::makeCurrent(int surface) {
     return win.context && SDL_GL_MakeCurrent(win.window, win.context) == 0;
 }
 
+// SDL's window surface under X11 and its offscreen driver hold 0x00RRGGBB pixels; another
+// format would need converting, which no driver here asks for.
+render::PixelTarget SdlDisplayBackend::pixelTarget(int surface) {
+    Window* found = state_->window(surface);
+    if (!found) return {};
+    if (found->foreign) return found->foreign->pixelTarget();
+    if (!found->pixels) return {};
+    SDL_Surface* pixels = SDL_GetWindowSurface(found->window);
+    if (!pixels ||
+        (pixels->format->format != SDL_PIXELFORMAT_RGB888 && pixels->format->format != SDL_PIXELFORMAT_ARGB8888))
+        return {};
+    return {static_cast<uint32_t*>(pixels->pixels), pixels->w, pixels->h, pixels->pitch};
+}
+
 void SdlDisplayBackend::present(int surface) {
     Window* found = state_->window(surface);
     if (!found) return;
     Window& win = *found;
     if (win.foreign)
-        win.foreign->swap();
+        win.foreign->present();
     else if (win.context)
         SDL_GL_SwapWindow(win.window);
+    else if (win.pixels)
+        SDL_UpdateWindowSurface(win.window);
     else
         return;
     if (win.paced) pace(win);
     // An offscreen surface's swap does nothing: without this the frames' commands (and every
     // buffer they hold) pile up until the pixels are read back.
-    if (win.offscreen) {
+    if (win.offscreen && win.context) {
         using FinishFn = void (*)();
         if (auto finish = reinterpret_cast<FinishFn>(SDL_GL_GetProcAddress("glFinish"))) finish();
     }
@@ -341,23 +431,18 @@ void SdlDisplayBackend::show(int surface) {
 void SdlDisplayBackend::destroySurface(int surface) {
     Window* found = state_->window(surface);
     if (!found) return;
-    Window& win = *found;
-    if (win.context) {
-        SDL_GL_MakeCurrent(win.window, nullptr);
-        SDL_GL_DeleteContext(win.context);
-    }
-    if (win.window) SDL_DestroyWindow(win.window);
-    win = Window{};
+    destroyWindow(*found);
+    *found = Window{};
 }
 
 bool SdlDisplayBackend::pollEvent(InputEvent& event) {
     for (size_t i = 0; i < state_->windows.size(); ++i) {
-        X11GlWindow* foreign = state_->windows[i].foreign.get();
-        X11GlWindow::Change change = foreign ? foreign->poll() : X11GlWindow::Change::Unchanged;
-        if (change == X11GlWindow::Change::Unchanged) continue;
+        X11ForeignWindow* foreign = state_->windows[i].foreign.get();
+        X11ForeignWindow::Change change = foreign ? foreign->poll() : X11ForeignWindow::Change::Unchanged;
+        if (change == X11ForeignWindow::Change::Unchanged) continue;
         event = InputEvent{};
         event.surface = static_cast<int>(i);
-        event.kind = change == X11GlWindow::Change::Lost ? InputKind::Close : InputKind::Resized;
+        event.kind = change == X11ForeignWindow::Change::Lost ? InputKind::Close : InputKind::Resized;
         foreign->size(event.width, event.height);
         return true;
     }

@@ -1,8 +1,9 @@
-// The display backend over SDL2: one window and one OpenGL context per surface.
+// The display backend over SDL2: one window per surface, drawn through an OpenGL context or as
+// the window surface's pixels.
 //
 // Contexts are desktop OpenGL 2.1 (compatibility profile): GLX on X11, EGL under the offscreen
 // driver. A window someone else made (preview, screen-saver daemons) is drawn through
-// X11GlWindow, with a context made for that window's visual, not through SDL. Presentation waits for the display's refresh on the first
+// X11ForeignWindow, not through SDL. Presentation waits for the display's refresh on the first
 // vsync surface only, so several monitors do not each add a wait to one frame.
 #pragma once
 
@@ -28,6 +29,7 @@ public:
     int createSurface(const SurfaceRequest& request, std::string& error) override;
     SurfaceInfo surfaceInfo(int surface) override;
     bool makeCurrent(int surface) override;
+    render::PixelTarget pixelTarget(int surface) override;
     void present(int surface) override;
     void show(int surface) override;
     void destroySurface(int surface) override;

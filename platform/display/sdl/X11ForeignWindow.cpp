@@ -1,4 +1,7 @@
-#include "platform/display/sdl/X11GlWindow.h"
+#include "platform/display/sdl/X11ForeignWindow.h"
+
+#include "platform/display/sdl/SoftwareGl.h"
+#include "platform/display/sdl/X11PixelImage.h"
 
 // Xlib's macros (None, Status, Bool) clash with ordinary names: kept to this file.
 #include <GL/glx.h>
@@ -127,27 +130,30 @@ GLXFBConfig configForChild(Display* display, int screen) {
 
 }  // namespace
 
-struct X11GlWindow::State {
+struct X11ForeignWindow::State {
     Display* display = nullptr;
     Window target = 0;  // the owner's window: never changed, only watched
     Window child = 0;   // ours, when the target's visual has no GL
     Colormap colormap = 0;
     GLXContext context = nullptr;
+    std::unique_ptr<X11PixelImage> image;  // instead of the context
     int width = 0, height = 0;
 
     Window drawable() const { return child ? child : target; }
 
     bool watch(uint64_t window, XWindowAttributes& attributes, std::string& error);
     bool makeContext(const XWindowAttributes& attributes, std::string& error);
+    bool contextIsSoftware() const;
+    void dropContext();
+    bool makeImage() {
+        image = X11PixelImage::create(display, target, width, height);
+        return image != nullptr;
+    }
 
     ~State() {
         if (!display) return;
-        if (context) {
-            glXMakeCurrent(display, 0, nullptr);
-            glXDestroyContext(display, context);
-        }
-        if (child) XDestroyWindow(display, child);
-        if (colormap) XFreeColormap(display, colormap);
+        image.reset();
+        dropContext();
         XSync(display, False);
         watchedWindow = 0;
         watchedDisplay = nullptr;
@@ -176,9 +182,28 @@ struct X11GlWindow::State {
     }
 };
 
+bool X11ForeignWindow::State::contextIsSoftware() const {
+    using GetStringFn = const GLubyte* (*)(GLenum);
+    const auto getString =
+        reinterpret_cast<GetStringFn>(glXGetProcAddress(reinterpret_cast<const GLubyte*>("glGetString")));
+    return getString && isSoftwareRenderer(reinterpret_cast<const char*>(getString(GL_RENDERER)));
+}
+
+void X11ForeignWindow::State::dropContext() {
+    if (context) {
+        glXMakeCurrent(display, 0, nullptr);
+        glXDestroyContext(display, context);
+        context = nullptr;
+    }
+    if (child) XDestroyWindow(display, child);
+    child = 0;
+    if (colormap) XFreeColormap(display, colormap);
+    colormap = 0;
+}
+
 // Looks at the owner's window and follows it from now on; false with error set when it is not
 // there or cannot show pixels: such a window was never usable.
-bool X11GlWindow::State::watch(uint64_t window, XWindowAttributes& attributes, std::string& error) {
+bool X11ForeignWindow::State::watch(uint64_t window, XWindowAttributes& attributes, std::string& error) {
     watchErrors();
     int errorBase = 0, eventBase = 0;
     glxErrorBase = glXQueryExtension(display, &errorBase, &eventBase) ? errorBase : -1;
@@ -203,7 +228,7 @@ bool X11GlWindow::State::watch(uint64_t window, XWindowAttributes& attributes, s
 }
 
 // A context of the window's visual, or of ours in a child covering it, made current.
-bool X11GlWindow::State::makeContext(const XWindowAttributes& attributes, std::string& error) {
+bool X11ForeignWindow::State::makeContext(const XWindowAttributes& attributes, std::string& error) {
     const int screen = XScreenNumberOfScreen(attributes.screen);
     GLXFBConfig config = configOfVisual(display, screen, XVisualIDFromVisual(attributes.visual));
     if (!config) {
@@ -226,7 +251,7 @@ bool X11GlWindow::State::makeContext(const XWindowAttributes& attributes, std::s
     return true;
 }
 
-std::unique_ptr<X11GlWindow> X11GlWindow::open(uint64_t window, std::string& error) {
+std::unique_ptr<X11ForeignWindow> X11ForeignWindow::open(uint64_t window, Drawing drawing, std::string& error) {
     auto state = std::make_unique<State>();
     state->display = XOpenDisplay(nullptr);
     if (!state->display) {
@@ -235,33 +260,46 @@ std::unique_ptr<X11GlWindow> X11GlWindow::open(uint64_t window, std::string& err
     }
     XWindowAttributes attributes{};
     if (!state->watch(window, attributes, error)) return nullptr;
-    const bool made = state->makeContext(attributes, error);
+    bool made = drawing == Drawing::Pixels && state->makeImage();
+    if (!made) {
+        made = state->makeContext(attributes, error);
+        if (made && drawing == Drawing::Best && state->contextIsSoftware() && state->makeImage()) state->dropContext();
+    }
     XSync(state->display, False);
     // A window its owner closed meanwhile is no failure but the end of the run, which poll() tells.
     if (!made && !windowGone) return nullptr;
     error.clear();
-    return std::unique_ptr<X11GlWindow>(new X11GlWindow(std::move(state)));
+    return std::unique_ptr<X11ForeignWindow>(new X11ForeignWindow(std::move(state)));
 }
 
-X11GlWindow::X11GlWindow(std::unique_ptr<State> state) : state_(std::move(state)) {}
+X11ForeignWindow::X11ForeignWindow(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-X11GlWindow::~X11GlWindow() = default;
+X11ForeignWindow::~X11ForeignWindow() = default;
+
+bool X11ForeignWindow::hasGl() const { return state_->context != nullptr; }
+
+bool X11ForeignWindow::hasPixels() const { return state_->image != nullptr; }
 
 // A window lost while open() made its context may have none: nothing draws then.
-bool X11GlWindow::makeCurrent() {
+bool X11ForeignWindow::makeCurrent() {
     return state_->context && glXMakeCurrent(state_->display, state_->drawable(), state_->context) == True;
 }
 
-void X11GlWindow::swap() {
-    if (state_->context) glXSwapBuffers(state_->display, state_->drawable());
+render::PixelTarget X11ForeignWindow::pixelTarget() const {
+    return state_->image ? state_->image->target() : render::PixelTarget{};
 }
 
-void X11GlWindow::size(int& width, int& height) const {
+void X11ForeignWindow::present() {
+    if (state_->context) glXSwapBuffers(state_->display, state_->drawable());
+    if (state_->image) state_->image->put();
+}
+
+void X11ForeignWindow::size(int& width, int& height) const {
     width = state_->width;
     height = state_->height;
 }
 
-X11GlWindow::Change X11GlWindow::poll() {
+X11ForeignWindow::Change X11ForeignWindow::poll() {
     Change change = Change::Unchanged;
     XFlush(state_->display);
     while (XPending(state_->display) > 0) {
@@ -278,12 +316,14 @@ X11GlWindow::Change X11GlWindow::poll() {
             if (state_->child)
                 XResizeWindow(state_->display, state_->child, static_cast<unsigned>(state_->width),
                               static_cast<unsigned>(state_->height));
+            if (state_->image) state_->makeImage();
             change = Change::Resized;
         }
     }
     if (windowLost.exchange(false)) {
         // Nothing of ours is left to draw into; the child went with its parent.
         state_->child = 0;
+        state_->image.reset();
         return Change::Lost;
     }
     return change;

@@ -1,0 +1,11 @@
+// Telling a GL driver that draws on the CPU from one that draws on a graphics processor, by
+// the renderer's name (GL_RENDERER): Mesa's llvmpipe and softpipe (zink over lavapipe names
+// llvmpipe too), its old swrast, OpenSWR and SwiftShader.
+#pragma once
+
+namespace platform {
+
+// renderer may be null (no context current): not software, as nothing is known.
+bool isSoftwareRenderer(const char* renderer);
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+// What the rasteriser hands the span kernels: a draw's resolved stage 0 state, and one row
+// of a triangle with its attributes as planes over the row.
+//
+// Every kernel follows the integer rules below, which are the device's definition of a
+// pixel (the SIMD kernels give the plain one's result bit for bit):
+// - Attributes are evaluated per pixel as at + dx * x in float. Colours are 0 ... 255.
+// - A colour becomes 8.8 fixed point (1.0 = 65280) as clamp(round(c * 128), 0, 32640) * 2.
+// - A texel position is s = round(u * 256 * width - 128) in 1/256 texels (GL's texel centres),
+//   the texel floor(s / 256), the bilinear weight f = s & 255. Bilinear, per channel, in 8 bits
+//   each way: h = (t0 * (256 - f) + t1 * f + 128) >> 8 across, then the same down; nearest:
+//   the texel floor(u * width). Either becomes 8.8 as texel << 8.
+// - Modulate: x = a * b >> 16, x + (x >> 8); Complement: 65280 - value.
+// - The 8-bit result is min(255, (value [+ specular] + 128) >> 8); blending takes 8-bit source
+//   and alpha: min(255, m(src, fs) + m(dst, fd)) with m(x, f) = (x f + (x f >> 8) + 128) >> 8.
+// The texel and blend rules are llvmpipe's own, so the devices agree to the bit there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/render/RenderDevice.h"
+
+namespace platform::render::soft {
+
+// Attribute slots; colours are in memory byte order (blue, green, red, alpha).
+enum Attribute : int {
+    kU,
+    kV,
+    kDiffuse0,
+    kDiffuse1,
+    kDiffuse2,
+    kDiffuse3,
+    kSpecular0,
+    kSpecular1,
+    kSpecular2,
+    kAttributes
+};
+
+struct ShadeState;
+
+// Rows of one triangle: row i is pixels x0[i] <= x < x1[i] of the row starting at pixels[i],
+// whose centre line is at `centre[i]`. Attribute k (or attribute / w) at pixel x of row i is
+// at + dx[k] * x with at = origin[k] + dy[k] * centre[i] + dx[k] * 0.5; 1 / w (q) likewise.
+struct SpanRows {
+    static constexpr int kMaxRows = 32;
+    float origin[kAttributes], dx[kAttributes], dy[kAttributes];
+    float qOrigin = 1, qDx = 0, qDy = 0;
+    int width = 0;  // of the rows in memory
+    int count = 0;
+    uint32_t* pixels[kMaxRows];
+    int x0[kMaxRows], x1[kMaxRows];
+    float centre[kMaxRows];
+};
+
+// The row's attributes at pixel x = 0, as every kernel computes them. Static: the AVX2 kernels'
+// file is built with AVX2, and no copy of it may stand in for the others' (so for every
+// function those kernels share).
+static inline float rowStart(const SpanRows& rows, int k, int i) {
+    return rows.origin[k] + rows.dy[k] * rows.centre[i] + rows.dx[k] * 0.5f;
+}
+
+using SpanKernel = void (*)(const ShadeState& state, const SpanRows& rows);
+
+// A draw's state as the kernels use it. Textures are read-only while a frame is drawn.
+struct ShadeState {
+    const uint32_t* texels = nullptr;  // null: stage 0 samples opaque white
+    int texWidth = 1, texHeight = 1;
+    // The texels framed by one more on every side, as the address modes continue them
+    // ((texWidth + 2) a row, starting at texel (-1, -1)): a texel's right and lower neighbours
+    // are then always next to it. Null when not made (only the SIMD kernels read it).
+    const uint32_t* framed = nullptr;
+    TextureAddress addressU = TextureAddress::Wrap, addressV = TextureAddress::Wrap;
+    TextureFilter minFilter = TextureFilter::Point, magFilter = TextureFilter::Point;
+    TextureOp colorOp = TextureOp::Modulate, alphaOp = TextureOp::SelectArg1;
+    TextureArg colorArg1 = TextureArg::Texture, colorArg2 = TextureArg::Current;
+    TextureArg alphaArg1 = TextureArg::Texture, alphaArg2 = TextureArg::Current;
+    bool coverage = false;  // only with a texture
+    TexCoordRect coverageRect;
+    bool specular = false;
+    bool blend = false;
+    Blend source = Blend::One, destination = Blend::Zero;
+    // Chosen when the draw is recorded: by filter (0 nearest, 1 bilinear) and whether the
+    // triangle has any specular colour (the same pixels either way, one kernel skips it), and
+    // for rows whose w varies.
+    SpanKernel affine[2][2] = {};
+    SpanKernel perspective[2] = {nullptr, nullptr};
+};
+
+// The kernels for state, fastest first: SIMD where the CPU and the state allow, else plain.
+void chooseKernels(ShadeState& state);
+
+// The plain kernel, for every state (also the reference of the tests). `linear` picks the
+// filter, `perspective` divides by q per pixel.
+template <bool linear, bool perspective>
+void plainSpan(const ShadeState& state, const SpanRows& rows);
+
+}  // namespace platform::render::soft

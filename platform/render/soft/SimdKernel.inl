@@ -1,0 +1,182 @@
+// The SIMD span kernel, written once over a vector type V of N pixels and included by each
+// instruction set's file (inside its anonymous namespace) after it defines V. Pixels are
+// 32 bits in lanes; for the 16-bit channel arithmetic a vector of pixels is split into two
+// halves (unpack low and high), which V's unpacks and packs keep in one order.
+//
+// Included only by SpansSse2.cpp and SpansAvx2.cpp; see SimdSpans.h for the states taken.
+
+template <class V>
+struct Halves {
+    typename V::I low, high;
+};
+
+// Per pixel 32-bit values a (low 16 bits) and b (high) as four 16-bit channels a b c d.
+template <class V>
+Halves<V> channels(typename V::I ab, typename V::I cd) {
+    return {V::unpackLow32(ab, cd), V::unpackHigh32(ab, cd)};
+}
+
+template <class V>
+typename V::I fixedColour(typename V::F value) {
+    const typename V::F scaled = V::fmin(V::fmax(V::fmul(value, V::fset(128.0f)), V::fset(0.0f)), V::fset(32640.0f));
+    return V::shiftLeft32(V::round(scaled), 1);
+}
+
+template <class V>
+typename V::I modulate(typename V::I a, typename V::I b) {
+    const typename V::I x = V::mulHigh16(a, b);
+    return V::add16(x, V::shiftRight16(x, 8));
+}
+
+constexpr bool readsDiffuse(bool select, AlphaMode alpha) { return !(select && alpha == AlphaMode::Texture); }
+// The diffuse alpha shows only where the alpha is modulated by it.
+constexpr bool readsDiffuseAlpha(AlphaMode alpha) { return alpha != AlphaMode::Texture; }
+
+// One group of up to V::N pixels of a row, x <= pixel < x + n.
+template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverage, bool blend>
+[[gnu::always_inline]] inline void drawGroup(const ShadeState& s, const float* at, const float* dx,
+                                             uint32_t* const pixelsOfRow, const int x, const int n, const int width) {
+    using I = typename V::I;
+    using F = typename V::F;
+    constexpr int N = V::N;
+    constexpr bool diffuseRead = readsDiffuse(select, alphaMode), diffuseAlphaRead = readsDiffuseAlpha(alphaMode);
+    const F scaleU = V::fset(256.0f * static_cast<float>(s.texWidth));
+    const F scaleV = V::fset(256.0f * static_cast<float>(s.texHeight));
+    // Clamped texels continue from -1 (the frame) to width - 1, wrapped ones from 0.
+    const I wrapU = V::set32(s.addressU == TextureAddress::Wrap ? s.texWidth - 1 : -1);
+    const I wrapV = V::set32(s.addressV == TextureAddress::Wrap ? s.texHeight - 1 : -1);
+    const I firstU = V::set32(s.addressU == TextureAddress::Wrap ? 0 : -1);
+    const I firstV = V::set32(s.addressV == TextureAddress::Wrap ? 0 : -1);
+    const I lastU = V::set32(s.texWidth - 1), lastV = V::set32(s.texHeight - 1);
+    const int stride = s.texWidth + 2;
+    const uint32_t* const framed = s.framed;
+    const I byte = V::set32(0xFF), one32 = V::set32(1), full = V::set16(256);
+    const I alphaLanes = V::alphaLanes(), opaque = V::set16(65280), round = V::set16(128);
+    const F fx = V::fadd(V::fset(static_cast<float>(x)), V::lanes());
+    const auto attribute = [&](int k) { return V::fadd(V::fset(at[k]), V::fmul(V::fset(dx[k]), fx)); };
+    const F u = attribute(kU), v = attribute(kV);
+    I keep = V::lanesBelow(n);
+    if constexpr (coverage) {
+        const TexCoordRect& r = s.coverageRect;
+        keep = V::andBits(keep, V::andBits(V::andBits(V::fge(u, V::fset(r.u0)), V::fge(v, V::fset(r.v0))),
+                                           V::andBits(V::flt(u, V::fset(r.u1)), V::flt(v, V::fset(r.v1)))));
+        if (V::none(keep)) return;
+    }
+    const I su = V::round(V::fsub(V::fmul(u, scaleU), V::fset(128.0f)));
+    const I sv = V::round(V::fsub(V::fmul(v, scaleV), V::fset(128.0f)));
+    const I ix = V::min32(V::max32(V::andBits(V::shiftRightSigned32(su, 8), wrapU), firstU), lastU);
+    const I iy = V::min32(V::max32(V::andBits(V::shiftRightSigned32(sv, 8), wrapV), firstV), lastV);
+    const I texel00 = V::add32(V::timesWidth(V::add32(iy, one32), stride), V::add32(ix, one32));
+    const I wx = V::andBits(su, byte), wy = V::andBits(sv, byte);
+    const I wx2 = V::orBits(wx, V::shiftLeft32(wx, 16)), wy2 = V::orBits(wy, V::shiftLeft32(wy, 16));
+
+    I diffuseBg = V::zero(), diffuseRa = V::zero(), specularBg = V::zero(), specularR = V::zero();
+    if constexpr (diffuseRead) {
+        diffuseBg =
+            V::orBits(fixedColour<V>(attribute(kDiffuse0)), V::shiftLeft32(fixedColour<V>(attribute(kDiffuse1)), 16));
+        diffuseRa = fixedColour<V>(attribute(kDiffuse2));
+        if constexpr (diffuseAlphaRead)
+            diffuseRa = V::orBits(diffuseRa, V::shiftLeft32(fixedColour<V>(attribute(kDiffuse3)), 16));
+    }
+    if constexpr (specular) {
+        specularBg =
+            V::orBits(fixedColour<V>(attribute(kSpecular0)), V::shiftLeft32(fixedColour<V>(attribute(kSpecular1)), 16));
+        specularR = fixedColour<V>(attribute(kSpecular2));
+    }
+
+    uint32_t* out = pixelsOfRow + x;
+    const bool all = V::all(keep);
+    // A group past the span's end but within the row reads and writes back the pixels
+    // beyond it as they are: only this thread draws this row.
+    const bool whole = x + N <= width;
+    const I old = blend || !all ? (whole ? V::load(out) : V::loadFirst(out, n)) : V::zero();
+
+    const auto half = [&](bool high) {
+        const auto pick = [&](I a, I b) { return high ? V::unpackHigh32(a, b) : V::unpackLow32(a, b); };
+        const auto texel = [&](I t) { return high ? V::unpackHigh8(t) : V::unpackLow8(t); };
+        const I weightX = pick(wx2, wx2), weightY = pick(wy2, wy2);
+        const auto lerp = [&](I a, I b, I weight) {
+            const I mixed = V::add16(V::mulLow16(a, V::sub16(full, weight)), V::mulLow16(b, weight));
+            return V::shiftRight16(V::add16(mixed, round), 8);
+        };
+        // Each texel with its right neighbour, on this row and the next.
+        const I above = V::pairs(framed, texel00, high), below = V::pairs(framed + stride, texel00, high);
+        const I aboveLow = V::unpackLow8(above), aboveHigh = V::unpackHigh8(above);
+        const I belowLow = V::unpackLow8(below), belowHigh = V::unpackHigh8(below);
+        const I top = lerp(V::unpackLow64(aboveLow, aboveHigh), V::unpackHigh64(aboveLow, aboveHigh), weightX);
+        const I bottom = lerp(V::unpackLow64(belowLow, belowHigh), V::unpackHigh64(belowLow, belowHigh), weightX);
+        I tex = V::shiftLeft16(lerp(top, bottom, weightY), 8);
+        if constexpr (coverage) tex = V::orBits(V::andNot(alphaLanes, tex), V::andBits(alphaLanes, opaque));
+        const I diffuse = pick(diffuseBg, diffuseRa);
+        const I colour = select ? tex : modulate<V>(tex, diffuse);
+        I alpha = tex;
+        if constexpr (alphaMode == AlphaMode::Modulate) alpha = modulate<V>(tex, diffuse);
+        if constexpr (alphaMode == AlphaMode::ModulateComplement) alpha = modulate<V>(tex, V::sub16(opaque, diffuse));
+        I result = V::orBits(V::andNot(alphaLanes, colour), V::andBits(alphaLanes, alpha));
+        if constexpr (specular) result = V::addSaturate16(result, pick(specularBg, specularR));
+        result = V::shiftRight16(V::addSaturate16(result, round), 8);
+        if constexpr (blend) {
+            const auto scale = [&](I x, I f) {
+                const I t = V::mulLow16(x, f);
+                return V::shiftRight16(V::add16(V::add16(t, V::shiftRight16(t, 8)), round), 8);
+            };
+            const I a = V::broadcastAlpha16(result);
+            result = V::add16(scale(result, a), scale(texel(old), V::sub16(V::set16(255), a)));
+        }
+        return result;
+    };
+    I pixels = V::pack16(half(false), half(true));
+    if (!all) pixels = V::orBits(V::andBits(keep, pixels), V::andNot(keep, old));
+    if (!whole)
+        V::storeFirst(out, pixels, n);
+    else
+        V::store(out, pixels);
+}
+
+// Rows in groups of Wide::N pixels, a rest of up to Narrow::N in one narrow group.
+template <class Wide, class Narrow, bool select, AlphaMode alphaMode, bool specular, bool coverage, bool blend>
+void simdSpanOf(const ShadeState& s, const SpanRows& rows) {
+    // A copy the pixel stores cannot alias (they are 32-bit, as some of its fields are), so its
+    // constants stay in registers across the groups.
+    const ShadeState state = s;
+    const int width = rows.width;
+    constexpr bool diffuseRead = readsDiffuse(select, alphaMode), diffuseAlphaRead = readsDiffuseAlpha(alphaMode);
+    for (int i = 0; i < rows.count; ++i) {
+        float at[kAttributes];
+        for (int k = 0; k < kAttributes; ++k)
+            at[k] = k < kDiffuse0 || (diffuseRead && k < kDiffuse3) || (diffuseAlphaRead && k == kDiffuse3) ||
+                            (specular && k >= kSpecular0)
+                        ? rowStart(rows, k, i)
+                        : 0.0f;
+        const int x1 = rows.x1[i];
+        for (int x = rows.x0[i]; x < x1;) {
+            const int n = x1 - x;
+            if (n > Narrow::N) {
+                drawGroup<Wide, select, alphaMode, specular, coverage, blend>(state, at, rows.dx, rows.pixels[i], x,
+                                                                              n < Wide::N ? n : Wide::N, width);
+                x += Wide::N;
+            } else {
+                drawGroup<Narrow, select, alphaMode, specular, coverage, blend>(state, at, rows.dx, rows.pixels[i], x,
+                                                                                n, width);
+                x += Narrow::N;
+            }
+        }
+    }
+}
+
+template <class V, int key>
+constexpr SpanKernel kernelOf() {
+    return simdSpanOf<V, typename V::Narrow, (key / 24) != 0, AlphaMode(key / 8 % 3), (key / 4 % 2) != 0,
+                      (key / 2 % 2) != 0, (key % 2) != 0>;
+}
+
+template <class V, int... keys>
+SpanKernel pickKernel(int key, std::integer_sequence<int, keys...>) {
+    static constexpr SpanKernel table[] = {kernelOf<V, keys>()...};
+    return table[key];
+}
+
+template <class V>
+SpanKernel kernelFor(const SimdShape& shape) {
+    return pickKernel<V>(simdKey(shape), std::make_integer_sequence<int, kSimdKeys>{});
+}
