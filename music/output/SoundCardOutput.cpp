@@ -25,11 +25,11 @@ namespace music {
 namespace {
 // Without a ring to measure, the writer looks again this often.
 constexpr auto kFullWait = std::chrono::milliseconds(50);
-// The cursor moves in the device's periods (up to about 190 ms), so a wait computed from it may
+// The cursor moves in the device's periods (up to about 372 ms), so a wait computed from it may
 // end just before the period that makes room: a refill wait is at least this long, about half a
 // period, so the writer looks once or twice per period rather than four times. When the cursor
-// has just crossed the refill mark the ring still holds over 230 ms, more than a period.
-constexpr auto kShortestRefillWait = std::chrono::milliseconds(100);
+// has just crossed the refill mark the ring still holds over 430 ms, more than a period.
+constexpr auto kShortestRefillWait = std::chrono::milliseconds(180);
 // Playing out sleeps for half of what is left to play, down to this, until the device's period
 // that holds the end has been taken.
 constexpr auto kPlayOutPoll = std::chrono::milliseconds(5);

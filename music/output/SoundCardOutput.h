@@ -2,7 +2,7 @@
 // owns the song's input and decode stages); its thread moves PCM blocks from the decode stage's
 // EventBuffer into a looping sound buffer, keeping up to 31 blocks ahead of the play cursor (the
 // buffer state machine below): a full ring sleeps for as long as the cursor takes to bring it down
-// to 16 blocks, then takes a run of blocks, so the thread wakes a few times a second. It turns
+// to 18 blocks, then takes a run of blocks, so the thread wakes a few times a second. It turns
 // the in-band events into the song's format, elapsed-time reports (one each time the elapsed
 // second changes) and the end of the song. A song ends when its last sample has been
 // played: after the final block the thread waits for the play cursor to pass what is queued.
@@ -86,10 +86,12 @@ public:
     uint64_t PlayedBytes() const { return playedBytes_; }
 
     // A full ring waits until it is down to kRefillBlocks, then takes blocks up to kHighBlocks.
-    // The silence after a song or an underrun outlasts one device period (SDL takes 8192 frames,
-    // about 7 blocks, at a time), so the cursor never runs on into the ring's older bytes.
-    static constexpr uint32_t kBufferBlocks = 32, kHighBlocks = 31, kRefillBlocks = 16, kLowBlocks = 1,
-                              kStartBlocks = 3, kSilenceBlocks = 8;
+    // SDL takes 16384 frames, about 14.2 blocks, at a time: the refill mark is crossed by the
+    // first period after a run, which still leaves most of a period queued. The silence after a
+    // song or an underrun outlasts one period, so the cursor never runs on into the ring's older
+    // bytes.
+    static constexpr uint32_t kBufferBlocks = 32, kHighBlocks = 31, kRefillBlocks = 18, kLowBlocks = 1,
+                              kStartBlocks = 3, kSilenceBlocks = 16;
 
 private:
     // What a turn of the output thread's loop leads to.

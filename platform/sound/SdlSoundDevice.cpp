@@ -30,9 +30,10 @@ bool SdlSoundDevice::open(const PcmFormat& primary, std::string& error) {
     want.freq = static_cast<int>(primary.samplesPerSecond);
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(primary.channels);
-    // 186 ms at 44.1 kHz, about a fifth of the engine's ring (32 MPEG-1 blocks): few wake-ups,
-    // still far behind the writer, and a pause is heard within it.
-    want.samples = 8192;
+    // 372 ms at 44.1 kHz, under half of the engine's ring (32 MPEG-1 blocks): each period costs
+    // the callback thread a wake-up and the driver a write, so fewer and longer ones are cheaper;
+    // a pause is still heard within one.
+    want.samples = 16384;
     want.callback = &SdlSoundDevice::callback;
     want.userdata = this;
     deviceId_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
@@ -114,8 +115,12 @@ void SdlSoundDevice::mixConverted(SoundBuffer& buffer, uint32_t length) {
         SDL_AudioStreamClear(stream);
         return;
     }
-    for (int round = 0; round < kPullRounds && SDL_AudioStreamAvailable(stream) < static_cast<int>(length); ++round) {
-        const uint32_t want = sourceBytesFor(buffer, length);
+    // Only what the stream lacks is taken from the ring: what the stream holds beyond a period
+    // is past the play cursor but not heard yet, and is lost when the buffer stops.
+    for (int round = 0; round < kPullRounds; ++round) {
+        const int available = SDL_AudioStreamAvailable(stream);
+        if (available >= static_cast<int>(length)) break;
+        const uint32_t want = sourceBytesFor(buffer, length - static_cast<uint32_t>(available));
         source_.resize(want);
         buffer.consume(source_.data(), want);
         SDL_AudioStreamPut(stream, source_.data(), static_cast<int>(want));
