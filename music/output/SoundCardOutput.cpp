@@ -399,10 +399,6 @@ void SoundCardOutput::ReportElapsedTime(int32_t frame) {
     const uint64_t heard = playedBytes_ > songStartBytes_ ? playedBytes_ - songStartBytes_ : 0;
     const uint64_t seconds = heard / (static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerSecond_);
     positionLock_.Post();
-    // A report carries whole seconds: the blocks within one second would all repeat it, and
-    // each report wakes the player and every user interface.
-    if (static_cast<int64_t>(seconds) == lastReportedSecond_) return;
-    lastReportedSecond_ = static_cast<int64_t>(seconds);
     auto report = std::make_unique<TimeInfoEvent>();
     report->hours = static_cast<int32_t>(seconds / 3600);
     report->minutes = static_cast<int32_t>(seconds % 3600 / 60);
@@ -557,7 +553,6 @@ void SoundCardOutput::TakeQueuedStages(bool endInRing) {
         songStartBytes_ = playedBytes_ + (writtenBytes_ - cursorBytes_);
         lastFrameIndex_ = -1;
         positionLock_.Post();
-        lastReportedSecond_ = -1;
         QueuedSong* next = next_.get();
         endedInput = std::move(inputStage_);
         endedDecode = std::move(decodeStage_);

@@ -3,8 +3,8 @@
 // EventBuffer into a looping sound buffer, keeping up to 31 blocks ahead of the play cursor (the
 // buffer state machine below): a full ring sleeps for as long as the cursor takes to bring it down
 // to 18 blocks, then takes a run of blocks, so the thread wakes a few times a second. It turns
-// the in-band events into the song's format, elapsed-time reports (one each time the elapsed
-// second changes) and the end of the song. A song ends when its last sample has been
+// the in-band events into the song's format, elapsed-time reports (one per block the output
+// takes) and the end of the song. A song ends when its last sample has been
 // played: after the final block the thread waits for the play cursor to pass what is queued.
 // The player may queue the next song's stages while one plays (QueueNext): they read and decode
 // ahead, and when the song's blocks are all written and the next one has the same format, its
@@ -13,7 +13,7 @@
 // once this one has played out, in a new ring, from what its stages have decoded ahead.
 //
 // Threads: the output thread owns the ring's write side (writeOffset_, bufferBytes_ and the
-// marks, blockBytes_, draining_, songInput_, lastReportedSecond_); the event thread calls Pause, Resume, Clear,
+// marks, blockBytes_, draining_, songInput_); the event thread calls Pause, Resume, Clear,
 // Reset, ChangePosition, QueueNext and the volume. The stage mutex guards the three stages and
 // next_; the position lock guards lastPlayCursor_, playedBytes_, songStartBytes_,
 // lastFrameIndex_, songEnds_ and the buffer state; the write lock guards writes into the ring
@@ -182,8 +182,6 @@ private:
     std::atomic<uint64_t> playedBytes_{0};
     uint32_t bytesPerSampleFrame_ = 0;
     int32_t lastFrameIndex_ = -1;
-    // The output thread's: the elapsed second last reported, -1 before a song's first report.
-    int64_t lastReportedSecond_ = -1;
     Semaphore positionLock_{0, 1};
     Semaphore writeLock_{1, 1};
     bool noDevice_ = false;

@@ -115,7 +115,7 @@ TEST_F(PlayerTest, PlayWhilePlayingRestartsAndPauseResumes) {
 
 TEST_F(PlayerTest, ASeekMovesTheSongAndItsClock) {
     StartWith({musictest::MakeMp3(6.0, 44100, 2, 128)});
-    ASSERT_TRUE(ui.WaitFor(kEvent_TimeInfo, 1));
+    ASSERT_TRUE(ui.WaitFor(kEvent_TimeInfo, 5));
     EXPECT_EQ(ui.LastElapsedSeconds(), 0);
     // Frame 172 of 1152 samples at 44.1 kHz is 4.49 s into the song.
     player->AcceptEvent(std::make_unique<ValueEvent>(kEvent_Seek, 172));

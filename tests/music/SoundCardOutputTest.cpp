@@ -124,17 +124,13 @@ TEST_F(SoundCardOutputTest, ElapsedTimeFollowsThePlayCursorAndJumps) {
     output->Resume();
     Feed(4);
     ASSERT_TRUE(StateBecomes(1));
-    ASSERT_TRUE(events.WaitFor(kEvent_TimeInfo, 1));
+    ASSERT_TRUE(events.WaitFor(kEvent_TimeInfo, 4));
     EXPECT_EQ(LastElapsedSeconds(), 0);
     // A seek: frame 441 at 1152 samples a frame is 11.52 s into the song.
     nextFrame = 441;
     Feed(2);
-    ASSERT_TRUE(events.WaitFor(kEvent_TimeInfo, 2));
+    ASSERT_TRUE(events.WaitFor(kEvent_TimeInfo, 5));
     EXPECT_EQ(LastElapsedSeconds(), 11);
-    // The blocks of one second repeat its report: only a new second is reported.
-    Feed(2);
-    ASSERT_TRUE(musictest::WaitUntil([&] { return blocks.BytesInBuffer() == 0; }));
-    EXPECT_EQ(events.Count(kEvent_TimeInfo), 2);
 }
 
 TEST_F(SoundCardOutputTest, TheLastBlockIsPlayedBeforeTheSongEnds) {
