@@ -182,13 +182,8 @@ Error SoundCardOutput::Init(const OutputInfo& info) {
             return kInitFailed;
         }
     }
-    lowMark_ = kLowBlocks * blockBytes_;
-    startMark_ = kStartBlocks * blockBytes_;
-    silenceFill_ = kSilenceBlocks * blockBytes_;
-    highMark_ = kHighBlocks * blockBytes_;
-    refillMark_ = kRefillBlocks * blockBytes_;
-    bufferBytes_ = kBufferBlocks * blockBytes_;
     waveFormat_ = {info.channels, info.samplesPerSecond, info.bitsPerSample};
+    SetMarks(device_->periodBytes(waveFormat_));
     std::unique_ptr<platform::SoundBuffer> buffer = device_->createBuffer(waveFormat_, bufferBytes_);
     if (!buffer) {
         Log().LogCategory(LogOutput, "error Creating DirectSound Secondary Buffer...\n");
@@ -201,6 +196,20 @@ Error SoundCardOutput::Init(const OutputInfo& info) {
     ResetBuffer();
     if (first) positionLock_.Post();
     return kError_Success;
+}
+
+void SoundCardOutput::SetMarks(uint32_t periodBytes) {
+    // The device takes a period at once, the first one the moment the ring starts: playback
+    // starts, and the writer wakes, with more than a period queued; the silence behind a song
+    // outlasts a period; the ring holds two periods and a margin.
+    const uint32_t margin = kStartBlocks * blockBytes_;
+    const uint32_t periodBlocks = (periodBytes + blockBytes_ - 1) / blockBytes_;
+    lowMark_ = kLowBlocks * blockBytes_;
+    startMark_ = periodBytes + margin;
+    silenceFill_ = startMark_;
+    bufferBytes_ = std::max(kBufferBlocks, 2 * periodBlocks + kStartBlocks) * blockBytes_;
+    highMark_ = bufferBytes_ - (kBufferBlocks - kHighBlocks) * blockBytes_;
+    refillMark_ = std::max(kRefillBlocks * blockBytes_, startMark_);
 }
 
 void SoundCardOutput::ResetBuffer() {
@@ -257,11 +266,14 @@ uint32_t SoundCardOutput::FollowPlayCursor() {
     const uint32_t queued = writeOffset_ >= cursor ? writeOffset_ - cursor : writeOffset_ + bufferBytes_ - cursor;
     const uint32_t passed = cursor >= lastPlayCursor_ ? cursor - lastPlayCursor_
                                                       : cursor + bufferBytes_ - lastPlayCursor_;
+    // A period taken at once may carry the cursor past the write offset, where the ring's
+    // arithmetic would read it as nearly full: nothing is queued then.
+    const int64_t pending = static_cast<int64_t>(writtenBytes_.load()) - static_cast<int64_t>(cursorBytes_.load());
     lastPlayCursor_ = cursor;
     playedBytes_ += passed;
     cursorBytes_ += passed;
     PostPassedSongEnds();
-    return queued;
+    return passed > pending ? 0 : queued;
 }
 
 void SoundCardOutput::StartIfFilled() {
@@ -478,14 +490,15 @@ bool SoundCardOutput::PlayOut() {
             tail = target;
             measured = true;
         }
-        if (queued > 0 && state_ == kBufferFilling) {
-            StartIfFilled();
-            state_ = kBufferPlaying;
-        }
+        // The silence goes in first: a device that takes a period at the start takes it too.
         if (!silenced && queued + silenceFill_ <= bufferBytes_) {
             WriteSilence();
             silenced = true;
             tail = target + kTailBlocks * blockBytes_;
+        }
+        if (queued > 0 && state_ == kBufferFilling) {
+            StartIfFilled();
+            state_ = kBufferPlaying;
         }
         // Without room for the silence (the cursor overran the queue) the end is the target.
         const uint64_t end = silenced ? tail : target;

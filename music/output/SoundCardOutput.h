@@ -1,8 +1,9 @@
 // Last stage of a song's pipeline, the one the player holds. SetTo assembles the pipeline (it
 // owns the song's input and decode stages); its thread moves PCM blocks from the decode stage's
-// EventBuffer into a looping sound buffer, keeping up to 31 blocks ahead of the play cursor (the
-// buffer state machine below): a full ring sleeps for as long as the cursor takes to bring it down
-// to 18 blocks, then takes a run of blocks, so the thread wakes a few times a second. It turns
+// EventBuffer into a looping sound buffer, keeping it all but a block full ahead of the play
+// cursor (the buffer state machine below): a full ring sleeps for as long as the cursor takes to
+// bring it down to the refill mark, then takes a run of blocks, so the thread wakes a few times a
+// second. It turns
 // the in-band events into the song's format, elapsed-time reports (one per block the output
 // takes) and the end of the song. A song ends when its last sample has been
 // played: after the final block the thread waits for the play cursor to pass what is queued.
@@ -85,13 +86,13 @@ public:
     uint32_t Underruns() const { return underruns_; }
     uint64_t PlayedBytes() const { return playedBytes_; }
 
-    // A full ring waits until it is down to kRefillBlocks, then takes blocks up to kHighBlocks.
-    // SDL takes 16384 frames, about 14.2 blocks, at a time: the refill mark is crossed by the
-    // first period after a run, which still leaves most of a period queued. The silence after a
-    // song or an underrun outlasts one period, so the cursor never runs on into the ring's older
-    // bytes.
+    // A full ring waits until it is down to the refill mark, then takes blocks up to the high
+    // mark, kHighBlocks of kBufferBlocks (one block short of the ring). Playback starts once more than the device's period and
+    // kStartBlocks are queued (or the whole song, when shorter); the silence after a song or an
+    // underrun is as long. The ring holds kBufferBlocks and the refill mark is kRefillBlocks, or
+    // more for a device whose period needs it.
     static constexpr uint32_t kBufferBlocks = 32, kHighBlocks = 31, kRefillBlocks = 18, kLowBlocks = 1,
-                              kStartBlocks = 3, kSilenceBlocks = 16;
+                              kStartBlocks = 3;
 
 private:
     // What a turn of the output thread's loop leads to.
@@ -150,6 +151,8 @@ private:
     bool CopyIntoBuffer(const uint8_t* data, uint32_t bytes);
     // With the position lock held: moves the counters to the play cursor; returns the queued bytes.
     uint32_t FollowPlayCursor();
+    // The marks and the ring's size for a device that takes periodBytes at once.
+    void SetMarks(uint32_t periodBytes);
     void ResetBuffer();
     void StartIfFilled();
     void ReportElapsedTime(int32_t frame);

@@ -46,6 +46,7 @@ bool SdlSoundDevice::open(const PcmFormat& primary, std::string& error) {
     device_.samplesPerSecond = static_cast<uint32_t>(have.freq);
     device_.channels = have.channels;
     device_.bitsPerSample = 16;
+    periodFrames_ = have.samples;
     const char* driver = SDL_GetCurrentAudioDriver();
     paced_ = driver && (strcmp(driver, "disk") == 0 || strcmp(driver, "dummy") == 0);
     SDL_PauseAudioDevice(deviceId_, 0);
@@ -56,12 +57,8 @@ void SdlSoundDevice::callback(void* self, uint8_t* out, int length) {
     static_cast<SdlSoundDevice*>(self)->fill(out, static_cast<uint32_t>(length));
 }
 
-uint32_t SdlSoundDevice::sourceBytesFor(const SoundBuffer& buffer, uint32_t deviceBytes) const {
-    const PcmFormat& format = buffer.format();
-    const uint64_t deviceFrames = deviceBytes / device_.bytesPerFrame();
-    const uint64_t frames =
-        (deviceFrames * format.samplesPerSecond + device_.samplesPerSecond - 1) / device_.samplesPerSecond;
-    return static_cast<uint32_t>(frames * format.bytesPerFrame());
+uint32_t SdlSoundDevice::periodBytes(const PcmFormat& format) const {
+    return format.bytesLasting(periodFrames_, device_.samplesPerSecond);
 }
 
 void SdlSoundDevice::keepPace(uint32_t deviceBytes) {
@@ -120,7 +117,8 @@ void SdlSoundDevice::mixConverted(SoundBuffer& buffer, uint32_t length) {
     for (int round = 0; round < kPullRounds; ++round) {
         const int available = SDL_AudioStreamAvailable(stream);
         if (available >= static_cast<int>(length)) break;
-        const uint32_t want = sourceBytesFor(buffer, length - static_cast<uint32_t>(available));
+        const uint32_t lacking = length - static_cast<uint32_t>(available);
+        const uint32_t want = buffer.format().bytesLasting(lacking / device_.bytesPerFrame(), device_.samplesPerSecond);
         source_.resize(want);
         buffer.consume(source_.data(), want);
         SDL_AudioStreamPut(stream, source_.data(), static_cast<int>(want));
