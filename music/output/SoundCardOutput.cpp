@@ -90,6 +90,8 @@ Error SoundCardOutput::QueueNext(std::unique_ptr<LocalFileInput> input, std::uni
     next->song = song;
     std::lock_guard lock(mutex_);
     next_ = std::move(next);
+    // The output may be waiting for it to join it on.
+    Wake();
     return kError_Success;
 }
 
@@ -529,12 +531,22 @@ bool SoundCardOutput::WaitForNextFormat(QueuedSong& next) {
     }
 }
 
-bool SoundCardOutput::JoinNextSong() {
-    QueuedSong* next = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        next = next_.get();
+SoundCardOutput::QueuedSong* SoundCardOutput::WaitForNextSong() {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (next_) return next_.get();
+        }
+        if (exit_ || paused_) return nullptr;
+        // Playing on, the song could still be joined without a gap.
+        if (GetStatus() == kBufferNone || queuedBytes_ <= startMark_) return nullptr;
+        // QueueNext wakes the wait.
+        wake_.TimedWait(kPlayOutPoll);
     }
+}
+
+bool SoundCardOutput::JoinNextSong() {
+    QueuedSong* next = WaitForNextSong();
     if (!next || !WaitForNextFormat(*next)) return false;
     next->format = next->events->GetEvent();
     if (!SameFormat(static_cast<const OutputInfoEvent&>(*next->format).info)) return false;

@@ -124,6 +124,10 @@ private:
     // on or this one plays out and ends.
     Turn FinishSong();
     bool JoinNextSong();
+    // The queued song, waited for while this one plays on with more than the start mark queued:
+    // the player queues it once it hears that the song before this one ended, which the cursor
+    // may show only as this song's last blocks go in. Null when none came in time.
+    QueuedSong* WaitForNextSong();
     // After the song played out: the queued song of another format becomes this stage's song,
     // in a new ring; false when there is none or its ring cannot be made.
     bool FollowInNextFormat();
