@@ -260,15 +260,21 @@ protected:
     ~SoundCardOutputQueueTest() override { output.reset(); }
 
     void Play(const std::string& first, const std::string& second) {
+        PlayAlone(first);
+        Queue(second);
+    }
+    void PlayAlone(const std::string& first) {
         output = std::make_unique<SoundCardOutput>(&test.context);
         output->SetSong(1);
         auto [input, decode] = StagesOf(1);
         output->SetInputStage(std::move(input));
         output->SetDecodeStage(std::move(decode));
         ASSERT_EQ(output->SetTo(first), kError_Success);
+        output->Resume();
+    }
+    void Queue(const std::string& second) {
         auto [nextInput, nextDecode] = StagesOf(2);
         ASSERT_EQ(output->QueueNext(std::move(nextInput), std::move(nextDecode), second, 2), kError_Success);
-        output->Resume();
     }
     std::vector<uint32_t> EndedSongs() {
         std::vector<uint32_t> ended;
@@ -319,4 +325,21 @@ TEST_F(SoundCardOutputQueueTest, AQueuedSongOfAnotherFormatFollowsFromItsOwnStag
     EXPECT_EQ(EndedSongs(), (std::vector<uint32_t>{1, 2}));
     EXPECT_EQ(output->WritingSong(), 2u);
     EXPECT_EQ(events.Count(kEvent_ErrorText), 0);
+}
+
+// The player queues a song once it hears that the one before ended, which may be after the
+// current song's last blocks went in: the song waits for it and it still joins on.
+TEST_F(SoundCardOutputQueueTest, ASongQueuedAfterTheLastBlocksWentInStillJoinsOn) {
+    const std::string first = musictest::MakeMp3(0.3, 44100, 2, 128);
+    const size_t blocks = (musictest::DecodeWithPlayer(first).size() / 2 + 1151) / 1152;
+    PlayAlone(first);
+    // One elapsed-time report per block taken; the clock stands, so the ring holds them all.
+    ASSERT_TRUE(events.WaitFor(kEvent_TimeInfo, static_cast<int>(blocks)));
+    Queue(musictest::MakeMp3(0.3, 44100, 2, 128));
+    ASSERT_TRUE(musictest::WaitUntil([&] { return output->WritingSong() == 2; }));
+    ASSERT_TRUE(musictest::WaitUntil([&] {
+        device.advance(std::chrono::milliseconds(10));
+        return events.Count(kEvent_SongEnded) == 2;
+    }));
+    EXPECT_EQ(EndedSongs(), (std::vector<uint32_t>{1, 2}));
 }
