@@ -30,9 +30,9 @@ bool SdlSoundDevice::open(const PcmFormat& primary, std::string& error) {
     want.freq = static_cast<int>(primary.samplesPerSecond);
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(primary.channels);
-    // 372 ms at 44.1 kHz, under half of the engine's ring (32 MPEG-1 blocks): each period costs
-    // the callback thread a wake-up and the driver a write, so fewer and longer ones are cheaper;
-    // a pause is still heard within one.
+    // 372 ms at 44.1 kHz: each period costs the callback thread a wake-up and the driver a write,
+    // so fewer and longer ones are cheaper; a pause is still heard within one. The engine sizes
+    // its ring and its marks from the period obtained.
     want.samples = 16384;
     want.callback = &SdlSoundDevice::callback;
     want.userdata = this;
