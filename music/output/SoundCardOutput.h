@@ -3,10 +3,9 @@
 // EventBuffer into a looping sound buffer, keeping it all but a block full ahead of the play
 // cursor (the buffer state machine below): a full ring sleeps for as long as the cursor takes to
 // bring it down to the refill mark, then takes a run of blocks, so the thread wakes a few times a
-// second. It turns
-// the in-band events into the song's format, elapsed-time reports (one per block the output
-// takes) and the end of the song. A song ends when its last sample has been
-// played: after the final block the thread waits for the play cursor to pass what is queued.
+// second. It turns the in-band events into the song's format, elapsed-time reports (one per block
+// the output takes) and the end of the song. A song ends when its last sample has been played:
+// after the final block the thread waits for the play cursor to pass what is queued.
 // The player may queue the next song's stages while one plays (QueueNext): they read and decode
 // ahead, and when the song's blocks are all written and the next one has the same format, its
 // blocks follow in the same ring with nothing between; kEvent_SongEnded for the song that was
@@ -87,10 +86,10 @@ public:
     uint64_t PlayedBytes() const { return playedBytes_; }
 
     // A full ring waits until it is down to the refill mark, then takes blocks up to the high
-    // mark, kHighBlocks of kBufferBlocks (one block short of the ring). Playback starts once more than the device's period and
+    // mark, one block short of the ring. Playback starts once more than the device's period and
     // kStartBlocks are queued (or the whole song, when shorter); the silence after a song or an
-    // underrun is as long. The ring holds kBufferBlocks and the refill mark is kRefillBlocks, or
-    // more for a device whose period needs it.
+    // underrun is as long. The ring holds kBufferBlocks (kHighBlocks up to the high mark) and the
+    // refill mark is kRefillBlocks, or more of each for a device whose period needs it.
     static constexpr uint32_t kBufferBlocks = 32, kHighBlocks = 31, kRefillBlocks = 18, kLowBlocks = 1,
                               kStartBlocks = 3;
 
