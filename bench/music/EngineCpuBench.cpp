@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     bool whole = false;
     int errors = 0;
+    double livingSpent = 0, endedSpent = 0;
     {
         platform::SdlSoundDevice device;
         MusicFrontEnd* frontEnd = CreateMusicFrontEnd(song + '\0' + follower + '\0' + '\0', device);
@@ -128,15 +129,23 @@ int main(int argc, char** argv) {
         frontEnd->player()->AddUserInterface(&watch);
         whole = watch.WaitForEnd(std::chrono::milliseconds(static_cast<long>(seconds * 2000 + 30000)));
         errors = watch.Errors();
-        // Before the engine's threads end; the song that was left at the join is gone already.
+        // Before the engine's threads end. The measured song's input and decoder threads ended
+        // at the join: what they spent is the process's CPU that no living thread accounts for.
+        livingSpent = 0;
         for (const auto& [name, cpu] : ThreadCpuSeconds()) {
             const auto earlier = threadsBefore.find(name);
             const double spent = cpu - (earlier == threadsBefore.end() ? 0 : earlier->second);
+            livingSpent += spent;
             printf("  thread %-15s %.2f ms CPU per second of audio\n", name.c_str(), spent / seconds * 1000);
         }
+        endedSpent = ProcessCpuSeconds() - before - livingSpent;
         delete frontEnd;
     }
     const double engine = ProcessCpuSeconds() - before;
+    printf("  threads ended     %.2f ms CPU per second of audio (the played song's input and decoder)\n",
+           endedSpent / seconds * 1000);
+    printf("  at the teardown   %.2f ms CPU per second of audio\n",
+           (engine - livingSpent - endedSpent) / seconds * 1000);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // The device plays at a sound card's pace: the song's end comes after its length, not before,
     // and every sample of it reached the device (16-bit stereo; the list loops, so more may follow).

@@ -25,11 +25,11 @@ namespace music {
 namespace {
 // Without a ring to measure, the writer looks again this often.
 constexpr auto kFullWait = std::chrono::milliseconds(50);
-// The cursor moves in the device's periods (up to about 190 ms), so a wait computed from it may
+// The cursor moves in the device's periods (up to about 372 ms), so a wait computed from it may
 // end just before the period that makes room: a refill wait is at least this long, about half a
 // period, so the writer looks once or twice per period rather than four times. When the cursor
-// has just crossed the refill mark the ring still holds over 230 ms, more than a period.
-constexpr auto kShortestRefillWait = std::chrono::milliseconds(100);
+// has just crossed the refill mark the ring still holds over 430 ms, more than a period.
+constexpr auto kShortestRefillWait = std::chrono::milliseconds(180);
 // Playing out sleeps for half of what is left to play, down to this, until the device's period
 // that holds the end has been taken.
 constexpr auto kPlayOutPoll = std::chrono::milliseconds(5);
@@ -90,6 +90,8 @@ Error SoundCardOutput::QueueNext(std::unique_ptr<LocalFileInput> input, std::uni
     next->song = song;
     std::lock_guard lock(mutex_);
     next_ = std::move(next);
+    // The output may be waiting for it to join it on.
+    Wake();
     return kError_Success;
 }
 
@@ -182,13 +184,8 @@ Error SoundCardOutput::Init(const OutputInfo& info) {
             return kInitFailed;
         }
     }
-    lowMark_ = kLowBlocks * blockBytes_;
-    startMark_ = kStartBlocks * blockBytes_;
-    silenceFill_ = kSilenceBlocks * blockBytes_;
-    highMark_ = kHighBlocks * blockBytes_;
-    refillMark_ = kRefillBlocks * blockBytes_;
-    bufferBytes_ = kBufferBlocks * blockBytes_;
     waveFormat_ = {info.channels, info.samplesPerSecond, info.bitsPerSample};
+    SetMarks(device_->periodBytes(waveFormat_));
     std::unique_ptr<platform::SoundBuffer> buffer = device_->createBuffer(waveFormat_, bufferBytes_);
     if (!buffer) {
         Log().LogCategory(LogOutput, "error Creating DirectSound Secondary Buffer...\n");
@@ -201,6 +198,20 @@ Error SoundCardOutput::Init(const OutputInfo& info) {
     ResetBuffer();
     if (first) positionLock_.Post();
     return kError_Success;
+}
+
+void SoundCardOutput::SetMarks(uint32_t periodBytes) {
+    // The device takes a period at once, the first one the moment the ring starts: playback
+    // starts, and the writer wakes, with more than a period queued; the silence behind a song
+    // outlasts a period; the ring holds two periods and a margin.
+    const uint32_t margin = kStartBlocks * blockBytes_;
+    const uint32_t periodBlocks = (periodBytes + blockBytes_ - 1) / blockBytes_;
+    lowMark_ = kLowBlocks * blockBytes_;
+    startMark_ = periodBytes + margin;
+    silenceFill_ = startMark_;
+    bufferBytes_ = std::max(kBufferBlocks, 2 * periodBlocks + kStartBlocks) * blockBytes_;
+    highMark_ = bufferBytes_ - (kBufferBlocks - kHighBlocks) * blockBytes_;
+    refillMark_ = std::max(kRefillBlocks * blockBytes_, startMark_);
 }
 
 void SoundCardOutput::ResetBuffer() {
@@ -257,11 +268,14 @@ uint32_t SoundCardOutput::FollowPlayCursor() {
     const uint32_t queued = writeOffset_ >= cursor ? writeOffset_ - cursor : writeOffset_ + bufferBytes_ - cursor;
     const uint32_t passed = cursor >= lastPlayCursor_ ? cursor - lastPlayCursor_
                                                       : cursor + bufferBytes_ - lastPlayCursor_;
+    // A period taken at once may carry the cursor past the write offset, where the ring's
+    // arithmetic would read it as nearly full: nothing is queued then.
+    const int64_t pending = static_cast<int64_t>(writtenBytes_.load()) - static_cast<int64_t>(cursorBytes_.load());
     lastPlayCursor_ = cursor;
     playedBytes_ += passed;
     cursorBytes_ += passed;
     PostPassedSongEnds();
-    return queued;
+    return passed > pending ? 0 : queued;
 }
 
 void SoundCardOutput::StartIfFilled() {
@@ -478,14 +492,15 @@ bool SoundCardOutput::PlayOut() {
             tail = target;
             measured = true;
         }
-        if (queued > 0 && state_ == kBufferFilling) {
-            StartIfFilled();
-            state_ = kBufferPlaying;
-        }
+        // The silence goes in first: a device that takes a period at the start takes it too.
         if (!silenced && queued + silenceFill_ <= bufferBytes_) {
             WriteSilence();
             silenced = true;
             tail = target + kTailBlocks * blockBytes_;
+        }
+        if (queued > 0 && state_ == kBufferFilling) {
+            StartIfFilled();
+            state_ = kBufferPlaying;
         }
         // Without room for the silence (the cursor overran the queue) the end is the target.
         const uint64_t end = silenced ? tail : target;
@@ -516,12 +531,22 @@ bool SoundCardOutput::WaitForNextFormat(QueuedSong& next) {
     }
 }
 
-bool SoundCardOutput::JoinNextSong() {
-    QueuedSong* next = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        next = next_.get();
+SoundCardOutput::QueuedSong* SoundCardOutput::WaitForNextSong() {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (next_) return next_.get();
+        }
+        if (exit_ || paused_) return nullptr;
+        // Playing on, the song could still be joined without a gap.
+        if (GetStatus() == kBufferNone || queuedBytes_ <= startMark_) return nullptr;
+        // QueueNext wakes the wait.
+        wake_.TimedWait(kPlayOutPoll);
     }
+}
+
+bool SoundCardOutput::JoinNextSong() {
+    QueuedSong* next = WaitForNextSong();
     if (!next || !WaitForNextFormat(*next)) return false;
     next->format = next->events->GetEvent();
     if (!SameFormat(static_cast<const OutputInfoEvent&>(*next->format).info)) return false;

@@ -1,10 +1,11 @@
 // Last stage of a song's pipeline, the one the player holds. SetTo assembles the pipeline (it
 // owns the song's input and decode stages); its thread moves PCM blocks from the decode stage's
-// EventBuffer into a looping sound buffer, keeping up to 31 blocks ahead of the play cursor (the
-// buffer state machine below): a full ring sleeps for as long as the cursor takes to bring it down
-// to 16 blocks, then takes a run of blocks, so the thread wakes a few times a second. It turns the in-band events into the song's format,
-// elapsed-time reports and the end of the song. A song ends when its last sample has been
-// played: after the final block the thread waits for the play cursor to pass what is queued.
+// EventBuffer into a looping sound buffer, keeping it all but a block full ahead of the play
+// cursor (the buffer state machine below): a full ring sleeps for as long as the cursor takes to
+// bring it down to the refill mark, then takes a run of blocks, so the thread wakes a few times a
+// second. It turns the in-band events into the song's format, elapsed-time reports (one per block
+// the output takes) and the end of the song. A song ends when its last sample has been played:
+// after the final block the thread waits for the play cursor to pass what is queued.
 // The player may queue the next song's stages while one plays (QueueNext): they read and decode
 // ahead, and when the song's blocks are all written and the next one has the same format, its
 // blocks follow in the same ring with nothing between; kEvent_SongEnded for the song that was
@@ -84,11 +85,13 @@ public:
     uint32_t Underruns() const { return underruns_; }
     uint64_t PlayedBytes() const { return playedBytes_; }
 
-    // A full ring waits until it is down to kRefillBlocks, then takes blocks up to kHighBlocks.
-    // The silence after a song or an underrun outlasts one device period (SDL takes 8192 frames,
-    // about 7 blocks, at a time), so the cursor never runs on into the ring's older bytes.
-    static constexpr uint32_t kBufferBlocks = 32, kHighBlocks = 31, kRefillBlocks = 16, kLowBlocks = 1,
-                              kStartBlocks = 3, kSilenceBlocks = 8;
+    // A full ring waits until it is down to the refill mark, then takes blocks up to the high
+    // mark, one block short of the ring. Playback starts once more than the device's period and
+    // kStartBlocks are queued (or the whole song, when shorter); the silence after a song or an
+    // underrun is as long. The ring holds kBufferBlocks (kHighBlocks up to the high mark) and the
+    // refill mark is kRefillBlocks, or more of each for a device whose period needs it.
+    static constexpr uint32_t kBufferBlocks = 32, kHighBlocks = 31, kRefillBlocks = 18, kLowBlocks = 1,
+                              kStartBlocks = 3;
 
 private:
     // What a turn of the output thread's loop leads to.
@@ -120,6 +123,10 @@ private:
     // on or this one plays out and ends.
     Turn FinishSong();
     bool JoinNextSong();
+    // The queued song, waited for while this one plays on with more than the start mark queued:
+    // the player queues it once it hears that the song before this one ended, which the cursor
+    // may show only as this song's last blocks go in. Null when none came in time.
+    QueuedSong* WaitForNextSong();
     // After the song played out: the queued song of another format becomes this stage's song,
     // in a new ring; false when there is none or its ring cannot be made.
     bool FollowInNextFormat();
@@ -147,6 +154,8 @@ private:
     bool CopyIntoBuffer(const uint8_t* data, uint32_t bytes);
     // With the position lock held: moves the counters to the play cursor; returns the queued bytes.
     uint32_t FollowPlayCursor();
+    // The marks and the ring's size for a device that takes periodBytes at once.
+    void SetMarks(uint32_t periodBytes);
     void ResetBuffer();
     void StartIfFilled();
     void ReportElapsedTime(int32_t frame);

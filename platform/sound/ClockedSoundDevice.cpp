@@ -1,5 +1,7 @@
 #include "platform/sound/ClockedSoundDevice.h"
 
+#include <cmath>
+
 namespace platform {
 
 namespace {
@@ -7,7 +9,8 @@ constexpr auto kTick = std::chrono::milliseconds(2);
 constexpr uint64_t kNsPerSecond = 1000000000ull;
 }  // namespace
 
-ClockedSoundDevice::ClockedSoundDevice(Clock clock, double speed) : clock_(clock), speed_(speed > 0 ? speed : 1.0) {
+ClockedSoundDevice::ClockedSoundDevice(Clock clock, double speed, uint32_t periodFrames)
+    : clock_(clock), speed_(speed > 0 ? speed : 1.0), periodFrames_(periodFrames) {
     if (clock_ == Clock::RealTime) thread_ = std::thread([this] { run(); });
 }
 
@@ -17,6 +20,13 @@ ClockedSoundDevice::~ClockedSoundDevice() {
 }
 
 bool ClockedSoundDevice::open(const PcmFormat&, std::string&) { return true; }
+
+uint32_t ClockedSoundDevice::periodBytes(const PcmFormat& format) const {
+    if (periodFrames_) return periodFrames_ * format.bytesPerFrame();
+    if (clock_ == Clock::Manual) return format.bytesPerFrame();
+    const double tickSeconds = std::chrono::duration<double>(kTick).count();
+    return static_cast<uint32_t>(std::ceil(tickSeconds * speed_ * format.samplesPerSecond)) * format.bytesPerFrame();
+}
 
 void ClockedSoundDevice::setCapture(Capture capture) {
     std::lock_guard lock(feedLock());
@@ -36,24 +46,49 @@ void ClockedSoundDevice::run() {
     }
 }
 
+void ClockedSoundDevice::started(SoundBuffer& buffer) {
+    if (!periodFrames_) return;
+    std::lock_guard lock(feedLock());
+    if (!buffer.isPlaying()) return;
+    Pace& pace = paces_[&buffer];
+    pace = {};
+    take(buffer, periodFrames_);
+    pace.takenFrames = periodFrames_;
+}
+
+void ClockedSoundDevice::take(SoundBuffer& buffer, uint64_t frames) {
+    const uint32_t bytes = static_cast<uint32_t>(frames * buffer.format().bytesPerFrame());
+    if (bytes == 0) return;
+    if (scratch_.size() < bytes) scratch_.resize(bytes);
+    buffer.consume(scratch_.data(), bytes);
+    consumed_ += bytes;
+    if (capture_) capture_(buffer, scratch_.data(), bytes);
+}
+
 void ClockedSoundDevice::consumeFor(std::chrono::nanoseconds elapsed) {
     std::lock_guard lock(feedLock());
-    std::map<const SoundBuffer*, uint64_t> residual;
+    std::map<const SoundBuffer*, Pace> kept;
     for (SoundBuffer* buffer : buffers()) {
-        uint64_t ns = residualNs_[buffer] + static_cast<uint64_t>(elapsed.count());
-        if (!buffer->isPlaying()) continue;
-        const PcmFormat& format = buffer->format();
-        const uint64_t frames = ns * format.samplesPerSecond / kNsPerSecond;
-        ns -= frames * kNsPerSecond / format.samplesPerSecond;
-        residual[buffer] = ns;
-        const uint32_t bytes = static_cast<uint32_t>(frames * format.bytesPerFrame());
-        if (bytes == 0) continue;
-        if (scratch_.size() < bytes) scratch_.resize(bytes);
-        buffer->consume(scratch_.data(), bytes);
-        consumed_ += bytes;
-        if (capture_) capture_(*buffer, scratch_.data(), bytes);
+        const auto known = paces_.find(buffer);
+        // With a period, a buffer's periods are counted from the start that took its first one.
+        if (!buffer->isPlaying() || (periodFrames_ && known == paces_.end())) continue;
+        Pace pace = known == paces_.end() ? Pace{} : known->second;
+        const uint32_t rate = buffer->format().samplesPerSecond;
+        uint64_t ns = pace.residualNs + static_cast<uint64_t>(elapsed.count());
+        const uint64_t frames = ns * rate / kNsPerSecond;
+        pace.residualNs = ns - frames * kNsPerSecond / rate;
+        pace.clockFrames += frames;
+        if (!periodFrames_) {
+            take(*buffer, pace.clockFrames - pace.takenFrames);
+            pace.takenFrames = pace.clockFrames;
+        }
+        while (periodFrames_ && pace.takenFrames <= pace.clockFrames) {
+            take(*buffer, periodFrames_);
+            pace.takenFrames += periodFrames_;
+        }
+        kept[buffer] = pace;
     }
-    residualNs_.swap(residual);
+    paces_.swap(kept);
 }
 
 }  // namespace platform

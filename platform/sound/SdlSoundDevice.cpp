@@ -30,9 +30,10 @@ bool SdlSoundDevice::open(const PcmFormat& primary, std::string& error) {
     want.freq = static_cast<int>(primary.samplesPerSecond);
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(primary.channels);
-    // 186 ms at 44.1 kHz, about a fifth of the engine's ring (32 MPEG-1 blocks): few wake-ups,
-    // still far behind the writer, and a pause is heard within it.
-    want.samples = 8192;
+    // 372 ms at 44.1 kHz: each period costs the callback thread a wake-up and the driver a write,
+    // so fewer and longer ones are cheaper; a pause is still heard within one. The engine sizes
+    // its ring and its marks from the period obtained.
+    want.samples = 16384;
     want.callback = &SdlSoundDevice::callback;
     want.userdata = this;
     deviceId_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
@@ -45,6 +46,7 @@ bool SdlSoundDevice::open(const PcmFormat& primary, std::string& error) {
     device_.samplesPerSecond = static_cast<uint32_t>(have.freq);
     device_.channels = have.channels;
     device_.bitsPerSample = 16;
+    periodFrames_ = have.samples;
     const char* driver = SDL_GetCurrentAudioDriver();
     paced_ = driver && (strcmp(driver, "disk") == 0 || strcmp(driver, "dummy") == 0);
     SDL_PauseAudioDevice(deviceId_, 0);
@@ -55,12 +57,8 @@ void SdlSoundDevice::callback(void* self, uint8_t* out, int length) {
     static_cast<SdlSoundDevice*>(self)->fill(out, static_cast<uint32_t>(length));
 }
 
-uint32_t SdlSoundDevice::sourceBytesFor(const SoundBuffer& buffer, uint32_t deviceBytes) const {
-    const PcmFormat& format = buffer.format();
-    const uint64_t deviceFrames = deviceBytes / device_.bytesPerFrame();
-    const uint64_t frames =
-        (deviceFrames * format.samplesPerSecond + device_.samplesPerSecond - 1) / device_.samplesPerSecond;
-    return static_cast<uint32_t>(frames * format.bytesPerFrame());
+uint32_t SdlSoundDevice::periodBytes(const PcmFormat& format) const {
+    return format.bytesLasting(periodFrames_, device_.samplesPerSecond);
 }
 
 void SdlSoundDevice::keepPace(uint32_t deviceBytes) {
@@ -114,8 +112,13 @@ void SdlSoundDevice::mixConverted(SoundBuffer& buffer, uint32_t length) {
         SDL_AudioStreamClear(stream);
         return;
     }
-    for (int round = 0; round < kPullRounds && SDL_AudioStreamAvailable(stream) < static_cast<int>(length); ++round) {
-        const uint32_t want = sourceBytesFor(buffer, length);
+    // Only what the stream lacks is taken from the ring: what the stream holds beyond a period
+    // is past the play cursor but not heard yet, and is lost when the buffer stops.
+    for (int round = 0; round < kPullRounds; ++round) {
+        const int available = SDL_AudioStreamAvailable(stream);
+        if (available >= static_cast<int>(length)) break;
+        const uint32_t lacking = length - static_cast<uint32_t>(available);
+        const uint32_t want = buffer.format().bytesLasting(lacking / device_.bytesPerFrame(), device_.samplesPerSecond);
         source_.resize(want);
         buffer.consume(source_.data(), want);
         SDL_AudioStreamPut(stream, source_.data(), static_cast<int>(want));

@@ -23,6 +23,8 @@ public:
 
     bool open(const PcmFormat& primary, std::string& error) override;
     const char* name() const override { return "sdl"; }
+    // One callback's worth: the obtained period, converted to the buffer's rate.
+    uint32_t periodBytes(const PcmFormat& format) const override;
 
     // The device's own format once open.
     PcmFormat deviceFormat() const { return device_; }
@@ -41,10 +43,10 @@ private:
     // are, with no mix. False when the mix is needed.
     bool copyAlone(uint8_t* out, uint32_t length);
     void addToMix(const uint8_t* pcm, uint32_t bytes);
-    uint32_t sourceBytesFor(const SoundBuffer& buffer, uint32_t deviceBytes) const;
 
     uint32_t deviceId_ = 0;
     PcmFormat device_;
+    uint32_t periodFrames_ = 0;
     bool paced_ = false;
     std::chrono::steady_clock::time_point start_;
     uint64_t framesGiven_ = 0;

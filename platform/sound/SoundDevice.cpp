@@ -46,7 +46,7 @@ SoundStatus SoundBuffer::unlock(void* first, uint32_t firstBytes, void* second, 
 }
 
 SoundStatus SoundBuffer::play() {
-    playing_ = true;
+    if (!playing_.exchange(true)) device_.started(*this);
     return SoundStatus::Ok;
 }
 

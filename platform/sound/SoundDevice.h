@@ -23,6 +23,10 @@ struct PcmFormat {
 
     uint32_t bytesPerFrame() const { return bitsPerSample / 8 * channels; }
     uint32_t bytesPerSecond() const { return bytesPerFrame() * samplesPerSecond; }
+    // The bytes of this format that last as long as `frames` at `rate`, rounded up to a frame.
+    uint32_t bytesLasting(uint64_t frames, uint32_t rate) const {
+        return static_cast<uint32_t>((frames * samplesPerSecond + rate - 1) / rate * bytesPerFrame());
+    }
     bool operator==(const PcmFormat&) const = default;
 };
 
@@ -50,6 +54,8 @@ public:
                      uint32_t* secondBytes);
     // Ends a lock; the regions must be the ones lock gave.
     SoundStatus unlock(void* first, uint32_t firstBytes, void* second, uint32_t secondBytes);
+    // Starts the buffer from its cursor; a device that takes whole periods may take the first one
+    // at once, as a card does.
     SoundStatus play();
     SoundStatus stop();
     SoundStatus setCurrentPosition(uint32_t offset);
@@ -82,6 +88,10 @@ public:
     // converts). Idempotent; false with a message when there is no device.
     virtual bool open(const PcmFormat& primary, std::string& error) = 0;
     virtual const char* name() const = 0;
+    // The most bytes the device takes from a playing buffer of this format at once (its period,
+    // in the buffer's own frames); what a writer keeps queued ahead of the cursor must outlast it.
+    // Valid once open.
+    virtual uint32_t periodBytes(const PcmFormat& format) const = 0;
 
     // A new looping buffer on this device; null for an unusable format or size.
     std::unique_ptr<SoundBuffer> createBuffer(const PcmFormat& format, uint32_t bytes);
@@ -91,6 +101,8 @@ public:
     void gain(uint32_t& left, uint32_t& right) const;
 
 protected:
+    // Called once a stopped buffer starts playing, without the feed lock held.
+    virtual void started(SoundBuffer&) {}
     // Backends call these from their feeding thread.
     std::mutex& feedLock() { return feedLock_; }
     std::list<SoundBuffer*>& buffers() { return buffers_; }

@@ -79,6 +79,47 @@ TEST(SdlSoundDeviceTest, ABufferInTheOldOnesPlaceGetsItsOwnConverter) {
     EXPECT_NEAR(LoudFrequency(musictest::ReadFile(recorded), rate), 400, 20);
 }
 
+// Seconds from the first to the last loud sample of the left channel of a 16-bit stereo recording.
+double LoudSpanSeconds(const std::vector<uint8_t>& recording, uint32_t rate) {
+    long first = -1, last = -1;
+    for (size_t at = 0; at + 4 <= recording.size(); at += 4) {
+        int16_t sample = 0;
+        memcpy(&sample, &recording[at], 2);
+        if (std::abs(sample) <= 1000) continue;
+        if (first < 0) first = static_cast<long>(at / 4);
+        last = static_cast<long>(at / 4);
+    }
+    return first < 0 ? 0 : static_cast<double>(last - first) / rate;
+}
+
+// What the play cursor of a converted buffer has passed is heard even when the buffer stops at
+// once: the converter holds no more of the ring than it needs, so a stop loses next to nothing.
+TEST(SdlSoundDeviceTest, AConvertedBufferStoppedAfterItsCursorPassedASoundHasPlayedAllOfIt) {
+    const std::string recorded = musictest::TempPath("converted.raw");
+    musictest::RecordDiskAudioTo(recorded);
+    uint32_t rate = 0;
+    {
+        platform::SdlSoundDevice device;
+        std::string error;
+        ASSERT_TRUE(device.open({2, 44100, 16}, error)) << error;
+        rate = device.deviceFormat().samplesPerSecond;
+        // Half a second of sound at the start of a two-second ring, silence after it.
+        std::unique_ptr<platform::SoundBuffer> buffer = device.createBuffer({1, 22050, 16}, 2 * 22050 * 2);
+        ASSERT_TRUE(buffer);
+        FillWithSine(*buffer, 400);
+        void *first = nullptr, *second = nullptr;
+        uint32_t firstBytes = 0, secondBytes = 0;
+        ASSERT_EQ(buffer->lock(11025 * 2, 3 * 11025 * 2, &first, &firstBytes, &second, &secondBytes),
+                  platform::SoundStatus::Ok);
+        memset(first, 0, firstBytes);
+        buffer->unlock(first, firstBytes, second, secondBytes);
+        buffer->play();
+        ASSERT_TRUE(PlayedPast(*buffer, 11025 * 2));
+        buffer->stop();
+    }
+    EXPECT_NEAR(LoudSpanSeconds(musictest::ReadFile(recorded), rate), 0.5, 0.02);
+}
+
 // A buffer in the device's own format goes to the device sample for sample.
 TEST(SdlSoundDeviceTest, TheDevicesOwnFormatPassesUnchanged) {
     const std::string recorded = musictest::TempPath("direct.raw");

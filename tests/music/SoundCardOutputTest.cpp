@@ -23,7 +23,9 @@ std::chrono::microseconds BlocksOfTime(uint32_t blocks) {
 
 class SoundCardOutputTest : public ::testing::Test {
 protected:
-    SoundCardOutputTest() {
+    // periodFrames 0: the device takes the ring frame by frame as its clock passes.
+    explicit SoundCardOutputTest(uint32_t periodFrames = 0)
+        : device(platform::ClockedSoundDevice::Clock::Manual, 1.0, periodFrames) {
         test.context.soundDevice = &device;
         device.setCapture([this](const platform::SoundBuffer&, const uint8_t* bytes, uint32_t count) {
             played.insert(played.end(), bytes, bytes + count);
@@ -59,7 +61,7 @@ protected:
 
     musictest::EventRecorder events;
     musictest::TestContext test{&events};
-    platform::ClockedSoundDevice device{platform::ClockedSoundDevice::Clock::Manual};
+    platform::ClockedSoundDevice device;
     EventBuffer blocks{64 * kBlock, 0, &test.context};
     std::unique_ptr<SoundCardOutput> output;
     std::vector<uint8_t> played;
@@ -165,6 +167,55 @@ TEST_F(SoundCardOutputTest, WithoutADeviceTheSongEndsWithAnError) {
     test.context.soundDevice = &device;
 }
 
+// A device like SDL's, which takes 16384 frames (about 14.2 blocks) a period, the first one
+// the moment the ring starts.
+class PeriodicSoundCardOutputTest : public SoundCardOutputTest {
+protected:
+    static constexpr uint32_t kPeriodFrames = 16384, kPeriodBytes = kPeriodFrames * 4;
+    PeriodicSoundCardOutputTest() : SoundCardOutputTest(kPeriodFrames) {}
+    std::chrono::microseconds Periods(uint32_t count) {
+        return std::chrono::microseconds((count * kPeriodFrames * 1000000ull + 44099) / 44100);
+    }
+    // The played bytes from `from` on are the song's blocks, block `first` onwards.
+    void ExpectBlocks(size_t from, size_t to, uint32_t first) {
+        for (size_t at = from; at < to; at += kBlock / 4)
+            ASSERT_EQ(played[at], 1 + (first + (at - from) / kBlock) % 200) << "at byte " << at;
+    }
+};
+
+TEST_F(PeriodicSoundCardOutputTest, PlaybackStartsWithAWholePeriodOfTheSongQueued) {
+    output->Resume();
+    Feed(50);
+    ASSERT_TRUE(StateBecomes(SoundCardOutput::kBufferFull));
+    // The first period went at the start: all of it is the song, none the ring's silence.
+    ASSERT_EQ(played.size(), kPeriodBytes);
+    ExpectBlocks(0, kPeriodBytes, 0);
+    // The periods after it follow on without a gap.
+    for (uint32_t period = 1; period <= 2; ++period) {
+        device.advance(Periods(1));
+        ASSERT_EQ(played.size(), (period + 1) * kPeriodBytes);
+        ASSERT_TRUE(StateBecomes(SoundCardOutput::kBufferFull));
+    }
+    ExpectBlocks(0, played.size(), 0);
+    EXPECT_EQ(output->Underruns(), 0u);
+}
+
+// The decoder stalls and the next period takes more than is queued: the cursor passes the write
+// offset. That is an underrun, silence and a reset, not a ring read as nearly full whose old
+// bytes play again.
+TEST_F(PeriodicSoundCardOutputTest, APeriodPastTheWrittenBytesIsAnUnderrun) {
+    output->Resume();
+    Feed(18);  // just over the start mark
+    ASSERT_TRUE(musictest::WaitUntil([&] { return blocks.BytesInBuffer() == 0; }));
+    ASSERT_TRUE(StateBecomes(SoundCardOutput::kBufferPlaying));
+    device.advance(Periods(1));
+    ASSERT_TRUE(StateBecomes(SoundCardOutput::kBufferFilling));
+    EXPECT_EQ(output->Underruns(), 1u);
+    device.advance(Periods(3));
+    ExpectBlocks(0, 18 * kBlock, 0);
+    for (size_t at = 18 * kBlock; at < played.size(); ++at) ASSERT_EQ(played[at], 0) << "at byte " << at;
+}
+
 TEST(SoundBufferTest, LocksWrapIntoTwoRegionsAndTheClockConsumesTheRealRate) {
     platform::ClockedSoundDevice device(platform::ClockedSoundDevice::Clock::Manual);
     std::unique_ptr<platform::SoundBuffer> buffer = device.createBuffer({2, 44100, 16}, 4000);
@@ -209,15 +260,21 @@ protected:
     ~SoundCardOutputQueueTest() override { output.reset(); }
 
     void Play(const std::string& first, const std::string& second) {
+        PlayAlone(first);
+        Queue(second);
+    }
+    void PlayAlone(const std::string& first) {
         output = std::make_unique<SoundCardOutput>(&test.context);
         output->SetSong(1);
         auto [input, decode] = StagesOf(1);
         output->SetInputStage(std::move(input));
         output->SetDecodeStage(std::move(decode));
         ASSERT_EQ(output->SetTo(first), kError_Success);
+        output->Resume();
+    }
+    void Queue(const std::string& second) {
         auto [nextInput, nextDecode] = StagesOf(2);
         ASSERT_EQ(output->QueueNext(std::move(nextInput), std::move(nextDecode), second, 2), kError_Success);
-        output->Resume();
     }
     std::vector<uint32_t> EndedSongs() {
         std::vector<uint32_t> ended;
@@ -268,4 +325,21 @@ TEST_F(SoundCardOutputQueueTest, AQueuedSongOfAnotherFormatFollowsFromItsOwnStag
     EXPECT_EQ(EndedSongs(), (std::vector<uint32_t>{1, 2}));
     EXPECT_EQ(output->WritingSong(), 2u);
     EXPECT_EQ(events.Count(kEvent_ErrorText), 0);
+}
+
+// The player queues a song once it hears that the one before ended, which may be after the
+// current song's last blocks went in: the song waits for it and it still joins on.
+TEST_F(SoundCardOutputQueueTest, ASongQueuedAfterTheLastBlocksWentInStillJoinsOn) {
+    const std::string first = musictest::MakeMp3(0.3, 44100, 2, 128);
+    const size_t blocks = (musictest::DecodeWithPlayer(first).size() / 2 + 1151) / 1152;
+    PlayAlone(first);
+    // One elapsed-time report per block taken; the clock stands, so the ring holds them all.
+    ASSERT_TRUE(events.WaitFor(kEvent_TimeInfo, static_cast<int>(blocks)));
+    Queue(musictest::MakeMp3(0.3, 44100, 2, 128));
+    ASSERT_TRUE(musictest::WaitUntil([&] { return output->WritingSong() == 2; }));
+    ASSERT_TRUE(musictest::WaitUntil([&] {
+        device.advance(std::chrono::milliseconds(10));
+        return events.Count(kEvent_SongEnded) == 2;
+    }));
+    EXPECT_EQ(EndedSongs(), (std::vector<uint32_t>{1, 2}));
 }
