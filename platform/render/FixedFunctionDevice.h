@@ -9,10 +9,7 @@
 
 namespace platform::render {
 
-struct StageState {
-    TextureOp colorOp = TextureOp::Modulate, alphaOp = TextureOp::SelectArg1;
-    TextureArg colorArg1 = TextureArg::Texture, colorArg2 = TextureArg::Current;
-    TextureArg alphaArg1 = TextureArg::Texture, alphaArg2 = TextureArg::Current;
+struct StageState : StageOperations {
     TextureFilter minFilter = TextureFilter::Point, magFilter = TextureFilter::Point;
     TextureAddress addressU = TextureAddress::Wrap, addressV = TextureAddress::Wrap;
     Texture* texture = nullptr;  // one the same device made

@@ -21,10 +21,7 @@ namespace platform::render {
 inline constexpr GLuint kAttributePosition = 0, kAttributeTexCoord = 1, kAttributeDiffuse = 2, kAttributeSpecular = 3;
 
 // What a fragment does, as the program is chosen by.
-struct FragmentState {
-    TextureOp colorOp = TextureOp::Modulate, alphaOp = TextureOp::SelectArg1;
-    TextureArg colorArg1 = TextureArg::Texture, colorArg2 = TextureArg::Current;
-    TextureArg alphaArg1 = TextureArg::Texture, alphaArg2 = TextureArg::Current;
+struct FragmentState : StageOperations {
     bool texture = false;
     bool coverage = false;  // draws only inside uCoverageRect; only with a texture
     bool specular = false;

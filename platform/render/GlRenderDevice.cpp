@@ -200,12 +200,7 @@ public:
 private:
     FragmentState fragmentState() const {
         FragmentState state;
-        state.colorOp = stage_.colorOp;
-        state.alphaOp = stage_.alphaOp;
-        state.colorArg1 = stage_.colorArg1;
-        state.colorArg2 = stage_.colorArg2;
-        state.alphaArg1 = stage_.alphaArg1;
-        state.alphaArg2 = stage_.alphaArg2;
+        static_cast<StageOperations&>(state) = stage_;
         state.texture = stage_.texture != nullptr;
         state.coverage = coverage_ && state.texture;
         state.specular = specular_ && lighting_.lighting;

@@ -46,6 +46,14 @@ constexpr TextureArg operator|(TextureArg a, TextureArg b) {
 enum class TextureFilter { None, Point, Linear };
 enum class TextureAddress { Wrap, Clamp };
 
+// Stage 0's colour and alpha operations with their arguments, as setColorOp and setAlphaOp
+// leave them; each device's per-draw state starts from them.
+struct StageOperations {
+    TextureOp colorOp = TextureOp::Modulate, alphaOp = TextureOp::SelectArg1;
+    TextureArg colorArg1 = TextureArg::Texture, colorArg2 = TextureArg::Current;
+    TextureArg alphaArg1 = TextureArg::Texture, alphaArg2 = TextureArg::Current;
+};
+
 // A rectangle of texture coordinates: u0 <= u < u1 and v0 <= v < v1.
 struct TexCoordRect {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;

@@ -62,7 +62,7 @@ static inline float rowStart(const SpanRows& rows, int k, int i) {
 using SpanKernel = void (*)(const ShadeState& state, const SpanRows& rows);
 
 // A draw's state as the kernels use it. Textures are read-only while a frame is drawn.
-struct ShadeState {
+struct ShadeState : StageOperations {
     const uint32_t* texels = nullptr;  // null: stage 0 samples opaque white
     int texWidth = 1, texHeight = 1;
     // The texels framed by one more on every side, as the address modes continue them
@@ -71,9 +71,6 @@ struct ShadeState {
     const uint32_t* framed = nullptr;
     TextureAddress addressU = TextureAddress::Wrap, addressV = TextureAddress::Wrap;
     TextureFilter minFilter = TextureFilter::Point, magFilter = TextureFilter::Point;
-    TextureOp colorOp = TextureOp::Modulate, alphaOp = TextureOp::SelectArg1;
-    TextureArg colorArg1 = TextureArg::Texture, colorArg2 = TextureArg::Current;
-    TextureArg alphaArg1 = TextureArg::Texture, alphaArg2 = TextureArg::Current;
     bool coverage = false;  // only with a texture
     TexCoordRect coverageRect;
     bool specular = false;

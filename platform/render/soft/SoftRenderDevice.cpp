@@ -234,12 +234,7 @@ private:
         s.addressV = stage_.addressV;
         s.minFilter = stage_.minFilter;
         s.magFilter = stage_.magFilter;
-        s.colorOp = stage_.colorOp;
-        s.alphaOp = stage_.alphaOp;
-        s.colorArg1 = stage_.colorArg1;
-        s.colorArg2 = stage_.colorArg2;
-        s.alphaArg1 = stage_.alphaArg1;
-        s.alphaArg2 = stage_.alphaArg2;
+        static_cast<StageOperations&>(s) = stage_;
         s.coverage = coverage_ && stage_.texture != nullptr;
         s.coverageRect = coverageRect_;
         s.specular = specular_ && lighting_.lighting;
