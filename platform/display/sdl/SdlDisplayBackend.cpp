@@ -18,9 +18,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <optional>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 #include <cstdlib>
 #include <cstring>
@@ -270,12 +270,7 @@ bool SdlDisplayBackend::State::makeGlSurface(const SurfaceRequest& request, Wind
         win.window = nullptr;
         return false;
     }
-    if (!softwareGl) {
-        using GetStringFn = const unsigned char* (*)(unsigned);
-        constexpr unsigned kGlRenderer = 0x1F01;
-        const auto getString = reinterpret_cast<GetStringFn>(SDL_GL_GetProcAddress("glGetString"));
-        softwareGl = getString && isSoftwareRenderer(reinterpret_cast<const char*>(getString(kGlRenderer)));
-    }
+    if (!softwareGl) softwareGl = currentContextIsSoftware(SDL_GL_GetProcAddress);
     const bool vsync = request.vsync && !vsyncTaken;
     if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) {
         win.paced = true;

@@ -12,4 +12,11 @@ bool isSoftwareRenderer(const char* renderer) {
     return false;
 }
 
+bool currentContextIsSoftware(GlFunctionLookup lookup) {
+    using GetStringFn = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetStringFn>(lookup("glGetString"));
+    return getString && isSoftwareRenderer(reinterpret_cast<const char*>(getString(kGlRenderer)));
+}
+
 }  // namespace platform

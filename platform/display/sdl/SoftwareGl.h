@@ -8,4 +8,9 @@ namespace platform {
 // renderer may be null (no context current): not software, as nothing is known.
 bool isSoftwareRenderer(const char* renderer);
 
+// The current context's renderer, asked through the context's own function lookup (SDL's or
+// GLX's): whether it draws on the CPU.
+using GlFunctionLookup = void* (*)(const char* name);
+bool currentContextIsSoftware(GlFunctionLookup lookup);
+
 }  // namespace platform

@@ -183,10 +183,9 @@ struct X11ForeignWindow::State {
 };
 
 bool X11ForeignWindow::State::contextIsSoftware() const {
-    using GetStringFn = const GLubyte* (*)(GLenum);
-    const auto getString =
-        reinterpret_cast<GetStringFn>(glXGetProcAddress(reinterpret_cast<const GLubyte*>("glGetString")));
-    return getString && isSoftwareRenderer(reinterpret_cast<const char*>(getString(GL_RENDERER)));
+    return currentContextIsSoftware([](const char* name) {
+        return reinterpret_cast<void*>(glXGetProcAddress(reinterpret_cast<const GLubyte*>(name)));
+    });
 }
 
 void X11ForeignWindow::State::dropContext() {
