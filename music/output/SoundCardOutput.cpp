@@ -540,8 +540,8 @@ SoundCardOutput::QueuedSong* SoundCardOutput::WaitForNextSong() {
         if (exit_ || paused_) return nullptr;
         // Playing on, the song could still be joined without a gap.
         if (GetStatus() == kBufferNone || queuedBytes_ <= startMark_) return nullptr;
-        // QueueNext wakes the wait.
-        wake_.TimedWait(kPlayOutPoll);
+        // QueueNext wakes the wait; otherwise look again as the queue nears the start mark.
+        wake_.TimedWait(PlayOutWait(queuedBytes_ - startMark_));
     }
 }
 
