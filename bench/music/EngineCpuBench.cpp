@@ -1,18 +1,22 @@
 // CPU per second of audio of the whole engine as the screen saver runs it (CreateMusicFrontEnd
 // on the SDL sound device, every engine thread and SDL's audio thread counted), beside the mpg123
 // program decoding the same 320 kbit/s file to nothing, in one run. SDL's disk driver writes a
-// file at the pace of a sound card, checked to hold the whole song. The list loops, so the engine
+// stream at the pace of a sound card, checked to hold the whole song. The list loops, so the engine
 // decodes the song that follows ahead while one plays; a tenth of a second follows the measured
-// song, so that read-ahead is counted but small, not a second pass of the song. The recording is
-// kept on the memory file system where there is one: writing it is the bench's checking, not the
-// engine's work. Usage: music_cpu_bench [--seconds=30]
+// song, so that read-ahead is counted but small, not a second pass of the song. The driver writes
+// into a pipe that a child process counts, as mpg123 writes to /dev/null: a growing file would
+// charge SDL's thread for the file system's page allocation, which is the bench's checking, not
+// the engine's work. Usage: music_cpu_bench [--seconds=30]
 // Exit status 1 when the song was not played whole or the engine needs more than 1.5x mpg123.
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +67,48 @@ double PeerCpuSeconds(const std::string& song) {
     return CpuSeconds(usage);
 }
 
+// A child process that reads the named pipe at `fifo` to its end; it writes the byte count to
+// the pipe it returns the reading end of. Made before the engine starts any thread.
+struct Counter {
+    pid_t pid = -1;
+    int result = -1;
+};
+Counter CountBytesOf(const std::string& fifo) {
+    int ends[2];
+    if (pipe(ends) != 0) return {};
+    const pid_t pid = fork();
+    if (pid < 0) return {};
+    if (pid == 0) {
+        close(ends[0]);
+        const int in = open(fifo.c_str(), O_RDONLY);
+        uint64_t total = 0;
+        static char chunk[1 << 16];
+        for (ssize_t got; in >= 0 && (got = read(in, chunk, sizeof chunk)) != 0;)
+            if (got > 0)
+                total += static_cast<uint64_t>(got);
+            else if (errno != EINTR)
+                break;
+        const bool written = write(ends[1], &total, sizeof total) == static_cast<ssize_t>(sizeof total);
+        _exit(in >= 0 && written ? 0 : 1);
+    }
+    close(ends[1]);
+    return {pid, ends[0]};
+}
+
+// The count the child read, once the writer has closed the pipe; 0 when it failed.
+uint64_t CountedBytes(const Counter& counter, const std::string& fifo) {
+    // A device that never opened the pipe leaves the child waiting for a writer: be one.
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) close(writer);
+    uint64_t total = 0;
+    if (counter.result < 0 || read(counter.result, &total, sizeof total) != static_cast<ssize_t>(sizeof total))
+        total = 0;
+    close(counter.result);
+    int status = 0;
+    waitpid(counter.pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? total : 0;
+}
+
 // CPU seconds so far of each living thread of the process, summed by thread name.
 std::map<std::string, double> ThreadCpuSeconds() {
     std::map<std::string, double> byName;
@@ -102,17 +148,22 @@ int main(int argc, char** argv) {
     const double seconds = Argument(argc, argv, "--seconds", 30);
     const std::string song = musictest::MakeMp3(seconds, 44100, 2, 320);
     const std::string follower = musictest::MakeMp3(0.1, 44100, 2, 320);
-    // What the device played is kept, to check the whole song went out before any figure counts.
+    // What the device played is counted, to check the whole song went out before any figure counts.
+    // On the memory file system where there is one: a disk's would journal every write's time.
     std::error_code noMemoryFs;
-    const std::filesystem::path folder =
+    const std::filesystem::path base =
         std::filesystem::is_directory("/dev/shm", noMemoryFs) ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string recording = (folder / "music-cpu-bench.XXXXXX").string();
-    const int recordingFd = mkstemp(recording.data());
-    if (recordingFd < 0) {
-        printf("cannot make a file for the recording\n");
+    std::string folder = (base / "music-cpu-bench.XXXXXX").string();
+    if (!mkdtemp(folder.data())) {
+        printf("cannot make a folder for the recording pipe\n");
         return 1;
     }
-    close(recordingFd);
+    const std::string recording = folder + "/played";
+    const Counter counter = mkfifo(recording.c_str(), 0600) == 0 ? CountBytesOf(recording) : Counter{};
+    if (counter.pid < 0) {
+        printf("cannot make the recording pipe\n");
+        return 1;
+    }
     musictest::RecordDiskAudioTo(recording);
 
     const double peer = PeerCpuSeconds(song);
@@ -149,9 +200,10 @@ int main(int argc, char** argv) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // The device plays at a sound card's pace: the song's end comes after its length, not before,
     // and every sample of it reached the device (16-bit stereo; the list loops, so more may follow).
-    std::error_code sizeError;
-    const auto played = std::filesystem::file_size(recording, sizeError);
-    std::filesystem::remove(recording, sizeError);
+    // The device closed the pipe with the front end: the count is whole.
+    const uint64_t played = CountedBytes(counter, recording);
+    std::error_code removeError;
+    std::filesystem::remove_all(folder, removeError);
     const double songBytes = seconds * 44100 * 4;
     whole = whole && errors == 0 && wall >= seconds && static_cast<double>(played) >= songBytes;
     printf("played: %.0f of the song's %.0f bytes\n", static_cast<double>(played), songBytes);
