@@ -6,7 +6,9 @@
 // song, so that read-ahead is counted but small, not a second pass of the song. The driver writes
 // into a pipe that a child process counts, as mpg123 writes to /dev/null: a growing file would
 // charge SDL's thread for the file system's page allocation, which is the bench's checking, not
-// the engine's work. Usage: music_cpu_bench [--seconds=30]
+// the engine's work. Then, as a floor, the same device plays a ring already full with no engine
+// behind it for a few seconds: what SDL's thread and the pacing cost by themselves, so the
+// engine's own share shows. Usage: music_cpu_bench [--seconds=30]
 // Exit status 1 when the song was not played whole or the engine needs more than 1.5x mpg123.
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "MusicTestSupport.h"
 #include "music/MusicFrontEnd.h"
@@ -38,6 +41,7 @@ using namespace music;
 namespace {
 
 constexpr double kMostRatio = 1.5;
+constexpr double kFloorSeconds = 10;
 
 double Argument(int argc, char** argv, const char* name, double fallback) {
     const size_t length = strlen(name);
@@ -109,6 +113,51 @@ uint64_t CountedBytes(const Counter& counter, const std::string& fifo) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? total : 0;
 }
 
+// Makes a named pipe in a fresh folder of `base` with a child counting what is written to it;
+// the pipe's path, or empty.
+std::string CountedPipe(const std::filesystem::path& base, Counter& counter) {
+    std::string folder = (base / "music-cpu-bench.XXXXXX").string();
+    if (!mkdtemp(folder.data())) return {};
+    const std::string path = folder + "/played";
+    counter = mkfifo(path.c_str(), 0600) == 0 ? CountBytesOf(path) : Counter{};
+    return counter.pid < 0 ? std::string() : path;
+}
+
+void RemovePipe(const std::string& path) {
+    std::error_code removeError;
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path(), removeError);
+}
+
+// CPU seconds per second of audio of the SDL device alone, playing one looping ring for
+// `seconds`; negative when it did not play them all.
+double DeviceFloor(const std::filesystem::path& base, double seconds) {
+    Counter counter;
+    const std::string pipe = CountedPipe(base, counter);
+    if (pipe.empty()) return -1;
+    musictest::RecordDiskAudioTo(pipe);
+    const platform::PcmFormat format{2, 44100, 16};
+    // From the start of playing to its stop: opening and closing the device are counted once
+    // in the engine's figure, not per second.
+    double spent = 0;
+    {
+        platform::SdlSoundDevice device;
+        std::string error;
+        std::unique_ptr<platform::SoundBuffer> ring;
+        if (device.open(format, error)) ring = device.createBuffer(format, 4 * device.periodBytes(format));
+        const double before = ProcessCpuSeconds();
+        if (ring && ring->play() == platform::SoundStatus::Ok) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
+            ring->stop();
+        }
+        spent = ProcessCpuSeconds() - before;
+    }
+    const uint64_t played = CountedBytes(counter, pipe);
+    RemovePipe(pipe);
+    // The pacing starts with the first period: all but the last period's worth is due.
+    const double due = (seconds - 0.4) * format.bytesPerSecond();
+    return static_cast<double>(played) >= due ? spent / seconds : -1;
+}
+
 // CPU seconds so far of each living thread of the process, summed by thread name.
 std::map<std::string, double> ThreadCpuSeconds() {
     std::map<std::string, double> byName;
@@ -153,14 +202,9 @@ int main(int argc, char** argv) {
     std::error_code noMemoryFs;
     const std::filesystem::path base =
         std::filesystem::is_directory("/dev/shm", noMemoryFs) ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string folder = (base / "music-cpu-bench.XXXXXX").string();
-    if (!mkdtemp(folder.data())) {
-        printf("cannot make a folder for the recording pipe\n");
-        return 1;
-    }
-    const std::string recording = folder + "/played";
-    const Counter counter = mkfifo(recording.c_str(), 0600) == 0 ? CountBytesOf(recording) : Counter{};
-    if (counter.pid < 0) {
+    Counter counter;
+    const std::string recording = CountedPipe(base, counter);
+    if (recording.empty()) {
         printf("cannot make the recording pipe\n");
         return 1;
     }
@@ -202,8 +246,7 @@ int main(int argc, char** argv) {
     // and every sample of it reached the device (16-bit stereo; the list loops, so more may follow).
     // The device closed the pipe with the front end: the count is whole.
     const uint64_t played = CountedBytes(counter, recording);
-    std::error_code removeError;
-    std::filesystem::remove_all(folder, removeError);
+    RemovePipe(recording);
     const double songBytes = seconds * 44100 * 4;
     whole = whole && errors == 0 && wall >= seconds && static_cast<double>(played) >= songBytes;
     printf("played: %.0f of the song's %.0f bytes\n", static_cast<double>(played), songBytes);
@@ -215,7 +258,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double ratio = engine / peer;
+    const double floor = DeviceFloor(base, std::min(seconds, kFloorSeconds));
     printf("engine, all threads:    %.2f ms CPU per second of audio\n", engine / seconds * 1000);
+    if (floor >= 0)
+        printf("  the device alone:     %.2f ms CPU per second of audio (a full ring, no engine)\n", floor * 1000);
+    else
+        printf("  the device alone did not play its ring whole\n");
     printf("mpg123 -q -w /dev/null: %.2f ms CPU per second of audio\n", peer / seconds * 1000);
     printf("ratio: %.2fx (at most %.1fx)\n", ratio, kMostRatio);
     return whole && ratio <= kMostRatio ? 0 : 1;
