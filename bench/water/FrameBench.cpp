@@ -218,10 +218,10 @@ BENCHMARK(BM_PictureChangeOnTheRenderThread)->Unit(benchmark::kMillisecond)->Use
 
 // Frames around changes between two 12-megapixel photos, about 3 s apart (a real show
 // changes every 37 s): each change's picture is prepared by the worker and uploaded a few
-// tiles a frame beforehand.
+// tiles a frame beforehand. Argument "cpu" as for the frames.
 void BM_LongestFrameAroundPictureChanges(benchmark::State& state) {
-    Gl gl;
-    if (!gl.device) return state.SkipWithError("no GL context");
+    Gl gl(state.range(0) != 0);
+    if (!gl.device) return state.SkipWithError("no render device");
     Folder folder;
     const std::string a = makeJpeg(folder.path, "a", 4000, 3000, 7), b = makeJpeg(folder.path, "b", 4000, 3000, 11);
     std::vector<double> frames;
@@ -254,7 +254,13 @@ void BM_LongestFrameAroundPictureChanges(benchmark::State& state) {
     state.counters["longest/median"] = longest / median;
     state.counters["at_changes/median"] = atChanges / median;
 }
-BENCHMARK(BM_LongestFrameAroundPictureChanges)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_LongestFrameAroundPictureChanges)
+    ->ArgName("cpu")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 
