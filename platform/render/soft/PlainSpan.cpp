@@ -137,17 +137,21 @@ uint32_t blend(const ShadeState& s, const uint32_t source[4], uint32_t destinati
 template <bool linear, bool perspective>
 void plainSpan(const ShadeState& state, const SpanRows& rows) {
     for (int i = 0; i < rows.count; ++i) {
-        float at[kAttributes];
-        for (int k = 0; k < kAttributes; ++k) at[k] = rowStart(rows, k, i);
-        const float qAt = rows.qOrigin + rows.qDy * rows.centre[i] + rows.qDx * 0.5f;
         uint32_t* pixels = rows.pixels[i];
-        for (int x = rows.x0[i]; x < rows.x1[i]; ++x) {
-            const float fx = static_cast<float>(x);
-            float a[kAttributes];
-            const float w = perspective ? 1.0f / (qAt + rows.qDx * fx) : 1.0f;
-            for (int k = 0; k < kAttributes; ++k) a[k] = (at[k] + rows.dx[k] * fx) * w;
-            uint32_t colour[4];
-            if (shade<linear>(state, a, colour)) pixels[x] = blend(state, colour, pixels[x]);
+        for (int side = 0; side < 2; ++side) {
+            const SpanPlanes& p = rows.planes[side == 0 ? rows.first[i] : 1 - rows.first[i]];
+            float at[kAttributes];
+            for (int k = 0; k < kAttributes; ++k) at[k] = rowStart(p, rows.centre[i], k);
+            const float qAt = p.qOrigin + p.qDy * rows.centre[i] + p.qDx * 0.5f;
+            const int from = side == 0 ? rows.x0[i] : rows.split[i], to = side == 0 ? rows.split[i] : rows.x1[i];
+            for (int x = from; x < to; ++x) {
+                const float fx = static_cast<float>(x);
+                float a[kAttributes];
+                const float w = perspective ? 1.0f / (qAt + p.qDx * fx) : 1.0f;
+                for (int k = 0; k < kAttributes; ++k) a[k] = (at[k] + p.dx[k] * fx) * w;
+                uint32_t colour[4];
+                if (shade<linear>(state, a, colour)) pixels[x] = blend(state, colour, pixels[x]);
+            }
         }
     }
 }

@@ -38,25 +38,34 @@ enum Attribute : int {
 
 struct ShadeState;
 
-// Rows of one triangle: row i is pixels x0[i] <= x < x1[i] of the row starting at pixels[i],
-// whose centre line is at `centre[i]`. Attribute k (or attribute / w) at pixel x of row i is
-// at + dx[k] * x with at = origin[k] + dy[k] * centre[i] + dx[k] * 0.5; 1 / w (q) likewise.
-struct SpanRows {
-    static constexpr int kMaxRows = 32;
+// The planes of one triangle: attribute k (or attribute / w) at pixel centre (X, Y) is
+// origin[k] + dx[k] X + dy[k] Y; 1 / w (q) likewise.
+struct SpanPlanes {
     float origin[kAttributes], dx[kAttributes], dy[kAttributes];
     float qOrigin = 1, qDx = 0, qDy = 0;
+};
+
+// Rows of one triangle or of two sharing an edge (a grid's cell), which then meet on each
+// row: row i is pixels x0[i] <= x < x1[i] of the row starting at pixels[i], whose centre line
+// is at `centre[i]`; those left of split[i] take planes[first[i]], the rest the other's. One
+// kernel call then fills groups across both triangles. Attribute k at pixel x of row i is
+// at + dx[k] * x with at = origin[k] + dy[k] * centre[i] + dx[k] * 0.5 of that pixel's planes.
+struct SpanRows {
+    static constexpr int kMaxRows = 32;
+    SpanPlanes planes[2];
     int width = 0;  // of the rows in memory
     int count = 0;
     uint32_t* pixels[kMaxRows];
-    int x0[kMaxRows], x1[kMaxRows];
+    int x0[kMaxRows], split[kMaxRows], x1[kMaxRows];
     float centre[kMaxRows];
+    uint8_t first[kMaxRows];
 };
 
-// The row's attributes at pixel x = 0, as every kernel computes them. Static: the AVX2 kernels'
-// file is built with AVX2, and no copy of it may stand in for the others' (so for every
-// function those kernels share).
-static inline float rowStart(const SpanRows& rows, int k, int i) {
-    return rows.origin[k] + rows.dy[k] * rows.centre[i] + rows.dx[k] * 0.5f;
+// A row's attribute at pixel x = 0 on one side, as every kernel computes it. Static: the AVX2
+// kernels' file is built with AVX2, and no copy of it may stand in for the others' (so for
+// every function those kernels share).
+static inline float rowStart(const SpanPlanes& p, float centre, int k) {
+    return p.origin[k] + p.dy[k] * centre + p.dx[k] * 0.5f;
 }
 
 using SpanKernel = void (*)(const ShadeState& state, const SpanRows& rows);

@@ -32,10 +32,31 @@ constexpr bool readsDiffuse(bool select, AlphaMode alpha) { return !(select && a
 // The diffuse alpha shows only where the alpha is modulated by it.
 constexpr bool readsDiffuseAlpha(AlphaMode alpha) { return alpha != AlphaMode::Texture; }
 
+// A group's attributes from one triangle's planes: at[k] + dx[k] * x per lane.
+template <class V>
+struct OnePlane {
+    const float *at, *dx;
+    typename V::F operator()(int k, typename V::F x) const {
+        return V::fadd(V::fset(at[k]), V::fmul(V::fset(dx[k]), x));
+    }
+};
+
+// A group crossing from one triangle to the other: lanes in `right` take the right planes.
+template <class V>
+struct TwoPlanes {
+    const float *atLeft, *dxLeft, *atRight, *dxRight;
+    typename V::I right;
+    typename V::F operator()(int k, typename V::F x) const {
+        const typename V::F at = V::fselect(right, V::fset(atRight[k]), V::fset(atLeft[k]));
+        const typename V::F dx = V::fselect(right, V::fset(dxRight[k]), V::fset(dxLeft[k]));
+        return V::fadd(at, V::fmul(dx, x));
+    }
+};
+
 // One group of up to V::N pixels of a row, x <= pixel < x + n.
-template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverage, bool blend>
-[[gnu::always_inline]] inline void drawGroup(const ShadeState& s, const float* at, const float* dx,
-                                             uint32_t* const pixelsOfRow, const int x, const int n, const int width) {
+template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverage, bool blend, class Planes>
+[[gnu::always_inline]] inline void drawGroup(const ShadeState& s, const Planes& planes, uint32_t* const pixelsOfRow,
+                                             const int x, const int n, const int width) {
     using I = typename V::I;
     using F = typename V::F;
     constexpr int N = V::N;
@@ -53,7 +74,7 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
     const I byte = V::set32(0xFF), one32 = V::set32(1), full = V::set16(256);
     const I alphaLanes = V::alphaLanes(), opaque = V::set16(65280), round = V::set16(128);
     const F fx = V::fadd(V::fset(static_cast<float>(x)), V::lanes());
-    const auto attribute = [&](int k) { return V::fadd(V::fset(at[k]), V::fmul(V::fset(dx[k]), fx)); };
+    const auto attribute = [&](int k) { return planes(k, fx); };
     const F u = attribute(kU), v = attribute(kV);
     I keep = V::lanesBelow(n);
     if constexpr (coverage) {
@@ -135,29 +156,44 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
 
 // Rows in groups of Wide::N pixels, a rest of up to Narrow::N in one narrow group.
 template <class Wide, class Narrow, bool select, AlphaMode alphaMode, bool specular, bool coverage, bool blend>
-void simdSpanOf(const ShadeState& s, const SpanRows& rows) {
+[[gnu::flatten]] void simdSpanOf(const ShadeState& s, const SpanRows& rows) {
     // A copy the pixel stores cannot alias (they are 32-bit, as some of its fields are), so its
     // constants stay in registers across the groups.
     const ShadeState state = s;
     const int width = rows.width;
     constexpr bool diffuseRead = readsDiffuse(select, alphaMode), diffuseAlphaRead = readsDiffuseAlpha(alphaMode);
+    const auto reads = [&](int k) {
+        return k < kDiffuse0 || (diffuseRead && k < kDiffuse3) || (diffuseAlphaRead && k == kDiffuse3) ||
+               (specular && k >= kSpecular0);
+    };
     for (int i = 0; i < rows.count; ++i) {
-        float at[kAttributes];
-        for (int k = 0; k < kAttributes; ++k)
-            at[k] = k < kDiffuse0 || (diffuseRead && k < kDiffuse3) || (diffuseAlphaRead && k == kDiffuse3) ||
-                            (specular && k >= kSpecular0)
-                        ? rowStart(rows, k, i)
-                        : 0.0f;
-        const int x1 = rows.x1[i];
+        const SpanPlanes &left = rows.planes[rows.first[i]], &right = rows.planes[1 - rows.first[i]];
+        const int split = rows.split[i], x1 = rows.x1[i];
+        float atLeft[kAttributes], atRight[kAttributes];
+        for (int k = 0; k < kAttributes; ++k) atLeft[k] = reads(k) ? rowStart(left, rows.centre[i], k) : 0.0f;
+        if (split < x1)
+            for (int k = 0; k < kAttributes; ++k) atRight[k] = reads(k) ? rowStart(right, rows.centre[i], k) : 0.0f;
+        // The group's lanes x <= pixel < x + used, from the planes they lie in.
+        const auto group = [&]<class G>(int x, int used) {
+            if (x + used <= split)
+                drawGroup<G, select, alphaMode, specular, coverage, blend>(state, OnePlane<G>{atLeft, left.dx},
+                                                                           rows.pixels[i], x, used, width);
+            else if (x >= split)
+                drawGroup<G, select, alphaMode, specular, coverage, blend>(state, OnePlane<G>{atRight, right.dx},
+                                                                           rows.pixels[i], x, used, width);
+            else
+                drawGroup<G, select, alphaMode, specular, coverage, blend>(
+                    state,
+                    TwoPlanes<G>{atLeft, left.dx, atRight, right.dx, G::fge(G::lanes(), G::fset(float(split - x)))},
+                    rows.pixels[i], x, used, width);
+        };
         for (int x = rows.x0[i]; x < x1;) {
             const int n = x1 - x;
             if (n > Narrow::N) {
-                drawGroup<Wide, select, alphaMode, specular, coverage, blend>(state, at, rows.dx, rows.pixels[i], x,
-                                                                              n < Wide::N ? n : Wide::N, width);
+                group.template operator()<Wide>(x, n < Wide::N ? n : Wide::N);
                 x += Wide::N;
             } else {
-                drawGroup<Narrow, select, alphaMode, specular, coverage, blend>(state, at, rows.dx, rows.pixels[i], x,
-                                                                                n, width);
+                group.template operator()<Narrow>(x, n);
                 x += Narrow::N;
             }
         }

@@ -30,6 +30,7 @@ struct Avx2 {
     static I flt(F a, F b) { return _mm256_castps_si256(_mm256_cmp_ps(a, b, _CMP_LT_OQ)); }
     static F lanes() { return _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0); }
     static I round(F v) { return _mm256_cvtps_epi32(v); }
+    static F fselect(I mask, F a, F b) { return _mm256_blendv_ps(b, a, _mm256_castsi256_ps(mask)); }
 
     static I zero() { return _mm256_setzero_si256(); }
     static I set32(int v) { return _mm256_set1_epi32(v); }
