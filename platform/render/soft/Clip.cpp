@@ -46,10 +46,13 @@ ClipVertex clipVertexOf(const LitVertex& lit, const maths::Matrix& m) {
     v.w = lit.x * m.m[0][3] + lit.y * m.m[1][3] + lit.z * m.m[2][3] + m.m[3][3];
     v.attribute[kU] = lit.u;
     v.attribute[kV] = lit.v;
-    // The lit colours are RGBA bytes, red lowest; the slots run blue, green, red, alpha.
-    for (int c = 0; c < 4; ++c)
-        v.attribute[kDiffuse0 + c] = static_cast<float>(lit.diffuse >> (c == 3 ? 24 : 16 - 8 * c) & 0xFFu);
-    for (int c = 0; c < 3; ++c) v.attribute[kSpecular0 + c] = static_cast<float>(lit.specular >> (16 - 8 * c) & 0xFFu);
+    // The lit colours are RGBA bytes, red lowest; the slots run blue, green, red, alpha,
+    // kColourUnit to a byte's step (see Shading.h).
+    const auto colour = [](uint32_t bits, int shift) {
+        return static_cast<float>(bits >> shift & 0xFFu) * kColourUnit;
+    };
+    for (int c = 0; c < 4; ++c) v.attribute[kDiffuse0 + c] = colour(lit.diffuse, c == 3 ? 24 : 16 - 8 * c);
+    for (int c = 0; c < 3; ++c) v.attribute[kSpecular0 + c] = colour(lit.specular, 16 - 8 * c);
     return v;
 }
 

@@ -21,9 +21,7 @@ float clampFloat(float value, float low, float high) {
     return value < high ? value : high;
 }
 
-uint32_t fixedColour(float value) {
-    return static_cast<uint32_t>(roundToInt(clampFloat(value * 128.0f, 0.0f, 32640.0f))) << 1;
-}
+uint32_t fixedColour(float value) { return static_cast<uint32_t>(roundToInt(clampFloat(value, 0.0f, 32640.0f))) << 1; }
 
 int32_t texelIndex(int32_t i, int32_t size, TextureAddress address) {
     if (address == TextureAddress::Clamp) return i < 0 ? 0 : (i >= size ? size - 1 : i);

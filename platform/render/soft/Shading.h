@@ -3,8 +3,9 @@
 //
 // Every kernel follows the integer rules below, which are the device's definition of a
 // pixel (the SIMD kernels give the plain one's result bit for bit):
-// - Attributes are evaluated per pixel as at + dx * x in float. Colours are 0 ... 255.
-// - A colour becomes 8.8 fixed point (1.0 = 65280) as clamp(round(c * 128), 0, 32640) * 2.
+// - Attributes are evaluated per pixel as at + dx * x in float. Colours are 0 ... 32640, 128
+//   to a step of 8 bits (a power of two, so every step before this scale is exact).
+// - A colour becomes 8.8 fixed point (1.0 = 65280) as clamp(round(c), 0, 32640) * 2.
 // - A texel position is s = round(u * 256 * width - 128) in 1/256 texels (GL's texel centres),
 //   the texel floor(s / 256), the bilinear weight f = s & 255. Bilinear, per channel, in 8 bits
 //   each way: h = (t0 * (256 - f) + t1 * f + 128) >> 8 across, then the same down; nearest:
@@ -21,6 +22,9 @@
 #include "platform/render/RenderDevice.h"
 
 namespace platform::render::soft {
+
+// Colours' attributes per 8-bit step.
+inline constexpr float kColourUnit = 128.0f;
 
 // Attribute slots; colours are in memory byte order (blue, green, red, alpha).
 enum Attribute : int {

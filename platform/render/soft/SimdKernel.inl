@@ -18,7 +18,7 @@ Halves<V> channels(typename V::I ab, typename V::I cd) {
 
 template <class V>
 typename V::I fixedColour(typename V::F value) {
-    const typename V::F scaled = V::fmin(V::fmax(V::fmul(value, V::fset(128.0f)), V::fset(0.0f)), V::fset(32640.0f));
+    const typename V::F scaled = V::fmin(V::fmax(value, V::fset(0.0f)), V::fset(32640.0f));
     return V::shiftLeft32(V::round(scaled), 1);
 }
 
