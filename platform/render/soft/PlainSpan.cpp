@@ -40,12 +40,12 @@ void sample(const ShadeState& s, float u, float v, uint32_t out[4]) {
                         static_cast<size_t>(texelIndex(x, s.texWidth, s.addressU))];
     };
     if constexpr (!linear) {
-        const uint32_t texel = at(roundToInt(std::floor(u * static_cast<float>(s.texWidth))),
-                                  roundToInt(std::floor(v * static_cast<float>(s.texHeight))));
+        const uint32_t texel =
+            at(roundToInt(std::floor(u * (1.0f / 256.0f))), roundToInt(std::floor(v * (1.0f / 256.0f))));
         for (int c = 0; c < 4; ++c) out[c] = channel(texel, c) << 8;
     } else {
-        const int32_t su = roundToInt(u * (256.0f * static_cast<float>(s.texWidth)) - 128.0f);
-        const int32_t sv = roundToInt(v * (256.0f * static_cast<float>(s.texHeight)) - 128.0f);
+        const int32_t su = roundToInt(u - 128.0f);
+        const int32_t sv = roundToInt(v - 128.0f);
         const int32_t x = su >> 8, y = sv >> 8;
         const uint32_t fx = static_cast<uint32_t>(su) & 0xFFu, fy = static_cast<uint32_t>(sv) & 0xFFu;
         const uint32_t t00 = at(x, y), t10 = at(x + 1, y), t01 = at(x, y + 1), t11 = at(x + 1, y + 1);

@@ -66,11 +66,12 @@ void setPlanes(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex&
     }
 }
 
-// Whether stage 0 minifies: more than one texel per pixel along x or y.
-bool minifies(const ShadeState& s, const Plane& u, const Plane& v) {
-    const float w = static_cast<float>(s.texWidth), h = static_cast<float>(s.texHeight);
-    const float alongX = (u.dx * w) * (u.dx * w) + (v.dx * h) * (v.dx * h);
-    const float alongY = (u.dy * w) * (u.dy * w) + (v.dy * h) * (v.dy * h);
+// Whether stage 0 minifies: more than one texel per pixel along x or y (u and v are in
+// 1/256 texels).
+bool minifies(const Plane& u, const Plane& v) {
+    constexpr float texel = 1.0f / 256.0f;
+    const float alongX = (u.dx * texel) * (u.dx * texel) + (v.dx * texel) * (v.dx * texel);
+    const float alongY = (u.dy * texel) * (u.dy * texel) + (v.dy * texel) * (v.dy * texel);
     return std::max(alongX, alongY) > 1.0f;
 }
 
@@ -115,7 +116,7 @@ bool prepare(const ShadeState& state, const ScreenVertex& a, const ScreenVertex&
         // The filter is chosen per triangle, from its (affine) texture scale.
         const Plane u = planeOf(a, b, c, a.attribute[kU], b.attribute[kU], c.attribute[kU], inverseArea);
         const Plane v = planeOf(a, b, c, a.attribute[kV], b.attribute[kV], c.attribute[kV], inverseArea);
-        walk.linear = (minifies(state, u, v) ? state.minFilter : state.magFilter) == TextureFilter::Linear;
+        walk.linear = (minifies(u, v) ? state.minFilter : state.magFilter) == TextureFilter::Linear;
     }
     const auto lit = [](const ScreenVertex& p) {
         return p.attribute[kSpecular0] != 0 || p.attribute[kSpecular1] != 0 || p.attribute[kSpecular2] != 0;

@@ -6,10 +6,12 @@
 // - Attributes are evaluated per pixel as at + dx * x in float. Colours are 0 ... 32640, 128
 //   to a step of 8 bits (a power of two, so every step before this scale is exact).
 // - A colour becomes 8.8 fixed point (1.0 = 65280) as clamp(round(c), 0, 32640) * 2.
-// - A texel position is s = round(u * 256 * width - 128) in 1/256 texels (GL's texel centres),
-//   the texel floor(s / 256), the bilinear weight f = s & 255. Bilinear, per channel, in 8 bits
+// - Texture coordinates are in 1/256 texels: u = u' * 256 * width from the vertex's u' on
+//   (exact with power-of-two sizes, as a colour's scale is). A texel position is
+//   s = round(u - 128) (GL's texel centres), the texel floor(s / 256), the bilinear weight
+//   f = s & 255. Bilinear, per channel, in 8 bits
 //   each way: h = (t0 * (256 - f) + t1 * f + 128) >> 8 across, then the same down; nearest:
-//   the texel floor(u * width). Either becomes 8.8 as texel << 8.
+//   the texel floor(u / 256). Coverage compares u and v with its rectangle in the same units. Either becomes 8.8 as texel << 8.
 // - Modulate: x = a * b >> 16, x + (x >> 8); Complement: 65280 - value.
 // - The 8-bit result is min(255, (value [+ specular] + 128) >> 8); blending takes 8-bit source
 //   and alpha: min(255, m(src, fs) + m(dst, fd)) with m(x, f) = (x f + (x f >> 8) + 128) >> 8.
@@ -25,6 +27,14 @@ namespace platform::render::soft {
 
 // Colours' attributes per 8-bit step.
 inline constexpr float kColourUnit = 128.0f;
+
+// A texture's factors from texture coordinates to the u and v slots' 1/256 texels.
+struct TexelScale {
+    float u = 1, v = 1;
+};
+inline TexelScale texelScaleOf(int width, int height) {
+    return {256.0f * static_cast<float>(width), 256.0f * static_cast<float>(height)};
+}
 
 // Attribute slots; colours are in memory byte order (blue, green, red, alpha).
 enum Attribute : int {
@@ -84,8 +94,8 @@ struct ShadeState : StageOperations {
     const uint32_t* framed = nullptr;
     TextureAddress addressU = TextureAddress::Wrap, addressV = TextureAddress::Wrap;
     TextureFilter minFilter = TextureFilter::Point, magFilter = TextureFilter::Point;
-    bool coverage = false;  // only with a texture
-    TexCoordRect coverageRect;
+    bool coverage = false;      // only with a texture
+    TexCoordRect coverageRect;  // in the u and v slots' units
     bool specular = false;
     bool blend = false;
     Blend source = Blend::One, destination = Blend::Zero;

@@ -61,8 +61,6 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
     using F = typename V::F;
     constexpr int N = V::N;
     constexpr bool diffuseRead = readsDiffuse(select, alphaMode), diffuseAlphaRead = readsDiffuseAlpha(alphaMode);
-    const F scaleU = V::fset(256.0f * static_cast<float>(s.texWidth));
-    const F scaleV = V::fset(256.0f * static_cast<float>(s.texHeight));
     // Clamped texels continue from -1 (the frame) to width - 1, wrapped ones from 0.
     const I wrapU = V::set32(s.addressU == TextureAddress::Wrap ? s.texWidth - 1 : -1);
     const I wrapV = V::set32(s.addressV == TextureAddress::Wrap ? s.texHeight - 1 : -1);
@@ -70,8 +68,9 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
     const I firstV = V::set32(s.addressV == TextureAddress::Wrap ? 0 : -1);
     const I lastU = V::set32(s.texWidth - 1), lastV = V::set32(s.texHeight - 1);
     const int stride = s.texWidth + 2;
-    const uint32_t* const framed = s.framed;
-    const I byte = V::set32(0xFF), one32 = V::set32(1), full = V::set16(256);
+    // Texel (0, 0) of the framed copy, so a texel's offset from it is iy * stride + ix.
+    const uint32_t* const origin = s.framed + stride + 1;
+    const I byte = V::set32(0xFF), full = V::set16(256);
     const I alphaLanes = V::alphaLanes(), opaque = V::set16(65280), round = V::set16(128);
     const F fx = V::fadd(V::fset(static_cast<float>(x)), V::lanes());
     const auto attribute = [&](int k) { return planes(k, fx); };
@@ -83,11 +82,11 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
                                            V::andBits(V::flt(u, V::fset(r.u1)), V::flt(v, V::fset(r.v1)))));
         if (V::none(keep)) return;
     }
-    const I su = V::round(V::fsub(V::fmul(u, scaleU), V::fset(128.0f)));
-    const I sv = V::round(V::fsub(V::fmul(v, scaleV), V::fset(128.0f)));
+    const I su = V::round(V::fsub(u, V::fset(128.0f)));
+    const I sv = V::round(V::fsub(v, V::fset(128.0f)));
     const I ix = V::min32(V::max32(V::andBits(V::shiftRightSigned32(su, 8), wrapU), firstU), lastU);
     const I iy = V::min32(V::max32(V::andBits(V::shiftRightSigned32(sv, 8), wrapV), firstV), lastV);
-    const I texel00 = V::add32(V::timesWidth(V::add32(iy, one32), stride), V::add32(ix, one32));
+    const I texel00 = V::add32(V::timesWidth(iy, stride), ix);
     const I wx = V::andBits(su, byte), wy = V::andBits(sv, byte);
     const I wx2 = V::orBits(wx, V::shiftLeft32(wx, 16)), wy2 = V::orBits(wy, V::shiftLeft32(wy, 16));
 
@@ -121,7 +120,7 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
             return V::shiftRight16(V::add16(mixed, round), 8);
         };
         // Each texel with its right neighbour, on this row and the next.
-        const I above = V::pairs(framed, texel00, high), below = V::pairs(framed + stride, texel00, high);
+        const I above = V::pairs(origin, texel00, high), below = V::pairs(origin + stride, texel00, high);
         const I aboveLow = V::unpackLow8(above), aboveHigh = V::unpackHigh8(above);
         const I belowLow = V::unpackLow8(below), belowHigh = V::unpackHigh8(below);
         const I top = lerp(V::unpackLow64(aboveLow, aboveHigh), V::unpackHigh64(aboveLow, aboveHigh), weightX);

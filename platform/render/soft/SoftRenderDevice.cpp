@@ -171,11 +171,13 @@ public:
         if (stage_.texture != nullptr) texture()->usedInBatch = batch_;
 
         const maths::Matrix transform = maths::multiply(view_, projection_);
+        const ShadeState& state = draws_.back();
+        const soft::TexelScale scale = soft::texelScaleOf(state.texWidth, state.texHeight);
         const auto base = static_cast<uint32_t>(screen_.size());
         clipped_.resize(vertexCount);
         screen_.resize(base + vertexCount);
         for (uint32_t i = 0; i < vertexCount; ++i) {
-            clipped_[i] = soft::clipVertexOf(lit_[i], transform);
+            clipped_[i] = soft::clipVertexOf(lit_[i], transform, scale);
             screen_[base + i] = soft::project(clipped_[i], viewport());
         }
         const auto unclipped = [&](const uint16_t* index) {
@@ -259,7 +261,9 @@ private:
         s.magFilter = stage_.magFilter;
         static_cast<StageOperations&>(s) = stage_;
         s.coverage = coverage_ && stage_.texture != nullptr;
-        s.coverageRect = coverageRect_;
+        const soft::TexelScale scale = soft::texelScaleOf(s.texWidth, s.texHeight);
+        s.coverageRect = {coverageRect_.u0 * scale.u, coverageRect_.v0 * scale.v, coverageRect_.u1 * scale.u,
+                          coverageRect_.v1 * scale.v};
         s.specular = specular_ && lighting_.lighting;
         s.blend = alphaBlend_;
         s.source = source_;
