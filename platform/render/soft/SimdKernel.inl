@@ -161,17 +161,19 @@ template <class Wide, class Narrow, bool select, AlphaMode alphaMode, bool specu
     const ShadeState state = s;
     const int width = rows.width;
     constexpr bool diffuseRead = readsDiffuse(select, alphaMode), diffuseAlphaRead = readsDiffuseAlpha(alphaMode);
-    const auto reads = [&](int k) {
-        return k < kDiffuse0 || (diffuseRead && k < kDiffuse3) || (diffuseAlphaRead && k == kDiffuse3) ||
-               (specular && k >= kSpecular0);
-    };
+    // The attributes read are the first `readCount` (the rest stay unset: never read).
+    constexpr int readCount = specular           ? kAttributes
+                              : diffuseAlphaRead ? kDiffuse3 + 1
+                              : diffuseRead      ? kDiffuse2 + 1
+                                                 : kV + 1;
     for (int i = 0; i < rows.count; ++i) {
         const SpanPlanes &left = rows.planes[rows.first[i]], &right = rows.planes[1 - rows.first[i]];
         const int split = rows.split[i], x1 = rows.x1[i];
+        const float centre = rows.centre[i];
         float atLeft[kAttributes], atRight[kAttributes];
-        for (int k = 0; k < kAttributes; ++k) atLeft[k] = reads(k) ? rowStart(left, rows.centre[i], k) : 0.0f;
+        for (int k = 0; k < readCount; ++k) atLeft[k] = rowStart(left, centre, k);
         if (split < x1)
-            for (int k = 0; k < kAttributes; ++k) atRight[k] = reads(k) ? rowStart(right, rows.centre[i], k) : 0.0f;
+            for (int k = 0; k < readCount; ++k) atRight[k] = rowStart(right, centre, k);
         // The group's lanes x <= pixel < x + used, from the planes they lie in.
         const auto group = [&]<class G>(int x, int used) {
             if (x + used <= split)
