@@ -53,13 +53,25 @@ struct TwoPlanes {
     }
 };
 
-// One group of up to V::N pixels of a row, x <= pixel < x + n.
-template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverage, bool blend, class Planes>
+// Each lane's pixel from the group's first: in order, or a quarter group's (see below).
+template <class V, bool quarter>
+typename V::F lanesOf() {
+    if constexpr (quarter)
+        return V::quarterLanes();
+    else
+        return V::lanes();
+}
+
+// One group of up to V::N pixels of a row, x <= pixel < x + n. A quarter group (where V has
+// them) is up to V::N / 2 pixels in the lanes of one half, so only that half is shaded.
+template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverage, bool blend, bool quarter,
+          class Planes>
 [[gnu::always_inline]] inline void drawGroup(const ShadeState& s, const Planes& planes, uint32_t* const pixelsOfRow,
                                              const int x, const int n, const int width) {
     using I = typename V::I;
     using F = typename V::F;
-    constexpr int N = V::N;
+    using Q = typename V::Narrow;  // a quarter group's pixels in memory order
+    constexpr int N = quarter ? V::N / 2 : V::N;
     constexpr bool diffuseRead = readsDiffuse(select, alphaMode), diffuseAlphaRead = readsDiffuseAlpha(alphaMode);
     // Clamped texels continue from -1 (the frame) to width - 1, wrapped ones from 0.
     const I wrapU = V::set32(s.addressU == TextureAddress::Wrap ? s.texWidth - 1 : -1);
@@ -72,10 +84,10 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
     const uint32_t* const origin = s.framed + stride + 1;
     const I byte = V::set32(0xFF), full = V::set16(256);
     const I alphaLanes = V::alphaLanes(), opaque = V::set16(65280), round = V::set16(128);
-    const F fx = V::fadd(V::fset(static_cast<float>(x)), V::lanes());
+    const F fx = V::fadd(V::fset(static_cast<float>(x)), lanesOf<V, quarter>());
     const auto attribute = [&](int k) { return planes(k, fx); };
     const F u = attribute(kU), v = attribute(kV);
-    I keep = V::lanesBelow(n);
+    I keep = V::flt(lanesOf<V, quarter>(), V::fset(static_cast<float>(n)));
     if constexpr (coverage) {
         const TexCoordRect& r = s.coverageRect;
         keep = V::andBits(keep, V::andBits(V::andBits(V::fge(u, V::fset(r.u0)), V::fge(v, V::fset(r.v0))),
@@ -105,11 +117,25 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
     }
 
     uint32_t* out = pixelsOfRow + x;
-    const bool all = V::all(keep);
     // A group past the span's end but within the row reads and writes back the pixels
     // beyond it as they are: only this thread draws this row.
     const bool whole = x + N <= width;
-    const I old = blend || !all ? (whole ? V::load(out) : V::loadFirst(out, n)) : V::zero();
+    using Memory = std::conditional_t<quarter, Q, V>;
+    const typename Memory::I keepInMemory = [&] {
+        if constexpr (quarter)
+            return V::quarterOf(keep);
+        else
+            return keep;
+    }();
+    const bool all = Memory::all(keepInMemory);
+    const typename Memory::I oldInMemory = blend || !all ? (whole ? Memory::load(out) : Memory::loadFirst(out, n))
+                                                         : Memory::zero();
+    const I old = [&] {
+        if constexpr (quarter)
+            return V::spreadQuarter(oldInMemory);
+        else
+            return oldInMemory;
+    }();
 
     const auto half = [&](bool high) {
         const auto pick = [&](I a, I b) { return high ? V::unpackHigh32(a, b) : V::unpackLow32(a, b); };
@@ -145,15 +171,22 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
         }
         return result;
     };
-    I pixels = V::pack16(half(false), half(true));
-    if (!all) pixels = V::orBits(V::andBits(keep, pixels), V::andNot(keep, old));
+    typename Memory::I pixels;
+    if constexpr (quarter) {
+        const I low = half(false);
+        pixels = V::quarterOf(V::pack16(low, low));
+    } else {
+        pixels = V::pack16(half(false), half(true));
+    }
+    if (!all) pixels = Memory::orBits(Memory::andBits(keepInMemory, pixels), Memory::andNot(keepInMemory, oldInMemory));
     if (!whole)
-        V::storeFirst(out, pixels, n);
+        Memory::storeFirst(out, pixels, n);
     else
-        V::store(out, pixels);
+        Memory::store(out, pixels);
 }
 
-// Rows in groups of Wide::N pixels, a rest of up to Narrow::N in one narrow group.
+// Rows in groups of Wide::N pixels, a rest of up to Narrow::N in one quarter group where Wide
+// has them, else in one narrow group.
 template <class Wide, class Narrow, bool select, AlphaMode alphaMode, bool specular, bool coverage, bool blend>
 [[gnu::flatten]] void simdSpanOf(const ShadeState& s, const SpanRows& rows) {
     // A copy the pixel stores cannot alias (they are 32-bit, as some of its fields are), so its
@@ -175,26 +208,34 @@ template <class Wide, class Narrow, bool select, AlphaMode alphaMode, bool specu
         if (split < x1)
             for (int k = 0; k < readCount; ++k) atRight[k] = rowStart(right, centre, k);
         // The group's lanes x <= pixel < x + used, from the planes they lie in.
-        const auto group = [&]<class G>(int x, int used) {
+        const auto group = [&]<class G, bool quarterGroup>(int x, int used) {
             if (x + used <= split)
-                drawGroup<G, select, alphaMode, specular, coverage, blend>(state, OnePlane<G>{atLeft, left.dx},
-                                                                           rows.pixels[i], x, used, width);
+                drawGroup<G, select, alphaMode, specular, coverage, blend, quarterGroup>(state,
+                                                                                         OnePlane<G>{atLeft, left.dx},
+                                                                                         rows.pixels[i], x, used,
+                                                                                         width);
             else if (x >= split)
-                drawGroup<G, select, alphaMode, specular, coverage, blend>(state, OnePlane<G>{atRight, right.dx},
-                                                                           rows.pixels[i], x, used, width);
+                drawGroup<G, select, alphaMode, specular, coverage, blend, quarterGroup>(state,
+                                                                                         OnePlane<G>{atRight, right.dx},
+                                                                                         rows.pixels[i], x, used,
+                                                                                         width);
             else
-                drawGroup<G, select, alphaMode, specular, coverage, blend>(
+                drawGroup<G, select, alphaMode, specular, coverage, blend, quarterGroup>(
                     state,
-                    TwoPlanes<G>{atLeft, left.dx, atRight, right.dx, G::fge(G::lanes(), G::fset(float(split - x)))},
+                    TwoPlanes<G>{atLeft, left.dx, atRight, right.dx,
+                                 G::fge(lanesOf<G, quarterGroup>(), G::fset(float(split - x)))},
                     rows.pixels[i], x, used, width);
         };
         for (int x = rows.x0[i]; x < x1;) {
             const int n = x1 - x;
             if (n > Narrow::N) {
-                group.template operator()<Wide>(x, n < Wide::N ? n : Wide::N);
+                group.template operator()<Wide, false>(x, n < Wide::N ? n : Wide::N);
                 x += Wide::N;
             } else {
-                group.template operator()<Narrow>(x, n);
+                if constexpr (Wide::kQuarters)
+                    group.template operator()<Wide, true>(x, n);
+                else
+                    group.template operator()<Narrow, false>(x, n);
                 x += Narrow::N;
             }
         }
