@@ -52,6 +52,39 @@ inline Mesh randomMesh(uint32_t seed, int triangles, bool deep = false) {
     return mesh;
 }
 
+// A grid of cells, each two triangles in a row sharing its diagonal, as the scene draws the
+// water: inner points moved about by up to a third of a cell, colours random per point.
+inline Mesh randomGrid(uint32_t seed, int columns, int rows) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> shift(-0.33f, 0.33f), unit(-1.0f, 1.0f);
+    Mesh mesh;
+    for (int r = 0; r <= rows; ++r)
+        for (int k = 0; k <= columns; ++k) {
+            const bool inner = r > 0 && r < rows && k > 0 && k < columns;
+            const float across = (k + (inner ? shift(random) : 0.0f)) / columns;
+            const float down = (r + (inner ? shift(random) : 0.0f)) / rows;
+            render::Vertex v{};
+            v.x = -1.1f + 2.2f * across;
+            v.y = 1.1f - 2.2f * down;
+            v.z = 0.5f;
+            v.nx = unit(random);
+            v.ny = unit(random);
+            v.nz = 1.0f;
+            v.diffuse = static_cast<uint32_t>(random());
+            v.u = -0.2f + 1.4f * across;
+            v.v = -0.2f + 1.4f * down;
+            mesh.vertices.push_back(v);
+        }
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < columns; ++k) {
+            const auto e = static_cast<uint16_t>(r * (columns + 1) + k);
+            const auto below = static_cast<uint16_t>(e + columns + 1);
+            mesh.indices.insert(mesh.indices.end(),
+                                {e, uint16_t(below + 1), uint16_t(e + 1), e, below, uint16_t(below + 1)});
+        }
+    return mesh;
+}
+
 inline std::vector<uint32_t> randomTexels(uint32_t seed, uint32_t count) {
     std::mt19937 random(seed);
     std::vector<uint32_t> texels(count);

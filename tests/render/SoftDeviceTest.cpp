@@ -131,13 +131,13 @@ TEST_F(SoftDevice, TrianglesSharingEdgesDrawEachPixelOnce) {
 }
 
 // Every state a SIMD kernel takes, drawn on each level the CPU has: the same bytes as the
-// plain kernel.
+// plain kernel, for loose triangles and for a grid's cells (groups crossing a cell's diagonal).
 TEST_F(SoftDevice, SimdKernelsDrawThePlainKernelsPixels) {
     const std::vector<uint32_t> texels = randomTexels(5, 32 * 16);
     const auto texture = device_->createTexture(32, 16);
     ASSERT_TRUE(texture);
     ASSERT_FALSE(render::failed(texture->upload(texels.data())));
-    const Mesh mesh = randomMesh(11, 12);
+    const Mesh mesh = randomMesh(11, 12), grid = randomGrid(3, 13, 9);
     render::Light light;
     light.diffuse = {1, 1, 1, 1};
     light.specular = {1, 1, 1, 0};
@@ -175,6 +175,7 @@ TEST_F(SoftDevice, SimdKernelsDrawThePlainKernelsPixels) {
             soft::setSimdLevel(level);
             ASSERT_FALSE(render::failed(device_->beginScene()));
             device_->clear(0xFF306090);
+            draw(grid);
             draw(mesh);
             ASSERT_FALSE(render::failed(device_->endScene()));
             drawn.push_back(pixels());

@@ -38,18 +38,21 @@ float snap(float p) { return static_cast<float>(std::lrint(p * 256.0f)) * (1.0f 
 
 }  // namespace
 
-ClipVertex clipVertexOf(const LitVertex& lit, const maths::Matrix& m) {
+ClipVertex clipVertexOf(const LitVertex& lit, const maths::Matrix& m, const TexelScale& texelScale) {
     ClipVertex v;
     v.x = lit.x * m.m[0][0] + lit.y * m.m[1][0] + lit.z * m.m[2][0] + m.m[3][0];
     v.y = lit.x * m.m[0][1] + lit.y * m.m[1][1] + lit.z * m.m[2][1] + m.m[3][1];
     v.z = lit.x * m.m[0][2] + lit.y * m.m[1][2] + lit.z * m.m[2][2] + m.m[3][2];
     v.w = lit.x * m.m[0][3] + lit.y * m.m[1][3] + lit.z * m.m[2][3] + m.m[3][3];
-    v.attribute[kU] = lit.u;
-    v.attribute[kV] = lit.v;
-    // The lit colours are RGBA bytes, red lowest; the slots run blue, green, red, alpha.
-    for (int c = 0; c < 4; ++c)
-        v.attribute[kDiffuse0 + c] = static_cast<float>(lit.diffuse >> (c == 3 ? 24 : 16 - 8 * c) & 0xFFu);
-    for (int c = 0; c < 3; ++c) v.attribute[kSpecular0 + c] = static_cast<float>(lit.specular >> (16 - 8 * c) & 0xFFu);
+    v.attribute[kU] = lit.u * texelScale.u;
+    v.attribute[kV] = lit.v * texelScale.v;
+    // The lit colours are RGBA bytes, red lowest; the slots run blue, green, red, alpha,
+    // kColourUnit to a byte's step (see Shading.h).
+    const auto colour = [](uint32_t bits, int shift) {
+        return static_cast<float>(bits >> shift & 0xFFu) * kColourUnit;
+    };
+    for (int c = 0; c < 4; ++c) v.attribute[kDiffuse0 + c] = colour(lit.diffuse, c == 3 ? 24 : 16 - 8 * c);
+    for (int c = 0; c < 3; ++c) v.attribute[kSpecular0 + c] = colour(lit.specular, 16 - 8 * c);
     return v;
 }
 

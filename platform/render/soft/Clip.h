@@ -19,7 +19,8 @@ struct Viewport {
     int width = 1, height = 1;
 };
 
-ClipVertex clipVertexOf(const LitVertex& lit, const maths::Matrix& transform);
+// texelScale: the texture coordinates' factors to the slots' units (see Shading.h).
+ClipVertex clipVertexOf(const LitVertex& lit, const maths::Matrix& transform, const TexelScale& texelScale);
 bool inside(const ClipVertex& v);
 // Screen position (snapped to 1/256 pixel, the classic pixel centres) and 1 / w; only for
 // vertices inside the volume.

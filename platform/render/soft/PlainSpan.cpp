@@ -21,9 +21,7 @@ float clampFloat(float value, float low, float high) {
     return value < high ? value : high;
 }
 
-uint32_t fixedColour(float value) {
-    return static_cast<uint32_t>(roundToInt(clampFloat(value * 128.0f, 0.0f, 32640.0f))) << 1;
-}
+uint32_t fixedColour(float value) { return static_cast<uint32_t>(roundToInt(clampFloat(value, 0.0f, 32640.0f))) << 1; }
 
 int32_t texelIndex(int32_t i, int32_t size, TextureAddress address) {
     if (address == TextureAddress::Clamp) return i < 0 ? 0 : (i >= size ? size - 1 : i);
@@ -42,12 +40,12 @@ void sample(const ShadeState& s, float u, float v, uint32_t out[4]) {
                         static_cast<size_t>(texelIndex(x, s.texWidth, s.addressU))];
     };
     if constexpr (!linear) {
-        const uint32_t texel = at(roundToInt(std::floor(u * static_cast<float>(s.texWidth))),
-                                  roundToInt(std::floor(v * static_cast<float>(s.texHeight))));
+        const uint32_t texel =
+            at(roundToInt(std::floor(u * (1.0f / 256.0f))), roundToInt(std::floor(v * (1.0f / 256.0f))));
         for (int c = 0; c < 4; ++c) out[c] = channel(texel, c) << 8;
     } else {
-        const int32_t su = roundToInt(u * (256.0f * static_cast<float>(s.texWidth)) - 128.0f);
-        const int32_t sv = roundToInt(v * (256.0f * static_cast<float>(s.texHeight)) - 128.0f);
+        const int32_t su = roundToInt(u - 128.0f);
+        const int32_t sv = roundToInt(v - 128.0f);
         const int32_t x = su >> 8, y = sv >> 8;
         const uint32_t fx = static_cast<uint32_t>(su) & 0xFFu, fy = static_cast<uint32_t>(sv) & 0xFFu;
         const uint32_t t00 = at(x, y), t10 = at(x + 1, y), t01 = at(x, y + 1), t11 = at(x + 1, y + 1);
@@ -137,17 +135,21 @@ uint32_t blend(const ShadeState& s, const uint32_t source[4], uint32_t destinati
 template <bool linear, bool perspective>
 void plainSpan(const ShadeState& state, const SpanRows& rows) {
     for (int i = 0; i < rows.count; ++i) {
-        float at[kAttributes];
-        for (int k = 0; k < kAttributes; ++k) at[k] = rowStart(rows, k, i);
-        const float qAt = rows.qOrigin + rows.qDy * rows.centre[i] + rows.qDx * 0.5f;
         uint32_t* pixels = rows.pixels[i];
-        for (int x = rows.x0[i]; x < rows.x1[i]; ++x) {
-            const float fx = static_cast<float>(x);
-            float a[kAttributes];
-            const float w = perspective ? 1.0f / (qAt + rows.qDx * fx) : 1.0f;
-            for (int k = 0; k < kAttributes; ++k) a[k] = (at[k] + rows.dx[k] * fx) * w;
-            uint32_t colour[4];
-            if (shade<linear>(state, a, colour)) pixels[x] = blend(state, colour, pixels[x]);
+        for (int side = 0; side < 2; ++side) {
+            const SpanPlanes& p = rows.planes[side == 0 ? rows.first[i] : 1 - rows.first[i]];
+            float at[kAttributes];
+            for (int k = 0; k < kAttributes; ++k) at[k] = rowStart(p, rows.centre[i], k);
+            const float qAt = p.qOrigin + p.qDy * rows.centre[i] + p.qDx * 0.5f;
+            const int from = side == 0 ? rows.x0[i] : rows.split[i], to = side == 0 ? rows.split[i] : rows.x1[i];
+            for (int x = from; x < to; ++x) {
+                const float fx = static_cast<float>(x);
+                float a[kAttributes];
+                const float w = perspective ? 1.0f / (qAt + p.qDx * fx) : 1.0f;
+                for (int k = 0; k < kAttributes; ++k) a[k] = (at[k] + p.dx[k] * fx) * w;
+                uint32_t colour[4];
+                if (shade<linear>(state, a, colour)) pixels[x] = blend(state, colour, pixels[x]);
+            }
         }
     }
 }

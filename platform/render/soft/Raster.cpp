@@ -18,7 +18,8 @@ int firstCentreFrom(float p) {
 
 // An edge from its upper end (the lower y, then the lower x) down.
 struct Edge {
-    float x0, y0, slope;
+    float x0 = 0, y0 = 0, slope = 0;
+    Edge() = default;
     Edge(const ScreenVertex& from, const ScreenVertex& to)
         : x0(from.x), y0(from.y), slope(to.y > from.y ? (to.x - from.x) / (to.y - from.y) : 0.0f) {}
     float xAt(float y) const { return x0 + (y - y0) * slope; }
@@ -44,30 +45,129 @@ Plane planeOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& 
 // Every attribute's plane at once (the same arithmetic as planeOf, in loops the compiler
 // vectorises); with perspective, of attribute / w.
 void setPlanes(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, float inverseArea, bool perspective,
-               SpanRows& rows) {
+               SpanPlanes& planes) {
     const float qa = perspective ? a.q : 1.0f, qb = perspective ? b.q : 1.0f, qc = perspective ? c.q : 1.0f;
     const float cy = c.y - a.y, by = b.y - a.y, bx = b.x - a.x, cx = c.x - a.x;
     for (int k = 0; k < kAttributes; ++k) {
         const float va = a.attribute[k] * qa;
         const float db = b.attribute[k] * qb - va, dc = c.attribute[k] * qc - va;
-        rows.dx[k] = (db * cy - dc * by) * inverseArea;
-        rows.dy[k] = (dc * bx - db * cx) * inverseArea;
-        rows.origin[k] = va - rows.dx[k] * a.x - rows.dy[k] * a.y;
+        planes.dx[k] = (db * cy - dc * by) * inverseArea;
+        planes.dy[k] = (dc * bx - db * cx) * inverseArea;
+        planes.origin[k] = va - planes.dx[k] * a.x - planes.dy[k] * a.y;
     }
     if (perspective) {
         const Plane q = planeOf(a, b, c, a.q, b.q, c.q, inverseArea);
-        rows.qOrigin = q.origin;
-        rows.qDx = q.dx;
-        rows.qDy = q.dy;
+        planes.qOrigin = q.origin;
+        planes.qDx = q.dx;
+        planes.qDy = q.dy;
+    } else {
+        planes.qOrigin = 1;
+        planes.qDx = planes.qDy = 0;
     }
 }
 
-// Whether stage 0 minifies: more than one texel per pixel along x or y.
-bool minifies(const ShadeState& s, const Plane& u, const Plane& v) {
-    const float w = static_cast<float>(s.texWidth), h = static_cast<float>(s.texHeight);
-    const float alongX = (u.dx * w) * (u.dx * w) + (v.dx * h) * (v.dx * h);
-    const float alongY = (u.dy * w) * (u.dy * w) + (v.dy * h) * (v.dy * h);
+// Whether stage 0 minifies: more than one texel per pixel along x or y (u and v are in
+// 1/256 texels).
+bool minifies(const Plane& u, const Plane& v) {
+    constexpr float texel = 1.0f / 256.0f;
+    const float alongX = (u.dx * texel) * (u.dx * texel) + (v.dx * texel) * (v.dx * texel);
+    const float alongY = (u.dy * texel) * (u.dy * texel) + (v.dy * texel) * (v.dy * texel);
     return std::max(alongX, alongY) > 1.0f;
+}
+
+// One triangle made ready: its planes (in the rows given), its kernel and its row walk within
+// a band, rows top <= y < bottom.
+struct Walk {
+    Edge longEdge, upper, lower;
+    bool longOnLeft;  // the middle vertex is right of the long edge, which bounds rows on the left
+    int top, middle, bottom, width;
+    SpanKernel kernel;
+    bool affine, linear, specular;
+
+    // Row y's pixels x0 <= x < x1 (empty when x0 >= x1).
+    void span(int y, int& x0, int& x1) const {
+        // Centres above the middle vertex take the upper short edge.
+        const Edge& shortEdge = y < middle ? upper : lower;
+        const Edge& left = longOnLeft ? longEdge : shortEdge;
+        const Edge& right = longOnLeft ? shortEdge : longEdge;
+        const float centre = static_cast<float>(y) + 0.5f;
+        x0 = std::max(0, firstCentreFrom(left.xAt(centre)));
+        x1 = std::min(width, firstCentreFrom(right.xAt(centre)));
+    }
+};
+
+// Top to bottom (then left to right).
+void sortDown(const ScreenVertex*& v0, const ScreenVertex*& v1, const ScreenVertex*& v2) {
+    if (above(v1, v0)) std::swap(v0, v1);
+    if (above(v2, v1)) std::swap(v1, v2);
+    if (above(v1, v0)) std::swap(v0, v1);
+}
+
+// False when the triangle has no area (nothing to draw).
+bool prepare(const ShadeState& state, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+             const BandRect& band, SpanPlanes& planes, Walk& walk) {
+    const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if (area == 0 || !std::isfinite(area)) return false;
+    const float inverseArea = 1.0f / area;
+    walk.affine = a.q == b.q && b.q == c.q;
+    setPlanes(a, b, c, inverseArea, !walk.affine, planes);
+    walk.linear = state.magFilter == TextureFilter::Linear;
+    if (state.texels != nullptr && state.minFilter != state.magFilter) {
+        // The filter is chosen per triangle, from its (affine) texture scale.
+        const Plane u = planeOf(a, b, c, a.attribute[kU], b.attribute[kU], c.attribute[kU], inverseArea);
+        const Plane v = planeOf(a, b, c, a.attribute[kV], b.attribute[kV], c.attribute[kV], inverseArea);
+        walk.linear = (minifies(u, v) ? state.minFilter : state.magFilter) == TextureFilter::Linear;
+    }
+    const auto lit = [](const ScreenVertex& p) {
+        return p.attribute[kSpecular0] != 0 || p.attribute[kSpecular1] != 0 || p.attribute[kSpecular2] != 0;
+    };
+    walk.specular = lit(a) || lit(b) || lit(c);
+    walk.kernel = walk.affine ? state.affine[walk.linear][walk.specular] : state.perspective[walk.linear];
+
+    const ScreenVertex *v0 = &a, *v1 = &b, *v2 = &c;
+    sortDown(v0, v1, v2);
+    walk.longEdge = Edge(*v0, *v2);
+    walk.upper = Edge(*v0, *v1);
+    walk.lower = Edge(*v1, *v2);
+    walk.longOnLeft = (v1->x - v0->x) * (v2->y - v0->y) - (v2->x - v0->x) * (v1->y - v0->y) > 0;
+    walk.top = std::max(band.top, firstCentreFrom(v0->y));
+    walk.bottom = std::max(walk.top, std::min(band.bottom, firstCentreFrom(v2->y)));
+    walk.middle = std::clamp(firstCentreFrom(v1->y), walk.top, walk.bottom);
+    walk.width = band.width;
+    return true;
+}
+
+// Collects rows for one kernel, handing them over in batches.
+struct RowSink {
+    const ShadeState& state;
+    SpanKernel kernel;
+    const BandRect& band;
+    SpanRows& rows;
+
+    void add(int y, int x0, int split, int x1, int first) {
+        const int i = rows.count++;
+        rows.pixels[i] = band.pixels + static_cast<ptrdiff_t>(y) * band.pitch;
+        rows.x0[i] = x0;
+        rows.split[i] = split;
+        rows.x1[i] = x1;
+        rows.centre[i] = static_cast<float>(y) + 0.5f;
+        rows.first[i] = static_cast<uint8_t>(first);
+        if (rows.count == SpanRows::kMaxRows) flush();
+    }
+    void flush() {
+        if (rows.count > 0) kernel(state, rows);
+        rows.count = 0;
+    }
+};
+
+void drawWalk(const ShadeState& state, const Walk& walk, const BandRect& band, SpanRows& rows) {
+    RowSink sink{state, walk.kernel, band, rows};
+    for (int y = walk.top; y < walk.bottom; ++y) {
+        int x0, x1;
+        walk.span(y, x0, x1);
+        if (x0 < x1) sink.add(y, x0, x1, x1, 0);
+    }
+    sink.flush();
 }
 
 }  // namespace
@@ -78,68 +178,47 @@ RowRange rowsOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex
 
 void rasterise(const ShadeState& state, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                const BandRect& band) {
-    const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-    if (area == 0 || !std::isfinite(area)) return;
-    const float inverseArea = 1.0f / area;
-    const bool affine = a.q == b.q && b.q == c.q;
-
     SpanRows rows;
     rows.width = band.width;
-    setPlanes(a, b, c, inverseArea, !affine, rows);
-    bool linear = state.magFilter == TextureFilter::Linear;
-    if (state.texels != nullptr && state.minFilter != state.magFilter) {
-        // The filter is chosen per triangle, from its (affine) texture scale.
-        const Plane u = planeOf(a, b, c, a.attribute[kU], b.attribute[kU], c.attribute[kU], inverseArea);
-        const Plane v = planeOf(a, b, c, a.attribute[kV], b.attribute[kV], c.attribute[kV], inverseArea);
-        linear = (minifies(state, u, v) ? state.minFilter : state.magFilter) == TextureFilter::Linear;
+    Walk walk;
+    if (prepare(state, a, b, c, band, rows.planes[0], walk)) drawWalk(state, walk, band, rows);
+}
+
+void rasterisePair(const ShadeState& state, const ScreenVertex* const first[3], const ScreenVertex* const second[3],
+                   const BandRect& band) {
+    SpanRows rows;
+    rows.width = band.width;
+    Walk walks[2];
+    const bool drawn[2] = {prepare(state, *first[0], *first[1], *first[2], band, rows.planes[0], walks[0]),
+                           prepare(state, *second[0], *second[1], *second[2], band, rows.planes[1], walks[1])};
+    const Walk &a = walks[0], &b = walks[1];
+    // Together only where one kernel draws both: affine, one filter (a specular kernel draws
+    // a triangle without specular as the other kernel would).
+    if (!drawn[0] || !drawn[1] || !a.affine || !b.affine || a.linear != b.linear) {
+        for (int i = 0; i < 2; ++i)
+            if (drawn[i]) {
+                rows.planes[0] = rows.planes[i];
+                drawWalk(state, walks[i], band, rows);
+            }
+        return;
     }
-    const auto lit = [](const ScreenVertex& p) {
-        return p.attribute[kSpecular0] != 0 || p.attribute[kSpecular1] != 0 || p.attribute[kSpecular2] != 0;
-    };
-    const bool specular = lit(a) || lit(b) || lit(c);
-    const SpanKernel kernel = affine ? state.affine[linear][specular] : state.perspective[linear];
-
-    const ScreenVertex* v[3] = {&a, &b, &c};
-    if (above(v[1], v[0])) std::swap(v[0], v[1]);
-    if (above(v[2], v[1])) std::swap(v[1], v[2]);
-    if (above(v[1], v[0])) std::swap(v[0], v[1]);
-    const Edge longEdge(*v[0], *v[2]), upper(*v[0], *v[1]), lower(*v[1], *v[2]);
-    // Whether the middle vertex is right of the long edge, which then bounds the rows on the left.
-    const bool longOnLeft = (v[1]->x - v[0]->x) * (v[2]->y - v[0]->y) - (v[2]->x - v[0]->x) * (v[1]->y - v[0]->y) > 0;
-
-    const int top = std::max(band.top, firstCentreFrom(v[0]->y));
-    const int bottom = std::min(band.bottom, firstCentreFrom(v[2]->y));
-    // Rows top <= y < to bounded by the long edge and one short one, four at a time.
-    const auto addRows = [&](const Edge& shortEdge, int from, int to) {
-        const Edge& left = longOnLeft ? longEdge : shortEdge;
-        const Edge& right = longOnLeft ? shortEdge : longEdge;
-        for (int y = from; y < to; y += 4) {
-            float centre[4];
-            int x0[4], x1[4];
-            for (int k = 0; k < 4; ++k) {
-                centre[k] = static_cast<float>(y + k) + 0.5f;
-                x0[k] = std::max(0, firstCentreFrom(left.xAt(centre[k])));
-                x1[k] = std::min(band.width, firstCentreFrom(right.xAt(centre[k])));
-            }
-            for (int k = 0; k < 4 && y + k < to; ++k) {
-                if (x0[k] >= x1[k]) continue;
-                const int i = rows.count++;
-                rows.pixels[i] = band.pixels + static_cast<ptrdiff_t>(y + k) * band.pitch;
-                rows.x0[i] = x0[k];
-                rows.x1[i] = x1[k];
-                rows.centre[i] = centre[k];
-                if (rows.count == SpanRows::kMaxRows) {
-                    kernel(state, rows);
-                    rows.count = 0;
-                }
-            }
+    RowSink sink{state, state.affine[a.linear][a.specular || b.specular], band, rows};
+    const int top = std::min(a.top, b.top), bottom = std::max(a.bottom, b.bottom);
+    for (int y = top; y < bottom; ++y) {
+        int a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+        if (y >= a.top && y < a.bottom) a.span(y, a0, a1);
+        if (y >= b.top && y < b.bottom) b.span(y, b0, b1);
+        const bool hasA = a0 < a1, hasB = b0 < b1;
+        if (hasA && hasB && a1 == b0) {
+            sink.add(y, a0, a1, b1, 0);
+        } else if (hasA && hasB && b1 == a0) {
+            sink.add(y, b0, b1, a1, 1);
+        } else {
+            if (hasA) sink.add(y, a0, a1, a1, 0);
+            if (hasB) sink.add(y, b0, b1, b1, 1);
         }
-    };
-    // Centres above the middle vertex take the upper short edge.
-    const int middle = std::clamp(firstCentreFrom(v[1]->y), top, std::max(top, bottom));
-    addRows(upper, top, middle);
-    addRows(lower, middle, bottom);
-    if (rows.count > 0) kernel(state, rows);
+    }
+    sink.flush();
 }
 
 }  // namespace platform::render::soft

@@ -37,5 +37,8 @@ RowRange rowsOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex
 
 void rasterise(const ShadeState& state, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                const BandRect& band);
+// Two triangles of one draw that share an edge, with the pixels each would draw on its own.
+void rasterisePair(const ShadeState& state, const ScreenVertex* const first[3], const ScreenVertex* const second[3],
+                   const BandRect& band);
 
 }  // namespace platform::render::soft

@@ -3,12 +3,15 @@
 //
 // Every kernel follows the integer rules below, which are the device's definition of a
 // pixel (the SIMD kernels give the plain one's result bit for bit):
-// - Attributes are evaluated per pixel as at + dx * x in float. Colours are 0 ... 255.
-// - A colour becomes 8.8 fixed point (1.0 = 65280) as clamp(round(c * 128), 0, 32640) * 2.
-// - A texel position is s = round(u * 256 * width - 128) in 1/256 texels (GL's texel centres),
-//   the texel floor(s / 256), the bilinear weight f = s & 255. Bilinear, per channel, in 8 bits
+// - Attributes are evaluated per pixel as at + dx * x in float. Colours are 0 ... 32640, 128
+//   to a step of 8 bits (a power of two, so every step before this scale is exact).
+// - A colour becomes 8.8 fixed point (1.0 = 65280) as clamp(round(c), 0, 32640) * 2.
+// - Texture coordinates are in 1/256 texels: u = u' * 256 * width from the vertex's u' on
+//   (exact with power-of-two sizes, as a colour's scale is). A texel position is
+//   s = round(u - 128) (GL's texel centres), the texel floor(s / 256), the bilinear weight
+//   f = s & 255. Bilinear, per channel, in 8 bits
 //   each way: h = (t0 * (256 - f) + t1 * f + 128) >> 8 across, then the same down; nearest:
-//   the texel floor(u * width). Either becomes 8.8 as texel << 8.
+//   the texel floor(u / 256). Coverage compares u and v with its rectangle in the same units. Either becomes 8.8 as texel << 8.
 // - Modulate: x = a * b >> 16, x + (x >> 8); Complement: 65280 - value.
 // - The 8-bit result is min(255, (value [+ specular] + 128) >> 8); blending takes 8-bit source
 //   and alpha: min(255, m(src, fs) + m(dst, fd)) with m(x, f) = (x f + (x f >> 8) + 128) >> 8.
@@ -21,6 +24,17 @@
 #include "platform/render/RenderDevice.h"
 
 namespace platform::render::soft {
+
+// Colours' attributes per 8-bit step.
+inline constexpr float kColourUnit = 128.0f;
+
+// A texture's factors from texture coordinates to the u and v slots' 1/256 texels.
+struct TexelScale {
+    float u = 1, v = 1;
+};
+inline TexelScale texelScaleOf(int width, int height) {
+    return {256.0f * static_cast<float>(width), 256.0f * static_cast<float>(height)};
+}
 
 // Attribute slots; colours are in memory byte order (blue, green, red, alpha).
 enum Attribute : int {
@@ -38,25 +52,34 @@ enum Attribute : int {
 
 struct ShadeState;
 
-// Rows of one triangle: row i is pixels x0[i] <= x < x1[i] of the row starting at pixels[i],
-// whose centre line is at `centre[i]`. Attribute k (or attribute / w) at pixel x of row i is
-// at + dx[k] * x with at = origin[k] + dy[k] * centre[i] + dx[k] * 0.5; 1 / w (q) likewise.
-struct SpanRows {
-    static constexpr int kMaxRows = 32;
+// The planes of one triangle: attribute k (or attribute / w) at pixel centre (X, Y) is
+// origin[k] + dx[k] X + dy[k] Y; 1 / w (q) likewise.
+struct SpanPlanes {
     float origin[kAttributes], dx[kAttributes], dy[kAttributes];
     float qOrigin = 1, qDx = 0, qDy = 0;
+};
+
+// Rows of one triangle or of two sharing an edge (a grid's cell), which then meet on each
+// row: row i is pixels x0[i] <= x < x1[i] of the row starting at pixels[i], whose centre line
+// is at `centre[i]`; those left of split[i] take planes[first[i]], the rest the other's. One
+// kernel call then fills groups across both triangles. Attribute k at pixel x of row i is
+// at + dx[k] * x with at = origin[k] + dy[k] * centre[i] + dx[k] * 0.5 of that pixel's planes.
+struct SpanRows {
+    static constexpr int kMaxRows = 32;
+    SpanPlanes planes[2];
     int width = 0;  // of the rows in memory
     int count = 0;
     uint32_t* pixels[kMaxRows];
-    int x0[kMaxRows], x1[kMaxRows];
+    int x0[kMaxRows], split[kMaxRows], x1[kMaxRows];
     float centre[kMaxRows];
+    uint8_t first[kMaxRows];
 };
 
-// The row's attributes at pixel x = 0, as every kernel computes them. Static: the AVX2 kernels'
-// file is built with AVX2, and no copy of it may stand in for the others' (so for every
-// function those kernels share).
-static inline float rowStart(const SpanRows& rows, int k, int i) {
-    return rows.origin[k] + rows.dy[k] * rows.centre[i] + rows.dx[k] * 0.5f;
+// A row's attribute at pixel x = 0 on one side, as every kernel computes it. Static: the AVX2
+// kernels' file is built with AVX2, and no copy of it may stand in for the others' (so for
+// every function those kernels share).
+static inline float rowStart(const SpanPlanes& p, float centre, int k) {
+    return p.origin[k] + p.dy[k] * centre + p.dx[k] * 0.5f;
 }
 
 using SpanKernel = void (*)(const ShadeState& state, const SpanRows& rows);
@@ -71,8 +94,8 @@ struct ShadeState : StageOperations {
     const uint32_t* framed = nullptr;
     TextureAddress addressU = TextureAddress::Wrap, addressV = TextureAddress::Wrap;
     TextureFilter minFilter = TextureFilter::Point, magFilter = TextureFilter::Point;
-    bool coverage = false;  // only with a texture
-    TexCoordRect coverageRect;
+    bool coverage = false;      // only with a texture
+    TexCoordRect coverageRect;  // in the u and v slots' units
     bool specular = false;
     bool blend = false;
     Blend source = Blend::One, destination = Blend::Zero;

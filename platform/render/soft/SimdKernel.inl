@@ -18,7 +18,7 @@ Halves<V> channels(typename V::I ab, typename V::I cd) {
 
 template <class V>
 typename V::I fixedColour(typename V::F value) {
-    const typename V::F scaled = V::fmin(V::fmax(V::fmul(value, V::fset(128.0f)), V::fset(0.0f)), V::fset(32640.0f));
+    const typename V::F scaled = V::fmin(V::fmax(value, V::fset(0.0f)), V::fset(32640.0f));
     return V::shiftLeft32(V::round(scaled), 1);
 }
 
@@ -32,16 +32,47 @@ constexpr bool readsDiffuse(bool select, AlphaMode alpha) { return !(select && a
 // The diffuse alpha shows only where the alpha is modulated by it.
 constexpr bool readsDiffuseAlpha(AlphaMode alpha) { return alpha != AlphaMode::Texture; }
 
-// One group of up to V::N pixels of a row, x <= pixel < x + n.
-template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverage, bool blend>
-[[gnu::always_inline]] inline void drawGroup(const ShadeState& s, const float* at, const float* dx,
-                                             uint32_t* const pixelsOfRow, const int x, const int n, const int width) {
+// A group's attributes from one triangle's planes: at[k] + dx[k] * x per lane.
+template <class V>
+struct OnePlane {
+    const float *at, *dx;
+    typename V::F operator()(int k, typename V::F x) const {
+        return V::fadd(V::fset(at[k]), V::fmul(V::fset(dx[k]), x));
+    }
+};
+
+// A group crossing from one triangle to the other: lanes in `right` take the right planes.
+template <class V>
+struct TwoPlanes {
+    const float *atLeft, *dxLeft, *atRight, *dxRight;
+    typename V::I right;
+    typename V::F operator()(int k, typename V::F x) const {
+        const typename V::F at = V::fselect(right, V::fset(atRight[k]), V::fset(atLeft[k]));
+        const typename V::F dx = V::fselect(right, V::fset(dxRight[k]), V::fset(dxLeft[k]));
+        return V::fadd(at, V::fmul(dx, x));
+    }
+};
+
+// Each lane's pixel from the group's first: in order, or a quarter group's (see below).
+template <class V, bool quarter>
+typename V::F lanesOf() {
+    if constexpr (quarter)
+        return V::quarterLanes();
+    else
+        return V::lanes();
+}
+
+// One group of up to V::N pixels of a row, x <= pixel < x + n. A quarter group (where V has
+// them) is up to V::N / 2 pixels in the lanes of one half, so only that half is shaded.
+template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverage, bool blend, bool quarter,
+          class Planes>
+[[gnu::always_inline]] inline void drawGroup(const ShadeState& s, const Planes& planes, uint32_t* const pixelsOfRow,
+                                             const int x, const int n, const int width) {
     using I = typename V::I;
     using F = typename V::F;
-    constexpr int N = V::N;
+    using Q = typename V::Narrow;  // a quarter group's pixels in memory order
+    constexpr int N = quarter ? V::N / 2 : V::N;
     constexpr bool diffuseRead = readsDiffuse(select, alphaMode), diffuseAlphaRead = readsDiffuseAlpha(alphaMode);
-    const F scaleU = V::fset(256.0f * static_cast<float>(s.texWidth));
-    const F scaleV = V::fset(256.0f * static_cast<float>(s.texHeight));
     // Clamped texels continue from -1 (the frame) to width - 1, wrapped ones from 0.
     const I wrapU = V::set32(s.addressU == TextureAddress::Wrap ? s.texWidth - 1 : -1);
     const I wrapV = V::set32(s.addressV == TextureAddress::Wrap ? s.texHeight - 1 : -1);
@@ -49,24 +80,25 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
     const I firstV = V::set32(s.addressV == TextureAddress::Wrap ? 0 : -1);
     const I lastU = V::set32(s.texWidth - 1), lastV = V::set32(s.texHeight - 1);
     const int stride = s.texWidth + 2;
-    const uint32_t* const framed = s.framed;
-    const I byte = V::set32(0xFF), one32 = V::set32(1), full = V::set16(256);
+    // Texel (0, 0) of the framed copy, so a texel's offset from it is iy * stride + ix.
+    const uint32_t* const origin = s.framed + stride + 1;
+    const I byte = V::set32(0xFF), full = V::set16(256);
     const I alphaLanes = V::alphaLanes(), opaque = V::set16(65280), round = V::set16(128);
-    const F fx = V::fadd(V::fset(static_cast<float>(x)), V::lanes());
-    const auto attribute = [&](int k) { return V::fadd(V::fset(at[k]), V::fmul(V::fset(dx[k]), fx)); };
+    const F fx = V::fadd(V::fset(static_cast<float>(x)), lanesOf<V, quarter>());
+    const auto attribute = [&](int k) { return planes(k, fx); };
     const F u = attribute(kU), v = attribute(kV);
-    I keep = V::lanesBelow(n);
+    I keep = V::flt(lanesOf<V, quarter>(), V::fset(static_cast<float>(n)));
     if constexpr (coverage) {
         const TexCoordRect& r = s.coverageRect;
         keep = V::andBits(keep, V::andBits(V::andBits(V::fge(u, V::fset(r.u0)), V::fge(v, V::fset(r.v0))),
                                            V::andBits(V::flt(u, V::fset(r.u1)), V::flt(v, V::fset(r.v1)))));
         if (V::none(keep)) return;
     }
-    const I su = V::round(V::fsub(V::fmul(u, scaleU), V::fset(128.0f)));
-    const I sv = V::round(V::fsub(V::fmul(v, scaleV), V::fset(128.0f)));
+    const I su = V::round(V::fsub(u, V::fset(128.0f)));
+    const I sv = V::round(V::fsub(v, V::fset(128.0f)));
     const I ix = V::min32(V::max32(V::andBits(V::shiftRightSigned32(su, 8), wrapU), firstU), lastU);
     const I iy = V::min32(V::max32(V::andBits(V::shiftRightSigned32(sv, 8), wrapV), firstV), lastV);
-    const I texel00 = V::add32(V::timesWidth(V::add32(iy, one32), stride), V::add32(ix, one32));
+    const I texel00 = V::add32(V::timesWidth(iy, stride), ix);
     const I wx = V::andBits(su, byte), wy = V::andBits(sv, byte);
     const I wx2 = V::orBits(wx, V::shiftLeft32(wx, 16)), wy2 = V::orBits(wy, V::shiftLeft32(wy, 16));
 
@@ -85,11 +117,25 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
     }
 
     uint32_t* out = pixelsOfRow + x;
-    const bool all = V::all(keep);
     // A group past the span's end but within the row reads and writes back the pixels
     // beyond it as they are: only this thread draws this row.
     const bool whole = x + N <= width;
-    const I old = blend || !all ? (whole ? V::load(out) : V::loadFirst(out, n)) : V::zero();
+    using Memory = std::conditional_t<quarter, Q, V>;
+    const typename Memory::I keepInMemory = [&] {
+        if constexpr (quarter)
+            return V::quarterOf(keep);
+        else
+            return keep;
+    }();
+    const bool all = Memory::all(keepInMemory);
+    const typename Memory::I oldInMemory = blend || !all ? (whole ? Memory::load(out) : Memory::loadFirst(out, n))
+                                                         : Memory::zero();
+    const I old = [&] {
+        if constexpr (quarter)
+            return V::spreadQuarter(oldInMemory);
+        else
+            return oldInMemory;
+    }();
 
     const auto half = [&](bool high) {
         const auto pick = [&](I a, I b) { return high ? V::unpackHigh32(a, b) : V::unpackLow32(a, b); };
@@ -100,7 +146,7 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
             return V::shiftRight16(V::add16(mixed, round), 8);
         };
         // Each texel with its right neighbour, on this row and the next.
-        const I above = V::pairs(framed, texel00, high), below = V::pairs(framed + stride, texel00, high);
+        const I above = V::pairs(origin, texel00, high), below = V::pairs(origin + stride, texel00, high);
         const I aboveLow = V::unpackLow8(above), aboveHigh = V::unpackHigh8(above);
         const I belowLow = V::unpackLow8(below), belowHigh = V::unpackHigh8(below);
         const I top = lerp(V::unpackLow64(aboveLow, aboveHigh), V::unpackHigh64(aboveLow, aboveHigh), weightX);
@@ -125,39 +171,71 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
         }
         return result;
     };
-    I pixels = V::pack16(half(false), half(true));
-    if (!all) pixels = V::orBits(V::andBits(keep, pixels), V::andNot(keep, old));
+    typename Memory::I pixels;
+    if constexpr (quarter) {
+        const I low = half(false);
+        pixels = V::quarterOf(V::pack16(low, low));
+    } else {
+        pixels = V::pack16(half(false), half(true));
+    }
+    if (!all) pixels = Memory::orBits(Memory::andBits(keepInMemory, pixels), Memory::andNot(keepInMemory, oldInMemory));
     if (!whole)
-        V::storeFirst(out, pixels, n);
+        Memory::storeFirst(out, pixels, n);
     else
-        V::store(out, pixels);
+        Memory::store(out, pixels);
 }
 
-// Rows in groups of Wide::N pixels, a rest of up to Narrow::N in one narrow group.
+// Rows in groups of Wide::N pixels, a rest of up to Narrow::N in one quarter group where Wide
+// has them, else in one narrow group.
 template <class Wide, class Narrow, bool select, AlphaMode alphaMode, bool specular, bool coverage, bool blend>
-void simdSpanOf(const ShadeState& s, const SpanRows& rows) {
+[[gnu::flatten]] void simdSpanOf(const ShadeState& s, const SpanRows& rows) {
     // A copy the pixel stores cannot alias (they are 32-bit, as some of its fields are), so its
     // constants stay in registers across the groups.
     const ShadeState state = s;
     const int width = rows.width;
     constexpr bool diffuseRead = readsDiffuse(select, alphaMode), diffuseAlphaRead = readsDiffuseAlpha(alphaMode);
+    // The attributes read are the first `readCount` (the rest stay unset: never read).
+    constexpr int readCount = specular           ? kAttributes
+                              : diffuseAlphaRead ? kDiffuse3 + 1
+                              : diffuseRead      ? kDiffuse2 + 1
+                                                 : kV + 1;
     for (int i = 0; i < rows.count; ++i) {
-        float at[kAttributes];
-        for (int k = 0; k < kAttributes; ++k)
-            at[k] = k < kDiffuse0 || (diffuseRead && k < kDiffuse3) || (diffuseAlphaRead && k == kDiffuse3) ||
-                            (specular && k >= kSpecular0)
-                        ? rowStart(rows, k, i)
-                        : 0.0f;
-        const int x1 = rows.x1[i];
+        const SpanPlanes &left = rows.planes[rows.first[i]], &right = rows.planes[1 - rows.first[i]];
+        const int split = rows.split[i], x1 = rows.x1[i];
+        const float centre = rows.centre[i];
+        float atLeft[kAttributes], atRight[kAttributes];
+        for (int k = 0; k < readCount; ++k) atLeft[k] = rowStart(left, centre, k);
+        if (split < x1)
+            for (int k = 0; k < readCount; ++k) atRight[k] = rowStart(right, centre, k);
+        // The group's lanes x <= pixel < x + used, from the planes they lie in.
+        const auto group = [&]<class G, bool quarterGroup>(int x, int used) {
+            if (x + used <= split)
+                drawGroup<G, select, alphaMode, specular, coverage, blend, quarterGroup>(state,
+                                                                                         OnePlane<G>{atLeft, left.dx},
+                                                                                         rows.pixels[i], x, used,
+                                                                                         width);
+            else if (x >= split)
+                drawGroup<G, select, alphaMode, specular, coverage, blend, quarterGroup>(state,
+                                                                                         OnePlane<G>{atRight, right.dx},
+                                                                                         rows.pixels[i], x, used,
+                                                                                         width);
+            else
+                drawGroup<G, select, alphaMode, specular, coverage, blend, quarterGroup>(
+                    state,
+                    TwoPlanes<G>{atLeft, left.dx, atRight, right.dx,
+                                 G::fge(lanesOf<G, quarterGroup>(), G::fset(float(split - x)))},
+                    rows.pixels[i], x, used, width);
+        };
         for (int x = rows.x0[i]; x < x1;) {
             const int n = x1 - x;
             if (n > Narrow::N) {
-                drawGroup<Wide, select, alphaMode, specular, coverage, blend>(state, at, rows.dx, rows.pixels[i], x,
-                                                                              n < Wide::N ? n : Wide::N, width);
+                group.template operator()<Wide, false>(x, n < Wide::N ? n : Wide::N);
                 x += Wide::N;
             } else {
-                drawGroup<Narrow, select, alphaMode, specular, coverage, blend>(state, at, rows.dx, rows.pixels[i], x,
-                                                                                n, width);
+                if constexpr (Wide::kQuarters)
+                    group.template operator()<Wide, true>(x, n);
+                else
+                    group.template operator()<Narrow, false>(x, n);
                 x += Narrow::N;
             }
         }

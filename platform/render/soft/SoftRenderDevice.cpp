@@ -54,10 +54,20 @@ private:
     std::vector<uint32_t> framed_[4];  // by address modes u, v
 };
 
+// One triangle, or two sharing an edge (paired: drawn together, see rasterisePair).
 struct Triangle {
     uint32_t vertex[3];
     uint32_t draw;
+    uint32_t second[3] = {};
+    bool paired = false;
 };
+
+// Whether two triangles share an edge: two of their corners.
+bool shareEdge(const uint16_t* a, const uint16_t* b) {
+    int shared = 0;
+    for (int i = 0; i < 3; ++i) shared += a[i] == b[0] || a[i] == b[1] || a[i] == b[2];
+    return shared == 2;
+}
 
 class SoftDevice final : public SoftRenderDevice {
 public:
@@ -161,20 +171,35 @@ public:
         if (stage_.texture != nullptr) texture()->usedInBatch = batch_;
 
         const maths::Matrix transform = maths::multiply(view_, projection_);
+        const ShadeState& state = draws_.back();
+        const soft::TexelScale scale = soft::texelScaleOf(state.texWidth, state.texHeight);
         const auto base = static_cast<uint32_t>(screen_.size());
         clipped_.resize(vertexCount);
         screen_.resize(base + vertexCount);
         for (uint32_t i = 0; i < vertexCount; ++i) {
-            clipped_[i] = soft::clipVertexOf(lit_[i], transform);
+            clipped_[i] = soft::clipVertexOf(lit_[i], transform, scale);
             screen_[base + i] = soft::project(clipped_[i], viewport());
         }
+        const auto unclipped = [&](const uint16_t* index) {
+            return soft::inside(clipped_[index[0]]) && soft::inside(clipped_[index[1]]) &&
+                   soft::inside(clipped_[index[2]]);
+        };
         for (uint32_t t = 0; t < triangleCount; ++t) {
             const uint16_t* index = indices + 3 * t;
-            const soft::ClipVertex* corner[3] = {&clipped_[index[0]], &clipped_[index[1]], &clipped_[index[2]]};
-            if (soft::inside(*corner[0]) && soft::inside(*corner[1]) && soft::inside(*corner[2]))
-                addTriangle({{base + index[0], base + index[1], base + index[2]}, draw});
-            else
+            const Triangle triangle{{base + index[0], base + index[1], base + index[2]}, draw};
+            if (!unclipped(index)) {
+                const soft::ClipVertex* corner[3] = {&clipped_[index[0]], &clipped_[index[1]], &clipped_[index[2]]};
                 addClipped(corner, draw);
+                continue;
+            }
+            // A grid's cell comes as two triangles in a row.
+            const uint16_t* next = index + 3;
+            if (t + 1 < triangleCount && shareEdge(index, next) && unclipped(next)) {
+                addPair(triangle, {{base + next[0], base + next[1], base + next[2]}, draw});
+                ++t;
+                continue;
+            }
+            addTriangle(triangle);
         }
         pending_ = true;
         return kOk;
@@ -236,7 +261,9 @@ private:
         s.magFilter = stage_.magFilter;
         static_cast<StageOperations&>(s) = stage_;
         s.coverage = coverage_ && stage_.texture != nullptr;
-        s.coverageRect = coverageRect_;
+        const soft::TexelScale scale = soft::texelScaleOf(s.texWidth, s.texHeight);
+        s.coverageRect = {coverageRect_.u0 * scale.u, coverageRect_.v0 * scale.v, coverageRect_.u1 * scale.u,
+                          coverageRect_.v1 * scale.v};
         s.specular = specular_ && lighting_.lighting;
         s.blend = alphaBlend_;
         s.source = source_;
@@ -256,13 +283,32 @@ private:
         const ScreenVertex& a = screen_[triangle.vertex[0]];
         const ScreenVertex& b = screen_[triangle.vertex[1]];
         const ScreenVertex& c = screen_[triangle.vertex[2]];
-        if (culled(a, b, c)) return;
-        const soft::RowRange rows = soft::rowsOf(a, b, c);
+        if (!triangle.paired && culled(a, b, c)) return;
+        soft::RowRange rows = soft::rowsOf(a, b, c);
+        if (triangle.paired) {
+            const soft::RowRange more =
+                soft::rowsOf(screen_[triangle.second[0]], screen_[triangle.second[1]], screen_[triangle.second[2]]);
+            rows = {std::min(rows.top, more.top), std::max(rows.bottom, more.bottom)};
+        }
         const int top = std::max(rows.top, 0), bottom = std::min(rows.bottom, size_.backBufferHeight);
         if (top >= bottom) return;
         const auto id = static_cast<uint32_t>(triangles_.size());
         triangles_.push_back(triangle);
         for (int band = top / bandRows_; band <= (bottom - 1) / bandRows_; ++band) bins_[size_t(band)].push_back(id);
+    }
+
+    void addPair(Triangle first, const Triangle& second) {
+        const auto culledOne = [&](const Triangle& t) {
+            return culled(screen_[t.vertex[0]], screen_[t.vertex[1]], screen_[t.vertex[2]]);
+        };
+        if (culledOne(first) || culledOne(second)) {
+            addTriangle(first);
+            addTriangle(second);
+            return;
+        }
+        for (int i = 0; i < 3; ++i) first.second[i] = second.vertex[i];
+        first.paired = true;
+        addTriangle(first);
     }
 
     void addClipped(const soft::ClipVertex* const corner[3], uint32_t draw) {
@@ -303,7 +349,13 @@ private:
                 continue;
             }
             const Triangle& t = triangles_[entry];
-            soft::rasterise(draws_[t.draw], screen_[t.vertex[0]], screen_[t.vertex[1]], screen_[t.vertex[2]], rect);
+            if (t.paired) {
+                const ScreenVertex* first[3] = {&screen_[t.vertex[0]], &screen_[t.vertex[1]], &screen_[t.vertex[2]]};
+                const ScreenVertex* second[3] = {&screen_[t.second[0]], &screen_[t.second[1]], &screen_[t.second[2]]};
+                soft::rasterisePair(draws_[t.draw], first, second, rect);
+            } else {
+                soft::rasterise(draws_[t.draw], screen_[t.vertex[0]], screen_[t.vertex[1]], screen_[t.vertex[2]], rect);
+            }
         }
     }
 

@@ -29,7 +29,14 @@ struct Avx2 {
     static I fge(F a, F b) { return _mm256_castps_si256(_mm256_cmp_ps(a, b, _CMP_GE_OQ)); }
     static I flt(F a, F b) { return _mm256_castps_si256(_mm256_cmp_ps(a, b, _CMP_LT_OQ)); }
     static F lanes() { return _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0); }
+    // Quarter groups: pixels 0 ... 3 in lanes 0, 1, 4, 5, which the kernel's low half holds.
+    static constexpr bool kQuarters = true;
+    static F quarterLanes() { return _mm256_set_ps(7, 6, 3, 2, 5, 4, 1, 0); }
+    // Lanes 0, 1, 4, 5 as four pixels in order, and back (to lanes 0, 1 and 4, 5 again).
+    static __m128i quarterOf(I a) { return _mm256_castsi256_si128(_mm256_permute4x64_epi64(a, 0x08)); }
+    static I spreadQuarter(__m128i a) { return _mm256_permute4x64_epi64(_mm256_castsi128_si256(a), 0x50); }
     static I round(F v) { return _mm256_cvtps_epi32(v); }
+    static F fselect(I mask, F a, F b) { return _mm256_blendv_ps(b, a, _mm256_castsi256_ps(mask)); }
 
     static I zero() { return _mm256_setzero_si256(); }
     static I set32(int v) { return _mm256_set1_epi32(v); }

@@ -17,7 +17,12 @@ struct Sse2 {
     static I fge(F a, F b) { return _mm_castps_si128(_mm_cmpge_ps(a, b)); }
     static I flt(F a, F b) { return _mm_castps_si128(_mm_cmplt_ps(a, b)); }
     static F lanes() { return _mm_set_ps(3, 2, 1, 0); }
+    static constexpr bool kQuarters = false;
     static I round(F v) { return _mm_cvtps_epi32(v); }
+    static F fselect(I mask, F a, F b) {
+        const F m = _mm_castsi128_ps(mask);
+        return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b));
+    }
 
     static I zero() { return _mm_setzero_si128(); }
     static I set32(int v) { return _mm_set1_epi32(v); }
