@@ -9,9 +9,9 @@
 // - Texture coordinates are in 1/256 texels: u = u' * 256 * width from the vertex's u' on
 //   (exact with power-of-two sizes, as a colour's scale is). A texel position is
 //   s = round(u - 128) (GL's texel centres), the texel floor(s / 256), the bilinear weight
-//   f = s & 255. Bilinear, per channel, in 8 bits
-//   each way: h = (t0 * (256 - f) + t1 * f + 128) >> 8 across, then the same down; nearest:
-//   the texel floor(u / 256). Coverage compares u and v with its rectangle in the same units. Either becomes 8.8 as texel << 8.
+//   f = s & 255. Bilinear, per channel, in 8 bits each way: h = (t0 * (256 - f) + t1 * f +
+//   128) >> 8 across, then the same down; nearest: the texel floor(u / 256). Either becomes
+//   8.8 as texel << 8. Coverage compares u and v with its rectangle in the same units.
 // - Modulate: x = a * b >> 16, x + (x >> 8); Complement: 65280 - value.
 // - The 8-bit result is min(255, (value [+ specular] + 128) >> 8); blending takes 8-bit source
 //   and alpha: min(255, m(src, fs) + m(dst, fd)) with m(x, f) = (x f + (x f >> 8) + 128) >> 8.
