@@ -218,7 +218,8 @@ BENCHMARK(BM_PictureChangeOnTheRenderThread)->Unit(benchmark::kMillisecond)->Use
 
 // Frames around changes between two 12-megapixel photos, about 3 s apart (a real show
 // changes every 37 s): each change's picture is prepared by the worker and uploaded a few
-// tiles a frame beforehand. Argument "cpu" as for the frames.
+// tiles a frame beforehand. The first frames are checked to draw the whole picture, and each
+// change to find its picture ready. Argument "cpu" as for the frames.
 void BM_LongestFrameAroundPictureChanges(benchmark::State& state) {
     Gl gl(state.range(0) != 0);
     if (!gl.device) return state.SkipWithError("no render device");
@@ -230,8 +231,16 @@ void BM_LongestFrameAroundPictureChanges(benchmark::State& state) {
         scene.init(playList({a, b}), false, WaterSettings{1, 1, 26, 160});
         scene.restore(gl.device.get(), false);
         for (int i = 0; i < 30; ++i) gl.frame(scene, 1.0f / 60);
+        // The 4:3 photos fill the screen's height, with black bars at its sides.
+        const double pictureShare = kHeight * 4.0 / 3 / (kWidth - 2 * 24);
+        state.counters["covered"] = gl.coveredShare(24);
+        if (state.counters["covered"] < pictureShare - 0.002)
+            return state.SkipWithError("the frame does not cover the picture's part of the screen");
         for (int change = 0; change < 4; ++change)
             for (int i = 0; i < 240; ++i) {
+                // A change whose picture is not uploaded yet would time a different case.
+                if (i == 200 && !scene.nextPictureReady())
+                    return state.SkipWithError("a change came before its picture was ready");
                 const auto start = Clock::now();
                 if (i == 200) scene.changePicture();
                 gl.frame(scene, 1.0f / 60);
