@@ -138,12 +138,14 @@ double DeviceFloor(const std::filesystem::path& base, double seconds) {
     const platform::PcmFormat format{2, 44100, 16};
     // From the start of playing to its stop: opening and closing the device are counted once
     // in the engine's figure, not per second.
-    double spent = 0;
+    double spent = 0, due = 0;
     {
         platform::SdlSoundDevice device;
         std::string error;
         std::unique_ptr<platform::SoundBuffer> ring;
         if (device.open(format, error)) ring = device.createBuffer(format, 4 * device.periodBytes(format));
+        // The pacing hands out a period at a time, the first at once: all but one is due.
+        due = seconds * format.bytesPerSecond() - (ring ? device.periodBytes(format) : 0);
         const double before = ProcessCpuSeconds();
         if (ring && ring->play() == platform::SoundStatus::Ok) {
             std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
@@ -153,9 +155,7 @@ double DeviceFloor(const std::filesystem::path& base, double seconds) {
     }
     const uint64_t played = CountedBytes(counter, pipe);
     RemovePipe(pipe);
-    // The pacing starts with the first period: all but the last period's worth is due.
-    const double due = (seconds - 0.4) * format.bytesPerSecond();
-    return static_cast<double>(played) >= due ? spent / seconds : -1;
+    return due > 0 && static_cast<double>(played) >= due ? spent / seconds : -1;
 }
 
 // CPU seconds so far of each living thread of the process, summed by thread name.
