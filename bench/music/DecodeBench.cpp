@@ -9,9 +9,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "DecodePath.h"
 #include "MusicTestSupport.h"
-#include "music/decode/MpegDecoder.h"
-#include "music/decode/MpegHeader.h"
 
 extern char** environ;
 
@@ -24,35 +23,11 @@ const std::string& Song() {
     return path;
 }
 
-// Decodes every frame of the file as the decode stage does; returns the samples per channel.
-uint64_t DecodeAll(const std::vector<uint8_t>& file, std::vector<uint8_t>& block) {
-    music::MpegDecoder decoder;
-    music::MpegHeader header;
-    int32_t bitRate = 0, skipped = 0;
-    int32_t frameBytes = music::FindMpegHeader(file.data(), file.size(), header, bitRate, skipped);
-    if (frameBytes <= 0 || !decoder.Init(header, frameBytes, 0, 0, 0, 24000)) return 0;
-    uint64_t samples = 0;
-    size_t at = static_cast<size_t>(skipped);
-    while (at + 4 <= file.size()) {
-        uint32_t written = 0;
-        const size_t left = std::min<size_t>(file.size() - at, 1441);
-        const uint32_t used = decoder.Decode(file.data() + at, static_cast<uint32_t>(left), block.data(),
-                                             static_cast<uint32_t>(block.size()), written);
-        if (!used) {
-            ++at;  // past damage, as the stage's frame search does
-            continue;
-        }
-        samples += written / 4;
-        at += used;
-    }
-    return samples;
-}
-
 void BM_DecodeStage320k(benchmark::State& state) {
     const std::vector<uint8_t> file = musictest::ReadFile(Song());
-    std::vector<uint8_t> block(4608);
+    std::vector<uint8_t> block(musicbench::kBlockBytes);
     uint64_t samples = 0;
-    for (auto _ : state) samples = DecodeAll(file, block);
+    for (auto _ : state) samples = musicbench::DecodeEachFrame(file, [&](uint64_t) { return block.data(); });
     state.counters["audio_s"] = static_cast<double>(samples) / 44100.0;
     state.SetLabel("one frame per block, gapless off");
 }
@@ -80,10 +55,10 @@ double PeerCostPerSecond() {
 
 double OurCostPerSecond() {
     const std::vector<uint8_t> file = musictest::ReadFile(Song());
-    std::vector<uint8_t> block(4608);
+    std::vector<uint8_t> block(musicbench::kBlockBytes);
     rusage start{}, end{};
     getrusage(RUSAGE_THREAD, &start);
-    const uint64_t samples = DecodeAll(file, block);
+    const uint64_t samples = musicbench::DecodeEachFrame(file, [&](uint64_t) { return block.data(); });
     getrusage(RUSAGE_THREAD, &end);
     auto seconds = [](const rusage& u) {
         return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;

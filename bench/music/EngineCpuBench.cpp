@@ -8,7 +8,10 @@
 // charge SDL's thread for the file system's page allocation, which is the bench's checking, not
 // the engine's work. Then, as a floor, the same device plays a ring already full with no engine
 // behind it for a few seconds: what SDL's thread and the pacing cost by themselves, so the
-// engine's own share shows. Usage: music_cpu_bench [--seconds=30]
+// engine's own share shows. A second floor is the decode path alone on one thread, paced as the
+// engine's decoder is: a refill of the decode stage's buffer at a time, then a sleep until a card
+// would have played it. mpg123 decodes without a pause, with its caches warm; a decoder that waits
+// for a sound card starts each refill cold. Usage: music_cpu_bench [--seconds=30]
 // Exit status 1 when the song was not played whole or the engine needs more than 1.5x mpg123.
 #include <fcntl.h>
 #include <spawn.h>
@@ -27,7 +30,9 @@
 #include <fstream>
 #include <map>
 #include <thread>
+#include <vector>
 
+#include "DecodePath.h"
 #include "MusicTestSupport.h"
 #include "music/MusicFrontEnd.h"
 #include "music/core/Semaphore.h"
@@ -42,6 +47,10 @@ namespace {
 
 constexpr double kMostRatio = 1.5;
 constexpr double kFloorSeconds = 10;
+// The decode stage's defaults: a 512 KiB block buffer, refilled once the output has it down to
+// a fifth.
+constexpr uint32_t kStageBufferBytes = 512 * 1024;
+constexpr double kRefillShare = 0.8;
 
 double Argument(int argc, char** argv, const char* name, double fallback) {
     const size_t length = strlen(name);
@@ -57,6 +66,12 @@ double CpuSeconds(const rusage& usage) {
 double ProcessCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    return CpuSeconds(usage);
+}
+
+double ThisThreadCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
     return CpuSeconds(usage);
 }
 
@@ -156,6 +171,32 @@ double DeviceFloor(const std::filesystem::path& base, double seconds) {
     const uint64_t played = CountedBytes(counter, pipe);
     RemovePipe(pipe);
     return due > 0 && static_cast<double>(played) >= due ? spent / seconds : -1;
+}
+
+// CPU seconds per second of audio of the decode path alone for the song's first `seconds`,
+// a refill at a time at a sound card's pace; negative when the song holds fewer.
+double PacedDecodeFloor(const std::string& song, double seconds) {
+    const std::vector<uint8_t> file = musictest::ReadFile(song);
+    std::vector<uint8_t> buffer(kStageBufferBytes + musicbench::kBlockBytes);
+    const uint64_t refillSamples = static_cast<uint64_t>(kStageBufferBytes * kRefillShare / 4);
+    const uint64_t lastSample = static_cast<uint64_t>(seconds * 44100);
+    uint64_t refillEnd = refillSamples;
+    uint32_t offset = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const double before = ThisThreadCpuSeconds();
+    const uint64_t decoded = musicbench::DecodeEachFrame(file, [&](uint64_t samples) -> uint8_t* {
+        if (samples >= lastSample) return nullptr;
+        if (samples >= refillEnd) {
+            // The card plays what is decoded before the next refill.
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(samples / 44100.0));
+            refillEnd = samples + refillSamples;
+        }
+        uint8_t* block = buffer.data() + offset;
+        offset = offset + musicbench::kBlockBytes >= kStageBufferBytes ? 0 : offset + musicbench::kBlockBytes;
+        return block;
+    });
+    const double spent = ThisThreadCpuSeconds() - before;
+    return decoded >= lastSample ? spent / seconds : -1;
 }
 
 // CPU seconds so far of each living thread of the process, summed by thread name.
@@ -259,12 +300,23 @@ int main(int argc, char** argv) {
     }
     const double ratio = engine / peer;
     const double floor = DeviceFloor(base, std::min(seconds, kFloorSeconds));
+    const double pacedDecode = PacedDecodeFloor(song, std::min(seconds, kFloorSeconds));
     printf("engine, all threads:    %.2f ms CPU per second of audio\n", engine / seconds * 1000);
     if (floor >= 0)
         printf("  the device alone:     %.2f ms CPU per second of audio (a full ring, no engine)\n", floor * 1000);
     else
         printf("  the device alone did not play its ring whole\n");
+    if (pacedDecode >= 0)
+        printf(
+            "  paced decoding alone: %.2f ms CPU per second of audio (the decode path on one thread, "
+            "a refill at a time at a card's pace)\n",
+            pacedDecode * 1000);
+    else
+        printf("  paced decoding alone did not decode its seconds\n");
     printf("mpg123 -q -w /dev/null: %.2f ms CPU per second of audio\n", peer / seconds * 1000);
+    if (floor >= 0 && pacedDecode >= 0)
+        printf("the two floors together: %.2f ms CPU per second of audio, %.2fx mpg123\n", (floor + pacedDecode) * 1000,
+               (floor + pacedDecode) * seconds / peer);
     printf("ratio: %.2fx (at most %.1fx)\n", ratio, kMostRatio);
     return whole && ratio <= kMostRatio ? 0 : 1;
 }
