@@ -11,7 +11,9 @@
 // engine's own share shows. A second floor is the decode path alone on one thread, paced as the
 // engine's decoder is: a refill of the decode stage's buffer at a time, then a sleep until a card
 // would have played it. mpg123 decodes without a pause, with its caches warm; a decoder that waits
-// for a sound card starts each refill cold. Usage: music_cpu_bench [--seconds=30]
+// for a sound card starts each refill cold. So mpg123 is also timed as a player: writing raw PCM
+// into a pipe that a child drains a period at a time at a card's pace. Usage: music_cpu_bench
+// [--seconds=30]
 // Exit status 1 when the song was not played whole or the engine needs more than 1.5x mpg123.
 #include <fcntl.h>
 #include <spawn.h>
@@ -28,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -86,27 +89,49 @@ double PeerCpuSeconds(const std::string& song) {
     return CpuSeconds(usage);
 }
 
-// A child process that reads the named pipe at `fifo` to its end; it writes the byte count to
-// the pipe it returns the reading end of. Made before the engine starts any thread.
+// A child process that reads its input to the end; it writes the byte count to the pipe it
+// returns the reading end of. Made while the process has no other thread.
 struct Counter {
     pid_t pid = -1;
     int result = -1;
 };
-Counter CountBytesOf(const std::string& fifo) {
+
+// In the child: the bytes read from `in` to its end, at most a period (64 KiB, what the SDL device
+// takes at once) each period at `bytesPerSecond`, as a sound card takes them; as fast as they come
+// when bytesPerSecond is 0.
+uint64_t ReadToEnd(int in, uint32_t bytesPerSecond) {
+    static char period[1 << 16];
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t total = 0;
+    for (uint32_t filled = 0;;) {
+        const ssize_t got = read(in, period + filled, sizeof period - filled);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        total += static_cast<uint64_t>(got);
+        filled += static_cast<uint32_t>(got);
+        if (filled < sizeof period && bytesPerSecond) continue;
+        filled = 0;
+        if (bytesPerSecond)
+            std::this_thread::sleep_until(start + std::chrono::microseconds(total * 1000000 / bytesPerSecond));
+    }
+    return total;
+}
+
+// Forks the counting child: it opens its input with `openInput` (negative: failed), closes
+// `parentOnly` (an end the child must not hold) and reads to the end.
+Counter ForkCounter(const std::function<int()>& openInput, int parentOnly, uint32_t bytesPerSecond) {
     int ends[2];
     if (pipe(ends) != 0) return {};
     const pid_t pid = fork();
     if (pid < 0) return {};
     if (pid == 0) {
         close(ends[0]);
-        const int in = open(fifo.c_str(), O_RDONLY);
-        uint64_t total = 0;
-        static char chunk[1 << 16];
-        for (ssize_t got; in >= 0 && (got = read(in, chunk, sizeof chunk)) != 0;)
-            if (got > 0)
-                total += static_cast<uint64_t>(got);
-            else if (errno != EINTR)
-                break;
+        if (parentOnly >= 0) close(parentOnly);
+        const int in = openInput();
+        const uint64_t total = in >= 0 ? ReadToEnd(in, bytesPerSecond) : 0;
         const bool written = write(ends[1], &total, sizeof total) == static_cast<ssize_t>(sizeof total);
         _exit(in >= 0 && written ? 0 : 1);
     }
@@ -114,11 +139,8 @@ Counter CountBytesOf(const std::string& fifo) {
     return {pid, ends[0]};
 }
 
-// The count the child read, once the writer has closed the pipe; 0 when it failed.
-uint64_t CountedBytes(const Counter& counter, const std::string& fifo) {
-    // A device that never opened the pipe leaves the child waiting for a writer: be one.
-    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (writer >= 0) close(writer);
+// The count the child read once its input ended; 0 when it failed.
+uint64_t CountOf(const Counter& counter) {
     uint64_t total = 0;
     if (counter.result < 0 || read(counter.result, &total, sizeof total) != static_cast<ssize_t>(sizeof total))
         total = 0;
@@ -126,6 +148,46 @@ uint64_t CountedBytes(const Counter& counter, const std::string& fifo) {
     int status = 0;
     waitpid(counter.pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? total : 0;
+}
+
+// CPU seconds per second of audio of `mpg123 -q -s` decoding the song's first `seconds` into a
+// pipe that a child drains at a sound card's pace: mpg123 as a player, waiting on its card as
+// the engine does. Negative when it did not run cleanly or wrote less.
+double PacedPeerCpu(const std::string& song, double seconds) {
+    const std::string frames = std::to_string(static_cast<long>(seconds * 44100 / 1152));
+    const char* argv[] = {"mpg123", "-q", "-s", "-n", frames.c_str(), song.c_str(), nullptr};
+    int audio[2];
+    if (pipe(audio) != 0) return -1;
+    const int readEnd = audio[0];
+    const Counter drain = ForkCounter([readEnd] { return readEnd; }, audio[1], 44100 * 4);
+    close(audio[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, audio[1], STDOUT_FILENO);
+    pid_t pid = 0;
+    const bool spawned = drain.pid > 0 &&
+                         posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(audio[1]);
+    int status = 0;
+    rusage usage{};
+    const bool clean = spawned && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
+                       WEXITSTATUS(status) == 0;
+    const uint64_t played = drain.pid > 0 ? CountOf(drain) : 0;
+    const double audioSeconds = static_cast<double>(played) / (44100 * 4);
+    return clean && audioSeconds >= seconds - 0.1 ? CpuSeconds(usage) / audioSeconds : -1;
+}
+
+Counter CountBytesOf(const std::string& fifo) {
+    return ForkCounter([fifo] { return open(fifo.c_str(), O_RDONLY); }, -1, 0);
+}
+
+// The count the child read, once the writer has closed the pipe; 0 when it failed.
+uint64_t CountedBytes(const Counter& counter, const std::string& fifo) {
+    // A device that never opened the pipe leaves the child waiting for a writer: be one.
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) close(writer);
+    return CountOf(counter);
 }
 
 // Makes a named pipe in a fresh folder of `base` with a child counting what is written to it;
@@ -252,6 +314,7 @@ int main(int argc, char** argv) {
     musictest::RecordDiskAudioTo(recording);
 
     const double peer = PeerCpuSeconds(song);
+    const double pacedPeer = PacedPeerCpu(song, std::min(seconds, kFloorSeconds));
     const double before = ProcessCpuSeconds();
     const std::map<std::string, double> threadsBefore = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
@@ -314,6 +377,11 @@ int main(int argc, char** argv) {
     else
         printf("  paced decoding alone did not decode its seconds\n");
     printf("mpg123 -q -w /dev/null: %.2f ms CPU per second of audio\n", peer / seconds * 1000);
+    if (pacedPeer >= 0)
+        printf("  mpg123 -s at a card's pace: %.2f ms CPU per second of audio (engine %.2fx that)\n", pacedPeer * 1000,
+               engine / seconds / pacedPeer);
+    else
+        printf("  mpg123 -s at a card's pace did not run\n");
     if (floor >= 0 && pacedDecode >= 0)
         printf("the two floors together: %.2f ms CPU per second of audio, %.2fx mpg123\n", (floor + pacedDecode) * 1000,
                (floor + pacedDecode) * seconds / peer);
