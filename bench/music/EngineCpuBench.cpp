@@ -261,16 +261,22 @@ double PacedDecodeFloor(const std::string& song, double seconds) {
     return decoded >= lastSample ? spent / seconds : -1;
 }
 
-// CPU seconds so far of each living thread of the process, summed by thread name.
-std::map<std::string, double> ThreadCpuSeconds() {
-    std::map<std::string, double> byName;
+// CPU seconds so far of each living thread of the process, and how often it was put on a
+// processor (about once per wake-up), summed by thread name.
+struct ThreadUse {
+    double cpu = 0;
+    uint64_t runs = 0;
+};
+std::map<std::string, ThreadUse> ThreadUses() {
+    std::map<std::string, ThreadUse> byName;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
         std::string name;
-        uint64_t runNs = 0;
+        uint64_t runNs = 0, waitNs = 0, runs = 0;
         std::ifstream(task.path() / "comm") >> name;
-        std::ifstream(task.path() / "schedstat") >> runNs;
-        byName[name] += runNs / 1e9;
+        std::ifstream(task.path() / "schedstat") >> runNs >> waitNs >> runs;
+        byName[name].cpu += runNs / 1e9;
+        byName[name].runs += runs;
     }
     return byName;
 }
@@ -316,7 +322,7 @@ int main(int argc, char** argv) {
     const double peer = PeerCpuSeconds(song);
     const double pacedPeer = PacedPeerCpu(song, std::min(seconds, kFloorSeconds));
     const double before = ProcessCpuSeconds();
-    const std::map<std::string, double> threadsBefore = ThreadCpuSeconds();
+    const std::map<std::string, ThreadUse> threadsBefore = ThreadUses();
     const auto start = std::chrono::steady_clock::now();
     bool whole = false;
     int errors = 0;
@@ -331,11 +337,13 @@ int main(int argc, char** argv) {
         // Before the engine's threads end. The measured song's input and decoder threads ended
         // at the join: what they spent is the process's CPU that no living thread accounts for.
         livingSpent = 0;
-        for (const auto& [name, cpu] : ThreadCpuSeconds()) {
+        for (const auto& [name, use] : ThreadUses()) {
             const auto earlier = threadsBefore.find(name);
-            const double spent = cpu - (earlier == threadsBefore.end() ? 0 : earlier->second);
+            const ThreadUse was = earlier == threadsBefore.end() ? ThreadUse{} : earlier->second;
+            const double spent = use.cpu - was.cpu;
             livingSpent += spent;
-            printf("  thread %-15s %.2f ms CPU per second of audio\n", name.c_str(), spent / seconds * 1000);
+            printf("  thread %-15s %.2f ms CPU per second of audio, %.1f runs a second\n", name.c_str(),
+                   spent / seconds * 1000, (use.runs - was.runs) / seconds);
         }
         endedSpent = ProcessCpuSeconds() - before - livingSpent;
         delete frontEnd;

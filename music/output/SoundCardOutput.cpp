@@ -203,13 +203,14 @@ Error SoundCardOutput::Init(const OutputInfo& info) {
 void SoundCardOutput::SetMarks(uint32_t periodBytes) {
     // The device takes a period at once, the first one the moment the ring starts: playback
     // starts, and the writer wakes, with more than a period queued; the silence behind a song
-    // outlasts a period; the ring holds two periods and a margin.
+    // outlasts a period; the ring holds three periods and a margin, so a refill takes about two
+    // and the writer wakes about once every two periods (each wake-up costs more than the copy).
     const uint32_t margin = kStartBlocks * blockBytes_;
     const uint32_t periodBlocks = (periodBytes + blockBytes_ - 1) / blockBytes_;
     lowMark_ = kLowBlocks * blockBytes_;
     startMark_ = periodBytes + margin;
     silenceFill_ = startMark_;
-    bufferBytes_ = std::max(kBufferBlocks, 2 * periodBlocks + kStartBlocks) * blockBytes_;
+    bufferBytes_ = std::max(kBufferBlocks, 3 * periodBlocks + kStartBlocks) * blockBytes_;
     highMark_ = bufferBytes_ - (kBufferBlocks - kHighBlocks) * blockBytes_;
     refillMark_ = std::max(kRefillBlocks * blockBytes_, startMark_);
 }

@@ -70,9 +70,9 @@ TEST(EndToEndTest, AListOfTwoSongsPlaysInALoopThroughTheDiskDriver) {
         ASSERT_TRUE(ui.WaitFor(kEvent_SongEnded, 2, std::chrono::seconds(60)));
         ASSERT_TRUE(ui.WaitFor(kEvent_MediaInfo, 1));
         ASSERT_TRUE(ui.WaitFor(kEvent_TimeInfo, 1));
-        // Let the first song play again for a while.
-        const int before = ui.Count(kEvent_TimeInfo);
-        ASSERT_TRUE(musictest::WaitUntil([&] { return ui.Count(kEvent_TimeInfo) > before + 40; }));
+        // The first song again, heard to its end: a report of blocks taken would not say they
+        // left the ring.
+        ASSERT_TRUE(ui.WaitFor(kEvent_SongEnded, 3, std::chrono::seconds(60)));
         EXPECT_EQ(ui.Count(kEvent_ErrorText), 0);
         ASSERT_EQ(device.deviceFormat().samplesPerSecond, 44100u);
         ASSERT_EQ(device.deviceFormat().channels, 2u);

@@ -185,7 +185,10 @@ protected:
 
 TEST_F(PeriodicSoundCardOutputTest, PlaybackStartsWithAWholePeriodOfTheSongQueued) {
     output->Resume();
+    // More than the event buffer holds: the rest once the ring has taken the first.
     Feed(50);
+    ASSERT_TRUE(musictest::WaitUntil([&] { return blocks.BytesInBuffer() == 0; }));
+    Feed(30);
     ASSERT_TRUE(StateBecomes(SoundCardOutput::kBufferFull));
     // The first period went at the start: all of it is the song, none the ring's silence.
     ASSERT_EQ(played.size(), kPeriodBytes);
