@@ -185,7 +185,8 @@ Error SoundCardOutput::Init(const OutputInfo& info) {
         }
     }
     waveFormat_ = {info.channels, info.samplesPerSecond, info.bitsPerSample};
-    SetMarks(device_->periodBytes(waveFormat_));
+    periodBytes_ = device_->periodBytes(waveFormat_);
+    SetMarks(periodBytes_);
     std::unique_ptr<platform::SoundBuffer> buffer = device_->createBuffer(waveFormat_, bufferBytes_);
     if (!buffer) {
         Log().LogCategory(LogOutput, "error Creating DirectSound Secondary Buffer...\n");
@@ -336,6 +337,11 @@ std::chrono::milliseconds SoundCardOutput::RefillWait() const {
     return std::max(wait, kShortestRefillWait);
 }
 
+std::chrono::milliseconds SoundCardOutput::PeriodWait() const {
+    const uint64_t bytesPerSecond = static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerSecond_;
+    return bytesPerSecond ? std::chrono::milliseconds(periodBytes_ * 1000 / bytesPerSecond + 1) : kFullWait;
+}
+
 std::chrono::milliseconds SoundCardOutput::PlayOutWait(uint64_t bytesLeft) const {
     const uint64_t bytesPerSecond = static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerSecond_;
     if (bytesPerSecond == 0) return kPlayOutPoll;
@@ -396,12 +402,25 @@ Error SoundCardOutput::WriteBlock(uint32_t bytes) {
     if (exit_) return kError_Interrupt;
     int32_t state = GetStatus();
     while (state == kBufferFull || state == kBufferDry || state == kBufferNone) {
-        // A pause or the stage's end wakes the wait at once.
-        wake_.TimedWait(state == kBufferNone ? kFullWait : RefillWait());
+        // A pause or the stage's end wakes the wait at once; a full ring also when the device
+        // has taken it down to the refill mark. The timed wait is only a fallback for a device
+        // that stopped taking periods.
+        const bool notified = state == kBufferFull && NotifyAtRefillMark();
+        wake_.TimedWait(state == kBufferNone ? kFullWait : notified ? RefillWait() + PeriodWait() : RefillWait());
         if (exit_) return kError_Interrupt;
         state = GetStatus();
     }
     return WriteToBuffer(bytes);
+}
+
+bool SoundCardOutput::NotifyAtRefillMark() {
+    writeLock_.Wait();
+    // The cursor one byte past this leaves fewer than the refill mark queued.
+    const uint32_t offset = (writeOffset_ + bufferBytes_ - refillMark_ + 1) % bufferBytes_;
+    const bool armed = secondary_ &&
+                       secondary_->notifyWhenPassed(offset, [this] { wake_.Post(); }) == platform::SoundStatus::Ok;
+    writeLock_.Post();
+    return armed;
 }
 
 void SoundCardOutput::ReportElapsedTime(int32_t frame) {

@@ -1,9 +1,9 @@
 // Last stage of a song's pipeline, the one the player holds. SetTo assembles the pipeline (it
 // owns the song's input and decode stages); its thread moves PCM blocks from the decode stage's
 // EventBuffer into a looping sound buffer, keeping it all but a block full ahead of the play
-// cursor (the buffer state machine below): a full ring sleeps for as long as the cursor takes to
-// bring it down to the refill mark, then takes a run of blocks, so the thread wakes a few times a
-// second. It turns the in-band events into the song's format, elapsed-time reports (one per block
+// cursor (the buffer state machine below): a full ring sleeps until the ring's position
+// notification says the cursor has brought it down to the refill mark, then takes a run of
+// blocks, so the thread wakes about once every two device periods. It turns the in-band events into the song's format, elapsed-time reports (one per block
 // the output takes) and the end of the song. A song ends when its last sample has been played:
 // after the final block the thread waits for the play cursor to pass what is queued.
 // The player may queue the next song's stages while one plays (QueueNext): they read and decode
@@ -144,6 +144,11 @@ private:
     bool HandleEvent(std::unique_ptr<Event> event);
     // How long a full ring plays before it is down to the refill mark.
     std::chrono::milliseconds RefillWait() const;
+    // How long the device's period plays.
+    std::chrono::milliseconds PeriodWait() const;
+    // Asks the ring to wake the writer once the cursor leaves fewer than the refill mark queued;
+    // false when it cannot.
+    bool NotifyAtRefillMark();
     // Half of how long the cursor takes to pass bytesLeft, at least one poll.
     std::chrono::milliseconds PlayOutWait(uint64_t bytesLeft) const;
     // Waits for room, then moves `bytes` from the event buffer into the ring.
@@ -180,7 +185,7 @@ private:
     std::atomic<bool> primaryFormatSet_{false};
     std::unique_ptr<platform::SoundBuffer> secondary_;
     platform::PcmFormat waveFormat_;
-    uint32_t samplesPerSecond_ = 0, samplesPerBlock_ = 0, blockBytes_ = 0;
+    uint32_t samplesPerSecond_ = 0, samplesPerBlock_ = 0, blockBytes_ = 0, periodBytes_ = 0;
     std::atomic<bool> initialised_{false};
     Thread thread_;
     std::atomic<bool> resetDone_{true};

@@ -54,6 +54,7 @@ SoundStatus SoundBuffer::stop() {
     // Waits for a read in progress, so the ring may be rewritten at once afterwards.
     std::lock_guard lock(device_.feedLock_);
     playing_ = false;
+    notify_ = nullptr;
     return SoundStatus::Ok;
 }
 
@@ -61,7 +62,25 @@ SoundStatus SoundBuffer::setCurrentPosition(uint32_t offset) {
     if (offset >= size()) return SoundStatus::InvalidArgument;
     std::lock_guard lock(device_.feedLock_);
     cursor_ = offset;
+    notify_ = nullptr;
     return SoundStatus::Ok;
+}
+
+SoundStatus SoundBuffer::notifyWhenPassed(uint32_t offset, std::function<void()> notify) {
+    if (offset >= size() || !notify) return SoundStatus::InvalidArgument;
+    std::lock_guard lock(device_.feedLock_);
+    notifyOffset_ = offset;
+    notify_ = std::move(notify);
+    return SoundStatus::Ok;
+}
+
+void SoundBuffer::notifyIfPassed(uint32_t from, uint32_t moved) {
+    if (!notify_) return;
+    const uint32_t ahead = (notifyOffset_ + size() - from) % size();
+    if (moved < size() && (ahead == 0 || ahead > moved)) return;
+    std::function<void()> notify = std::move(notify_);
+    notify_ = nullptr;
+    notify();
 }
 
 void SoundBuffer::consume(uint8_t* out, uint32_t bytes) {
@@ -69,7 +88,9 @@ void SoundBuffer::consume(uint8_t* out, uint32_t bytes) {
         memset(out, 0, bytes);
         return;
     }
-    uint32_t cursor = cursor_;
+    const uint32_t from = cursor_;
+    const uint32_t moved = bytes;
+    uint32_t cursor = from;
     while (bytes > 0) {
         const uint32_t run = std::min(bytes, size() - cursor);
         memcpy(out, memory_.data() + cursor, run);
@@ -78,6 +99,7 @@ void SoundBuffer::consume(uint8_t* out, uint32_t bytes) {
         cursor = (cursor + run) % size();
     }
     cursor_ = cursor;
+    notifyIfPassed(from, moved);
 }
 
 std::unique_ptr<SoundBuffer> SoundDevice::createBuffer(const PcmFormat& format, uint32_t bytes) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,11 @@ public:
     uint32_t currentPosition() const { return cursor_.load(); }
     // Buffers here are never lost; restoring one always works.
     SoundStatus restore() { return SoundStatus::Ok; }
+    // Calls `notify` once, on the device's feeding thread with its feed lock held, when the play
+    // cursor next reaches or passes `offset`, as a card's position notification does: a writer
+    // sleeps until there is room instead of guessing when the device takes its next period. One
+    // at a time (a new one replaces the last); stopping or moving the cursor drops it.
+    SoundStatus notifyWhenPassed(uint32_t offset, std::function<void()> notify);
     bool isPlaying() const { return playing_.load(); }
 
     // For devices, with the device's feed lock held: copies bytes from the play cursor into out
@@ -71,6 +77,8 @@ public:
 private:
     friend class SoundDevice;
     SoundBuffer(SoundDevice& device, const PcmFormat& format, uint32_t bytes);
+    // With the feed lock held, after the cursor moved `moved` bytes on from `from`.
+    void notifyIfPassed(uint32_t from, uint32_t moved);
 
     SoundDevice& device_;
     const uint64_t id_;
@@ -79,6 +87,9 @@ private:
     bool locked_ = false;  // the writer's: between lock and unlock
     std::atomic<uint32_t> cursor_{0};
     std::atomic<bool> playing_{false};
+    // The device's feed lock guards the notification.
+    std::function<void()> notify_;
+    uint32_t notifyOffset_ = 0;
 };
 
 class SoundDevice {

@@ -244,6 +244,53 @@ TEST(SoundBufferTest, LocksWrapIntoTwoRegionsAndTheClockConsumesTheRealRate) {
     EXPECT_EQ(buffer->currentPosition(), 176400u % 4000);
 }
 
+// A ring's position notification comes once, on the move that brings the cursor onto or past its
+// offset, also across the ring's end; a new one replaces it; stopping or moving the cursor
+// drops it.
+TEST(SoundBufferTest, APositionNotificationComesOnceWhenTheCursorReachesItsOffset) {
+    platform::ClockedSoundDevice device(platform::ClockedSoundDevice::Clock::Manual);
+    constexpr uint32_t kRing = 4000;
+    std::unique_ptr<platform::SoundBuffer> buffer = device.createBuffer({2, 44100, 16}, kRing);
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->notifyWhenPassed(kRing, [] {}), platform::SoundStatus::InvalidArgument);
+    buffer->play();
+    int fired = 0, replaced = 0;
+    // Arms at `offset` and plays 1 ms at a time until the cursor has moved `past` bytes beyond
+    // it, checking that the notification has come exactly when the cursor got there.
+    auto expectOnceAt = [&](uint32_t offset, uint32_t past) {
+        fired = 0;
+        const uint32_t distance = (offset + kRing - buffer->currentPosition()) % kRing;
+        const uint64_t armedAt = device.consumedBytes();
+        ASSERT_EQ(buffer->notifyWhenPassed(offset, [&] { ++fired; }), platform::SoundStatus::Ok);
+        while (device.consumedBytes() - armedAt < distance + past) {
+            device.advance(std::chrono::milliseconds(1));
+            ASSERT_EQ(fired, device.consumedBytes() - armedAt >= distance ? 1 : 0)
+                << "offset " << offset << ", cursor at " << buffer->currentPosition();
+        }
+    };
+    expectOnceAt(1000, kRing + 500);  // and not again a ring later
+    expectOnceAt(100, 300);           // across the ring's end from where the last case left it
+
+    ASSERT_EQ(buffer->notifyWhenPassed((buffer->currentPosition() + 200) % kRing, [&] { ++replaced; }),
+              platform::SoundStatus::Ok);
+    expectOnceAt((buffer->currentPosition() + 2000) % kRing, 100);
+    EXPECT_EQ(replaced, 0);
+
+    for (const bool stopFirst : {true, false}) {
+        fired = 0;
+        ASSERT_EQ(buffer->notifyWhenPassed((buffer->currentPosition() + 400) % kRing, [&] { ++fired; }),
+                  platform::SoundStatus::Ok);
+        if (stopFirst) {
+            buffer->stop();
+            buffer->play();
+        } else {
+            buffer->setCurrentPosition(0);
+        }
+        device.advance(std::chrono::milliseconds(100));
+        EXPECT_EQ(fired, 0) << (stopFirst ? "after a stop" : "after the cursor was moved");
+    }
+}
+
 TEST(MixerTest, PercentOfTheRange) {
     EXPECT_EQ(Mixer::Percent(32768, 0, 65535), 50);
     EXPECT_EQ(Mixer::Percent(65535, 0, 65535), 100);
