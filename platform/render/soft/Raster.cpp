@@ -137,36 +137,87 @@ bool prepare(const ShadeState& state, const ScreenVertex& a, const ScreenVertex&
     return true;
 }
 
-// Collects rows for one kernel, handing them over in batches.
+// Collects runs for one kernel, handing them over in batches; a span that starts where the
+// last run of its row ends continues that run.
 struct RowSink {
     const ShadeState& state;
     SpanKernel kernel;
     const BandRect& band;
     SpanRows& rows;
+    int lastY = -1;
 
-    void add(int y, int x0, int split, int x1, int first) {
+    void add(int y, int x0, int x1, int plane) {
+        if (rows.count > 0 && y == lastY && rows.x1[rows.count - 1] == x0 &&
+            rows.segmentCount < SpanRows::kMaxSegments) {
+            ++rows.segments[rows.count - 1];
+            rows.x1[rows.count - 1] = x1;
+            addSegment(x0, plane);
+            return;
+        }
+        if (rows.count == SpanRows::kMaxRuns || rows.segmentCount == SpanRows::kMaxSegments) flush();
         const int i = rows.count++;
         rows.pixels[i] = band.pixels + static_cast<ptrdiff_t>(y) * band.pitch;
         rows.x0[i] = x0;
-        rows.split[i] = split;
         rows.x1[i] = x1;
+        rows.first[i] = rows.segmentCount;
+        rows.segments[i] = 1;
         rows.centre[i] = static_cast<float>(y) + 0.5f;
-        rows.first[i] = static_cast<uint8_t>(first);
-        if (rows.count == SpanRows::kMaxRows) flush();
+        lastY = y;
+        addSegment(x0, plane);
+    }
+    void addSegment(int x0, int plane) {
+        rows.start[rows.segmentCount] = x0;
+        rows.plane[rows.segmentCount] = static_cast<uint16_t>(plane);
+        ++rows.segmentCount;
     }
     void flush() {
         if (rows.count > 0) kernel(state, rows);
-        rows.count = 0;
+        rows.count = rows.segmentCount = 0;
     }
 };
 
-void drawWalk(const ShadeState& state, const Walk& walk, const BandRect& band, SpanRows& rows) {
-    RowSink sink{state, walk.kernel, band, rows};
-    for (int y = walk.top; y < walk.bottom; ++y) {
-        int x0, x1;
-        walk.span(y, x0, x1);
-        if (x0 < x1) sink.add(y, x0, x1, x1, 0);
-    }
+// A cell's triangles drawn by one kernel: one, or two that meet on each row they share.
+struct Piece {
+    int triangle[2];
+    int count;
+};
+
+// The kernel family a triangle needs: affine by filter, or with perspective by filter.
+int keyOf(const Walk& walk) { return (walk.affine ? 0 : 2) + (walk.linear ? 1 : 0); }
+
+// Pieces of one kernel family, every row once from the top, left to right along each row.
+void drawPieces(const ShadeState& state, const Walk* walks, const SpanPlanes* planes, const Piece* pieces, int count,
+                const BandRect& band) {
+    const Walk& head = walks[pieces[0].triangle[0]];
+    bool specular = false;
+    int top = band.bottom, bottom = band.top;
+    for (int p = 0; p < count; ++p)
+        for (int t = 0; t < pieces[p].count; ++t) {
+            const Walk& walk = walks[pieces[p].triangle[t]];
+            specular = specular || walk.specular;
+            top = std::min(top, walk.top);
+            bottom = std::max(bottom, walk.bottom);
+        }
+    SpanRows rows;
+    rows.planes = planes;
+    rows.width = band.width;
+    // A specular kernel draws a triangle without specular as the other kernel would.
+    RowSink sink{state, head.affine ? state.affine[head.linear][specular] : state.perspective[head.linear], band, rows};
+    for (int y = top; y < bottom; ++y)
+        for (int p = 0; p < count; ++p) {
+            const Piece& piece = pieces[p];
+            int x0[2] = {0, 0}, x1[2] = {0, 0};
+            for (int t = 0; t < piece.count; ++t) {
+                const Walk& walk = walks[piece.triangle[t]];
+                if (y >= walk.top && y < walk.bottom) walk.span(y, x0[t], x1[t]);
+            }
+            // The right triangle of a pair first when it lies left of the other on this row.
+            const int order = piece.count == 2 && x0[1] < x1[1] && x1[1] == x0[0] ? 1 : 0;
+            for (int t = 0; t < piece.count; ++t) {
+                const int k = t ^ order;
+                if (x0[k] < x1[k]) sink.add(y, x0[k], x1[k], piece.triangle[k]);
+            }
+        }
     sink.flush();
 }
 
@@ -176,49 +227,37 @@ RowRange rowsOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex
     return {firstCentreFrom(std::min({a.y, b.y, c.y})), firstCentreFrom(std::max({a.y, b.y, c.y}))};
 }
 
-void rasterise(const ShadeState& state, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-               const BandRect& band) {
-    SpanRows rows;
-    rows.width = band.width;
-    Walk walk;
-    if (prepare(state, a, b, c, band, rows.planes[0], walk)) drawWalk(state, walk, band, rows);
-}
-
-void rasterisePair(const ShadeState& state, const ScreenVertex* const first[3], const ScreenVertex* const second[3],
-                   const BandRect& band) {
-    SpanRows rows;
-    rows.width = band.width;
-    Walk walks[2];
-    const bool drawn[2] = {prepare(state, *first[0], *first[1], *first[2], band, rows.planes[0], walks[0]),
-                           prepare(state, *second[0], *second[1], *second[2], band, rows.planes[1], walks[1])};
-    const Walk &a = walks[0], &b = walks[1];
-    // Together only where one kernel draws both: affine, one filter (a specular kernel draws
-    // a triangle without specular as the other kernel would).
-    if (!drawn[0] || !drawn[1] || !a.affine || !b.affine || a.linear != b.linear) {
-        for (int i = 0; i < 2; ++i)
-            if (drawn[i]) {
-                rows.planes[0] = rows.planes[i];
-                drawWalk(state, walks[i], band, rows);
-            }
-        return;
-    }
-    RowSink sink{state, state.affine[a.linear][a.specular || b.specular], band, rows};
-    const int top = std::min(a.top, b.top), bottom = std::max(a.bottom, b.bottom);
-    for (int y = top; y < bottom; ++y) {
-        int a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-        if (y >= a.top && y < a.bottom) a.span(y, a0, a1);
-        if (y >= b.top && y < b.bottom) b.span(y, b0, b1);
-        const bool hasA = a0 < a1, hasB = b0 < b1;
-        if (hasA && hasB && a1 == b0) {
-            sink.add(y, a0, a1, b1, 0);
-        } else if (hasA && hasB && b1 == a0) {
-            sink.add(y, b0, b1, a1, 1);
-        } else {
-            if (hasA) sink.add(y, a0, a1, a1, 0);
-            if (hasB) sink.add(y, b0, b1, b1, 1);
+void rasteriseStrip(const ShadeState& state, const Cell* cells, int count, const BandRect& band) {
+    SpanPlanes planes[2 * kMaxStripCells];
+    Walk walks[2 * kMaxStripCells];
+    Piece pieces[2 * kMaxStripCells];
+    int keys[2 * kMaxStripCells];
+    int pieceCount = 0;
+    count = std::min(count, kMaxStripCells);
+    for (int c = 0; c < count; ++c) {
+        bool drawn[2] = {false, false};
+        for (int t = 0; t < cells[c].triangles; ++t) {
+            const ScreenVertex* const* v = cells[c].triangle[t];
+            drawn[t] = prepare(state, *v[0], *v[1], *v[2], band, planes[2 * c + t], walks[2 * c + t]);
         }
+        // Together only where one kernel draws both.
+        if (drawn[0] && drawn[1] && keyOf(walks[2 * c]) == keyOf(walks[2 * c + 1])) {
+            keys[pieceCount] = keyOf(walks[2 * c]);
+            pieces[pieceCount++] = {{2 * c, 2 * c + 1}, 2};
+            continue;
+        }
+        for (int t = 0; t < 2; ++t)
+            if (drawn[t]) {
+                keys[pieceCount] = keyOf(walks[2 * c + t]);
+                pieces[pieceCount++] = {{2 * c + t, 0}, 1};
+            }
     }
-    sink.flush();
+    for (int p = 0; p < pieceCount;) {
+        int end = p + 1;
+        while (end < pieceCount && keys[end] == keys[p]) ++end;
+        drawPieces(state, walks, planes, pieces + p, end - p, band);
+        p = end;
+    }
 }
 
 }  // namespace platform::render::soft
