@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace platform::render::soft {
@@ -16,13 +17,21 @@ int firstCentreFrom(float p) {
     return whole + (static_cast<float>(whole) < from ? 1 : 0);
 }
 
+// Four rows' firstCentreFrom at once (the same arithmetic; a true comparison is -1).
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = int __attribute__((vector_size(16)));
+Ints4 firstCentresFrom(Floats4 p) {
+    const Floats4 from = p - 0.5f;
+    const Ints4 whole = __builtin_convertvector(from, Ints4);
+    return whole - (__builtin_convertvector(whole, Floats4) < from);
+}
+
 // An edge from its upper end (the lower y, then the lower x) down.
 struct Edge {
-    float x0 = 0, y0 = 0, slope = 0;
+    float x0, y0, slope;
     Edge() = default;
     Edge(const ScreenVertex& from, const ScreenVertex& to)
         : x0(from.x), y0(from.y), slope(to.y > from.y ? (to.x - from.x) / (to.y - from.y) : 0.0f) {}
-    float xAt(float y) const { return x0 + (y - y0) * slope; }
 };
 
 bool above(const ScreenVertex* a, const ScreenVertex* b) { return a->y < b->y || (a->y == b->y && a->x < b->x); }
@@ -75,24 +84,38 @@ bool minifies(const Plane& u, const Plane& v) {
     return std::max(alongX, alongY) > 1.0f;
 }
 
-// One triangle made ready: its planes (in the rows given), its kernel and its row walk within
+// Rows a triangle's spans are found for at once.
+constexpr int kWalkRows = 16;
+static_assert(kWalkRows % 4 == 0);
+
+// One triangle made ready: its planes (in the rows given), what picks its kernel and its row walk within
 // a band, rows top <= y < bottom.
 struct Walk {
     Edge longEdge, upper, lower;
     bool longOnLeft;  // the middle vertex is right of the long edge, which bounds rows on the left
     int top, middle, bottom, width;
-    SpanKernel kernel;
     bool affine, linear, specular;
 
-    // Row y's pixels x0 <= x < x1 (empty when x0 >= x1).
-    void span(int y, int& x0, int& x1) const {
-        // Centres above the middle vertex take the upper short edge.
-        const Edge& shortEdge = y < middle ? upper : lower;
-        const Edge& left = longOnLeft ? longEdge : shortEdge;
-        const Edge& right = longOnLeft ? shortEdge : longEdge;
-        const float centre = static_cast<float>(y) + 0.5f;
-        x0 = std::max(0, firstCentreFrom(left.xAt(centre)));
-        x1 = std::min(width, firstCentreFrom(right.xAt(centre)));
+    // Rows y0 <= y < y0 + kWalkRows: row y's pixels are x0 <= x < x1 (empty when x0 >= x1,
+    // as outside the triangle's rows), four rows at a time. Centres above the middle vertex
+    // take the upper short edge.
+    void spans(int y0, int* x0, int* x1) const {
+        for (int r = 0; r < kWalkRows; r += 4) {
+            const Ints4 y = y0 + r + Ints4{0, 1, 2, 3};
+            const Ints4 aboveMiddle = y < middle;
+            const Floats4 shortX0 = aboveMiddle ? upper.x0 : lower.x0;
+            const Floats4 shortY0 = aboveMiddle ? upper.y0 : lower.y0;
+            const Floats4 shortSlope = aboveMiddle ? upper.slope : lower.slope;
+            const Floats4 centre = __builtin_convertvector(y, Floats4) + 0.5f;
+            const Floats4 shortX = shortX0 + (centre - shortY0) * shortSlope;
+            const Floats4 longX = longEdge.x0 + (centre - longEdge.y0) * longEdge.slope;
+            const Ints4 from = firstCentresFrom(longOnLeft ? longX : shortX);
+            const Ints4 to = firstCentresFrom(longOnLeft ? shortX : longX);
+            const Ints4 inside = (y >= top) & (y < bottom);
+            const Ints4 left = inside ? (from > 0 ? from : 0) : 0, right = inside ? (to < width ? to : width) : 0;
+            std::memcpy(x0 + r, &left, sizeof left);
+            std::memcpy(x1 + r, &right, sizeof right);
+        }
     }
 };
 
@@ -122,7 +145,6 @@ bool prepare(const ShadeState& state, const ScreenVertex& a, const ScreenVertex&
         return p.attribute[kSpecular0] != 0 || p.attribute[kSpecular1] != 0 || p.attribute[kSpecular2] != 0;
     };
     walk.specular = lit(a) || lit(b) || lit(c);
-    walk.kernel = walk.affine ? state.affine[walk.linear][walk.specular] : state.perspective[walk.linear];
 
     const ScreenVertex *v0 = &a, *v1 = &b, *v2 = &c;
     sortDown(v0, v1, v2);
@@ -203,21 +225,29 @@ void drawPieces(const ShadeState& state, const Walk* walks, const SpanPlanes* pl
     rows.width = band.width;
     // A specular kernel draws a triangle without specular as the other kernel would.
     RowSink sink{state, head.affine ? state.affine[head.linear][specular] : state.perspective[head.linear], band, rows};
-    for (int y = top; y < bottom; ++y)
-        for (int p = 0; p < count; ++p) {
-            const Piece& piece = pieces[p];
-            int x0[2] = {0, 0}, x1[2] = {0, 0};
-            for (int t = 0; t < piece.count; ++t) {
-                const Walk& walk = walks[piece.triangle[t]];
-                if (y >= walk.top && y < walk.bottom) walk.span(y, x0[t], x1[t]);
+    int x0[2 * kMaxStripCells][kWalkRows], x1[2 * kMaxStripCells][kWalkRows];
+    for (int y0 = top; y0 < bottom; y0 += kWalkRows) {
+        for (int p = 0; p < count; ++p)
+            for (int t = 0; t < pieces[p].count; ++t) {
+                const int triangle = pieces[p].triangle[t];
+                walks[triangle].spans(y0, x0[triangle], x1[triangle]);
             }
-            // The right triangle of a pair first when it lies left of the other on this row.
-            const int order = piece.count == 2 && x0[1] < x1[1] && x1[1] == x0[0] ? 1 : 0;
-            for (int t = 0; t < piece.count; ++t) {
-                const int k = t ^ order;
-                if (x0[k] < x1[k]) sink.add(y, x0[k], x1[k], piece.triangle[k]);
+        for (int r = 0; r < kWalkRows && y0 + r < bottom; ++r)
+            for (int p = 0; p < count; ++p) {
+                const Piece& piece = pieces[p];
+                const int a = piece.triangle[0], b = piece.triangle[1];
+                // The second triangle of a pair first when it lies left of the other on this row.
+                if (piece.count == 2 && x0[b][r] < x1[b][r] && x1[b][r] == x0[a][r] && x0[a][r] < x1[a][r]) {
+                    sink.add(y0 + r, x0[b][r], x1[b][r], b);
+                    sink.add(y0 + r, x0[a][r], x1[a][r], a);
+                    continue;
+                }
+                for (int t = 0; t < piece.count; ++t) {
+                    const int k = piece.triangle[t];
+                    if (x0[k][r] < x1[k][r]) sink.add(y0 + r, x0[k][r], x1[k][r], k);
+                }
             }
-        }
+    }
     sink.flush();
 }
 

@@ -53,10 +53,11 @@ enum Attribute : int {
 struct ShadeState;
 
 // The planes of one triangle: attribute k (or attribute / w) at pixel centre (X, Y) is
-// origin[k] + dx[k] X + dy[k] Y; 1 / w (q) likewise.
+// origin[k] + dx[k] X + dy[k] Y; 1 / w (q) likewise. Left unset until a triangle's are made
+// (the rasteriser keeps a strip's worth on its stack).
 struct SpanPlanes {
     float origin[kAttributes], dx[kAttributes], dy[kAttributes];
-    float qOrigin = 1, qDx = 0, qDy = 0;
+    float qOrigin, qDx, qDy;
 };
 
 // Runs of pixels from the triangles of one strip (a triangle, a grid's cell, or cells side by
