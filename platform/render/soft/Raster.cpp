@@ -198,7 +198,8 @@ struct RowSink {
     }
 };
 
-// A cell's triangles drawn by one kernel: one, or two that meet on each row they share.
+// A cell's triangles drawn by one kernel: one (named twice), or two that meet on each row
+// they share.
 struct Piece {
     int triangle[2];
     int count;
@@ -236,16 +237,13 @@ void drawPieces(const ShadeState& state, const Walk* walks, const SpanPlanes* pl
             for (int p = 0; p < count; ++p) {
                 const Piece& piece = pieces[p];
                 const int a = piece.triangle[0], b = piece.triangle[1];
-                // The second triangle of a pair first when it lies left of the other on this row.
-                if (piece.count == 2 && x0[b][r] < x1[b][r] && x1[b][r] == x0[a][r] && x0[a][r] < x1[a][r]) {
-                    sink.add(y0 + r, x0[b][r], x1[b][r], b);
-                    sink.add(y0 + r, x0[a][r], x1[a][r], a);
-                    continue;
-                }
-                for (int t = 0; t < piece.count; ++t) {
-                    const int k = piece.triangle[t];
-                    if (x0[k][r] < x1[k][r]) sink.add(y0 + r, x0[k][r], x1[k][r], k);
-                }
+                // The second triangle of a pair first when it lies left of the other on this row
+                // (without branches: which one it is changes from row to row).
+                const bool second = piece.count == 2;
+                const bool swap = second & (x0[b][r] < x1[b][r]) & (x1[b][r] == x0[a][r]) & (x0[a][r] < x1[a][r]);
+                const int left = swap ? b : a, right = swap ? a : b;
+                if (x0[left][r] < x1[left][r]) sink.add(y0 + r, x0[left][r], x1[left][r], left);
+                if (second && x0[right][r] < x1[right][r]) sink.add(y0 + r, x0[right][r], x1[right][r], right);
             }
     }
     sink.flush();
@@ -279,7 +277,7 @@ void rasteriseStrip(const ShadeState& state, const Cell* cells, int count, const
         for (int t = 0; t < 2; ++t)
             if (drawn[t]) {
                 keys[pieceCount] = keyOf(walks[2 * c + t]);
-                pieces[pieceCount++] = {{2 * c + t, 0}, 1};
+                pieces[pieceCount++] = {{2 * c + t, 2 * c + t}, 1};
             }
     }
     for (int p = 0; p < pieceCount;) {
