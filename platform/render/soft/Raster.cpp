@@ -166,35 +166,34 @@ struct RowSink {
     SpanKernel kernel;
     const BandRect& band;
     SpanRows& rows;
-    int lastY = -1;
+    // The counts and the last run's row and end, kept here (not in rows, which every store
+    // below could change as far as the compiler knows).
+    int runs = 0, segments = 0;
+    int lastY = -1, lastEnd = -1;
 
     void add(int y, int x0, int x1, int plane) {
-        if (rows.count > 0 && y == lastY && rows.x1[rows.count - 1] == x0 &&
-            rows.segmentCount < SpanRows::kMaxSegments) {
-            ++rows.segments[rows.count - 1];
-            rows.x1[rows.count - 1] = x1;
-            addSegment(x0, plane);
-            return;
+        if (y == lastY && x0 == lastEnd && runs > 0 && segments < SpanRows::kMaxSegments) {
+            ++rows.segments[runs - 1];
+        } else {
+            if (runs == SpanRows::kMaxRuns || segments == SpanRows::kMaxSegments) flush();
+            rows.pixels[runs] = band.pixels + static_cast<ptrdiff_t>(y) * band.pitch;
+            rows.x0[runs] = x0;
+            rows.first[runs] = segments;
+            rows.segments[runs] = 1;
+            rows.centre[runs] = static_cast<float>(y) + 0.5f;
+            ++runs;
+            lastY = y;
         }
-        if (rows.count == SpanRows::kMaxRuns || rows.segmentCount == SpanRows::kMaxSegments) flush();
-        const int i = rows.count++;
-        rows.pixels[i] = band.pixels + static_cast<ptrdiff_t>(y) * band.pitch;
-        rows.x0[i] = x0;
-        rows.x1[i] = x1;
-        rows.first[i] = rows.segmentCount;
-        rows.segments[i] = 1;
-        rows.centre[i] = static_cast<float>(y) + 0.5f;
-        lastY = y;
-        addSegment(x0, plane);
-    }
-    void addSegment(int x0, int plane) {
-        rows.start[rows.segmentCount] = x0;
-        rows.plane[rows.segmentCount] = static_cast<uint16_t>(plane);
-        ++rows.segmentCount;
+        rows.x1[runs - 1] = lastEnd = x1;
+        rows.start[segments] = x0;
+        rows.plane[segments] = static_cast<uint16_t>(plane);
+        ++segments;
     }
     void flush() {
-        if (rows.count > 0) kernel(state, rows);
-        rows.count = rows.segmentCount = 0;
+        rows.count = runs;
+        rows.segmentCount = segments;
+        if (runs > 0) kernel(state, rows);
+        runs = segments = 0;
     }
 };
 
