@@ -119,6 +119,21 @@ struct Walk {
     }
 };
 
+// Whether every pixel of an affine triangle samples inside the rectangle: its corners are,
+// by a margin of a texel and a pixel's step each way. A pixel centre inside the triangle
+// interpolates its corners; the planes' rounding, and a centre the edges' rounding lets in
+// just outside, stray by far less than that.
+bool insideCoverage(const TexCoordRect& r, const SpanPlanes& planes, const ScreenVertex& a, const ScreenVertex& b,
+                    const ScreenVertex& c) {
+    const float marginU = 256.0f + std::fabs(planes.dx[kU]) + std::fabs(planes.dy[kU]);
+    const float marginV = 256.0f + std::fabs(planes.dx[kV]) + std::fabs(planes.dy[kV]);
+    const auto inside = [&](const ScreenVertex& p) {
+        const float u = p.attribute[kU], v = p.attribute[kV];
+        return u >= r.u0 + marginU && u < r.u1 - marginU && v >= r.v0 + marginV && v < r.v1 - marginV;
+    };
+    return inside(a) && inside(b) && inside(c);
+}
+
 // Top to bottom (then left to right).
 void sortDown(const ScreenVertex*& v0, const ScreenVertex*& v1, const ScreenVertex*& v2) {
     if (above(v1, v0)) std::swap(v0, v1);
@@ -145,6 +160,7 @@ bool prepare(const ShadeState& state, const ScreenVertex& a, const ScreenVertex&
         return p.attribute[kSpecular0] != 0 || p.attribute[kSpecular1] != 0 || p.attribute[kSpecular2] != 0;
     };
     walk.specular = lit(a) || lit(b) || lit(c);
+    planes.insideCoverage = state.coverage && walk.affine && insideCoverage(state.coverageRect, planes, a, b, c);
 
     const ScreenVertex *v0 = &a, *v1 = &b, *v2 = &c;
     sortDown(v0, v1, v2);

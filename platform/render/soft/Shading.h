@@ -58,6 +58,9 @@ struct ShadeState;
 struct SpanPlanes {
     float origin[kAttributes], dx[kAttributes], dy[kAttributes];
     float qOrigin, qDx, qDy;
+    // Affine, and every pixel's texture coordinates inside the coverage rectangle (a kernel
+    // may then leave its test out); false without coverage.
+    bool insideCoverage;
 };
 
 // Runs of pixels from the triangles of one strip (a triangle, a grid's cell, or cells side by

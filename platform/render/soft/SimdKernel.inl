@@ -68,11 +68,12 @@ typename V::F lanesOf() {
 }
 
 // One group of up to V::N pixels of a row, x <= pixel < x + n. A quarter group (where V has
-// them) is up to V::N / 2 pixels in the lanes of one half, so only that half is shaded.
+// them) is up to V::N / 2 pixels in the lanes of one half, so only that half is shaded. With
+// coverage, `test` false skips the test for a group whose triangles lie inside the rectangle.
 template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverage, bool blend, bool quarter,
           class Planes>
 [[gnu::always_inline]] inline void drawGroup(const ShadeState& s, const Planes& planes, uint32_t* const pixelsOfRow,
-                                             const int x, const int n, const int width) {
+                                             const int x, const int n, const int width, const bool test) {
     using I = typename V::I;
     using F = typename V::F;
     using Q = typename V::Narrow;  // a quarter group's pixels in memory order
@@ -93,7 +94,7 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
     const auto attribute = [&](int k) { return planes(k, fx); };
     const F u = attribute(kU), v = attribute(kV);
     I keep = V::flt(lanesOf<V, quarter>(), V::fset(static_cast<float>(n)));
-    if constexpr (coverage) {
+    if (coverage && test) {
         const TexCoordRect& r = s.coverageRect;
         keep = V::andBits(keep, V::andBits(V::andBits(V::fge(u, V::fset(r.u0)), V::fge(v, V::fset(r.v0))),
                                            V::andBits(V::flt(u, V::fset(r.u1)), V::flt(v, V::fset(r.v1)))));
@@ -213,20 +214,23 @@ template <class Wide, class Narrow, bool select, AlphaMode alphaMode, bool specu
         // The group's lanes x <= pixel < x + used, from the planes they lie in.
         const auto group = [&]<class G, bool quarterGroup>(int x, int used) {
             while (rows.segmentEnd(i, current) <= x) ++current;
+            const SpanPlanes& head = rows.planes[rows.plane[current]];
             if (rows.segmentEnd(i, current) >= x + used) {
                 drawGroup<G, select, alphaMode, specular, coverage, blend, quarterGroup>(
-                    state, OnePlane<G>{at[current], rows.planes[rows.plane[current]].dx}, rows.pixels[i], x, used,
-                    width);
+                    state, OnePlane<G>{at[current], head.dx}, rows.pixels[i], x, used, width, !head.insideCoverage);
                 return;
             }
             ManyPlanes<G> planes;
+            bool test = false;
             for (int s = current; s < last && rows.start[s] < x + used; ++s, ++planes.count) {
+                const SpanPlanes& segment = rows.planes[rows.plane[s]];
                 planes.at[planes.count] = at[s];
-                planes.dx[planes.count] = rows.planes[rows.plane[s]].dx;
+                planes.dx[planes.count] = segment.dx;
                 planes.from[planes.count] = G::fge(lanesOf<G, quarterGroup>(), G::fset(float(rows.start[s] - x)));
+                test = test || !segment.insideCoverage;
             }
             drawGroup<G, select, alphaMode, specular, coverage, blend, quarterGroup>(state, planes, rows.pixels[i], x,
-                                                                                     used, width);
+                                                                                     used, width, test);
         };
         for (int x = rows.x0[i]; x < x1;) {
             const int n = x1 - x;
