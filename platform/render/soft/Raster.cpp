@@ -85,7 +85,7 @@ bool minifies(const Plane& u, const Plane& v) {
 }
 
 // Rows a triangle's spans are found for at once.
-constexpr int kWalkRows = 16;
+constexpr int kWalkRows = 8;
 static_assert(kWalkRows % 4 == 0);
 
 // One triangle made ready: its planes (in the rows given), what picks its kernel and its row walk within
@@ -218,6 +218,7 @@ struct RowSink {
 struct Piece {
     int triangle[2];
     int count;
+    int top, bottom;  // the rows of either
 };
 
 // The kernel family a triangle needs: affine by filter, or with perspective by filter.
@@ -229,13 +230,11 @@ void drawPieces(const ShadeState& state, const Walk* walks, const SpanPlanes* pl
     const Walk& head = walks[pieces[0].triangle[0]];
     bool specular = false;
     int top = band.bottom, bottom = band.top;
-    for (int p = 0; p < count; ++p)
-        for (int t = 0; t < pieces[p].count; ++t) {
-            const Walk& walk = walks[pieces[p].triangle[t]];
-            specular = specular || walk.specular;
-            top = std::min(top, walk.top);
-            bottom = std::max(bottom, walk.bottom);
-        }
+    for (int p = 0; p < count; ++p) {
+        for (int t = 0; t < pieces[p].count; ++t) specular = specular || walks[pieces[p].triangle[t]].specular;
+        top = std::min(top, pieces[p].top);
+        bottom = std::max(bottom, pieces[p].bottom);
+    }
     SpanRows rows;
     rows.planes = planes;
     rows.width = band.width;
@@ -243,14 +242,17 @@ void drawPieces(const ShadeState& state, const Walk* walks, const SpanPlanes* pl
     RowSink sink{state, head.affine ? state.affine[head.linear][specular] : state.perspective[head.linear], band, rows};
     int x0[2 * kMaxStripCells][kWalkRows], x1[2 * kMaxStripCells][kWalkRows];
     for (int y0 = top; y0 < bottom; y0 += kWalkRows) {
+        // Only the pieces on these rows (a grid row's cells are offset up and down).
         for (int p = 0; p < count; ++p)
-            for (int t = 0; t < pieces[p].count; ++t) {
-                const int triangle = pieces[p].triangle[t];
-                walks[triangle].spans(y0, x0[triangle], x1[triangle]);
-            }
+            if (pieces[p].top < y0 + kWalkRows && pieces[p].bottom > y0)
+                for (int t = 0; t < pieces[p].count; ++t) {
+                    const int triangle = pieces[p].triangle[t];
+                    walks[triangle].spans(y0, x0[triangle], x1[triangle]);
+                }
         for (int r = 0; r < kWalkRows && y0 + r < bottom; ++r)
             for (int p = 0; p < count; ++p) {
                 const Piece& piece = pieces[p];
+                if (y0 + r < piece.top || y0 + r >= piece.bottom) continue;
                 const int a = piece.triangle[0], b = piece.triangle[1];
                 // The second triangle of a pair first when it lies left of the other on this row
                 // (without branches: which one it is changes from row to row).
@@ -286,13 +288,14 @@ void rasteriseStrip(const ShadeState& state, const Cell* cells, int count, const
         // Together only where one kernel draws both.
         if (drawn[0] && drawn[1] && keyOf(walks[2 * c]) == keyOf(walks[2 * c + 1])) {
             keys[pieceCount] = keyOf(walks[2 * c]);
-            pieces[pieceCount++] = {{2 * c, 2 * c + 1}, 2};
+            const Walk &a = walks[2 * c], &b = walks[2 * c + 1];
+            pieces[pieceCount++] = {{2 * c, 2 * c + 1}, 2, std::min(a.top, b.top), std::max(a.bottom, b.bottom)};
             continue;
         }
         for (int t = 0; t < 2; ++t)
             if (drawn[t]) {
                 keys[pieceCount] = keyOf(walks[2 * c + t]);
-                pieces[pieceCount++] = {{2 * c + t, 2 * c + t}, 1};
+                pieces[pieceCount++] = {{2 * c + t, 2 * c + t}, 1, walks[2 * c + t].top, walks[2 * c + t].bottom};
             }
     }
     for (int p = 0; p < pieceCount;) {
