@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace platform::render::soft {
@@ -85,7 +84,7 @@ bool minifies(const Plane& u, const Plane& v) {
 }
 
 // Rows a triangle's spans are found for at once.
-constexpr int kWalkRows = 8;
+constexpr int kWalkRows = 8, kMaxTriangles = 2 * kMaxStripCells;
 static_assert(kWalkRows % 4 == 0);
 
 // One triangle made ready: its planes (in the rows given), what picks its kernel and its row walk within
@@ -99,7 +98,7 @@ struct Walk {
     // Rows y0 <= y < y0 + kWalkRows: row y's pixels are x0 <= x < x1 (empty when x0 >= x1,
     // as outside the triangle's rows), four rows at a time. Centres above the middle vertex
     // take the upper short edge.
-    void spans(int y0, int* x0, int* x1) const {
+    void spans(int y0, int triangle, int (*x0)[kMaxTriangles], int (*x1)[kMaxTriangles]) const {
         for (int r = 0; r < kWalkRows; r += 4) {
             const Ints4 y = y0 + r + Ints4{0, 1, 2, 3};
             const Ints4 aboveMiddle = y < middle;
@@ -113,8 +112,10 @@ struct Walk {
             const Ints4 to = firstCentresFrom(longOnLeft ? shortX : longX);
             const Ints4 inside = (y >= top) & (y < bottom);
             const Ints4 left = inside ? (from > 0 ? from : 0) : 0, right = inside ? (to < width ? to : width) : 0;
-            std::memcpy(x0 + r, &left, sizeof left);
-            std::memcpy(x1 + r, &right, sizeof right);
+            for (int i = 0; i < 4; ++i) {
+                x0[r + i][triangle] = left[i];
+                x1[r + i][triangle] = right[i];
+            }
         }
     }
 };
@@ -240,14 +241,14 @@ void drawPieces(const ShadeState& state, const Walk* walks, const SpanPlanes* pl
     rows.width = band.width;
     // A specular kernel draws a triangle without specular as the other kernel would.
     RowSink sink{state, head.affine ? state.affine[head.linear][specular] : state.perspective[head.linear], band, rows};
-    int x0[2 * kMaxStripCells][kWalkRows], x1[2 * kMaxStripCells][kWalkRows];
+    int x0[kWalkRows][kMaxTriangles], x1[kWalkRows][kMaxTriangles];
     for (int y0 = top; y0 < bottom; y0 += kWalkRows) {
         // Only the pieces on these rows (a grid row's cells are offset up and down).
         for (int p = 0; p < count; ++p)
             if (pieces[p].top < y0 + kWalkRows && pieces[p].bottom > y0)
                 for (int t = 0; t < pieces[p].count; ++t) {
                     const int triangle = pieces[p].triangle[t];
-                    walks[triangle].spans(y0, x0[triangle], x1[triangle]);
+                    walks[triangle].spans(y0, triangle, x0, x1);
                 }
         for (int r = 0; r < kWalkRows && y0 + r < bottom; ++r)
             for (int p = 0; p < count; ++p) {
@@ -257,10 +258,10 @@ void drawPieces(const ShadeState& state, const Walk* walks, const SpanPlanes* pl
                 // The second triangle of a pair first when it lies left of the other on this row
                 // (without branches: which one it is changes from row to row).
                 const bool second = piece.count == 2;
-                const bool swap = second & (x0[b][r] < x1[b][r]) & (x1[b][r] == x0[a][r]) & (x0[a][r] < x1[a][r]);
+                const bool swap = second & (x0[r][b] < x1[r][b]) & (x1[r][b] == x0[r][a]) & (x0[r][a] < x1[r][a]);
                 const int left = swap ? b : a, right = swap ? a : b;
-                if (x0[left][r] < x1[left][r]) sink.add(y0 + r, x0[left][r], x1[left][r], left);
-                if (second && x0[right][r] < x1[right][r]) sink.add(y0 + r, x0[right][r], x1[right][r], right);
+                if (x0[r][left] < x1[r][left]) sink.add(y0 + r, x0[r][left], x1[r][left], left);
+                if (second && x0[r][right] < x1[r][right]) sink.add(y0 + r, x0[r][right], x1[r][right], right);
             }
     }
     sink.flush();
@@ -273,10 +274,10 @@ RowRange rowsOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex
 }
 
 void rasteriseStrip(const ShadeState& state, const Cell* cells, int count, const BandRect& band) {
-    SpanPlanes planes[2 * kMaxStripCells];
-    Walk walks[2 * kMaxStripCells];
-    Piece pieces[2 * kMaxStripCells];
-    int keys[2 * kMaxStripCells];
+    SpanPlanes planes[kMaxTriangles];
+    Walk walks[kMaxTriangles];
+    Piece pieces[kMaxTriangles];
+    int keys[kMaxTriangles];
     int pieceCount = 0;
     count = std::min(count, kMaxStripCells);
     for (int c = 0; c < count; ++c) {
