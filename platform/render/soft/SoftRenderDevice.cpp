@@ -181,14 +181,15 @@ public:
         const soft::TexelScale scale = soft::texelScaleOf(state.texWidth, state.texHeight);
         const auto base = static_cast<uint32_t>(screen_.size());
         clipped_.resize(vertexCount);
+        inside_.resize(vertexCount);
         screen_.resize(base + vertexCount);
         for (uint32_t i = 0; i < vertexCount; ++i) {
             clipped_[i] = soft::clipVertexOf(lit_[i], transform, scale);
+            inside_[i] = soft::inside(clipped_[i]);
             screen_[base + i] = soft::project(clipped_[i], viewport());
         }
         const auto unclipped = [&](const uint16_t* index) {
-            return soft::inside(clipped_[index[0]]) && soft::inside(clipped_[index[1]]) &&
-                   soft::inside(clipped_[index[2]]);
+            return inside_[index[0]] && inside_[index[1]] && inside_[index[2]];
         };
         const auto corners = [&](const uint16_t* index) {
             return std::array<uint32_t, 3>{base + index[0], base + index[1], base + index[2]};
@@ -425,6 +426,7 @@ private:
 
     std::vector<LitVertex> lit_;
     std::vector<soft::ClipVertex> clipped_;
+    std::vector<uint8_t> inside_;  // whether clipped_[i] is inside the volume
 };
 
 SoftTexture::~SoftTexture() {
