@@ -64,6 +64,20 @@ protected:
         device_->setBlend(Blend::One, Blend::One);
     }
 
+    // One white light from the eye, with a coloured specular highlight.
+    void lightWithSpecular() {
+        render::Light light;
+        light.diffuse = {1, 1, 1, 1};
+        light.specular = {1, 1, 1, 0};
+        light.direction = {0, 0, -1};
+        device_->setLight(0, light);
+        device_->lightEnable(0, true);
+        render::Material material;
+        material.specular = {1, 0.5f, 0.25f, 1};
+        material.power = 2;
+        device_->setMaterial(material);
+    }
+
     std::unique_ptr<render::SoftRenderDevice> device_;
 };
 
@@ -139,16 +153,7 @@ TEST_F(SoftDevice, SimdKernelsDrawThePlainKernelsPixels) {
     ASSERT_TRUE(texture);
     ASSERT_FALSE(render::failed(texture->upload(texels.data())));
     const Mesh mesh = randomMesh(11, 12), grid = randomGrid(3, 13, 9);
-    render::Light light;
-    light.diffuse = {1, 1, 1, 1};
-    light.specular = {1, 1, 1, 0};
-    light.direction = {0, 0, -1};
-    device_->setLight(0, light);
-    device_->lightEnable(0, true);
-    render::Material material;
-    material.specular = {1, 0.5f, 0.25f, 1};
-    material.power = 2;
-    device_->setMaterial(material);
+    lightWithSpecular();
     const render::TexCoordRect rect{0.05f, 0.1f, 0.9f, 0.7f};
     std::vector<soft::SimdLevel> levels{soft::SimdLevel::None, soft::SimdLevel::Sse2};
     if (soft::bestSimdLevel() == soft::SimdLevel::Avx2) levels.push_back(soft::SimdLevel::Avx2);
@@ -195,16 +200,7 @@ TEST_F(SoftDevice, AGridDrawnWholeGivesItsTrianglesDrawnOneByOne) {
     const auto texture = device_->createTexture(64, 32);
     ASSERT_TRUE(texture);
     ASSERT_FALSE(render::failed(texture->upload(texels.data())));
-    render::Light light;
-    light.diffuse = {1, 1, 1, 1};
-    light.specular = {1, 1, 1, 0};
-    light.direction = {0, 0, -1};
-    device_->setLight(0, light);
-    device_->lightEnable(0, true);
-    render::Material material;
-    material.specular = {1, 0.5f, 0.25f, 1};
-    material.power = 2;
-    device_->setMaterial(material);
+    lightWithSpecular();
     const render::TexCoordRect rect{0.05f, 0.1f, 0.9f, 0.7f};
     const auto textured = [&] {
         device_->setLighting(true);
