@@ -210,12 +210,13 @@ template <class Wide, class Narrow, bool select, AlphaMode alphaMode, bool specu
         const int first = rows.first[i], last = first + rows.segments[i], x1 = rows.x1[i];
         for (int s = first; s < last; ++s)
             for (int k = 0; k < readCount; ++k) at[s][k] = rowStart(rows.planes[rows.plane[s]], rows.centre[i], k);
-        int current = first;  // the segment of the group's first pixel
+        int current = first;  // the segment of the group's first pixel, which ends at currentEnd
+        int currentEnd = rows.segmentEnd(i, current);
         // The group's lanes x <= pixel < x + used, from the planes they lie in.
         const auto group = [&]<class G, bool quarterGroup>(int x, int used) {
-            while (rows.segmentEnd(i, current) <= x) ++current;
+            while (currentEnd <= x) currentEnd = rows.segmentEnd(i, ++current);
             const SpanPlanes& head = rows.planes[rows.plane[current]];
-            if (rows.segmentEnd(i, current) >= x + used) {
+            if (currentEnd >= x + used) {
                 drawGroup<G, select, alphaMode, specular, coverage, blend, quarterGroup>(
                     state, OnePlane<G>{at[current], head.dx}, rows.pixels[i], x, used, width, !head.insideCoverage);
                 return;
