@@ -87,8 +87,8 @@ bool minifies(const Plane& u, const Plane& v) {
 constexpr int kWalkRows = 8, kMaxTriangles = 2 * kMaxStripCells;
 static_assert(kWalkRows % 4 == 0);
 
-// One triangle made ready: its planes (in the rows given), what picks its kernel and its row walk within
-// a band, rows top <= y < bottom.
+// One triangle made ready: its planes (in the rows given), what picks its kernel, and its
+// row walk within a band, rows top <= y < bottom.
 struct Walk {
     Edge longEdge, upper, lower;
     bool longOnLeft;  // the middle vertex is right of the long edge, which bounds rows on the left

@@ -1,5 +1,5 @@
-// What the rasteriser hands the span kernels: a draw's resolved stage 0 state, and one row
-// of a triangle with its attributes as planes over the row.
+// What the rasteriser hands the span kernels: a draw's resolved stage 0 state, and runs of
+// rows across a strip's triangles with their attributes as planes over the screen.
 //
 // Every kernel follows the integer rules below, which are the device's definition of a
 // pixel (the SIMD kernels give the plain one's result bit for bit):
@@ -84,7 +84,7 @@ struct SpanRows {
     int segmentEnd(int i, int s) const { return s + 1 < first[i] + segments[i] ? start[s + 1] : x1[i]; }
 };
 
-// A row's attribute at pixel x = 0 on one side, as every kernel computes it. Static: the AVX2
+// A row's attribute at pixel x = 0 of one triangle, as every kernel computes it. Static: the AVX2
 // kernels' file is built with AVX2, and no copy of it may stand in for the others' (so for
 // every function those kernels share).
 static inline float rowStart(const SpanPlanes& p, float centre, int k) {

@@ -422,7 +422,7 @@ private:
     std::vector<Strip> strips_;
     std::vector<CellCorners> cells_;
     std::vector<uint32_t> clears_;
-    std::vector<std::vector<uint32_t>> bins_;  // per band: triangle ids and clears, in order
+    std::vector<std::vector<uint32_t>> bins_;  // per band: strip ids and clears, in order
 
     std::vector<LitVertex> lit_;
     std::vector<soft::ClipVertex> clipped_;
