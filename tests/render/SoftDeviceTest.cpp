@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 
 #include "MeshFixtures.h"
 #include "platform/render/soft/BandPool.h"
@@ -61,6 +62,20 @@ protected:
         device_->setAlphaOp(0, TextureOp::SelectArg1, TextureArg::Diffuse, TextureArg::Current);
         device_->setAlphaBlend(true);
         device_->setBlend(Blend::One, Blend::One);
+    }
+
+    // One white light from the eye, with a coloured specular highlight.
+    void lightWithSpecular() {
+        render::Light light;
+        light.diffuse = {1, 1, 1, 1};
+        light.specular = {1, 1, 1, 0};
+        light.direction = {0, 0, -1};
+        device_->setLight(0, light);
+        device_->lightEnable(0, true);
+        render::Material material;
+        material.specular = {1, 0.5f, 0.25f, 1};
+        material.power = 2;
+        device_->setMaterial(material);
     }
 
     std::unique_ptr<render::SoftRenderDevice> device_;
@@ -138,16 +153,7 @@ TEST_F(SoftDevice, SimdKernelsDrawThePlainKernelsPixels) {
     ASSERT_TRUE(texture);
     ASSERT_FALSE(render::failed(texture->upload(texels.data())));
     const Mesh mesh = randomMesh(11, 12), grid = randomGrid(3, 13, 9);
-    render::Light light;
-    light.diffuse = {1, 1, 1, 1};
-    light.specular = {1, 1, 1, 0};
-    light.direction = {0, 0, -1};
-    device_->setLight(0, light);
-    device_->lightEnable(0, true);
-    render::Material material;
-    material.specular = {1, 0.5f, 0.25f, 1};
-    material.power = 2;
-    device_->setMaterial(material);
+    lightWithSpecular();
     const render::TexCoordRect rect{0.05f, 0.1f, 0.9f, 0.7f};
     std::vector<soft::SimdLevel> levels{soft::SimdLevel::None, soft::SimdLevel::Sse2};
     if (soft::bestSimdLevel() == soft::SimdLevel::Avx2) levels.push_back(soft::SimdLevel::Avx2);
@@ -183,6 +189,65 @@ TEST_F(SoftDevice, SimdKernelsDrawThePlainKernelsPixels) {
         for (size_t i = 1; i < drawn.size(); ++i)
             EXPECT_TRUE(drawn[i] == drawn[0]) << "level " << i << " differs in state " << key;
     }
+}
+
+// A grid's rows walked across their cells give the pixels of its triangles drawn one by one,
+// to the bit: on every SIMD level, textured and blended over what is there (a pixel drawn
+// twice or missed shows), and added untextured; cells of about the scene's size, and slivers
+// in rows of more cells than one walk takes.
+TEST_F(SoftDevice, AGridDrawnWholeGivesItsTrianglesDrawnOneByOne) {
+    const std::vector<uint32_t> texels = randomTexels(9, 64 * 32);
+    const auto texture = device_->createTexture(64, 32);
+    ASSERT_TRUE(texture);
+    ASSERT_FALSE(render::failed(texture->upload(texels.data())));
+    lightWithSpecular();
+    const render::TexCoordRect rect{0.05f, 0.1f, 0.9f, 0.7f};
+    const auto textured = [&] {
+        device_->setLighting(true);
+        device_->setSpecular(true);
+        device_->setTexture(0, texture.get());
+        device_->setColorOp(0, TextureOp::Modulate, TextureArg::Texture, TextureArg::Current);
+        device_->setAlphaOp(0, TextureOp::Modulate, TextureArg::Texture, TextureArg::Current);
+        device_->setTextureCoverage(&rect);
+        device_->setAddress(0, render::TextureAddress::Wrap, render::TextureAddress::Wrap);
+        device_->setFilters(0, render::TextureFilter::Linear, render::TextureFilter::Linear,
+                            render::TextureFilter::Point);
+        device_->setAlphaBlend(true);
+        device_->setBlend(Blend::SrcAlpha, Blend::InvSrcAlpha);
+    };
+    const auto untextured = [&] {
+        device_->setLighting(false);
+        device_->setTextureCoverage(nullptr);
+        addDiffuse();
+    };
+    const Mesh grids[] = {randomGrid(3, 13, 9), randomGrid(8, 70, 6)};
+    std::vector<soft::SimdLevel> levels{soft::SimdLevel::None};
+    if (soft::bestSimdLevel() >= soft::SimdLevel::Sse2) levels.push_back(soft::SimdLevel::Sse2);
+    if (soft::bestSimdLevel() == soft::SimdLevel::Avx2) levels.push_back(soft::SimdLevel::Avx2);
+    for (const auto& state : {std::function<void()>(textured), std::function<void()>(untextured)})
+        for (const Mesh& grid : grids)
+            for (const soft::SimdLevel level : levels) {
+                soft::setSimdLevel(level);
+                state();
+                const auto frame = [&](bool whole) {
+                    EXPECT_FALSE(render::failed(device_->beginScene()));
+                    device_->clear(0xFF306090);
+                    if (whole) {
+                        draw(grid);
+                    } else {
+                        for (uint32_t t = 0; t < grid.triangles(); ++t)
+                            EXPECT_FALSE(render::failed(device_->drawIndexedTriangleList(grid.vertices.data(),
+                                                                                         uint32_t(grid.vertices.size()),
+                                                                                         &grid.indices[3 * t], 1)));
+                    }
+                    EXPECT_FALSE(render::failed(device_->endScene()));
+                    return pixels();
+                };
+                const std::vector<uint8_t> whole = frame(true), oneByOne = frame(false);
+                size_t differing = 0;
+                for (size_t i = 0; i < whole.size(); ++i) differing += whole[i] != oneByOne[i];
+                EXPECT_EQ(differing, 0u) << grid.triangles() << " triangles, level " << int(level);
+            }
 }
 
 // Drawn into memory the caller owns, rows a pitch apart: 0x00RRGGBB, rows top-down, nothing

@@ -136,13 +136,12 @@ template <bool linear, bool perspective>
 void plainSpan(const ShadeState& state, const SpanRows& rows) {
     for (int i = 0; i < rows.count; ++i) {
         uint32_t* pixels = rows.pixels[i];
-        for (int side = 0; side < 2; ++side) {
-            const SpanPlanes& p = rows.planes[side == 0 ? rows.first[i] : 1 - rows.first[i]];
+        for (int s = rows.first[i]; s < rows.first[i] + rows.segments[i]; ++s) {
+            const SpanPlanes& p = rows.planes[rows.plane[s]];
             float at[kAttributes];
             for (int k = 0; k < kAttributes; ++k) at[k] = rowStart(p, rows.centre[i], k);
             const float qAt = p.qOrigin + p.qDy * rows.centre[i] + p.qDx * 0.5f;
-            const int from = side == 0 ? rows.x0[i] : rows.split[i], to = side == 0 ? rows.split[i] : rows.x1[i];
-            for (int x = from; x < to; ++x) {
+            for (int x = rows.start[s], to = rows.segmentEnd(i, s); x < to; ++x) {
                 const float fx = static_cast<float>(x);
                 float a[kAttributes];
                 const float w = perspective ? 1.0f / (qAt + p.qDx * fx) : 1.0f;

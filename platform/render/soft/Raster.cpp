@@ -16,13 +16,21 @@ int firstCentreFrom(float p) {
     return whole + (static_cast<float>(whole) < from ? 1 : 0);
 }
 
+// Four rows' firstCentreFrom at once (the same arithmetic; a true comparison is -1).
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = int __attribute__((vector_size(16)));
+Ints4 firstCentresFrom(Floats4 p) {
+    const Floats4 from = p - 0.5f;
+    const Ints4 whole = __builtin_convertvector(from, Ints4);
+    return whole - (__builtin_convertvector(whole, Floats4) < from);
+}
+
 // An edge from its upper end (the lower y, then the lower x) down.
 struct Edge {
-    float x0 = 0, y0 = 0, slope = 0;
+    float x0, y0, slope;
     Edge() = default;
     Edge(const ScreenVertex& from, const ScreenVertex& to)
         : x0(from.x), y0(from.y), slope(to.y > from.y ? (to.x - from.x) / (to.y - from.y) : 0.0f) {}
-    float xAt(float y) const { return x0 + (y - y0) * slope; }
 };
 
 bool above(const ScreenVertex* a, const ScreenVertex* b) { return a->y < b->y || (a->y == b->y && a->x < b->x); }
@@ -75,26 +83,57 @@ bool minifies(const Plane& u, const Plane& v) {
     return std::max(alongX, alongY) > 1.0f;
 }
 
-// One triangle made ready: its planes (in the rows given), its kernel and its row walk within
-// a band, rows top <= y < bottom.
+// Rows a triangle's spans are found for at once.
+constexpr int kWalkRows = 8, kMaxTriangles = 2 * kMaxStripCells;
+static_assert(kWalkRows % 4 == 0);
+
+// One triangle made ready: its planes (in the rows given), what picks its kernel, and its
+// row walk within a band, rows top <= y < bottom.
 struct Walk {
     Edge longEdge, upper, lower;
     bool longOnLeft;  // the middle vertex is right of the long edge, which bounds rows on the left
     int top, middle, bottom, width;
-    SpanKernel kernel;
     bool affine, linear, specular;
 
-    // Row y's pixels x0 <= x < x1 (empty when x0 >= x1).
-    void span(int y, int& x0, int& x1) const {
-        // Centres above the middle vertex take the upper short edge.
-        const Edge& shortEdge = y < middle ? upper : lower;
-        const Edge& left = longOnLeft ? longEdge : shortEdge;
-        const Edge& right = longOnLeft ? shortEdge : longEdge;
-        const float centre = static_cast<float>(y) + 0.5f;
-        x0 = std::max(0, firstCentreFrom(left.xAt(centre)));
-        x1 = std::min(width, firstCentreFrom(right.xAt(centre)));
+    // Rows y0 <= y < y0 + kWalkRows: row y's pixels are x0 <= x < x1 (empty when x0 >= x1,
+    // as outside the triangle's rows), four rows at a time. Centres above the middle vertex
+    // take the upper short edge.
+    void spans(int y0, int triangle, int (*x0)[kMaxTriangles], int (*x1)[kMaxTriangles]) const {
+        for (int r = 0; r < kWalkRows; r += 4) {
+            const Ints4 y = y0 + r + Ints4{0, 1, 2, 3};
+            const Ints4 aboveMiddle = y < middle;
+            const Floats4 shortX0 = aboveMiddle ? upper.x0 : lower.x0;
+            const Floats4 shortY0 = aboveMiddle ? upper.y0 : lower.y0;
+            const Floats4 shortSlope = aboveMiddle ? upper.slope : lower.slope;
+            const Floats4 centre = __builtin_convertvector(y, Floats4) + 0.5f;
+            const Floats4 shortX = shortX0 + (centre - shortY0) * shortSlope;
+            const Floats4 longX = longEdge.x0 + (centre - longEdge.y0) * longEdge.slope;
+            const Ints4 from = firstCentresFrom(longOnLeft ? longX : shortX);
+            const Ints4 to = firstCentresFrom(longOnLeft ? shortX : longX);
+            const Ints4 inside = (y >= top) & (y < bottom);
+            const Ints4 left = inside ? (from > 0 ? from : 0) : 0, right = inside ? (to < width ? to : width) : 0;
+            for (int i = 0; i < 4; ++i) {
+                x0[r + i][triangle] = left[i];
+                x1[r + i][triangle] = right[i];
+            }
+        }
     }
 };
+
+// Whether every pixel of an affine triangle samples inside the rectangle: its corners are,
+// by a margin of a texel and a pixel's step each way. A pixel centre inside the triangle
+// interpolates its corners; the planes' rounding, and a centre the edges' rounding lets in
+// just outside, stray by far less than that.
+bool insideCoverage(const TexCoordRect& r, const SpanPlanes& planes, const ScreenVertex& a, const ScreenVertex& b,
+                    const ScreenVertex& c) {
+    const float marginU = 256.0f + std::fabs(planes.dx[kU]) + std::fabs(planes.dy[kU]);
+    const float marginV = 256.0f + std::fabs(planes.dx[kV]) + std::fabs(planes.dy[kV]);
+    const auto inside = [&](const ScreenVertex& p) {
+        const float u = p.attribute[kU], v = p.attribute[kV];
+        return u >= r.u0 + marginU && u < r.u1 - marginU && v >= r.v0 + marginV && v < r.v1 - marginV;
+    };
+    return inside(a) && inside(b) && inside(c);
+}
 
 // Top to bottom (then left to right).
 void sortDown(const ScreenVertex*& v0, const ScreenVertex*& v1, const ScreenVertex*& v2) {
@@ -122,7 +161,7 @@ bool prepare(const ShadeState& state, const ScreenVertex& a, const ScreenVertex&
         return p.attribute[kSpecular0] != 0 || p.attribute[kSpecular1] != 0 || p.attribute[kSpecular2] != 0;
     };
     walk.specular = lit(a) || lit(b) || lit(c);
-    walk.kernel = walk.affine ? state.affine[walk.linear][walk.specular] : state.perspective[walk.linear];
+    planes.insideCoverage = state.coverage && walk.affine && insideCoverage(state.coverageRect, planes, a, b, c);
 
     const ScreenVertex *v0 = &a, *v1 = &b, *v2 = &c;
     sortDown(v0, v1, v2);
@@ -137,35 +176,93 @@ bool prepare(const ShadeState& state, const ScreenVertex& a, const ScreenVertex&
     return true;
 }
 
-// Collects rows for one kernel, handing them over in batches.
+// Collects runs for one kernel, handing them over in batches; a span that starts where the
+// last run of its row ends continues that run.
 struct RowSink {
     const ShadeState& state;
     SpanKernel kernel;
     const BandRect& band;
     SpanRows& rows;
+    // The counts and the last run's row and end, kept here (not in rows, which every store
+    // below could change as far as the compiler knows).
+    int runs = 0, segments = 0;
+    int lastY = -1, lastEnd = -1;
 
-    void add(int y, int x0, int split, int x1, int first) {
-        const int i = rows.count++;
-        rows.pixels[i] = band.pixels + static_cast<ptrdiff_t>(y) * band.pitch;
-        rows.x0[i] = x0;
-        rows.split[i] = split;
-        rows.x1[i] = x1;
-        rows.centre[i] = static_cast<float>(y) + 0.5f;
-        rows.first[i] = static_cast<uint8_t>(first);
-        if (rows.count == SpanRows::kMaxRows) flush();
+    void add(int y, int x0, int x1, int plane) {
+        if (y == lastY && x0 == lastEnd && runs > 0 && segments < SpanRows::kMaxSegments) {
+            ++rows.segments[runs - 1];
+        } else {
+            if (runs == SpanRows::kMaxRuns || segments == SpanRows::kMaxSegments) flush();
+            rows.pixels[runs] = band.pixels + static_cast<ptrdiff_t>(y) * band.pitch;
+            rows.x0[runs] = x0;
+            rows.first[runs] = segments;
+            rows.segments[runs] = 1;
+            rows.centre[runs] = static_cast<float>(y) + 0.5f;
+            ++runs;
+            lastY = y;
+        }
+        rows.x1[runs - 1] = lastEnd = x1;
+        rows.start[segments] = x0;
+        rows.plane[segments] = static_cast<uint16_t>(plane);
+        ++segments;
     }
     void flush() {
-        if (rows.count > 0) kernel(state, rows);
-        rows.count = 0;
+        rows.count = runs;
+        rows.segmentCount = segments;
+        if (runs > 0) kernel(state, rows);
+        runs = segments = 0;
     }
 };
 
-void drawWalk(const ShadeState& state, const Walk& walk, const BandRect& band, SpanRows& rows) {
-    RowSink sink{state, walk.kernel, band, rows};
-    for (int y = walk.top; y < walk.bottom; ++y) {
-        int x0, x1;
-        walk.span(y, x0, x1);
-        if (x0 < x1) sink.add(y, x0, x1, x1, 0);
+// A cell's triangles drawn by one kernel: one (named twice), or two that meet on each row
+// they share.
+struct Piece {
+    int triangle[2];
+    int count;
+    int top, bottom;  // the rows of either
+};
+
+// The kernel family a triangle needs: affine by filter, or with perspective by filter.
+int keyOf(const Walk& walk) { return (walk.affine ? 0 : 2) + (walk.linear ? 1 : 0); }
+
+// Pieces of one kernel family, every row once from the top, left to right along each row.
+void drawPieces(const ShadeState& state, const Walk* walks, const SpanPlanes* planes, const Piece* pieces, int count,
+                const BandRect& band) {
+    const Walk& head = walks[pieces[0].triangle[0]];
+    bool specular = false;
+    int top = band.bottom, bottom = band.top;
+    for (int p = 0; p < count; ++p) {
+        for (int t = 0; t < pieces[p].count; ++t) specular = specular || walks[pieces[p].triangle[t]].specular;
+        top = std::min(top, pieces[p].top);
+        bottom = std::max(bottom, pieces[p].bottom);
+    }
+    SpanRows rows;
+    rows.planes = planes;
+    rows.width = band.width;
+    // A specular kernel draws a triangle without specular as the other kernel would.
+    RowSink sink{state, head.affine ? state.affine[head.linear][specular] : state.perspective[head.linear], band, rows};
+    int x0[kWalkRows][kMaxTriangles], x1[kWalkRows][kMaxTriangles];
+    for (int y0 = top; y0 < bottom; y0 += kWalkRows) {
+        // Only the pieces on these rows (a grid row's cells are offset up and down).
+        for (int p = 0; p < count; ++p)
+            if (pieces[p].top < y0 + kWalkRows && pieces[p].bottom > y0)
+                for (int t = 0; t < pieces[p].count; ++t) {
+                    const int triangle = pieces[p].triangle[t];
+                    walks[triangle].spans(y0, triangle, x0, x1);
+                }
+        for (int r = 0; r < kWalkRows && y0 + r < bottom; ++r)
+            for (int p = 0; p < count; ++p) {
+                const Piece& piece = pieces[p];
+                if (y0 + r < piece.top || y0 + r >= piece.bottom) continue;
+                const int a = piece.triangle[0], b = piece.triangle[1];
+                // The second triangle of a pair first when it lies left of the other on this row
+                // (without branches: which one it is changes from row to row).
+                const bool second = piece.count == 2;
+                const bool swap = second & (x0[r][b] < x1[r][b]) & (x1[r][b] == x0[r][a]) & (x0[r][a] < x1[r][a]);
+                const int left = swap ? b : a, right = swap ? a : b;
+                if (x0[r][left] < x1[r][left]) sink.add(y0 + r, x0[r][left], x1[r][left], left);
+                if (second && x0[r][right] < x1[r][right]) sink.add(y0 + r, x0[r][right], x1[r][right], right);
+            }
     }
     sink.flush();
 }
@@ -176,49 +273,38 @@ RowRange rowsOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex
     return {firstCentreFrom(std::min({a.y, b.y, c.y})), firstCentreFrom(std::max({a.y, b.y, c.y}))};
 }
 
-void rasterise(const ShadeState& state, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-               const BandRect& band) {
-    SpanRows rows;
-    rows.width = band.width;
-    Walk walk;
-    if (prepare(state, a, b, c, band, rows.planes[0], walk)) drawWalk(state, walk, band, rows);
-}
-
-void rasterisePair(const ShadeState& state, const ScreenVertex* const first[3], const ScreenVertex* const second[3],
-                   const BandRect& band) {
-    SpanRows rows;
-    rows.width = band.width;
-    Walk walks[2];
-    const bool drawn[2] = {prepare(state, *first[0], *first[1], *first[2], band, rows.planes[0], walks[0]),
-                           prepare(state, *second[0], *second[1], *second[2], band, rows.planes[1], walks[1])};
-    const Walk &a = walks[0], &b = walks[1];
-    // Together only where one kernel draws both: affine, one filter (a specular kernel draws
-    // a triangle without specular as the other kernel would).
-    if (!drawn[0] || !drawn[1] || !a.affine || !b.affine || a.linear != b.linear) {
-        for (int i = 0; i < 2; ++i)
-            if (drawn[i]) {
-                rows.planes[0] = rows.planes[i];
-                drawWalk(state, walks[i], band, rows);
-            }
-        return;
-    }
-    RowSink sink{state, state.affine[a.linear][a.specular || b.specular], band, rows};
-    const int top = std::min(a.top, b.top), bottom = std::max(a.bottom, b.bottom);
-    for (int y = top; y < bottom; ++y) {
-        int a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-        if (y >= a.top && y < a.bottom) a.span(y, a0, a1);
-        if (y >= b.top && y < b.bottom) b.span(y, b0, b1);
-        const bool hasA = a0 < a1, hasB = b0 < b1;
-        if (hasA && hasB && a1 == b0) {
-            sink.add(y, a0, a1, b1, 0);
-        } else if (hasA && hasB && b1 == a0) {
-            sink.add(y, b0, b1, a1, 1);
-        } else {
-            if (hasA) sink.add(y, a0, a1, a1, 0);
-            if (hasB) sink.add(y, b0, b1, b1, 1);
+void rasteriseStrip(const ShadeState& state, const Cell* cells, int count, const BandRect& band) {
+    SpanPlanes planes[kMaxTriangles];
+    Walk walks[kMaxTriangles];
+    Piece pieces[kMaxTriangles];
+    int keys[kMaxTriangles];
+    int pieceCount = 0;
+    count = std::min(count, kMaxStripCells);
+    for (int c = 0; c < count; ++c) {
+        bool drawn[2] = {false, false};
+        for (int t = 0; t < cells[c].triangles; ++t) {
+            const ScreenVertex* const* v = cells[c].triangle[t];
+            drawn[t] = prepare(state, *v[0], *v[1], *v[2], band, planes[2 * c + t], walks[2 * c + t]);
         }
+        // Together only where one kernel draws both.
+        if (drawn[0] && drawn[1] && keyOf(walks[2 * c]) == keyOf(walks[2 * c + 1])) {
+            keys[pieceCount] = keyOf(walks[2 * c]);
+            const Walk &a = walks[2 * c], &b = walks[2 * c + 1];
+            pieces[pieceCount++] = {{2 * c, 2 * c + 1}, 2, std::min(a.top, b.top), std::max(a.bottom, b.bottom)};
+            continue;
+        }
+        for (int t = 0; t < 2; ++t)
+            if (drawn[t]) {
+                keys[pieceCount] = keyOf(walks[2 * c + t]);
+                pieces[pieceCount++] = {{2 * c + t, 2 * c + t}, 1, walks[2 * c + t].top, walks[2 * c + t].bottom};
+            }
     }
-    sink.flush();
+    for (int p = 0; p < pieceCount;) {
+        int end = p + 1;
+        while (end < pieceCount && keys[end] == keys[p]) ++end;
+        drawPieces(state, walks, planes, pieces + p, end - p, band);
+        p = end;
+    }
 }
 
 }  // namespace platform::render::soft

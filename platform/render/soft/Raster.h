@@ -35,10 +35,16 @@ struct RowRange {
 };
 RowRange rowsOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
 
-void rasterise(const ShadeState& state, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-               const BandRect& band);
-// Two triangles of one draw that share an edge, with the pixels each would draw on its own.
-void rasterisePair(const ShadeState& state, const ScreenVertex* const first[3], const ScreenVertex* const second[3],
-                   const BandRect& band);
+// One triangle, or two sharing an edge (a grid's cell).
+struct Cell {
+    const ScreenVertex* triangle[2][3];
+    int triangles = 1;
+};
+inline constexpr int kMaxStripCells = 64;
+
+// Cells of one draw in order, drawn with the pixels each triangle would draw on its own;
+// where each shares an edge with the next (a grid's row), a row is walked once across them
+// all. Takes up to kMaxStripCells.
+void rasteriseStrip(const ShadeState& state, const Cell* cells, int count, const BandRect& band);
 
 }  // namespace platform::render::soft

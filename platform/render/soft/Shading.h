@@ -1,5 +1,5 @@
-// What the rasteriser hands the span kernels: a draw's resolved stage 0 state, and one row
-// of a triangle with its attributes as planes over the row.
+// What the rasteriser hands the span kernels: a draw's resolved stage 0 state, and runs of
+// rows across a strip's triangles with their attributes as planes over the screen.
 //
 // Every kernel follows the integer rules below, which are the device's definition of a
 // pixel (the SIMD kernels give the plain one's result bit for bit):
@@ -53,29 +53,38 @@ enum Attribute : int {
 struct ShadeState;
 
 // The planes of one triangle: attribute k (or attribute / w) at pixel centre (X, Y) is
-// origin[k] + dx[k] X + dy[k] Y; 1 / w (q) likewise.
+// origin[k] + dx[k] X + dy[k] Y; 1 / w (q) likewise. Left unset until a triangle's are made
+// (the rasteriser keeps a strip's worth on its stack).
 struct SpanPlanes {
     float origin[kAttributes], dx[kAttributes], dy[kAttributes];
-    float qOrigin = 1, qDx = 0, qDy = 0;
+    float qOrigin, qDx, qDy;
+    // Affine, and every pixel's texture coordinates inside the coverage rectangle (a kernel
+    // may then leave its test out); false without coverage.
+    bool insideCoverage;
 };
 
-// Rows of one triangle or of two sharing an edge (a grid's cell), which then meet on each
-// row: row i is pixels x0[i] <= x < x1[i] of the row starting at pixels[i], whose centre line
-// is at `centre[i]`; those left of split[i] take planes[first[i]], the rest the other's. One
-// kernel call then fills groups across both triangles. Attribute k at pixel x of row i is
-// at + dx[k] * x with at = origin[k] + dy[k] * centre[i] + dx[k] * 0.5 of that pixel's planes.
+// Runs of pixels from the triangles of one strip (a triangle, a grid's cell, or cells side by
+// side): run i is pixels x0[i] <= x < x1[i] of the row starting at pixels[i], whose centre line
+// is at centre[i], cut into segments first[i] ... first[i] + segments[i] - 1 in order. Segment
+// s starts at pixel start[s] (the first at x0[i]), ends where the next starts (the last at
+// x1[i]) and takes planes[plane[s]]. One kernel call then fills groups across every triangle
+// of the run. Attribute k at pixel x of a segment is at + dx[k] * x with at = origin[k] +
+// dy[k] * centre[i] + dx[k] * 0.5 of its planes.
 struct SpanRows {
-    static constexpr int kMaxRows = 32;
-    SpanPlanes planes[2];
+    static constexpr int kMaxRuns = 32, kMaxSegments = 256;
+    const SpanPlanes* planes = nullptr;
     int width = 0;  // of the rows in memory
-    int count = 0;
-    uint32_t* pixels[kMaxRows];
-    int x0[kMaxRows], split[kMaxRows], x1[kMaxRows];
-    float centre[kMaxRows];
-    uint8_t first[kMaxRows];
+    int count = 0, segmentCount = 0;
+    uint32_t* pixels[kMaxRuns];
+    int x0[kMaxRuns], x1[kMaxRuns], first[kMaxRuns], segments[kMaxRuns];
+    float centre[kMaxRuns];
+    int start[kMaxSegments];
+    uint16_t plane[kMaxSegments];
+    // Where segment s of run i ends.
+    int segmentEnd(int i, int s) const { return s + 1 < first[i] + segments[i] ? start[s + 1] : x1[i]; }
 };
 
-// A row's attribute at pixel x = 0 on one side, as every kernel computes it. Static: the AVX2
+// A row's attribute at pixel x = 0 of one triangle, as every kernel computes it. Static: the AVX2
 // kernels' file is built with AVX2, and no copy of it may stand in for the others' (so for
 // every function those kernels share).
 static inline float rowStart(const SpanPlanes& p, float centre, int k) {

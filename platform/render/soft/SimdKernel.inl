@@ -41,15 +41,20 @@ struct OnePlane {
     }
 };
 
-// A group crossing from one triangle to the other: lanes in `right` take the right planes.
+// A group crossing from one triangle to others: lanes in from[j] (and after) take planes j,
+// the first the rest. A group meets at most one triangle per lane.
 template <class V>
-struct TwoPlanes {
-    const float *atLeft, *dxLeft, *atRight, *dxRight;
-    typename V::I right;
+struct ManyPlanes {
+    const float *at[V::N], *dx[V::N];
+    typename V::I from[V::N];
+    int count = 0;
     typename V::F operator()(int k, typename V::F x) const {
-        const typename V::F at = V::fselect(right, V::fset(atRight[k]), V::fset(atLeft[k]));
-        const typename V::F dx = V::fselect(right, V::fset(dxRight[k]), V::fset(dxLeft[k]));
-        return V::fadd(at, V::fmul(dx, x));
+        typename V::F a = V::fset(at[0][k]), d = V::fset(dx[0][k]);
+        for (int j = 1; j < count; ++j) {
+            a = V::fselect(from[j], V::fset(at[j][k]), a);
+            d = V::fselect(from[j], V::fset(dx[j][k]), d);
+        }
+        return V::fadd(a, V::fmul(d, x));
     }
 };
 
@@ -63,11 +68,12 @@ typename V::F lanesOf() {
 }
 
 // One group of up to V::N pixels of a row, x <= pixel < x + n. A quarter group (where V has
-// them) is up to V::N / 2 pixels in the lanes of one half, so only that half is shaded.
+// them) is up to V::N / 2 pixels in the lanes of one half, so only that half is shaded. With
+// coverage, `test` false skips the test for a group whose triangles lie inside the rectangle.
 template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverage, bool blend, bool quarter,
           class Planes>
 [[gnu::always_inline]] inline void drawGroup(const ShadeState& s, const Planes& planes, uint32_t* const pixelsOfRow,
-                                             const int x, const int n, const int width) {
+                                             const int x, const int n, const int width, const bool test) {
     using I = typename V::I;
     using F = typename V::F;
     using Q = typename V::Narrow;  // a quarter group's pixels in memory order
@@ -88,7 +94,7 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
     const auto attribute = [&](int k) { return planes(k, fx); };
     const F u = attribute(kU), v = attribute(kV);
     I keep = V::flt(lanesOf<V, quarter>(), V::fset(static_cast<float>(n)));
-    if constexpr (coverage) {
+    if (coverage && test) {
         const TexCoordRect& r = s.coverageRect;
         keep = V::andBits(keep, V::andBits(V::andBits(V::fge(u, V::fset(r.u0)), V::fge(v, V::fset(r.v0))),
                                            V::andBits(V::flt(u, V::fset(r.u1)), V::flt(v, V::fset(r.v1)))));
@@ -199,32 +205,33 @@ template <class Wide, class Narrow, bool select, AlphaMode alphaMode, bool specu
                               : diffuseAlphaRead ? kDiffuse3 + 1
                               : diffuseRead      ? kDiffuse2 + 1
                                                  : kV + 1;
+    float at[SpanRows::kMaxSegments][kAttributes];
     for (int i = 0; i < rows.count; ++i) {
-        const SpanPlanes &left = rows.planes[rows.first[i]], &right = rows.planes[1 - rows.first[i]];
-        const int split = rows.split[i], x1 = rows.x1[i];
-        const float centre = rows.centre[i];
-        float atLeft[kAttributes], atRight[kAttributes];
-        for (int k = 0; k < readCount; ++k) atLeft[k] = rowStart(left, centre, k);
-        if (split < x1)
-            for (int k = 0; k < readCount; ++k) atRight[k] = rowStart(right, centre, k);
+        const int first = rows.first[i], last = first + rows.segments[i], x1 = rows.x1[i];
+        for (int s = first; s < last; ++s)
+            for (int k = 0; k < readCount; ++k) at[s][k] = rowStart(rows.planes[rows.plane[s]], rows.centre[i], k);
+        int current = first;  // the segment of the group's first pixel, which ends at currentEnd
+        int currentEnd = rows.segmentEnd(i, current);
         // The group's lanes x <= pixel < x + used, from the planes they lie in.
         const auto group = [&]<class G, bool quarterGroup>(int x, int used) {
-            if (x + used <= split)
-                drawGroup<G, select, alphaMode, specular, coverage, blend, quarterGroup>(state,
-                                                                                         OnePlane<G>{atLeft, left.dx},
-                                                                                         rows.pixels[i], x, used,
-                                                                                         width);
-            else if (x >= split)
-                drawGroup<G, select, alphaMode, specular, coverage, blend, quarterGroup>(state,
-                                                                                         OnePlane<G>{atRight, right.dx},
-                                                                                         rows.pixels[i], x, used,
-                                                                                         width);
-            else
+            while (currentEnd <= x) currentEnd = rows.segmentEnd(i, ++current);
+            const SpanPlanes& head = rows.planes[rows.plane[current]];
+            if (currentEnd >= x + used) {
                 drawGroup<G, select, alphaMode, specular, coverage, blend, quarterGroup>(
-                    state,
-                    TwoPlanes<G>{atLeft, left.dx, atRight, right.dx,
-                                 G::fge(lanesOf<G, quarterGroup>(), G::fset(float(split - x)))},
-                    rows.pixels[i], x, used, width);
+                    state, OnePlane<G>{at[current], head.dx}, rows.pixels[i], x, used, width, !head.insideCoverage);
+                return;
+            }
+            ManyPlanes<G> planes;
+            bool test = false;
+            for (int s = current; s < last && rows.start[s] < x + used; ++s, ++planes.count) {
+                const SpanPlanes& segment = rows.planes[rows.plane[s]];
+                planes.at[planes.count] = at[s];
+                planes.dx[planes.count] = segment.dx;
+                planes.from[planes.count] = G::fge(lanesOf<G, quarterGroup>(), G::fset(float(rows.start[s] - x)));
+                test = test || !segment.insideCoverage;
+            }
+            drawGroup<G, select, alphaMode, specular, coverage, blend, quarterGroup>(state, planes, rows.pixels[i], x,
+                                                                                     used, width, test);
         };
         for (int x = rows.x0[i]; x < x1;) {
             const int n = x1 - x;

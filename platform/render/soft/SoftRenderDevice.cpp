@@ -3,6 +3,7 @@
 #include "platform/render/soft/SoftRenderDevice.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -54,12 +55,17 @@ private:
     std::vector<uint32_t> framed_[4];  // by address modes u, v
 };
 
-// One triangle, or two sharing an edge (paired: drawn together, see rasterisePair).
-struct Triangle {
-    uint32_t vertex[3];
-    uint32_t draw;
-    uint32_t second[3] = {};
-    bool paired = false;
+// One triangle, or two sharing an edge (a grid's cell): their screen vertices.
+struct CellCorners {
+    uint32_t vertex[2][3];
+    int triangles = 1;
+};
+
+// Cells of one draw drawn together, cells_[firstCell ...] (see rasteriseStrip); rows
+// top <= y < bottom of the screen.
+struct Strip {
+    uint32_t draw, firstCell, cells;
+    int top, bottom;
 };
 
 // Whether two triangles share an edge: two of their corners.
@@ -175,31 +181,41 @@ public:
         const soft::TexelScale scale = soft::texelScaleOf(state.texWidth, state.texHeight);
         const auto base = static_cast<uint32_t>(screen_.size());
         clipped_.resize(vertexCount);
+        inside_.resize(vertexCount);
         screen_.resize(base + vertexCount);
         for (uint32_t i = 0; i < vertexCount; ++i) {
             clipped_[i] = soft::clipVertexOf(lit_[i], transform, scale);
+            inside_[i] = soft::inside(clipped_[i]);
             screen_[base + i] = soft::project(clipped_[i], viewport());
         }
         const auto unclipped = [&](const uint16_t* index) {
-            return soft::inside(clipped_[index[0]]) && soft::inside(clipped_[index[1]]) &&
-                   soft::inside(clipped_[index[2]]);
+            return inside_[index[0]] && inside_[index[1]] && inside_[index[2]];
         };
+        const auto corners = [&](const uint16_t* index) {
+            return std::array<uint32_t, 3>{base + index[0], base + index[1], base + index[2]};
+        };
+        const uint16_t* lastPair = nullptr;  // the last cell of the open strip, if any
         for (uint32_t t = 0; t < triangleCount; ++t) {
             const uint16_t* index = indices + 3 * t;
-            const Triangle triangle{{base + index[0], base + index[1], base + index[2]}, draw};
             if (!unclipped(index)) {
                 const soft::ClipVertex* corner[3] = {&clipped_[index[0]], &clipped_[index[1]], &clipped_[index[2]]};
                 addClipped(corner, draw);
+                lastPair = nullptr;
                 continue;
             }
-            // A grid's cell comes as two triangles in a row.
+            // A grid's cell comes as two triangles in a row, and a grid row's cells one after the
+            // other, each sharing an edge with the one before.
             const uint16_t* next = index + 3;
             if (t + 1 < triangleCount && shareEdge(index, next) && unclipped(next)) {
-                addPair(triangle, {{base + next[0], base + next[1], base + next[2]}, draw});
+                const bool continues = lastPair != nullptr &&
+                                       (shareEdge(lastPair, index) || shareEdge(lastPair, next) ||
+                                        shareEdge(lastPair + 3, index) || shareEdge(lastPair + 3, next));
+                lastPair = addPair(corners(index), corners(next), draw, continues) ? index : nullptr;
                 ++t;
                 continue;
             }
-            addTriangle(triangle);
+            addTriangle(corners(index), draw);
+            lastPair = nullptr;
         }
         pending_ = true;
         return kOk;
@@ -236,7 +252,8 @@ public:
         for (std::vector<uint32_t>& bin : bins_) bin.clear();
         draws_.clear();
         screen_.clear();
-        triangles_.clear();
+        strips_.clear();
+        cells_.clear();
         clears_.clear();
         pending_ = false;
         ++batch_;
@@ -279,36 +296,59 @@ private:
         return cull_ == Cull::Clockwise ? area > 0 : area < 0;
     }
 
-    void addTriangle(const Triangle& triangle) {
-        const ScreenVertex& a = screen_[triangle.vertex[0]];
-        const ScreenVertex& b = screen_[triangle.vertex[1]];
-        const ScreenVertex& c = screen_[triangle.vertex[2]];
-        if (!triangle.paired && culled(a, b, c)) return;
-        soft::RowRange rows = soft::rowsOf(a, b, c);
-        if (triangle.paired) {
-            const soft::RowRange more =
-                soft::rowsOf(screen_[triangle.second[0]], screen_[triangle.second[1]], screen_[triangle.second[2]]);
+    bool culled(const std::array<uint32_t, 3>& t) const { return culled(screen_[t[0]], screen_[t[1]], screen_[t[2]]); }
+
+    void addTriangle(const std::array<uint32_t, 3>& triangle, uint32_t draw) {
+        if (culled(triangle)) return;
+        CellCorners cell;
+        std::copy(triangle.begin(), triangle.end(), cell.vertex[0]);
+        addCell(cell, draw, false);
+    }
+
+    // True when drawn as a cell (which a next cell may then continue).
+    bool addPair(const std::array<uint32_t, 3>& first, const std::array<uint32_t, 3>& second, uint32_t draw,
+                 bool continues) {
+        if (culled(first) || culled(second)) {
+            addTriangle(first, draw);
+            addTriangle(second, draw);
+            return false;
+        }
+        CellCorners cell;
+        cell.triangles = 2;
+        std::copy(first.begin(), first.end(), cell.vertex[0]);
+        std::copy(second.begin(), second.end(), cell.vertex[1]);
+        return addCell(cell, draw, continues);
+    }
+
+    // Binned as a strip of its own, or at the end of the last strip when it continues it; false
+    // when off screen.
+    bool addCell(const CellCorners& cell, uint32_t draw, bool continues) {
+        soft::RowRange rows{INT32_MAX, INT32_MIN};
+        for (int t = 0; t < cell.triangles; ++t) {
+            const uint32_t* v = cell.vertex[t];
+            const soft::RowRange more = soft::rowsOf(screen_[v[0]], screen_[v[1]], screen_[v[2]]);
             rows = {std::min(rows.top, more.top), std::max(rows.bottom, more.bottom)};
         }
         const int top = std::max(rows.top, 0), bottom = std::min(rows.bottom, size_.backBufferHeight);
-        if (top >= bottom) return;
-        const auto id = static_cast<uint32_t>(triangles_.size());
-        triangles_.push_back(triangle);
-        for (int band = top / bandRows_; band <= (bottom - 1) / bandRows_; ++band) bins_[size_t(band)].push_back(id);
-    }
-
-    void addPair(Triangle first, const Triangle& second) {
-        const auto culledOne = [&](const Triangle& t) {
-            return culled(screen_[t.vertex[0]], screen_[t.vertex[1]], screen_[t.vertex[2]]);
-        };
-        if (culledOne(first) || culledOne(second)) {
-            addTriangle(first);
-            addTriangle(second);
-            return;
+        if (top >= bottom) return false;
+        cells_.push_back(cell);
+        if (continues && !strips_.empty() && strips_.back().draw == draw &&
+            strips_.back().cells < uint32_t(soft::kMaxStripCells)) {
+            Strip& strip = strips_.back();
+            ++strip.cells;
+            // Only bands the strip did not reach yet take it; it is the last entry of the others.
+            const auto id = static_cast<uint32_t>(strips_.size() - 1);
+            for (int band = top / bandRows_; band <= (bottom - 1) / bandRows_; ++band)
+                if (band < strip.top / bandRows_ || band > (strip.bottom - 1) / bandRows_)
+                    bins_[size_t(band)].push_back(id);
+            strip.top = std::min(strip.top, top);
+            strip.bottom = std::max(strip.bottom, bottom);
+            return true;
         }
-        for (int i = 0; i < 3; ++i) first.second[i] = second.vertex[i];
-        first.paired = true;
-        addTriangle(first);
+        const auto id = static_cast<uint32_t>(strips_.size());
+        strips_.push_back({draw, static_cast<uint32_t>(cells_.size() - 1), 1, top, bottom});
+        for (int band = top / bandRows_; band <= (bottom - 1) / bandRows_; ++band) bins_[size_t(band)].push_back(id);
+        return true;
     }
 
     void addClipped(const soft::ClipVertex* const corner[3], uint32_t draw) {
@@ -318,7 +358,7 @@ private:
         const auto first = static_cast<uint32_t>(screen_.size());
         for (int i = 0; i < polygon.count; ++i) screen_.push_back(soft::project(polygon.vertex[i], viewport()));
         for (int i = 2; i < polygon.count; ++i)
-            addTriangle({{first, first + uint32_t(i) - 1, first + uint32_t(i)}, draw});
+            addTriangle({first, first + uint32_t(i) - 1, first + uint32_t(i)}, draw);
     }
 
     // Rows top <= y < bottom of the surface drawn into, clipped to it.
@@ -348,14 +388,15 @@ private:
                     std::fill_n(rect.pixels + y * rect.pitch, rect.width, colour);
                 continue;
             }
-            const Triangle& t = triangles_[entry];
-            if (t.paired) {
-                const ScreenVertex* first[3] = {&screen_[t.vertex[0]], &screen_[t.vertex[1]], &screen_[t.vertex[2]]};
-                const ScreenVertex* second[3] = {&screen_[t.second[0]], &screen_[t.second[1]], &screen_[t.second[2]]};
-                soft::rasterisePair(draws_[t.draw], first, second, rect);
-            } else {
-                soft::rasterise(draws_[t.draw], screen_[t.vertex[0]], screen_[t.vertex[1]], screen_[t.vertex[2]], rect);
+            const Strip& strip = strips_[entry];
+            soft::Cell cells[soft::kMaxStripCells];
+            for (uint32_t c = 0; c < strip.cells; ++c) {
+                const CellCorners& corners = cells_[strip.firstCell + c];
+                cells[c].triangles = corners.triangles;
+                for (int t = 0; t < corners.triangles; ++t)
+                    for (int i = 0; i < 3; ++i) cells[c].triangle[t][i] = &screen_[corners.vertex[t][i]];
             }
+            soft::rasteriseStrip(draws_[strip.draw], cells, static_cast<int>(strip.cells), rect);
         }
     }
 
@@ -378,12 +419,14 @@ private:
     int bandRows_ = kMinBandRows;
     std::vector<ShadeState> draws_;
     std::vector<ScreenVertex> screen_;
-    std::vector<Triangle> triangles_;
+    std::vector<Strip> strips_;
+    std::vector<CellCorners> cells_;
     std::vector<uint32_t> clears_;
-    std::vector<std::vector<uint32_t>> bins_;  // per band: triangle ids and clears, in order
+    std::vector<std::vector<uint32_t>> bins_;  // per band: strip ids and clears, in order
 
     std::vector<LitVertex> lit_;
     std::vector<soft::ClipVertex> clipped_;
+    std::vector<uint8_t> inside_;  // whether clipped_[i] is inside the volume
 };
 
 SoftTexture::~SoftTexture() {
