@@ -3,8 +3,9 @@
 // EventBuffer into a looping sound buffer, keeping it all but a block full ahead of the play
 // cursor (the buffer state machine below): a full ring sleeps until the ring's position
 // notification says the cursor has brought it down to the refill mark, then takes a run of
-// blocks, so the thread wakes about once every two device periods. It turns the in-band events into the song's format, elapsed-time reports (one per block
-// the output takes) and the end of the song. A song ends when its last sample has been played:
+// blocks, so the thread wakes about once every two device periods. It turns the in-band events
+// into the song's format, elapsed-time reports (one per block the output takes) and the end of
+// the song. A song ends when its last sample has been played:
 // after the final block the thread waits for the play cursor to pass what is queued.
 // The player may queue the next song's stages while one plays (QueueNext): they read and decode
 // ahead, and when the song's blocks are all written and the next one has the same format, its
