@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,6 +40,8 @@
 #include "MusicTestSupport.h"
 #include "music/MusicFrontEnd.h"
 #include "music/core/Semaphore.h"
+#include "music/decode/MpegDecodeStage.h"
+#include "music/output/SoundCardOutput.h"
 #include "music/player/Player.h"
 #include "platform/sound/SdlSoundDevice.h"
 
@@ -50,10 +53,9 @@ namespace {
 
 constexpr double kMostRatio = 1.5;
 constexpr double kFloorSeconds = 10;
-// The decode stage's defaults: a 512 KiB block buffer, refilled once the output has it down to
-// a fifth.
-constexpr uint32_t kStageBufferBytes = 512 * 1024;
-constexpr double kRefillShare = 0.8;
+// The decode stage's block buffer by default, and the share of it a refill decodes.
+constexpr uint32_t kStageBufferBytes = MpegDecodeStage::kDefaultOutputKiB * 1024;
+constexpr double kRefillShare = 1 - SoundCardOutput::kDecoderRefillPercent / 100.0;
 
 double Argument(int argc, char** argv, const char* name, double fallback) {
     const size_t length = strlen(name);
@@ -72,10 +74,11 @@ double ProcessCpuSeconds() {
     return CpuSeconds(usage);
 }
 
+// Unlike the thread's rusage, this clock counts the slice the thread is running in.
 double ThisThreadCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return CpuSeconds(usage);
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // CPU seconds of `mpg123 -q -w /dev/null song`, -1 when it did not run cleanly.
@@ -90,7 +93,8 @@ double PeerCpuSeconds(const std::string& song) {
 }
 
 // A child process that reads its input to the end; it writes the byte count to the pipe it
-// returns the reading end of. Made while the process has no other thread.
+// returns the reading end of. The child only opens, reads, writes and sleeps, which is safe
+// after a fork from a process with threads.
 struct Counter {
     pid_t pid = -1;
     int result = -1;

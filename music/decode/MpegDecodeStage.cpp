@@ -25,7 +25,6 @@ constexpr char kWriteFailedText[] = "Cannot write audio data to output buffer.";
 constexpr int kFrequencyLimit = 24000;
 constexpr int32_t kDefaultPriority = 5;
 constexpr int32_t kRefillPercent = 50;
-constexpr int32_t kDefaultOutputKiB = 512;
 constexpr int32_t kMinimumOutputKiB = 64;
 constexpr int32_t kMaximumOutputKiB = 16384;
 }  // namespace

@@ -37,6 +37,8 @@ public:
     static constexpr uint32_t kHeadWindow = 4323;
     static constexpr uint32_t kFrameWindow = 1441;
     static constexpr int kHeadAttempts = 32;
+    // The block buffer's size without an "OutputBufferSize" preference.
+    static constexpr int32_t kDefaultOutputKiB = 512;
 
     explicit MpegDecodeStage(EngineContext* context);
     ~MpegDecodeStage() override;

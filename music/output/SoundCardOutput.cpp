@@ -34,8 +34,6 @@ constexpr auto kShortestRefillWait = std::chrono::milliseconds(180);
 // that holds the end has been taken.
 constexpr auto kPlayOutPoll = std::chrono::milliseconds(5);
 constexpr int32_t kDefaultPriority = 5;
-// The decoder is woken for long runs: one that wakes often decodes each frame on a cold core.
-constexpr int32_t kRefillPercent = 20;
 // After the last sample passed the play cursor the buffer plays this much of the silence behind
 // it, so the device's own pipeline has handed the last sample on too.
 constexpr uint32_t kTailBlocks = 2;
@@ -664,7 +662,7 @@ SoundCardOutput::Turn SoundCardOutput::PlayBlock() {
     if (paused_ || exit_) return Turn::Again;
     if (WriteBlock(blockBytes_) == kError_Interrupt) return Turn::End;
     // The decoder refills in bursts: a wake for every block would cost a thread switch each.
-    if (decodeStage_ && Events()->GetBufferPercentage() < kRefillPercent) decodeStage_->Wake();
+    if (decodeStage_ && Events()->GetBufferPercentage() < kDecoderRefillPercent) decodeStage_->Wake();
     ReportBufferStatus();
     return Turn::Again;
 }

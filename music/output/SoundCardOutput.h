@@ -93,6 +93,9 @@ public:
     // refill mark is kRefillBlocks, or more of each for a device whose period needs it.
     static constexpr uint32_t kBufferBlocks = 32, kHighBlocks = 31, kRefillBlocks = 18, kLowBlocks = 1,
                               kStartBlocks = 3;
+    // The decoder is woken for a refill once its block buffer is down to this share, so it
+    // decodes in long runs: one that wakes often decodes each frame on a cold core.
+    static constexpr int32_t kDecoderRefillPercent = 20;
 
 private:
     // What a turn of the output thread's loop leads to.
