@@ -58,6 +58,19 @@ struct ManyPlanes {
     }
 };
 
+// rowStart of attributes 0 ... count - 1 (at least) into at, V::N attributes a step with the
+// same arithmetic lane by lane where more than half a step is used: a row's segments each
+// need theirs.
+template <class V, int count>
+void rowStarts(const SpanPlanes& p, float centre, float* at) {
+    int k = 0;
+    for (; 2 * (count - k) > V::N && k + V::N <= kAttributes; k += V::N) {
+        const typename V::F fromOrigin = V::fadd(V::fload(p.origin + k), V::fmul(V::fload(p.dy + k), V::fset(centre)));
+        V::fstore(at + k, V::fadd(fromOrigin, V::fmul(V::fload(p.dx + k), V::fset(0.5f))));
+    }
+    for (; k < count; ++k) at[k] = rowStart(p, centre, k);
+}
+
 // Each lane's pixel from the group's first: in order, or a quarter group's (see below).
 template <class V, bool quarter>
 typename V::F lanesOf() {
@@ -209,7 +222,7 @@ template <class Wide, class Narrow, bool select, AlphaMode alphaMode, bool specu
     for (int i = 0; i < rows.count; ++i) {
         const int first = rows.first[i], last = first + rows.segments[i], x1 = rows.x1[i];
         for (int s = first; s < last; ++s)
-            for (int k = 0; k < readCount; ++k) at[s][k] = rowStart(rows.planes[rows.plane[s]], rows.centre[i], k);
+            rowStarts<Wide, readCount>(rows.planes[rows.plane[s]], rows.centre[i], at[s]);
         int current = first;  // the segment of the group's first pixel, which ends at currentEnd
         int currentEnd = rows.segmentEnd(i, current);
         // The group's lanes x <= pixel < x + used, from the planes they lie in.

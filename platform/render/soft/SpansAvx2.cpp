@@ -21,6 +21,8 @@ struct Avx2 {
     using Narrow = Sse2;
 
     static F fset(float v) { return _mm256_set1_ps(v); }
+    static F fload(const float* p) { return _mm256_loadu_ps(p); }
+    static void fstore(float* p, F v) { _mm256_storeu_ps(p, v); }
     static F fadd(F a, F b) { return _mm256_add_ps(a, b); }
     static F fsub(F a, F b) { return _mm256_sub_ps(a, b); }
     static F fmul(F a, F b) { return _mm256_mul_ps(a, b); }

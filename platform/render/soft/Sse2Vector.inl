@@ -9,6 +9,8 @@ struct Sse2 {
     using Narrow = Sse2;
 
     static F fset(float v) { return _mm_set1_ps(v); }
+    static F fload(const float* p) { return _mm_loadu_ps(p); }
+    static void fstore(float* p, F v) { _mm_storeu_ps(p, v); }
     static F fadd(F a, F b) { return _mm_add_ps(a, b); }
     static F fsub(F a, F b) { return _mm_sub_ps(a, b); }
     static F fmul(F a, F b) { return _mm_mul_ps(a, b); }
