@@ -215,12 +215,29 @@ struct RowSink {
 };
 
 // A cell's triangles drawn by one kernel: one (named twice), or two that meet on each row
-// they share.
+// they share, the one left of their shared edge first.
 struct Piece {
     int triangle[2];
     int count;
     int top, bottom;  // the rows of either
 };
+
+// Whether a cell's first triangle lies left of the edge it shares with the second, so on
+// every row both cover its pixels come first: its corner off that edge is left of the edge's
+// line. False also when they share no edge (the order then only joins fewer runs).
+bool firstLeftOfSharedEdge(const Cell& cell) {
+    const ScreenVertex* const* t = cell.triangle[0];
+    const auto shared = [&](const ScreenVertex* v) {
+        return v == cell.triangle[1][0] || v == cell.triangle[1][1] || v == cell.triangle[1][2];
+    };
+    for (int off = 0; off < 3; ++off) {
+        const ScreenVertex *p = t[off], *upper = t[(off + 1) % 3], *lower = t[(off + 2) % 3];
+        if (shared(p) || !shared(upper) || !shared(lower)) continue;
+        if (above(lower, upper)) std::swap(upper, lower);
+        return (lower->x - upper->x) * (p->y - upper->y) - (lower->y - upper->y) * (p->x - upper->x) > 0;
+    }
+    return false;
+}
 
 // The kernel family a triangle needs: affine by filter, or with perspective by filter.
 int keyOf(const Walk& walk) { return (walk.affine ? 0 : 2) + (walk.linear ? 1 : 0); }
@@ -254,14 +271,9 @@ void drawPieces(const ShadeState& state, const Walk* walks, const SpanPlanes* pl
             for (int p = 0; p < count; ++p) {
                 const Piece& piece = pieces[p];
                 if (y0 + r < piece.top || y0 + r >= piece.bottom) continue;
-                const int a = piece.triangle[0], b = piece.triangle[1];
-                // The second triangle of a pair first when it lies left of the other on this row
-                // (without branches: which one it is changes from row to row).
-                const bool second = piece.count == 2;
-                const bool swap = second & (x0[r][b] < x1[r][b]) & (x1[r][b] == x0[r][a]) & (x0[r][a] < x1[r][a]);
-                const int left = swap ? b : a, right = swap ? a : b;
+                const int left = piece.triangle[0], right = piece.triangle[1];
                 if (x0[r][left] < x1[r][left]) sink.add(y0 + r, x0[r][left], x1[r][left], left);
-                if (second && x0[r][right] < x1[r][right]) sink.add(y0 + r, x0[r][right], x1[r][right], right);
+                if (piece.count == 2 && x0[r][right] < x1[r][right]) sink.add(y0 + r, x0[r][right], x1[r][right], right);
             }
     }
     sink.flush();
@@ -290,7 +302,9 @@ void rasteriseStrip(const ShadeState& state, const Cell* cells, int count, const
         if (drawn[0] && drawn[1] && keyOf(walks[2 * c]) == keyOf(walks[2 * c + 1])) {
             keys[pieceCount] = keyOf(walks[2 * c]);
             const Walk &a = walks[2 * c], &b = walks[2 * c + 1];
-            pieces[pieceCount++] = {{2 * c, 2 * c + 1}, 2, std::min(a.top, b.top), std::max(a.bottom, b.bottom)};
+            const int first = firstLeftOfSharedEdge(cells[c]) ? 0 : 1;
+            pieces[pieceCount++] = {{2 * c + first, 2 * c + 1 - first}, 2, std::min(a.top, b.top),
+                                    std::max(a.bottom, b.bottom)};
             continue;
         }
         for (int t = 0; t < 2; ++t)
