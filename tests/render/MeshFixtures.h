@@ -1,6 +1,7 @@
 // Small random meshes and textures the render tests draw on either device.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -53,8 +54,9 @@ inline Mesh randomMesh(uint32_t seed, int triangles, bool deep = false) {
 }
 
 // A grid of cells, each two triangles in a row sharing its diagonal, as the scene draws the
-// water: inner points moved about by up to a third of a cell, colours random per point.
-inline Mesh randomGrid(uint32_t seed, int columns, int rows) {
+// water: inner points moved about by up to a third of a cell, colours random per point. A
+// cell's upper right triangle comes first, or with lowerFirst its lower left one.
+inline Mesh randomGrid(uint32_t seed, int columns, int rows, bool lowerFirst = false) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> shift(-0.33f, 0.33f), unit(-1.0f, 1.0f);
     Mesh mesh;
@@ -79,8 +81,10 @@ inline Mesh randomGrid(uint32_t seed, int columns, int rows) {
         for (int k = 0; k < columns; ++k) {
             const auto e = static_cast<uint16_t>(r * (columns + 1) + k);
             const auto below = static_cast<uint16_t>(e + columns + 1);
-            mesh.indices.insert(mesh.indices.end(),
-                                {e, uint16_t(below + 1), uint16_t(e + 1), e, below, uint16_t(below + 1)});
+            const std::array<uint16_t, 3> upper{e, uint16_t(below + 1), uint16_t(e + 1)},
+                lower{e, below, uint16_t(below + 1)};
+            for (const auto& triangle : {lowerFirst ? lower : upper, lowerFirst ? upper : lower})
+                mesh.indices.insert(mesh.indices.end(), triangle.begin(), triangle.end());
         }
     return mesh;
 }

@@ -193,8 +193,8 @@ TEST_F(SoftDevice, SimdKernelsDrawThePlainKernelsPixels) {
 
 // A grid's rows walked across their cells give the pixels of its triangles drawn one by one,
 // to the bit: on every SIMD level, textured and blended over what is there (a pixel drawn
-// twice or missed shows), and added untextured; cells of about the scene's size, and slivers
-// in rows of more cells than one walk takes.
+// twice or missed shows), and added untextured; cells of about the scene's size, with either
+// triangle first, and slivers in rows of more cells than one walk takes.
 TEST_F(SoftDevice, AGridDrawnWholeGivesItsTrianglesDrawnOneByOne) {
     const std::vector<uint32_t> texels = randomTexels(9, 64 * 32);
     const auto texture = device_->createTexture(64, 32);
@@ -220,7 +220,7 @@ TEST_F(SoftDevice, AGridDrawnWholeGivesItsTrianglesDrawnOneByOne) {
         device_->setTextureCoverage(nullptr);
         addDiffuse();
     };
-    const Mesh grids[] = {randomGrid(3, 13, 9), randomGrid(8, 70, 6)};
+    const Mesh grids[] = {randomGrid(3, 13, 9), randomGrid(5, 13, 9, true), randomGrid(8, 70, 6)};
     std::vector<soft::SimdLevel> levels{soft::SimdLevel::None};
     if (soft::bestSimdLevel() >= soft::SimdLevel::Sse2) levels.push_back(soft::SimdLevel::Sse2);
     if (soft::bestSimdLevel() == soft::SimdLevel::Avx2) levels.push_back(soft::SimdLevel::Avx2);
