@@ -222,9 +222,9 @@ struct Piece {
     int top, bottom;  // the rows of either
 };
 
-// Whether a cell's first triangle lies left of the edge it shares with the second, so on
-// every row both cover its pixels come first: its corner off that edge is left of the edge's
-// line. False also when they share no edge (the order then only joins fewer runs).
+// Whether a cell's first triangle lies left of the edge it shares with the second (its corner
+// off that edge is left of the edge's line), so that on every row they both cover, its pixels
+// come first. False also when they share no edge: the order then only joins fewer runs.
 bool firstLeftOfSharedEdge(const Cell& cell) {
     const ScreenVertex* const* t = cell.triangle[0];
     const auto shared = [&](const ScreenVertex* v) {
