@@ -327,21 +327,25 @@ int32_t SoundCardOutput::GetStatus() {
     return state;
 }
 
+uint64_t SoundCardOutput::BytesPerSecond() const {
+    return static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerSecond_;
+}
+
 std::chrono::milliseconds SoundCardOutput::RefillWait() const {
     const uint32_t queued = queuedBytes_;
-    const uint64_t bytesPerSecond = static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerSecond_;
+    const uint64_t bytesPerSecond = BytesPerSecond();
     if (state_ != kBufferFull || bytesPerSecond == 0 || queued <= refillMark_) return kShortestRefillWait;
     const auto wait = std::chrono::milliseconds((queued - refillMark_) * 1000 / bytesPerSecond);
     return std::max(wait, kShortestRefillWait);
 }
 
 std::chrono::milliseconds SoundCardOutput::PeriodWait() const {
-    const uint64_t bytesPerSecond = static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerSecond_;
+    const uint64_t bytesPerSecond = BytesPerSecond();
     return bytesPerSecond ? std::chrono::milliseconds(periodBytes_ * 1000 / bytesPerSecond + 1) : kFullWait;
 }
 
 std::chrono::milliseconds SoundCardOutput::PlayOutWait(uint64_t bytesLeft) const {
-    const uint64_t bytesPerSecond = static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerSecond_;
+    const uint64_t bytesPerSecond = BytesPerSecond();
     if (bytesPerSecond == 0) return kPlayOutPoll;
     // Half of it: the cursor moves in whole device periods, and a wake after the period beyond
     // the end would let the device read the ring's older bytes.
@@ -429,7 +433,7 @@ void SoundCardOutput::ReportElapsedTime(int32_t frame) {
                        static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerBlock_ * static_cast<uint32_t>(frame);
     lastFrameIndex_ = frame;
     const uint64_t heard = playedBytes_ > songStartBytes_ ? playedBytes_ - songStartBytes_ : 0;
-    const uint64_t seconds = heard / (static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerSecond_);
+    const uint64_t seconds = heard / BytesPerSecond();
     positionLock_.Post();
     auto report = std::make_unique<TimeInfoEvent>();
     report->hours = static_cast<int32_t>(seconds / 3600);

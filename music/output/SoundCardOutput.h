@@ -146,6 +146,8 @@ private:
     void PostPassedSongEnds();
     // Handles one in-band event; false when the thread is to end.
     bool HandleEvent(std::unique_ptr<Event> event);
+    // Of the song's format; 0 before one is set.
+    uint64_t BytesPerSecond() const;
     // How long a full ring plays before it is down to the refill mark.
     std::chrono::milliseconds RefillWait() const;
     // How long the device's period plays.
