@@ -2,6 +2,7 @@
 
 #include "platform/fs/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -10,24 +11,40 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace coms::pack_io {
 
 namespace {
 
-// ".name.XXXXXXXX" with random letters, short enough for any name the format allows.
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr size_t kRandomLetters = 8;
+
+// ".name." ahead of the random letters, short enough for any name the format allows.
+std::string hiddenPrefix(const std::string& name) { return "." + name.substr(0, 200) + "."; }
+
+bool isRandomLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// ".name.XXXXXXXX" with random letters.
 std::string hiddenName(const std::string& name, unsigned attempt) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char random[8] = {};
+    unsigned char random[kRandomLetters] = {};
     if (getrandom(random, sizeof random, 0) != sizeof random) {
         // No entropy to be had: the process, the attempt and the clock still tell names apart.
         const uint64_t mixed = (static_cast<uint64_t>(getpid()) << 32) ^ (uint64_t{attempt} << 24) ^
                                static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
         for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(mixed >> (8 * i));
     }
-    std::string hidden = "." + name.substr(0, 200) + ".";
+    std::string hidden = hiddenPrefix(name);
     for (unsigned char r : random) hidden += kLetters[r % (sizeof kLetters - 1)];
     return hidden;
+}
+
+bool isHiddenNameOf(std::string_view entry, const std::string& prefix) {
+    if (entry.size() != prefix.size() + kRandomLetters || !entry.starts_with(prefix)) return false;
+    for (char c : entry.substr(prefix.size()))
+        if (!isRandomLetter(c)) return false;
+    return true;
 }
 
 }  // namespace
@@ -45,6 +62,21 @@ EntryKind entryKindAt(int at, const std::string& name) {
     if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
     if (S_ISLNK(st.st_mode)) return EntryKind::Link;
     return EntryKind::Other;
+}
+
+void removeLeftovers(int folder, const std::string& name) {
+    // A descriptor of its own: reading the folder moves the position of the one it is read by.
+    Fd own(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* dir = own ? ::fdopendir(own.get()) : nullptr;
+    if (!dir) return;
+    own.release();
+    const std::string prefix = hiddenPrefix(name);
+    std::vector<std::string> leftovers;
+    while (const struct dirent* entry = ::readdir(dir))
+        if (isHiddenNameOf(entry->d_name, prefix) && entryKindAt(::dirfd(dir), entry->d_name) == EntryKind::Other)
+            leftovers.emplace_back(entry->d_name);
+    for (const std::string& leftover : leftovers) ::unlinkat(::dirfd(dir), leftover.c_str(), 0);
+    ::closedir(dir);
 }
 
 PendingFile::~PendingFile() { drop(); }

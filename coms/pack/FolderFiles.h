@@ -17,6 +17,10 @@ Fd openFolderAt(int at, const std::string& name, bool followLink);
 enum class EntryKind { Missing, Folder, Link, Other };
 EntryKind entryKindAt(int at, const std::string& name);
 
+// Removes what writers of name killed before publishing left in folder: files (not folders or
+// links) under the hidden names a PendingFile gives, nothing else.
+void removeLeftovers(int folder, const std::string& name);
+
 // A file being written in an open folder: unnamed while it is written where the file system
 // allows it (nothing stays behind if the process dies), else under a random hidden name.
 // publish() gives it its final name, replacing a file or a link there (the link itself, not

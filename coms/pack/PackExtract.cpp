@@ -155,7 +155,10 @@ public:
         if (end == CopyEnd::Written) {
             // Logged before it is named, so a process killed in between leaves nothing unlisted.
             pack_hooks::reportLine("Copyfile:", path);
-            if (out.publish()) return true;
+            if (out.publish()) {
+                pack_io::removeLeftovers(current(), name);  // of an earlier run killed while naming it
+                return true;
+            }
         }
         written_ = before;
         note(copyProblem(end, path));

@@ -80,8 +80,12 @@ void removeBelow(const std::string& owner, const std::string& path, bool makedir
     if (!folder) return;
     const std::string name = path.substr(start);
     const EntryKind kind = coms::pack_io::entryKindAt(folder.get(), name);
-    if (makedir && kind == EntryKind::Folder) unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR);
-    if (!makedir && kind != EntryKind::Folder && kind != EntryKind::Missing) unlinkat(folder.get(), name.c_str(), 0);
+    if (makedir) {
+        if (kind == EntryKind::Folder) unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR);
+        return;
+    }
+    if (kind != EntryKind::Folder && kind != EntryKind::Missing) unlinkat(folder.get(), name.c_str(), 0);
+    coms::pack_io::removeLeftovers(folder.get(), name);  // of an installation killed while writing it
 }
 
 // The folder of the logged uninstaller; the installation folder always ends in the title.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -344,7 +345,8 @@ TEST_F(InstalledProduct, ControlCharacterNameIsRefusedBeforeWriting) {
 }
 
 // Killed at any point after it began writing, an installation leaves no file that looks whole
-// and is not; running it again completes it, and its uninstaller then removes everything.
+// and is not, only hidden ones named after a file it was writing; running it again completes it
+// and removes those, and its uninstaller removes everything.
 // (Kills start once the uninstaller exists: before it, only the folder chain is being made.)
 TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
     const std::string tree = home.path() + "/tree/Rillmere";
@@ -374,8 +376,13 @@ TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
             << "the uninstaller's log is whole wherever the installation stopped";
         for (auto& entry : fs::recursive_directory_iterator(folder())) {
             const std::string name = entry.path().filename().string();
-            EXPECT_NE(name.front(), '.') << entry.path();
             const std::string source = tree + "/" + fs::relative(entry.path(), folder()).string();
+            std::smatch hidden;
+            if (std::regex_match(name, hidden, std::regex(R"(\.(.+)\.[A-Za-z0-9]{8})"))) {
+                EXPECT_TRUE(fs::exists(fs::path(source).parent_path() / hidden[1].str())) << entry.path();
+                continue;
+            }
+            EXPECT_NE(name.front(), '.') << entry.path();
             if (entry.is_regular_file() && !entry.is_symlink() && fs::exists(source)) {
                 EXPECT_EQ(readFile(entry.path()), readFile(source)) << entry.path();
             }
@@ -389,8 +396,20 @@ TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
     auto run = runProgram({installer, "--unattended"});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(readFile(folder() + "/a/f1"), readFile(tree + "/a/f1"));
+
+    // What a run killed while it named a file leaves (the kills above seldom land there).
+    const std::string leftover = folder() + "/a/.f1.Left0ver";
+    const std::string notALeftover = folder() + "/a/.f1.mine";
+    testsupport::writeFile(leftover, "half of f1");
+    testsupport::writeFile(notALeftover, "the user's");
+    ASSERT_EQ(runProgram({installer, "--unattended"}).status, 0);
+    EXPECT_FALSE(fs::exists(leftover)) << "the repair removes it";
+    testsupport::writeFile(folder() + "/b/c/.f0.Left0ver", "half of f0");
     ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
-    EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
+    const std::string opt = home.home() + "/.local/opt";
+    EXPECT_EQ(leftAfterUninstall(before), (std::set<std::string>{home.home() + "/.local", opt, opt + "/Tessaly",
+                                                                 folder(), folder() + "/a", notALeftover}));
+    EXPECT_EQ(readFile(notALeftover), "the user's");
     EXPECT_FALSE(productKey());
 }
 
