@@ -25,6 +25,7 @@
 #include "screensaver/scene/SceneDevice.h"
 #include "screensaver/scene/WaterScene.h"
 #include "screensaver/water/WaterSurface.h"
+#include "coms/random/random.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ std::string playList(std::initializer_list<std::string> paths) {
 }
 
 // Argument 1: during the first wipe, its front spreading from the first drops; 0: once it
-// has finished, as most of a show's frames are.
+// has finished, as most of a show's frames are. The same drops fall in every run.
 void BM_Frame1080p(benchmark::State& state) {
     Gl gl(state.range(1) != 0);
     if (!gl.device) return state.SkipWithError("no device");
@@ -121,6 +122,7 @@ void BM_Frame1080p(benchmark::State& state) {
     const std::string picture = makeJpeg(folder.path, "screen", kWidth, kHeight, 5);
     WaterScene scene([](Picture&) { return false; });
     scene.init(playList({picture}), false, WaterSettings{1, 1, 26, 160});
+    coms::seedRandom(1);  // after the scene's own seeding, from the clock
     scene.restore(gl.device.get(), false);
     for (int i = 0; i < 30; ++i) gl.frame(scene, 1.0f / 60);  // ripples under way
     if (state.range(0) == 0) {
@@ -135,17 +137,30 @@ void BM_Frame1080p(benchmark::State& state) {
     state.counters["covered"] = gl.coveredShare();
     if (gl.coveredShare(24) < 1) return state.SkipWithError("the frame does not cover the screen");
     for (auto _ : state) gl.frame(scene, 1.0f / 60);
+    if (state.range(0) == 0) return;
     // A wipe that ended part way would mix the two cases in one figure.
-    if (state.range(0) == 1 && scene.surface()->uniformWipeAlpha() >= 0)
-        state.SkipWithError("the wipe ended while it was timed");
+    if (scene.surface()->uniformWipeAlpha() >= 0) return state.SkipWithError("the wipe ended while it was timed");
+    double untimed = 0;
+    while (scene.surface()->uniformWipeAlpha() < 0 && untimed < 5000) gl.frame(scene, 1.0f / 60), ++untimed;
+    const double timed = static_cast<double>(state.iterations());
+    state.counters["wipe_share_timed"] = timed / (timed + untimed);
 }
 BENCHMARK(BM_Frame1080p)
     ->ArgNames({"wipe", "cpu"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->MinTime(3.0);
+// A wipe's frames cost more as its front spreads and less once it covers most of the screen:
+// every device times the same frames, nearly the whole wipe (it lasts 1,363 with these drops).
+BENCHMARK(BM_Frame1080p)
+    ->ArgNames({"wipe", "cpu"})
+    ->ArgsProduct({{1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(1300);
 
 // The floor: the same kind of picture as one 1920 x 1080 texture on two triangles that fill
 // the screen, unlit, unblended, in clip space.
