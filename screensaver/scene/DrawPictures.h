@@ -1,9 +1,9 @@
 // Drawing one picture slot over the water mesh: each tile on the part of the grid its
 // texels cover, lit per vertex, textured and blended by the wipe's vertex alpha.
 //
-// A tile's mesh is left out, in bands of rows, where it cannot show: where the wipe makes the
+// A tile's mesh is left out, cell by cell, where it cannot show: where the wipe makes the
 // front picture invisible, and for the back slot where an opaque front covers it. Both
-// slots lie on the same mesh, so that is decided from the cells under the band alone.
+// slots lie on the same mesh, so that is decided from the cell's corners alone.
 #pragma once
 
 #include "platform/render/RenderDevice.h"

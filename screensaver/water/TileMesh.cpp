@@ -40,60 +40,27 @@ TileMesh buildTileMesh(WaterSurface& surface, const TileLayout& layout, uint32_t
     const AxisSpan rows = spanAxis(surface.rowOffset, fy, layout.marginTop, i, surface.rows);
     const AxisSpan columns = spanAxis(surface.columnOffset, fx, layout.marginLeft, j, surface.columns);
     const uint32_t nR = static_cast<uint32_t>(rows.count), nC = static_cast<uint32_t>(columns.count);
-    if (nR < 2 || nC < 2 || nR * nC > 65536u || rows.first < 0 || columns.first < 0 ||
-        nR > surface.meshRowAlphaMin.size())
-        return {};
+    if (nR < 2 || nC < 2 || nR * nC > 65536u || rows.first < 0 || columns.first < 0) return {};
 
     platform::render::Vertex* out = surface.drawVertices.data();
-    const auto interior = [&](int32_t column) { return column >= 1 && column <= surface.columns - 2; };
     for (uint32_t k = 0; k < nR; ++k) {
         const int32_t row = rows.first + static_cast<int32_t>(k);
         const float v = rows.start + static_cast<float>(k) * rows.delta;
-        const bool interiorRow = row >= 1 && row <= surface.rows - 2;
-        uint32_t minAlpha = 255, maxAlpha = 0, minVertexAlpha = 255, maxVertexAlpha = 0;
         for (uint32_t a = 0; a < nC; ++a) {
             const int32_t cell = surface.cellIndex(row, columns.first + static_cast<int32_t>(a));
             const platform::render::Vertex& work = surface.workVertices[cell];
-            const uint32_t color = surface.colorCells[cell].color;
-            minVertexAlpha = std::min(minVertexAlpha, color >> 24);
-            maxVertexAlpha = std::max(maxVertexAlpha, color >> 24);
-            if (interiorRow && interior(columns.first + static_cast<int32_t>(a))) {
-                minAlpha = std::min(minAlpha, color >> 24);
-                maxAlpha = std::max(maxAlpha, color >> 24);
-            }
             *out++ = {shift + work.x,
                       0,
                       shift + work.z,
                       work.nx,
                       work.ny,
                       work.nz,
-                      color,
+                      surface.colorCells[cell].color,
                       columns.start + static_cast<float>(a) * columns.delta,
                       v};
         }
-        surface.meshRowAlphaMin[k] = static_cast<uint8_t>(minAlpha);
-        surface.meshRowAlphaMax[k] = static_cast<uint8_t>(maxAlpha);
-        surface.meshRowVertexAlphaMin[k] = static_cast<uint8_t>(minVertexAlpha);
-        surface.meshRowVertexAlphaMax[k] = static_cast<uint8_t>(maxVertexAlpha);
     }
-    const TileMesh mesh{nR * nC, 2 * (nR - 1) * (nC - 1), nR, nC};
-    // The triangles depend on the sub-grid's shape only, which most tiles share.
-    if (surface.indexRows == nR && surface.indexColumns == nC) return mesh;
-    surface.indexRows = nR;
-    surface.indexColumns = nC;
-    uint16_t* index = surface.indices.data();
-    for (uint32_t k = 0; k + 1 < nR; ++k)
-        for (uint32_t a = 0; a + 1 < nC; ++a) {
-            const auto e = static_cast<uint16_t>(k * nC + a);
-            const auto below = static_cast<uint16_t>(e + nC);
-            *index++ = e;
-            *index++ = static_cast<uint16_t>(below + 1);
-            *index++ = static_cast<uint16_t>(e + 1);
-            *index++ = e;
-            *index++ = below;
-            *index++ = static_cast<uint16_t>(below + 1);
-        }
-    return mesh;
+    return {nR * nC, 2 * (nR - 1) * (nC - 1), nR, nC, rows.first, columns.first};
 }
 
 }  // namespace screensaver

@@ -46,13 +46,9 @@ void WaterSurface::init(int32_t width, int32_t height, int32_t waterSize, int32_
     colorCells.assign(cellCount, ColorCell{packColor(1.0f), 1, 1.0f});
     workVertices.resize(cellCount);
     drawVertices.assign(cellCount, platform::render::Vertex{});
-    indices.assign(indexCount, 0);
-    indexRows = indexColumns = 0;
+    indices.assign(2 * static_cast<size_t>(indexCount), 0);
+    cornerAlphas.assign(2 * static_cast<size_t>(columns), 0);
     rowScratch.assign(static_cast<size_t>(columns) * 10 + 512, 0.0f);
-    meshRowAlphaMin.assign(static_cast<size_t>(rows), 255);
-    meshRowAlphaMax.assign(static_cast<size_t>(rows), 0);
-    meshRowVertexAlphaMin.assign(static_cast<size_t>(rows), 255);
-    meshRowVertexAlphaMax.assign(static_cast<size_t>(rows), 0);
 
     const Vector3 up = calmNormal();
     const Vector3 eyePoint = eye();

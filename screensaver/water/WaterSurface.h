@@ -79,16 +79,12 @@ public:
     std::vector<ColorCell> colorCells;
     std::vector<platform::render::Vertex> workVertices;
     std::vector<platform::render::Vertex> drawVertices;
-    std::vector<uint16_t> indices;
-    uint32_t indexRows = 0, indexColumns = 0;  // the sub-grid shape `indices` now holds
+    std::vector<uint16_t> indices;  // the triangles of a tile mesh's cells being drawn, twice the grid's
+    std::vector<uint8_t> cornerAlphas;  // two rows of a tile mesh's wipe alpha, as they are drawn
     Tint tintA;
     Tint tintB{0, 1, 1, 1};
     RefractionTable refraction{};
     std::vector<float> rowScratch;  // the step's per-row work space
-    // Per row of the last tile mesh (buildTileMesh): its interior cells' wipe alpha range,
-    // and the range over all its vertices, rim included.
-    std::vector<uint8_t> meshRowAlphaMin, meshRowAlphaMax;
-    std::vector<uint8_t> meshRowVertexAlphaMin, meshRowVertexAlphaMax;
 
 private:
     void stepVelocities(float V);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -81,7 +82,9 @@ protected:
         front.build(*device_, watertest::solid(width, height, 0, 0, 255), aspect, "blue");
     }
     // Both pictures over the calm surface through the saver's camera, as one unit's frame.
-    std::vector<uint8_t> drawBothPictures(WaterSurface& surface, const PictureTiles& back, const PictureTiles& front) {
+    // backLeftOut: the back slot knows the front is drawn over it, and leaves out what it covers.
+    std::vector<uint8_t> drawBothPictures(WaterSurface& surface, const PictureTiles& back, const PictureTiles& front,
+                                          bool backLeftOut = false) {
         const Camera camera = makeCamera(surface.worldWidth, static_cast<float>(kWidth) / kHeight);
         device_->setTransform(render::TransformType::World, camera.world);
         device_->setTransform(render::TransformType::View, camera.view);
@@ -89,7 +92,7 @@ protected:
         device_->clear(0xFF00FF00);
         EXPECT_FALSE(render::failed(device_->beginScene()));
         prepareFrameState(*device_);
-        EXPECT_FALSE(render::failed(drawPictures(*device_, surface, back, SlotAlpha::TextureAlpha)));
+        EXPECT_FALSE(render::failed(drawPictures(*device_, surface, back, SlotAlpha::TextureAlpha, backLeftOut)));
         EXPECT_FALSE(render::failed(drawPictures(*device_, surface, front, SlotAlpha::Modulate)));
         EXPECT_FALSE(render::failed(device_->endScene()));
         return pixels();
@@ -163,6 +166,36 @@ TEST_P(SceneRender, TheSecondPhaseRimFadesTheOpaqueFrontOut) {
     EXPECT_EQ(blue(kWidth / 2, kHeight / 2), 255);
     EXPECT_LT(blue(kWidth / 2, 0), 250);
     EXPECT_LT(blue(kWidth / 2, kHeight - 1), 250);
+}
+
+// A wipe under way leaves out, cell by cell, what cannot show: the front where the wipe hides
+// it, the back under an opaque front. A patchwork of hidden, opaque and half-shown cells,
+// rim included, looks the same as when the back is drawn whole, in either phase.
+TEST_P(SceneRender, CellsLeftOutOfAWipeWouldNotHaveShown) {
+    WaterSurface surface;
+    surface.init(kWidth, kHeight, 61, 0, 0);
+    const float levels[] = {0.0f, 1.0f, 0.5f, 1.0f, 0.0f, 0.25f};
+    for (int32_t r = 0; r < surface.rows; ++r)
+        for (int32_t k = 0; k < surface.columns; ++k)
+            surface.colorCells[surface.cellIndex(r, k)].color = surface.packColor(levels[(r / 3 + k / 2) % 6]);
+    PictureTiles back, front;
+    buildRedAndBlue(640, 480, back, front);
+    for (int phase : {1, 2}) {
+        SCOPED_TRACE(phase);
+        surface.phase = phase;
+        const std::vector<uint8_t> whole = drawBothPictures(surface, back, front);
+        const std::vector<uint8_t> leftOut = drawBothPictures(surface, back, front, true);
+        size_t differing = 0, red = 0, blue = 0;
+        for (size_t i = 0; i < whole.size(); i += 4) {
+            differing += std::memcmp(&whole[i], &leftOut[i], 4) != 0;
+            red += whole[i] == 255 && whole[i + 2] == 0;
+            blue += whole[i] == 0 && whole[i + 2] == 255;
+        }
+        EXPECT_EQ(differing, 0u);
+        // Each picture shows alone somewhere, so each slot left some cells out.
+        EXPECT_GT(red, whole.size() / 4 / 10);
+        EXPECT_GT(blue, whole.size() / 4 / 10);
+    }
 }
 
 // A picture of several tiles during a wipe: where neighbouring tiles' sub-grids overlap the
