@@ -137,8 +137,11 @@ void BM_Frame1080p(benchmark::State& state) {
     state.counters["covered"] = gl.coveredShare();
     if (gl.coveredShare(24) < 1) return state.SkipWithError("the frame does not cover the screen");
     for (auto _ : state) gl.frame(scene, 1.0f / 60);
-    if (state.range(0) == 0) return;
-    // A wipe that ended part way would mix the two cases in one figure.
+    // A wipe that ended or began part way would mix the two cases in one figure.
+    if (state.range(0) == 0) {
+        if (scene.surface()->uniformWipeAlpha() < 0) state.SkipWithError("the next wipe began while it was timed");
+        return;
+    }
     if (scene.surface()->uniformWipeAlpha() >= 0) return state.SkipWithError("the wipe ended while it was timed");
     double untimed = 0;
     while (scene.surface()->uniformWipeAlpha() < 0 && untimed < 5000) gl.frame(scene, 1.0f / 60), ++untimed;
