@@ -379,7 +379,10 @@ TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
             const std::string source = tree + "/" + fs::relative(entry.path(), folder()).string();
             std::smatch hidden;
             if (std::regex_match(name, hidden, std::regex(R"(\.(.+)\.[A-Za-z0-9]{8})"))) {
-                EXPECT_TRUE(fs::exists(fs::path(source).parent_path() / hidden[1].str())) << entry.path();
+                // Named after a file of the payload, or one the installation made (its uninstaller).
+                EXPECT_TRUE(fs::exists(fs::path(source).parent_path() / hidden[1].str()) ||
+                            fs::exists(entry.path().parent_path() / hidden[1].str()))
+                    << entry.path();
                 continue;
             }
             EXPECT_NE(name.front(), '.') << entry.path();
@@ -400,10 +403,13 @@ TEST_F(InstalledProduct, KilledInstallationIsRepairedAndRemovedWhole) {
     // What a run killed while it named a file leaves (the kills above seldom land there).
     const std::string leftover = folder() + "/a/.f1.Left0ver";
     const std::string notALeftover = folder() + "/a/.f1.mine";
+    const std::string uninstallerLeftover = folder() + "/.Uninstall.exe.Left0ver";
     testsupport::writeFile(leftover, "half of f1");
+    testsupport::writeFile(uninstallerLeftover, "half of the uninstaller");
     testsupport::writeFile(notALeftover, "the user's");
     ASSERT_EQ(runProgram({installer, "--unattended"}).status, 0);
     EXPECT_FALSE(fs::exists(leftover)) << "the repair removes it";
+    EXPECT_FALSE(fs::exists(uninstallerLeftover)) << "the repair removes it";
     testsupport::writeFile(folder() + "/b/c/.f0.Left0ver", "half of f0");
     ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
     const std::string opt = home.home() + "/.local/opt";
