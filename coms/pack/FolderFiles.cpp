@@ -40,9 +40,11 @@ std::string hiddenName(const std::string& name, unsigned attempt) {
     return hidden;
 }
 
-bool isHiddenNameOf(std::string_view entry, const std::string& prefix) {
-    if (entry.size() != prefix.size() + kRandomLetters || !entry.starts_with(prefix)) return false;
-    for (char c : entry.substr(prefix.size()))
+// Whether entry has the form of a hidden name, for whatever name.
+bool looksHidden(std::string_view entry) {
+    if (entry.size() < kRandomLetters + 3 || entry.front() != '.' || entry[entry.size() - kRandomLetters - 1] != '.')
+        return false;
+    for (char c : entry.substr(entry.size() - kRandomLetters))
         if (!isRandomLetter(c)) return false;
     return true;
 }
@@ -64,19 +66,27 @@ EntryKind entryKindAt(int at, const std::string& name) {
     return EntryKind::Other;
 }
 
-void removeLeftovers(int folder, const std::string& name) {
+Leftovers::Leftovers(int folder) {
     // A descriptor of its own: reading the folder moves the position of the one it is read by.
-    Fd own(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    DIR* dir = own ? ::fdopendir(own.get()) : nullptr;
+    folder_.reset(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder_) return;
+    Fd reading(::dup(folder_.get()));
+    DIR* dir = reading ? ::fdopendir(reading.get()) : nullptr;
     if (!dir) return;
-    own.release();
-    const std::string prefix = hiddenPrefix(name);
-    std::vector<std::string> leftovers;
+    reading.release();
     while (const struct dirent* entry = ::readdir(dir))
-        if (isHiddenNameOf(entry->d_name, prefix) && entryKindAt(::dirfd(dir), entry->d_name) == EntryKind::Other)
-            leftovers.emplace_back(entry->d_name);
-    for (const std::string& leftover : leftovers) ::unlinkat(::dirfd(dir), leftover.c_str(), 0);
+        if (looksHidden(entry->d_name)) hidden_.emplace_back(entry->d_name);
     ::closedir(dir);
+}
+
+void Leftovers::remove(const std::string& name) {
+    if (hidden_.empty()) return;
+    const std::string prefix = hiddenPrefix(name);
+    std::erase_if(hidden_, [&](const std::string& entry) {
+        if (entry.size() != prefix.size() + kRandomLetters || !entry.starts_with(prefix)) return false;
+        if (entryKindAt(folder_.get(), entry) == EntryKind::Other) ::unlinkat(folder_.get(), entry.c_str(), 0);
+        return true;
+    });
 }
 
 PendingFile::~PendingFile() { drop(); }

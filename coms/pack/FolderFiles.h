@@ -6,6 +6,7 @@
 #include "coms/pack/PackIo.h"
 
 #include <string>
+#include <vector>
 
 namespace coms::pack_io {
 
@@ -17,9 +18,18 @@ Fd openFolderAt(int at, const std::string& name, bool followLink);
 enum class EntryKind { Missing, Folder, Link, Other };
 EntryKind entryKindAt(int at, const std::string& name);
 
-// Removes what writers of name killed before publishing left in folder: files (not folders or
-// links) under the hidden names a PendingFile gives, nothing else.
-void removeLeftovers(int folder, const std::string& name);
+// What writers killed before publishing left in a folder: files under the hidden names a
+// PendingFile gives. The folder is read once, when made; remove(name) then deletes those of
+// one name (files only, not folders or links), at no cost where there are none.
+class Leftovers {
+public:
+    explicit Leftovers(int folder);
+    void remove(const std::string& name);
+
+private:
+    Fd folder_;
+    std::vector<std::string> hidden_;  // entries of a hidden name's form, for any name
+};
 
 // A file being written in an open folder: unnamed while it is written where the file system
 // allows it (nothing stays behind if the process dies), else under a random hidden name.

@@ -121,11 +121,15 @@ public:
             note("cannot enter folder " + path + ", skipped with its entries");
             return false;
         }
+        leftovers_.emplace_back(folder.get());
         folders_.push_back(std::move(folder));
         return true;
     }
 
-    void leaveFolder(uint32_t) override { folders_.pop_back(); }
+    void leaveFolder(uint32_t) override {
+        folders_.pop_back();
+        leftovers_.pop_back();
+    }
 
     void emptyFolder(uint32_t, const std::string& path) override {
         makeFolder(std::string(platform::lastComponent(path)), path);
@@ -156,7 +160,8 @@ public:
             // Logged before it is named, so a process killed in between leaves nothing unlisted.
             pack_hooks::reportLine("Copyfile:", path);
             if (out.publish()) {
-                pack_io::removeLeftovers(current(), name);  // of an earlier run killed while naming it
+                // Of an earlier run killed while naming it.
+                if (!leftovers_.empty()) leftovers_.back().remove(name);
                 return true;
             }
         }
@@ -200,6 +205,7 @@ private:
     PackDataReader reader_;
     int target_;
     std::vector<pack_io::Fd> folders_;  // the folders entered, innermost last
+    std::vector<pack_io::Leftovers> leftovers_;  // found in each of them on entering
     uint64_t written_ = 0;
     std::string problems_;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,23 @@ bool aboveOwned(const std::string& path, const OwnedFolders& owned) {
     return false;
 }
 
+// The leftovers of the folder the last file removed was in: a log lists a folder's files
+// together, so each folder is read about once.
+struct LeftoversSeen {
+    std::string folder;
+    std::optional<coms::pack_io::Leftovers> found;
+
+    coms::pack_io::Leftovers& of(const std::string& path, int fd) {
+        if (!found || folder != path) {
+            found.emplace(fd);
+            folder = path;
+        }
+        return *found;
+    }
+};
+
 // Removes path below owner, entering every folder between them without following a link.
-void removeBelow(const std::string& owner, const std::string& path, bool makedir) {
+void removeBelow(const std::string& owner, const std::string& path, bool makedir, LeftoversSeen& leftovers) {
     Fd folder = coms::pack_io::openFolderAt(AT_FDCWD, owner, true);
     size_t start = owner.size() + 1;
     for (size_t cut = path.find('/', start); folder && cut != std::string::npos; cut = path.find('/', start)) {
@@ -85,7 +101,8 @@ void removeBelow(const std::string& owner, const std::string& path, bool makedir
         return;
     }
     if (kind != EntryKind::Folder && kind != EntryKind::Missing) unlinkat(folder.get(), name.c_str(), 0);
-    coms::pack_io::removeLeftovers(folder.get(), name);  // of an installation killed while writing it
+    // Of an installation killed while writing it.
+    leftovers.of(platform::parentFolder(path), folder.get()).remove(name);
 }
 
 // The folder of the logged uninstaller; the installation folder always ends in the title.
@@ -115,13 +132,14 @@ std::vector<std::string> undoInstallLog(std::string_view log, const OwnedFolders
     std::vector<std::string> skipped;
     if (log.size() < 3) return skipped;
     undoXScreenSaverLines(log);
+    LeftoversSeen leftovers;
     for (const LogLine& line : linesToUndo(log)) {
         const std::string owner = ownerOf(line.path, owned);
         if (owner == line.path) {
             // An owned folder itself; rmdir never follows a link at the path's end.
             if (line.makedir) rmdir(line.path.c_str());
         } else if (!owner.empty()) {
-            removeBelow(owner, line.path, line.makedir);
+            removeBelow(owner, line.path, line.makedir, leftovers);
         } else if (line.makedir && aboveOwned(line.path, owned)) {
             rmdir(line.path.c_str());
         } else {

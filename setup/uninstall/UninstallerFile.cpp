@@ -63,7 +63,7 @@ bool UninstallerFile::create(const std::string& installFolder, const char* selfP
     if (!appendFileTo(self, fd, packStart_) || !coms::pack_io::writeAll(fd, headBytes.data(), headBytes.size()) ||
         !coms::pack_io::writeAll(fd, &record, sizeof record) || fchmod(fd, 0755) != 0 || !out.publish())
         return false;
-    coms::pack_io::removeLeftovers(folder.get(), kFileName);  // of an earlier run killed while naming it
+    coms::pack_io::Leftovers(folder.get()).remove(kFileName);  // of an earlier run killed while naming it
     file_.reset(openat(folder.get(), kFileName, O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     return static_cast<bool>(file_);
 }
