@@ -148,22 +148,14 @@ void BM_Frame1080p(benchmark::State& state) {
     const double timed = static_cast<double>(state.iterations());
     state.counters["wipe_share_timed"] = timed / (timed + untimed);
 }
-BENCHMARK(BM_Frame1080p)
-    ->ArgNames({"wipe", "cpu"})
-    ->ArgsProduct({{0}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->MinTime(3.0);
+// Both devices, in milliseconds of wall time and of the whole process's CPU.
+void onBothDevices(benchmark::internal::Benchmark* frames) {
+    frames->ArgNames({"wipe", "cpu"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+}
+BENCHMARK(BM_Frame1080p)->Apply(onBothDevices)->ArgsProduct({{0}, {0, 1}})->MinTime(3.0);
 // A wipe's frames cost more as its front spreads and less once it covers most of the screen:
 // every device times the same frames, nearly the whole wipe (it lasts 1,363 with these drops).
-BENCHMARK(BM_Frame1080p)
-    ->ArgNames({"wipe", "cpu"})
-    ->ArgsProduct({{1}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Iterations(1300);
+BENCHMARK(BM_Frame1080p)->Apply(onBothDevices)->ArgsProduct({{1}, {0, 1}})->Iterations(1300);
 
 // The floor: the same kind of picture as one 1920 x 1080 texture on two triangles that fill
 // the screen, unlit, unblended, in clip space.
