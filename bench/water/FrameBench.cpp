@@ -25,6 +25,7 @@
 #include "screensaver/scene/SceneDevice.h"
 #include "screensaver/scene/WaterScene.h"
 #include "screensaver/water/WaterSurface.h"
+#include "source/configwater.h"
 #include "coms/random/random.h"
 
 namespace {
@@ -113,15 +114,23 @@ std::string playList(std::initializer_list<std::string> paths) {
     return block + '\0';
 }
 
-// Argument 1: during the first wipe, its front spreading from the first drops; 0: once it
-// has finished, as most of a show's frames are. The same drops fall in every run.
+// The water settings a user starts with, or with the finest grid they can choose (argument
+// "grid" 0 or 1).
+WaterSettings frameSettings(bool finest) {
+    WaterSettings settings = waterSettingsOf(source::configwater{});
+    if (finest) settings.waterSize = 160;
+    return settings;
+}
+
+// Argument "wipe" 1: during the first wipe, its front spreading from the first drops; 0: once
+// it has finished, as most of a show's frames are. The same drops fall in every run.
 void BM_Frame1080p(benchmark::State& state) {
     Gl gl(state.range(1) != 0);
     if (!gl.device) return state.SkipWithError("no device");
     Folder folder;
     const std::string picture = makeJpeg(folder.path, "screen", kWidth, kHeight, 5);
     WaterScene scene([](Picture&) { return false; });
-    scene.init(playList({picture}), false, WaterSettings{1, 1, 26, 160});
+    scene.init(playList({picture}), false, frameSettings(state.range(2) != 0));
     coms::seedRandom(1);  // after the scene's own seeding, from the clock
     scene.restore(gl.device.get(), false);
     for (int i = 0; i < 30; ++i) gl.frame(scene, 1.0f / 60);  // ripples under way
@@ -150,12 +159,14 @@ void BM_Frame1080p(benchmark::State& state) {
 }
 // Both devices, in milliseconds of wall time and of the whole process's CPU.
 void onBothDevices(benchmark::internal::Benchmark* frames) {
-    frames->ArgNames({"wipe", "cpu"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+    frames->ArgNames({"wipe", "cpu", "grid"})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }
-BENCHMARK(BM_Frame1080p)->Apply(onBothDevices)->ArgsProduct({{0}, {0, 1}})->MinTime(3.0);
+BENCHMARK(BM_Frame1080p)->Apply(onBothDevices)->ArgsProduct({{0}, {0, 1}, {0, 1}})->MinTime(3.0);
 // A wipe's frames cost more as its front spreads and less once it covers most of the screen:
-// every device times the same frames, nearly the whole wipe (it lasts 1,363 with these drops).
-BENCHMARK(BM_Frame1080p)->Apply(onBothDevices)->ArgsProduct({{1}, {0, 1}})->Iterations(1300);
+// every device times the same frames, nearly the whole wipe (with these drops it lasts 1,363
+// frames on the finest grid, 1,077 on the default one).
+BENCHMARK(BM_Frame1080p)->Apply(onBothDevices)->ArgsProduct({{1}, {0, 1}, {0}})->Iterations(1020);
+BENCHMARK(BM_Frame1080p)->Apply(onBothDevices)->ArgsProduct({{1}, {0, 1}, {1}})->Iterations(1300);
 
 // The floor: the same kind of picture as one 1920 x 1080 texture on two triangles that fill
 // the screen, unlit, unblended, in clip space.
@@ -229,7 +240,8 @@ BENCHMARK(BM_PictureChangeOnTheRenderThread)->Unit(benchmark::kMillisecond)->Use
 // Frames around changes between two 12-megapixel photos, about 3 s apart (a real show
 // changes every 37 s): each change's picture is prepared by the worker and uploaded a few
 // tiles a frame beforehand. The first frames are checked to draw the whole picture, and each
-// change to find its picture ready. Argument "cpu" as for the frames.
+// change to find its picture ready. Argument "cpu" as for the frames; on the finest grid,
+// where a frame costs most.
 void BM_LongestFrameAroundPictureChanges(benchmark::State& state) {
     Gl gl(state.range(0) != 0);
     if (!gl.device) return state.SkipWithError("no render device");
@@ -238,7 +250,7 @@ void BM_LongestFrameAroundPictureChanges(benchmark::State& state) {
     std::vector<double> frames;
     for (auto _ : state) {
         WaterScene scene([](Picture&) { return false; });
-        scene.init(playList({a, b}), false, WaterSettings{1, 1, 26, 160});
+        scene.init(playList({a, b}), false, frameSettings(true));
         scene.restore(gl.device.get(), false);
         for (int i = 0; i < 30; ++i) gl.frame(scene, 1.0f / 60);
         // The 4:3 photos fill the screen's height, with black bars at its sides.
