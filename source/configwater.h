@@ -20,7 +20,10 @@ public:
     int32_t randomColor = 1;  // 0/1, "Random Color"
     int32_t waterRipple = 1;  // 0/1, "Water Ripple"
     int32_t animSpeed = 26;   // 1 to 100, "Anim Speed"
-    int32_t waterSize = 120;  // 60 to 160, "Water Size"
+    int32_t waterSize = 120;  // kSmallestWaterSize to kLargestWaterSize, "Water Size"
+
+    // The grids the dialog offers and the scene draws: columns of cells across the screen.
+    static constexpr int32_t kSmallestWaterSize = 60, kLargestWaterSize = 160;
 };
 
 }  // namespace source

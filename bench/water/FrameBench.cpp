@@ -63,8 +63,7 @@ struct Gl {
         if (context) context->present();
     }
     // The share of the screen's pixels, less a rim of `rim` pixels, that the frame drew: not
-    // black, which the pictures here never are. Waves at the border uncover a black rim of
-    // up to two grid cells (12 pixels each at this size).
+    // black, which the pictures here never are.
     double coveredShare(int rim = 0) {
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
@@ -118,9 +117,13 @@ std::string playList(std::initializer_list<std::string> paths) {
 // "grid" 0 or 1).
 WaterSettings frameSettings(bool finest) {
     WaterSettings settings = waterSettingsOf(source::configwater{});
-    if (finest) settings.waterSize = 160;
+    if (finest) settings.waterSize = source::configwater::kLargestWaterSize;
     return settings;
 }
+
+// Waves at the border uncover a black rim of up to two grid cells: in pixels, on a grid of
+// `waterSize` cells across the screen.
+int waveRim(const WaterSettings& settings) { return 2 * kWidth / settings.waterSize; }
 
 // Argument "wipe" 1: during the first wipe, its front spreading from the first drops; 0: once
 // it has finished, as most of a show's frames are. The same drops fall in every run.
@@ -130,7 +133,8 @@ void BM_Frame1080p(benchmark::State& state) {
     Folder folder;
     const std::string picture = makeJpeg(folder.path, "screen", kWidth, kHeight, 5);
     WaterScene scene([](Picture&) { return false; });
-    scene.init(playList({picture}), false, frameSettings(state.range(2) != 0));
+    const WaterSettings settings = frameSettings(state.range(2) != 0);
+    scene.init(playList({picture}), false, settings);
     coms::seedRandom(1);  // after the scene's own seeding, from the clock
     scene.restore(gl.device.get(), false);
     for (int i = 0; i < 30; ++i) gl.frame(scene, 1.0f / 60);  // ripples under way
@@ -144,7 +148,7 @@ void BM_Frame1080p(benchmark::State& state) {
         return state.SkipWithError("no wipe under way");
     }
     state.counters["covered"] = gl.coveredShare();
-    if (gl.coveredShare(24) < 1) return state.SkipWithError("the frame does not cover the screen");
+    if (gl.coveredShare(waveRim(settings)) < 1) return state.SkipWithError("the frame does not cover the screen");
     for (auto _ : state) gl.frame(scene, 1.0f / 60);
     // A wipe that ended or began part way would mix the two cases in one figure.
     if (state.range(0) == 0) {
@@ -250,12 +254,14 @@ void BM_LongestFrameAroundPictureChanges(benchmark::State& state) {
     std::vector<double> frames;
     for (auto _ : state) {
         WaterScene scene([](Picture&) { return false; });
-        scene.init(playList({a, b}), false, frameSettings(true));
+        const WaterSettings settings = frameSettings(true);
+        scene.init(playList({a, b}), false, settings);
         scene.restore(gl.device.get(), false);
         for (int i = 0; i < 30; ++i) gl.frame(scene, 1.0f / 60);
         // The 4:3 photos fill the screen's height, with black bars at its sides.
-        const double pictureShare = kHeight * 4.0 / 3 / (kWidth - 2 * 24);
-        state.counters["covered"] = gl.coveredShare(24);
+        const int rim = waveRim(settings);
+        const double pictureShare = kHeight * 4.0 / 3 / (kWidth - 2 * rim);
+        state.counters["covered"] = gl.coveredShare(rim);
         if (state.counters["covered"] < pictureShare - 0.002)
             return state.SkipWithError("the frame does not cover the picture's part of the screen");
         for (int change = 0; change < 4; ++change)

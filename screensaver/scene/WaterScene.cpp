@@ -65,7 +65,8 @@ void WaterScene::init(std::string playList, bool randomizeOrder, const WaterSett
     coms::nextRandom();
     water_ = water;
     // The settings file is outside input: keep the grid within what the surface is made for.
-    water_.waterSize = std::clamp(water_.waterSize, 60, 160);
+    water_.waterSize =
+        std::clamp(water_.waterSize, source::configwater::kSmallestWaterSize, source::configwater::kLargestWaterSize);
     water_.animSpeed = std::clamp(water_.animSpeed, 1, 100);
     clock_.setAnimSpeed(water_.animSpeed);
     SharedPictureList& list = SharedPictureList::instance();

@@ -27,7 +27,7 @@ WaterDialog::WaterDialog(configwater& section, QWidget* parent) : QDialog(parent
 
     du.place(new QGroupBox("Water Size", this), 95, 62, 143, 40);
     du.place(new QLabel("Small", this), 101, 78, 22, 8);
-    waterSize_ = makeSlider(60, 160, section.waterSize);
+    waterSize_ = makeSlider(configwater::kSmallestWaterSize, configwater::kLargestWaterSize, section.waterSize);
     du.place(waterSize_, 123, 74, 88, 18);
     du.place(new QLabel("Large", this), 214, 78, 22, 8);
 
