@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "MeshFixtures.h"
@@ -328,6 +329,38 @@ TEST_F(SoftDevice, ATextureChangedAfterADrawLeavesThatDrawAsItWas) {
     EXPECT_EQ(l[2], 0);
     EXPECT_EQ(r[0], 0);
     EXPECT_EQ(r[2], 0xFF);
+}
+
+// A frame's draws are binned together once it is due, in runs on several threads: each is
+// drawn in its turn, with the state and the vertices it was made with, as when every draw is
+// rasterised before the next is made. The caller's arrays are reused after every call.
+TEST_F(SoftDevice, DrawsKeepTheirTurnAndTheStateTheyWereMadeWith) {
+    const auto frame = [&](bool drawnOneAtATime) {
+        EXPECT_FALSE(render::failed(device_->beginScene()));
+        device_->clear(0xFF204060);
+        addDiffuse();
+        device_->setBlend(Blend::SrcAlpha, Blend::InvSrcAlpha);
+        Mesh mesh = randomMesh(11, 6, true);
+        for (int d = 0; d < 12; ++d) {
+            const Mesh next = randomMesh(20 + uint32_t(d), 6, d % 3 == 0);
+            std::copy(next.vertices.begin(), next.vertices.end(), mesh.vertices.begin());
+            for (render::Vertex& v : mesh.vertices) v.diffuse = (v.diffuse & 0x00FFFFFFu) | (0x40u + 16u * d) << 24;
+            device_->setCullMode(d % 3 == 0 ? render::Cull::Clockwise : render::Cull::None);
+            device_->setLighting(d % 4 == 1);
+            draw(mesh);
+            if (drawnOneAtATime) pixels();
+        }
+        EXPECT_FALSE(render::failed(device_->endScene()));
+        return pixels();
+    };
+    const std::vector<uint8_t> together = frame(false), oneAtATime = frame(true);
+    size_t differing = 0, drawn = 0;
+    for (size_t i = 0; i < together.size(); i += 4) {
+        differing += std::memcmp(&together[i], &oneAtATime[i], 4) != 0;
+        drawn += together[i] != 0x60 || together[i + 1] != 0x40 || together[i + 2] != 0x20;
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(drawn, together.size() / 4 / 2) << "the draws should cover most of the screen";
 }
 
 TEST_F(SoftDevice, BadCallsFailAndDrawNothing) {

@@ -1,15 +1,16 @@
-// The CPU device: state as the GL device keeps it, draws transformed, clipped and culled on
-// the calling thread and binned by band, bands rasterised by the pool when the frame is due.
+// The CPU device: state as the GL device keeps it; draws recorded on the calling thread and,
+// when the frame is due, binned by band in runs of draws and then rasterised band by band, both
+// by the pool.
 #include "platform/render/soft/SoftRenderDevice.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "platform/render/FixedFunctionLighting.h"
 #include "platform/render/soft/BandPool.h"
+#include "platform/render/soft/Binner.h"
 #include "platform/render/soft/Clip.h"
 #include "platform/render/soft/Raster.h"
 
@@ -18,13 +19,15 @@ namespace platform::render {
 namespace {
 
 using soft::BandRect;
-using soft::ScreenVertex;
+using soft::Binner;
 using soft::ShadeState;
 
 constexpr uint32_t kMaxTextureSide = 4096;
 constexpr int kMaxSide = 16384;
-constexpr uint32_t kClearEntry = 0x80000000u;  // a band entry that is a clear, not a triangle
 constexpr int kBandsPerThread = 4, kMinBandRows = 16;
+// Runs of draws binned at once per thread: more than one, so a thread that finds its run
+// short takes another.
+constexpr int kRunsPerThread = 2;
 
 class SoftDevice;
 
@@ -54,26 +57,6 @@ private:
     std::vector<uint32_t> texels_;
     std::vector<uint32_t> framed_[4];  // by address modes u, v
 };
-
-// One triangle, or two sharing an edge (a grid's cell): their screen vertices.
-struct CellCorners {
-    uint32_t vertex[2][3];
-    int triangles = 1;
-};
-
-// Cells of one draw drawn together, cells_[firstCell ...] (see rasteriseStrip); rows
-// top <= y < bottom of the screen.
-struct Strip {
-    uint32_t draw, firstCell, cells;
-    int top, bottom;
-};
-
-// Whether two triangles share an edge: two of their corners.
-bool shareEdge(const uint16_t* a, const uint16_t* b) {
-    int shared = 0;
-    for (int i = 0; i < 3; ++i) shared += a[i] == b[0] || a[i] == b[1] || a[i] == b[2];
-    return shared == 2;
-}
 
 class SoftDevice final : public SoftRenderDevice {
 public:
@@ -106,7 +89,7 @@ public:
         size_.backBufferHeight = height;
         const int threads = pool_.threads();
         bandRows_ = std::max(kMinBandRows, (height + threads * kBandsPerThread - 1) / (threads * kBandsPerThread));
-        bins_.assign(static_cast<size_t>((height + bandRows_ - 1) / bandRows_), {});
+        bands_ = (height + bandRows_ - 1) / bandRows_;
         return true;
     }
 
@@ -124,7 +107,7 @@ public:
             allocate(target.width, target.height);
         } else if (!allocate(size_.backBufferWidth, size_.backBufferHeight)) {
             size_.backBufferWidth = size_.backBufferHeight = 0;  // nothing to draw into
-            bins_.clear();
+            bands_ = 0;
         }
         return external || target.pixels == nullptr ? kOk : kFail;
     }
@@ -136,9 +119,10 @@ public:
     }
 
     Status clear(uint32_t argb, float) override {
-        const auto index = static_cast<uint32_t>(clears_.size());
+        soft::FrameEntry entry;
+        entry.clear = static_cast<int32_t>(clears_.size());
         clears_.push_back(argb);
-        for (std::vector<uint32_t>& bin : bins_) bin.push_back(kClearEntry | index);
+        frame_.entries.push_back(entry);
         pending_ = true;
         return kOk;
     }
@@ -170,53 +154,23 @@ public:
         if (vertices == nullptr || indices == nullptr) return kFail;
         for (uint32_t i = 0; i < triangleCount * 3; ++i)
             if (indices[i] >= vertexCount) return kFail;
-        if (lit_.size() < vertexCount) lit_.resize(vertexCount);
-        lightVertices(lighting_, vertices, vertexCount, lit_.data());
-        const auto draw = static_cast<uint32_t>(draws_.size());
+        soft::FrameEntry entry;
+        entry.shade = static_cast<uint32_t>(draws_.size());
         draws_.push_back(shadeState());
         if (stage_.texture != nullptr) texture()->usedInBatch = batch_;
-
-        const maths::Matrix transform = maths::multiply(view_, projection_);
+        // Copied: the caller may reuse its arrays before the frame is binned.
+        entry.firstVertex = static_cast<uint32_t>(frame_.vertices.size());
+        entry.vertexCount = vertexCount;
+        frame_.vertices.insert(frame_.vertices.end(), vertices, vertices + vertexCount);
+        entry.firstIndex = static_cast<uint32_t>(frame_.indices.size());
+        entry.triangleCount = triangleCount;
+        frame_.indices.insert(frame_.indices.end(), indices, indices + size_t{3} * triangleCount);
+        entry.lighting = lighting_;
+        entry.transform = maths::multiply(view_, projection_);
         const ShadeState& state = draws_.back();
-        const soft::TexelScale scale = soft::texelScaleOf(state.texWidth, state.texHeight);
-        const auto base = static_cast<uint32_t>(screen_.size());
-        clipped_.resize(vertexCount);
-        inside_.resize(vertexCount);
-        screen_.resize(base + vertexCount);
-        for (uint32_t i = 0; i < vertexCount; ++i) {
-            clipped_[i] = soft::clipVertexOf(lit_[i], transform, scale);
-            inside_[i] = soft::inside(clipped_[i]);
-            screen_[base + i] = soft::project(clipped_[i], viewport());
-        }
-        const auto unclipped = [&](const uint16_t* index) {
-            return inside_[index[0]] && inside_[index[1]] && inside_[index[2]];
-        };
-        const auto corners = [&](const uint16_t* index) {
-            return std::array<uint32_t, 3>{base + index[0], base + index[1], base + index[2]};
-        };
-        const uint16_t* lastPair = nullptr;  // the last cell of the open strip, if any
-        for (uint32_t t = 0; t < triangleCount; ++t) {
-            const uint16_t* index = indices + 3 * t;
-            if (!unclipped(index)) {
-                const soft::ClipVertex* corner[3] = {&clipped_[index[0]], &clipped_[index[1]], &clipped_[index[2]]};
-                addClipped(corner, draw);
-                lastPair = nullptr;
-                continue;
-            }
-            // A grid's cell comes as two triangles in a row, and a grid row's cells one after the
-            // other, each sharing an edge with the one before.
-            const uint16_t* next = index + 3;
-            if (t + 1 < triangleCount && shareEdge(index, next) && unclipped(next)) {
-                const bool continues = lastPair != nullptr &&
-                                       (shareEdge(lastPair, index) || shareEdge(lastPair, next) ||
-                                        shareEdge(lastPair + 3, index) || shareEdge(lastPair + 3, next));
-                lastPair = addPair(corners(index), corners(next), draw, continues) ? index : nullptr;
-                ++t;
-                continue;
-            }
-            addTriangle(corners(index), draw);
-            lastPair = nullptr;
-        }
+        entry.texelScale = soft::texelScaleOf(state.texWidth, state.texHeight);
+        entry.cull = cull_;
+        frame_.entries.push_back(entry);
         pending_ = true;
         return kOk;
     }
@@ -248,12 +202,11 @@ public:
     // Rasterises every recorded draw; a texture about to change calls it when it was sampled.
     void flush() {
         if (!pending_) return;
-        pool_.run(static_cast<int>(bins_.size()), [this](int band) { drawBand(band); });
-        for (std::vector<uint32_t>& bin : bins_) bin.clear();
+        binFrame();
+        orderBands();
+        pool_.run(bands_, [this](int i) { drawBand(bandOrder_[size_t(i)]); });
+        frame_.clear();
         draws_.clear();
-        screen_.clear();
-        strips_.clear();
-        cells_.clear();
         clears_.clear();
         pending_ = false;
         ++batch_;
@@ -289,76 +242,40 @@ private:
         return s;
     }
 
-    // Culls by the visual winding (y runs down: clockwise on screen has a positive area).
-    bool culled(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) const {
-        if (cull_ == Cull::None) return false;
-        const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-        return cull_ == Cull::Clockwise ? area > 0 : area < 0;
-    }
-
-    bool culled(const std::array<uint32_t, 3>& t) const { return culled(screen_[t[0]], screen_[t[1]], screen_[t[2]]); }
-
-    void addTriangle(const std::array<uint32_t, 3>& triangle, uint32_t draw) {
-        if (culled(triangle)) return;
-        CellCorners cell;
-        std::copy(triangle.begin(), triangle.end(), cell.vertex[0]);
-        addCell(cell, draw, false);
-    }
-
-    // True when drawn as a cell (which a next cell may then continue).
-    bool addPair(const std::array<uint32_t, 3>& first, const std::array<uint32_t, 3>& second, uint32_t draw,
-                 bool continues) {
-        if (culled(first) || culled(second)) {
-            addTriangle(first, draw);
-            addTriangle(second, draw);
-            return false;
+    // The frame's entries shared out in contiguous runs of about equal work, each run binned by
+    // a binner of its own, the runs at once.
+    void binFrame() {
+        const std::vector<soft::FrameEntry>& entries = frame_.entries;
+        const size_t runs = std::clamp<size_t>(entries.size(), 1, size_t(pool_.threads()) * kRunsPerThread);
+        if (binners_.size() < runs) binners_.resize(runs);
+        const auto work = [](const soft::FrameEntry& e) { return uint64_t{1} + e.vertexCount + e.triangleCount; };
+        uint64_t total = 0;
+        for (const soft::FrameEntry& entry : entries) total += work(entry);
+        runStarts_.assign(1, 0);
+        uint64_t done = 0;
+        for (size_t i = 0; i < entries.size() && runStarts_.size() < runs; ++i) {
+            done += work(entries[i]);
+            if (done * runs >= total * runStarts_.size()) runStarts_.push_back(i + 1);
         }
-        CellCorners cell;
-        cell.triangles = 2;
-        std::copy(first.begin(), first.end(), cell.vertex[0]);
-        std::copy(second.begin(), second.end(), cell.vertex[1]);
-        return addCell(cell, draw, continues);
+        runStarts_.push_back(entries.size());
+        runs_ = static_cast<int>(runStarts_.size() - 1);
+        pool_.run(runs_, [this](int run) {
+            Binner& binner = binners_[size_t(run)];
+            binner.start(bands_, bandRows_, viewport());
+            for (size_t i = runStarts_[size_t(run)]; i < runStarts_[size_t(run) + 1]; ++i)
+                binner.bin(frame_.entries[i], frame_);
+        });
     }
 
-    // Binned as a strip of its own, or at the end of the last strip when it continues it; false
-    // when off screen.
-    bool addCell(const CellCorners& cell, uint32_t draw, bool continues) {
-        soft::RowRange rows{INT32_MAX, INT32_MIN};
-        for (int t = 0; t < cell.triangles; ++t) {
-            const uint32_t* v = cell.vertex[t];
-            const soft::RowRange more = soft::rowsOf(screen_[v[0]], screen_[v[1]], screen_[v[2]]);
-            rows = {std::min(rows.top, more.top), std::max(rows.bottom, more.bottom)};
-        }
-        const int top = std::max(rows.top, 0), bottom = std::min(rows.bottom, size_.backBufferHeight);
-        if (top >= bottom) return false;
-        cells_.push_back(cell);
-        if (continues && !strips_.empty() && strips_.back().draw == draw &&
-            strips_.back().cells < uint32_t(soft::kMaxStripCells)) {
-            Strip& strip = strips_.back();
-            ++strip.cells;
-            // Only bands the strip did not reach yet take it; it is the last entry of the others.
-            const auto id = static_cast<uint32_t>(strips_.size() - 1);
-            for (int band = top / bandRows_; band <= (bottom - 1) / bandRows_; ++band)
-                if (band < strip.top / bandRows_ || band > (strip.bottom - 1) / bandRows_)
-                    bins_[size_t(band)].push_back(id);
-            strip.top = std::min(strip.top, top);
-            strip.bottom = std::max(strip.bottom, bottom);
-            return true;
-        }
-        const auto id = static_cast<uint32_t>(strips_.size());
-        strips_.push_back({draw, static_cast<uint32_t>(cells_.size() - 1), 1, top, bottom});
-        for (int band = top / bandRows_; band <= (bottom - 1) / bandRows_; ++band) bins_[size_t(band)].push_back(id);
-        return true;
-    }
-
-    void addClipped(const soft::ClipVertex* const corner[3], uint32_t draw) {
-        soft::ClipPolygon polygon;
-        soft::clipTriangle(corner, polygon);
-        if (polygon.count < 3) return;
-        const auto first = static_cast<uint32_t>(screen_.size());
-        for (int i = 0; i < polygon.count; ++i) screen_.push_back(soft::project(polygon.vertex[i], viewport()));
-        for (int i = 2; i < polygon.count; ++i)
-            addTriangle({first, first + uint32_t(i) - 1, first + uint32_t(i)}, draw);
+    // The costliest bands first, so that the pool's threads end their last bands together.
+    void orderBands() {
+        bandWork_.assign(size_t(bands_), 0);
+        for (int run = 0; run < runs_; ++run)
+            for (int band = 0; band < bands_; ++band) bandWork_[size_t(band)] += binners_[size_t(run)].bandWork(band);
+        bandOrder_.resize(size_t(bands_));
+        for (int band = 0; band < bands_; ++band) bandOrder_[size_t(band)] = band;
+        std::stable_sort(bandOrder_.begin(), bandOrder_.end(),
+                         [this](int a, int b) { return bandWork_[size_t(a)] > bandWork_[size_t(b)]; });
     }
 
     // Rows top <= y < bottom of the surface drawn into, clipped to it.
@@ -381,23 +298,18 @@ private:
 
     void drawBand(int band) {
         const BandRect rect = surfaceRows(band * bandRows_, (band + 1) * bandRows_);
-        for (const uint32_t entry : bins_[size_t(band)]) {
-            if (entry & kClearEntry) {
-                const uint32_t colour = clears_[entry & ~kClearEntry];
-                for (int y = rect.top; y < rect.bottom; ++y)
-                    std::fill_n(rect.pixels + y * rect.pitch, rect.width, colour);
-                continue;
+        soft::Cell cells[soft::kMaxStripCells];
+        for (int run = 0; run < runs_; ++run)
+            for (const uint32_t entry : binners_[size_t(run)].entries(band)) {
+                if (entry & Binner::kClearEntry) {
+                    const uint32_t colour = clears_[entry & ~Binner::kClearEntry];
+                    for (int y = rect.top; y < rect.bottom; ++y)
+                        std::fill_n(rect.pixels + y * rect.pitch, rect.width, colour);
+                    continue;
+                }
+                const soft::StripCells strip = binners_[size_t(run)].strip(entry, cells);
+                soft::rasteriseStrip(draws_[strip.shade], cells, strip.count, rect);
             }
-            const Strip& strip = strips_[entry];
-            soft::Cell cells[soft::kMaxStripCells];
-            for (uint32_t c = 0; c < strip.cells; ++c) {
-                const CellCorners& corners = cells_[strip.firstCell + c];
-                cells[c].triangles = corners.triangles;
-                for (int t = 0; t < corners.triangles; ++t)
-                    for (int i = 0; i < 3; ++i) cells[c].triangle[t][i] = &screen_[corners.vertex[t][i]];
-            }
-            soft::rasteriseStrip(draws_[strip.draw], cells, static_cast<int>(strip.cells), rect);
-        }
     }
 
     DeviceSize size_;
@@ -412,21 +324,21 @@ private:
     bool alphaBlend_ = false;
     Blend source_ = Blend::One, destination_ = Blend::Zero;
 
-    // The frame recorded so far: read by the pool's threads only inside flush, while the
-    // calling thread waits there, so it needs no lock.
+    // The frame recorded so far and what binFrame made of it: read and written by the pool's
+    // threads only inside flush, while the calling thread works there too, so it needs no lock.
+    // A binner is one thread's while binning; bands only read the binners.
     bool pending_ = false;
     uint64_t batch_ = 0;
     int bandRows_ = kMinBandRows;
+    int bands_ = 0;
+    soft::FrameRecord frame_;
     std::vector<ShadeState> draws_;
-    std::vector<ScreenVertex> screen_;
-    std::vector<Strip> strips_;
-    std::vector<CellCorners> cells_;
     std::vector<uint32_t> clears_;
-    std::vector<std::vector<uint32_t>> bins_;  // per band: strip ids and clears, in order
-
-    std::vector<LitVertex> lit_;
-    std::vector<soft::ClipVertex> clipped_;
-    std::vector<uint8_t> inside_;  // whether clipped_[i] is inside the volume
+    std::vector<Binner> binners_;
+    std::vector<size_t> runStarts_;  // run r bins frame_.entries[runStarts_[r] ... runStarts_[r + 1])
+    int runs_ = 0;
+    std::vector<uint64_t> bandWork_;
+    std::vector<int> bandOrder_;  // the bands in the order the pool takes them
 };
 
 SoftTexture::~SoftTexture() {

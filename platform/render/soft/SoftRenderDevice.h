@@ -12,9 +12,10 @@
 //   size becomes the back buffer's. A target with null pixels means the device's own buffer
 //   (the default). The memory must outlive its use; the device never frees it. The top byte
 //   of each pixel is written with the drawn alpha.
-// - Draws are recorded and binned by row band; they are rasterised by a small pool of threads
-//   at endScene, finish, readBack, bindTarget, or when a texture a pending draw samples is
-//   uploaded or destroyed. Every call is made on one thread (the caller's).
+// - Draws are recorded, their vertices and indices copied; a small pool of threads bins them by
+//   row band and rasterises the bands at endScene, finish, readBack, bindTarget, or when a
+//   texture a pending draw samples is uploaded or destroyed. Every call is made on one thread
+//   (the caller's).
 // - The pool has 2 threads, or fewer when the machine has fewer cores; TESSALY_SOFT_THREADS
 //   sets another number (1 ... 16). The calling thread draws a share too.
 #pragma once
