@@ -4,14 +4,11 @@
 #include "platform/render/soft/SoftRenderDevice.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <new>
 
-#include "platform/render/FixedFunctionLighting.h"
 #include "platform/render/soft/BandPool.h"
 #include "platform/render/soft/Binner.h"
-#include "platform/render/soft/Clip.h"
 #include "platform/render/soft/Raster.h"
 
 namespace platform::render {
