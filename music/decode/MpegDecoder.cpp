@@ -2,6 +2,7 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace music {
@@ -53,6 +54,11 @@ void MpegDecoder::Info(DecoderInfo& info) const {
 
 void MpegDecoder::SetEqualizer(const float* gains) {
     if (!handle_) return;
+    // Any band set turns the library's equalizer pass on for every frame; flat gains turn it off.
+    if (std::all_of(gains, gains + 32, [](float gain) { return gain == 1.0f; })) {
+        mpg123_reset_eq(handle_);
+        return;
+    }
     for (int band = 0; band < 32; ++band) mpg123_eq(handle_, MPG123_LR, band, gains[band]);
 }
 
