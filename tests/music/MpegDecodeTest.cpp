@@ -4,6 +4,7 @@
 
 #include "MusicTestSupport.h"
 #include "PcmSink.h"
+#include "music/decode/MpegDecoder.h"
 #include "music/decode/MpegHeader.h"
 
 using namespace music;
@@ -48,6 +49,48 @@ TEST(MpegHeaderTest, FrameLengthsAndKinds) {
         EXPECT_EQ(bitRate, c.kbps * 1000);
         EXPECT_EQ(Channels(parsed), c.mono ? 1 : 2);
     }
+}
+
+// The song decoded frame by frame on one decoder, its equalizer set to each of `settings` in
+// turn first.
+std::vector<int16_t> DecodeWithEqualizer(const std::vector<uint8_t>& file,
+                                         const std::vector<std::vector<float>>& settings) {
+    MpegDecoder decoder;
+    MpegHeader header;
+    int32_t bitRate = 0, skipped = 0;
+    const int32_t frameBytes = FindMpegHeader(file.data(), file.size(), header, bitRate, skipped);
+    if (frameBytes <= 0 || !decoder.Init(header, frameBytes, 0, 0, 0, 24000)) return {};
+    for (const std::vector<float>& gains : settings) decoder.SetEqualizer(gains.data());
+    std::vector<int16_t> samples;
+    std::vector<uint8_t> block(8192);
+    for (size_t at = size_t(skipped); at + 4 <= file.size();) {
+        uint32_t written = 0;
+        const uint32_t used = decoder.Decode(file.data() + at, uint32_t(file.size() - at), block.data(),
+                                             uint32_t(block.size()), written);
+        if (!used) break;
+        const auto* pcm = reinterpret_cast<const int16_t*>(block.data());
+        samples.insert(samples.end(), pcm, pcm + written / 2);
+        at += used;
+    }
+    return samples;
+}
+
+// Flat gains leave the song as no equalizer does, also after other gains; others change it.
+TEST(MpegDecoderTest, TheEqualizerChangesTheSoundUnlessFlat) {
+    const std::vector<uint8_t> file = musictest::ReadFile(musictest::MakeMp3(0.5, 44100, 2, 128));
+    const std::vector<float> flat(32, 1.0f), half(32, 0.5f);
+    const std::vector<int16_t> plain = DecodeWithEqualizer(file, {});
+    ASSERT_GT(plain.size(), 20000u);
+    EXPECT_EQ(DecodeWithEqualizer(file, {flat}), plain);
+    EXPECT_EQ(DecodeWithEqualizer(file, {half, flat}), plain);
+    const std::vector<int16_t> halved = DecodeWithEqualizer(file, {flat, half});
+    ASSERT_EQ(halved.size(), plain.size());
+    double plainEnergy = 0, halvedEnergy = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        plainEnergy += double(plain[i]) * plain[i];
+        halvedEnergy += double(halved[i]) * halved[i];
+    }
+    EXPECT_NEAR(halvedEnergy / plainEnergy, 0.25, 0.05);
 }
 
 TEST(MpegHeaderTest, SearchPassesOverGarbageAndInvalidHeaders) {
