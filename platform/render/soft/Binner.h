@@ -94,7 +94,7 @@ private:
 
     int bandRows_ = 1;
     Viewport viewport_;
-    Cull cull_ = Cull::None;  // the draw's being binned
+    Cull cull_ = Cull::None;  // that of the draw being binned
     std::vector<ScreenVertex> screen_;
     std::vector<Strip> strips_;
     std::vector<CellCorners> cells_;
