@@ -250,6 +250,7 @@ private:
         for (const soft::FrameEntry& entry : entries) total += work(entry);
         runStarts_.assign(1, 0);
         uint64_t done = 0;
+        // Run k ends where the work done first reaches k / runs of the whole.
         for (size_t i = 0; i < entries.size() && runStarts_.size() < runs; ++i) {
             done += work(entries[i]);
             if (done * runs >= total * runStarts_.size()) runStarts_.push_back(i + 1);
