@@ -25,7 +25,11 @@ WaterScene* SceneSaver::scene(int index) const {
 }
 
 int SceneSaver::onConfigure(uint64_t parentWindow, bool hasParent) {
-    if (options_.configure) return options_.configure(settings_, *this, parentWindow, hasParent);
+    if (options_.configure) {
+        const int shown = options_.configure(settings_, *this, parentWindow, hasParent);
+        if (shown < 0) configurationAvailable_ = false;
+        return shown;
+    }
     configurationAvailable_ = false;
     std::fprintf(stderr, "%s: settings dialog not built into this program.\n", kWindowTitle);
     return -1;

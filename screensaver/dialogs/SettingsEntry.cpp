@@ -4,6 +4,10 @@
 
 #include "screensaver/dialogs/SettingsEntry.h"
 
+#include <cstdio>
+#include <string>
+
+#include "platform/display/WindowSystem.h"
 #include "screensaver/dialogs/DisplaySettingsDialog.h"
 #include "source/config.h"
 #include "source/dialogs/SettingsLauncher.h"
@@ -15,7 +19,14 @@ int runSettingsDialog(source::config& settings, ScreenSaverHost& host, uint64_t 
     char name[] = "rillmere";
     char* argv[] = {name, nullptr};
     std::unique_ptr<QApplication> app;
-    if (!QApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+    if (!QApplication::instance()) {
+        std::string why;
+        if (!platform::windowSystemReachable(why)) {
+            std::fprintf(stderr, "%s: %s\n", host.windowTitle().c_str(), why.c_str());
+            return -1;
+        }
+        app = std::make_unique<QApplication>(argc, argv);
+    }
 
     host.setDisplaySettingsDialog(
         [](ScreenSaverHost& h, uint64_t) { return openDisplaySettings(h, QApplication::activeModalWidget()); });
