@@ -1,15 +1,22 @@
 // dawnbell: the alarm clock. Builds the program-wide state, the store and the services the
 // windows call on, then runs the main window.
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 #include <QApplication>
 
 #include "alarm/forms/Form1.h"
 #include "alarm/forms/ProgramHooks.h"
+#include "platform/display/WindowSystem.h"
 #include "platform/session/TerminationWatch.h"
 
 int main(int argc, char** argv) {
+    std::string why;
+    if (!platform::windowSystemReachable(why)) {
+        std::fprintf(stderr, "dawnbell: %s\n", why.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     app.setApplicationName("dawnbell");
     app.setQuitOnLastWindowClosed(false);

@@ -1,10 +1,12 @@
 // setup: installer, uninstaller and pack builder in one program; the mode comes from the
 // command line, the product from the payload appended to the program's own file.
 #include <QApplication>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "coms/pack/PackFile.h"
+#include "platform/display/WindowSystem.h"
 #include "setup/app/InstallFlow.h"
 #include "setup/flow/Unattended.h"
 #include "setup/params/CommandLine.h"
@@ -18,6 +20,11 @@ int main(int argc, char** argv) {
     setup::loadInstallState(pack, state);
     state.mode = setup::parseMode(options.commandLine);
     if (options.unattended) return setup::runUnattended(state, pack, options);
+    std::string why;
+    if (!platform::windowSystemReachable(why)) {
+        std::fprintf(stderr, "setup: %s\n", why.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     return setup::runInteractive(state, pack);
 }

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "ProgramRun.h"
+#include "tests/support/Headless.h"
 #include "tests/support/TempFolder.h"
 #include "coms/pack/PackFile.h"
 #include "platform/registry/Registry.h"
@@ -434,4 +435,13 @@ TEST_F(InstalledProduct, XScreenSaverUsersFileComesBackAsItWas) {
     auto run = runProgram({folder() + "/uninstall.exe", "--unattended"});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(readFile(prefs), original);
+}
+
+// Without a display the installer's pages cannot show: it says so in one line and fails at
+// once, rather than aborting inside the toolkit.
+TEST(ShippedInstaller, WithoutADisplayItFailsAtOnceInOneLine) {
+    for (const testsupport::NoDisplay how : {testsupport::NoDisplay::Unset, testsupport::NoDisplay::Empty}) {
+        const testsupport::HeadlessRun run = testsupport::runWithoutDisplay(kShippedSetup, "", true, how);
+        EXPECT_TRUE(testsupport::failedInOneLineForTheDisplay(run)) << run.status << ": " << run.output;
+    }
 }
