@@ -6,24 +6,20 @@
 
 namespace platform {
 
-namespace {
-
-bool named(const char* variable) {
+bool environmentNames(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
 }
 
-}  // namespace
-
 bool windowSystemReachable(std::string& why) {
-    if (named("QT_QPA_PLATFORM") || named("WAYLAND_DISPLAY")) return true;
-    if (!named("DISPLAY")) {
-        why = "No display is available (DISPLAY is not set).";
+    if (environmentNames("QT_QPA_PLATFORM") || environmentNames("WAYLAND_DISPLAY")) return true;
+    if (!environmentNames("DISPLAY")) {
+        why = kNoDisplayNamed;
         return false;
     }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
-        why = "No display is available (the display cannot be opened).";
+        why = kDisplayNotOpened;
         return false;
     }
     XCloseDisplay(display);

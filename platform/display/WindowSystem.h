@@ -9,6 +9,13 @@
 
 namespace platform {
 
+// The words every program of the suite fails with, after its own name.
+inline constexpr const char* kNoDisplayNamed = "No display is available (DISPLAY is not set).";
+inline constexpr const char* kDisplayNotOpened = "No display is available (the display cannot be opened).";
+
+// Whether the environment variable is set to something (an empty one names nothing).
+bool environmentNames(const char* variable);
+
 // False with `why` set (one sentence, in the words the screen saver uses for its own modes)
 // when no window system can be reached.
 bool windowSystemReachable(std::string& why);

@@ -12,6 +12,8 @@
 //   messages       showMessage
 #include "platform/display/sdl/SdlDisplayBackend.h"
 
+#include "platform/display/WindowSystem.h"
+
 #include "platform/display/sdl/SoftwareGl.h"
 #include "platform/display/sdl/X11ForeignWindow.h"
 
@@ -28,12 +30,6 @@
 namespace platform {
 
 namespace {
-
-// An empty variable names nothing, as if it were unset.
-bool environmentNames(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
 
 // TESSALY_RENDERER=gl or cpu settles what Best leaves to the driver (for comparing the two).
 Drawing drawingFor(const SurfaceRequest& request) {
@@ -166,7 +162,7 @@ bool SdlDisplayBackend::open(std::string& error) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     else if (!environmentNames("DISPLAY") && !environmentNames("WAYLAND_DISPLAY") &&
              !environmentNames("SDL_VIDEODRIVER")) {
-        error = "No display is available (DISPLAY is not set).";
+        error = kNoDisplayNamed;
         return false;
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, state_->options.quitOnSignals ? "0" : "1");
@@ -183,7 +179,7 @@ bool SdlDisplayBackend::open(std::string& error) {
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
         !environmentNames("SDL_VIDEODRIVER")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        error = "No display is available (the display cannot be opened).";
+        error = kDisplayNotOpened;
         return false;
     }
     state_->open = true;
