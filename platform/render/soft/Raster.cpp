@@ -50,18 +50,33 @@ Plane planeOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& 
     return p;
 }
 
-// Every attribute's plane at once (the same arithmetic as planeOf, in loops the compiler
-// vectorises); with perspective, of attribute / w.
-void setPlanes(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, float inverseArea, bool perspective,
-               SpanPlanes& planes) {
+// Attributes first <= k < last's planes (the same arithmetic as planeOf, in a loop the
+// compiler vectorises); with perspective, of attribute / w.
+template <int first, int last>
+void setAttributePlanes(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, float inverseArea,
+                        bool perspective, SpanPlanes& planes) {
     const float qa = perspective ? a.q : 1.0f, qb = perspective ? b.q : 1.0f, qc = perspective ? c.q : 1.0f;
     const float cy = c.y - a.y, by = b.y - a.y, bx = b.x - a.x, cx = c.x - a.x;
-    for (int k = 0; k < kAttributes; ++k) {
+    for (int k = first; k < last; ++k) {
         const float va = a.attribute[k] * qa;
         const float db = b.attribute[k] * qb - va, dc = c.attribute[k] * qc - va;
         planes.dx[k] = (db * cy - dc * by) * inverseArea;
         planes.dy[k] = (dc * bx - db * cx) * inverseArea;
         planes.origin[k] = va - planes.dx[k] * a.x - planes.dy[k] * a.y;
+    }
+}
+
+// Every attribute's plane; with perspective, of attribute / w. Unlit corners' specular
+// planes are zero, which the arithmetic would give too.
+void setPlanes(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, float inverseArea, bool perspective,
+               bool specular, SpanPlanes& planes) {
+    setAttributePlanes<0, kSpecular0>(a, b, c, inverseArea, perspective, planes);
+    if (specular) {
+        setAttributePlanes<kSpecular0, kAttributes>(a, b, c, inverseArea, perspective, planes);
+    } else {
+        std::fill(planes.origin + kSpecular0, planes.origin + kAttributes, 0.0f);
+        std::fill(planes.dx + kSpecular0, planes.dx + kAttributes, 0.0f);
+        std::fill(planes.dy + kSpecular0, planes.dy + kAttributes, 0.0f);
     }
     if (perspective) {
         const Plane q = planeOf(a, b, c, a.q, b.q, c.q, inverseArea);
@@ -149,7 +164,11 @@ bool prepare(const ShadeState& state, const ScreenVertex& a, const ScreenVertex&
     if (area == 0 || !std::isfinite(area)) return false;
     const float inverseArea = 1.0f / area;
     walk.affine = a.q == b.q && b.q == c.q;
-    setPlanes(a, b, c, inverseArea, !walk.affine, planes);
+    const auto lit = [](const ScreenVertex& p) {
+        return p.attribute[kSpecular0] != 0 || p.attribute[kSpecular1] != 0 || p.attribute[kSpecular2] != 0;
+    };
+    walk.specular = lit(a) || lit(b) || lit(c);
+    setPlanes(a, b, c, inverseArea, !walk.affine, walk.specular, planes);
     walk.linear = state.magFilter == TextureFilter::Linear;
     if (state.texels != nullptr && state.minFilter != state.magFilter) {
         // The filter is chosen per triangle, from its (affine) texture scale.
@@ -157,10 +176,6 @@ bool prepare(const ShadeState& state, const ScreenVertex& a, const ScreenVertex&
         const Plane v = planeOf(a, b, c, a.attribute[kV], b.attribute[kV], c.attribute[kV], inverseArea);
         walk.linear = (minifies(u, v) ? state.minFilter : state.magFilter) == TextureFilter::Linear;
     }
-    const auto lit = [](const ScreenVertex& p) {
-        return p.attribute[kSpecular0] != 0 || p.attribute[kSpecular1] != 0 || p.attribute[kSpecular2] != 0;
-    };
-    walk.specular = lit(a) || lit(b) || lit(c);
     planes.insideCoverage = state.coverage && walk.affine && insideCoverage(state.coverageRect, planes, a, b, c);
 
     const ScreenVertex *v0 = &a, *v1 = &b, *v2 = &c;
