@@ -50,7 +50,7 @@ Plane planeOf(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& 
     return p;
 }
 
-// Attributes first <= k < last's planes (the same arithmetic as planeOf, in a loop the
+// The planes of attributes first <= k < last (the same arithmetic as planeOf, in a loop the
 // compiler vectorises); with perspective, of attribute / w.
 template <int first, int last>
 void setAttributePlanes(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, float inverseArea,
