@@ -128,7 +128,7 @@ render::Status drawPictures(render::RenderDevice& device, WaterSurface& surface,
     device.setColorOp(0, render::TextureOp::Modulate, render::TextureArg::Texture, render::TextureArg::Current);
     device.setVertexFormat(render::VertexFormat::PositionNormalDiffuseTex1);
 
-    // Neighbouring tiles' sub-grids overlap by up to two rows or columns. A translucent
+    // Neighbouring tiles' sub-grids share up to three grid lines. A translucent
     // picture (a wipe) drawn there by both tiles would be blended twice and show every seam
     // as a line, so a tile draws only over its own texels: the tiles then meet without
     // overlapping, and the outer ones reach the picture's edge at any magnification.

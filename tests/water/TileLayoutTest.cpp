@@ -4,6 +4,8 @@
 #include "screensaver/loaders/ShrinkPicture.h"
 #include "screensaver/loaders/TilePicture.h"
 #include "screensaver/water/TileLayout.h"
+#include "screensaver/water/TileMesh.h"
+#include "screensaver/water/WaterSurface.h"
 
 namespace screensaver {
 namespace {
@@ -135,6 +137,44 @@ TEST(ShrinkPicture, AveragesBlocksKeepsTheShapeAndLeavesFittingPicturesAlone) {
     const std::vector<uint8_t> before = small.rgb;
     EXPECT_FALSE(shrinkToFit(small, 320, 240));
     EXPECT_EQ(small.rgb, before);
+}
+
+// Each tile draws from a little before its texel 1.5 (the seam). Its mesh must reach back that
+// far, or wherever a grid line falls in between, pixel centres there belong to neither
+// neighbour and a dark crack runs along the seam (seen at 1920x1080 with a 640x480 picture).
+// Checked on calm water, where a line's texture coordinate is where the line lies.
+TEST(TileMesh, EveryTileMeshReachesWhereItsNeighbourStopsDrawing) {
+    struct MeshCase {
+        int32_t screenWidth, screenHeight;
+        uint32_t pictureWidth, pictureHeight;
+    };
+    const MeshCase cases[] = {{1920, 1080, 640, 480}, {1920, 1080, 4000, 3000}, {1280, 800, 1024, 768},
+                              {1024, 768, 1600, 900}, {1366, 768, 800, 600}};
+    int seamsChecked = 0;
+    for (const MeshCase& c : cases)
+        for (int32_t waterSize = 60; waterSize <= 160; waterSize += 2) {
+            SCOPED_TRACE(testing::Message() << c.pictureWidth << "x" << c.pictureHeight << " on " << c.screenWidth
+                                            << "x" << c.screenHeight << ", water size " << waterSize);
+            WaterSurface surface;
+            surface.init(c.screenWidth, c.screenHeight, waterSize, 0, 0);
+            const TileLayout layout = layoutTiles(c.pictureWidth, c.pictureHeight,
+                                                  static_cast<float>(c.screenWidth) / c.screenHeight);
+            for (uint32_t i = 0; i < layout.tileRows; ++i)
+                for (uint32_t j = 0; j < layout.tileColumns; ++j) {
+                    const TileMesh mesh = buildTileMesh(surface, layout, i, j);
+                    if (mesh.vertexCount == 0) continue;
+                    const TileBounds drawn = tileBounds(layout, i, j);
+                    const platform::render::Vertex& first = surface.drawVertices[0];
+                    if (j > 0) {
+                        EXPECT_LE(first.u * 256, drawn.left) << "tile " << i << "," << j;
+                    }
+                    if (i > 0) {
+                        EXPECT_LE(first.v * 256, drawn.top) << "tile " << i << "," << j;
+                    }
+                    seamsChecked += (j > 0) + (i > 0);
+                }
+        }
+    EXPECT_GT(seamsChecked, 0);
 }
 
 }  // namespace
