@@ -151,7 +151,9 @@ saver_row() {
 
 printf '%-10s %-12s %8s %8s %10s %12s %8s\n' size program frames fps cpu-s cpu-ms/frame late-%
 for size in $sizes; do
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
+  # -noreset: else the server resets when the background setter, its only client, leaves,
+  # and the background goes with it.
+  Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
   xvfb=$!
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
   export DISPLAY=":$(cat "$work/display")"

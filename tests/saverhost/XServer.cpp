@@ -193,6 +193,15 @@ void XServer::resizeWindow(unsigned long window, int width, int height) {
     }
 }
 
+void XServer::paintDesktop(uint32_t rgb) {
+    if (auto* display = static_cast<Display*>(connection())) {
+        // The server's default visual is 24-bit TrueColor, whose pixel is the colour itself.
+        XSetWindowBackground(display, DefaultRootWindow(display), rgb);
+        XClearWindow(display, DefaultRootWindow(display));
+        XSync(display, False);
+    }
+}
+
 std::vector<uint32_t> XServer::pixels(unsigned long window) {
     auto* display = static_cast<Display*>(connection());
     XWindowAttributes attributes;
@@ -215,6 +224,12 @@ bool XServer::waitForDrawing(unsigned long window, int seconds) {
     // Windows come and go under the drawer (its own child over the window): a request on one
     // that is gone must not end the test.
     XSetErrorHandler(ignoreErrors);
+    // The server hands a gone window's id to the next client's window: a watch on the gone
+    // one went with it. Top-level windows' ends come to us through the root.
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+    for (XEvent event; XCheckTypedEvent(display, DestroyNotify, &event);)
+        std::erase(damageWatched_, event.xdestroywindow.window);
     // The drawer may have put a child window of its own over the window: watch that too.
     std::vector<Window> windows{window};
     Window root, parent, *children = nullptr;
@@ -237,6 +252,7 @@ bool XServer::waitForDrawing(unsigned long window, int seconds) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
+            if (event.type == DestroyNotify) std::erase(damageWatched_, event.xdestroywindow.window);
             if (event.type == eventBase + XDamageNotify) {
                 Damage damage = reinterpret_cast<XDamageNotifyEvent*>(&event)->damage;
                 // Taking the damage away makes the next drawing report again.

@@ -22,6 +22,12 @@ constexpr const char* kTitle = "Rillmere Screensaver";
 
 bool stillRunning(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
+// A mode of the saver and the key that ends it.
+struct KeyCase {
+    const char* mode;
+    const char* key;
+};
+
 // The saver on a real X server with GLX: its own windows, and windows that others own.
 class SaverOnXvfb : public ::testing::Test {
 protected:
@@ -38,10 +44,6 @@ protected:
 };
 
 TEST_F(SaverOnXvfb, TestWindowAndFullScreenEndOnAKey) {
-    struct KeyCase {
-        const char* mode;
-        const char* key;
-    };
     for (KeyCase c : {KeyCase{"/t", "Escape"}, KeyCase{"/s", "space"}}) {
         SCOPED_TRACE(c.mode);
         pid_t pid = startRillmere(folder_, {c.mode});
@@ -52,6 +54,39 @@ TEST_F(SaverOnXvfb, TestWindowAndFullScreenEndOnAKey) {
         EXPECT_TRUE(window && server_.waitForDrawing(window, 60)) << "nothing drawn in the saver's window";
         EXPECT_TRUE(stillRunning(pid));
         EXPECT_TRUE(window && server_.typeInto(kTitle, c.key));
+        EXPECT_EQ(waitForExit(pid, 60), 0);
+    }
+}
+
+// The share of pixels of the colour's hue, light or dark (the light falls unevenly on the
+// picture): red over twice green, green over twice blue, not black.
+double shareInHueOf(const std::vector<uint32_t>& pixels) {
+    if (pixels.empty()) return 0;
+    const auto inHue = [](uint32_t p) {
+        const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        return r >= 32 && r > 2 * g && g > 2 * b;
+    };
+    return static_cast<double>(std::count_if(pixels.begin(), pixels.end(), inHue)) / pixels.size();
+}
+
+// Full screen and the test window start from the desktop as it was: under the water first,
+// before the list's picture (which has none of the desktop's hue) wipes in.
+TEST_F(SaverOnXvfb, FullScreenAndTheTestWindowStartFromTheDesktop) {
+    constexpr uint32_t kDesktop = 0xE06018;
+    server_.paintDesktop(kDesktop);
+    ASSERT_GT(shareInHueOf({kDesktop}), 0.0);
+    for (KeyCase c : {KeyCase{"/s", "space"}, KeyCase{"/t", "Escape"}}) {
+        SCOPED_TRACE(c.mode);
+        pid_t pid = startRillmere(folder_, {c.mode});
+        ASSERT_GT(pid, 0);
+        unsigned long window = server_.waitForWindow(kTitle, 60);
+        ASSERT_NE(window, 0u) << "the saver's window never appeared";
+        // The first frames: the desktop lies on calm water, before any wipe has spread.
+        double share = 0;
+        for (int frame = 0; frame < 3 && server_.waitForDrawing(window, 60); ++frame)
+            share = std::max(share, shareInHueOf(server_.pixels(window)));
+        EXPECT_GT(share, 0.9) << "the scene does not show the desktop";
+        EXPECT_TRUE(server_.typeInto(kTitle, c.key));
         EXPECT_EQ(waitForExit(pid, 60), 0);
     }
 }
