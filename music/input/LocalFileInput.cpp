@@ -1,5 +1,9 @@
 #include "music/input/LocalFileInput.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -14,6 +18,18 @@ namespace music {
 namespace {
 constexpr uint32_t kId3v1Bytes = 128;
 constexpr char kFileScheme[] = "file://";
+
+// Only a regular file is a song. The open does not wait: a named pipe called like a song
+// would hold the player there until something wrote to it, and every later song with it.
+FILE* openSong(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    FILE* file = nullptr;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && fcntl(fd, F_SETFL, 0) == 0) file = fdopen(fd, "rb");
+    if (!file) close(fd);
+    return file;
+}
 }  // namespace
 
 LocalFileInput::LocalFileInput(EngineContext* context) : MediaStage(context) {}
@@ -56,7 +72,7 @@ Error LocalFileInput::Close() {
 }
 
 Error LocalFileInput::Open() {
-    file_ = path_ == "-" ? stdin : fopen(path_.c_str(), "rb");
+    file_ = path_ == "-" ? stdin : openSong(path_);
     if (!file_) return kError_UnknownError;
     length_ = 0;
     if (fseek(file_, 0, SEEK_END) == 0) {

@@ -32,7 +32,7 @@ public:
     // A "file://" location becomes a path; anything else is kept as it is.
     virtual Error SetTo(const std::string& location);
     virtual Error Close();
-    // 1 when the file cannot be opened.
+    // 1 when the file cannot be opened or is no regular file (a pipe, a device, a folder).
     virtual Error Open();
     virtual const std::string& GetLocation() const { return path_; }
     // Creates the buffer, opens the file and starts the reading thread.

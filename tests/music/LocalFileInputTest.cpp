@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <thread>
 
@@ -119,19 +121,31 @@ TEST_F(LocalFileInputTest, AFileOfTwoWholePiecesEndsWithAnEmptyCommit) {
     EXPECT_EQ(ReadAll(path), file);
 }
 
-TEST_F(LocalFileInputTest, AMissingFileIsReportedAndEndsTheSong) {
-    LocalFileInput input(&test.context);
-    input.SetTo(musictest::TempPath("missing.mp3"));
-    PullBuffer* buffer = nullptr;
-    EXPECT_EQ(input.Prepare(&buffer), kError_UnknownError);
-    ASSERT_TRUE(events.WaitFor(kEvent_ErrorStop));
-    bool found = false;
-    events.Visit([&](const Event& event) {
-        if (event.Type() == kEvent_ErrorText)
-            found = static_cast<const TextEvent&>(event).text ==
-                    "Cannot open file " + musictest::TempPath("missing.mp3") + ".";
-    });
-    EXPECT_TRUE(found);
+// Only a regular file is a song; the rest is reported and ends the song at once. A named pipe
+// must not hold the player until something writes to it.
+TEST_F(LocalFileInputTest, WhatIsNoReadableFileIsReportedAndEndsTheSong) {
+    const std::string pipe = musictest::TempPath("pipe.mp3"), folder = musictest::TempPath("folder.mp3");
+    std::filesystem::remove_all(pipe);
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    int ended = 0;
+    for (const std::string& path : {musictest::TempPath("missing.mp3"), pipe, folder}) {
+        SCOPED_TRACE(path);
+        LocalFileInput input(&test.context);
+        input.SetTo(path);
+        PullBuffer* buffer = nullptr;
+        EXPECT_EQ(input.Prepare(&buffer), kError_UnknownError);
+        ASSERT_TRUE(events.WaitFor(kEvent_ErrorStop, ++ended));
+        bool found = false;
+        events.Visit([&](const Event& event) {
+            found = found || (event.Type() == kEvent_ErrorText &&
+                              static_cast<const TextEvent&>(event).text == "Cannot open file " + path + ".");
+        });
+        EXPECT_TRUE(found);
+    }
+    std::filesystem::remove(pipe);
+    std::filesystem::remove(folder);
 }
 
 TEST_F(LocalFileInputTest, FileLocationsBecomePaths) {
