@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -89,14 +90,38 @@ void convert(const XImage* image, CapturedScreen& screen) {
     }
 }
 
-bool readDrawable(Display* display, Drawable drawable, CapturedScreen& screen) {
+// Where the daemon's window lies on the root: a daemon gives each monitor a window of its
+// own, over a screenshot of them all. Empty when the window cannot be asked.
+ScreenArea windowArea(Display* display, const char* windowName) {
+    const unsigned long window = std::strtoul(windowName, nullptr, 0);
+    XWindowAttributes attributes{};
+    Window child = 0;
+    ScreenArea area;
+    if (window == 0 || !XGetWindowAttributes(display, window, &attributes) ||
+        !XTranslateCoordinates(display, window, attributes.root, 0, 0, &area.x, &area.y, &child))
+        return {};
+    area.width = attributes.width;
+    area.height = attributes.height;
+    return area;
+}
+
+bool readDrawable(Display* display, Drawable drawable, const ScreenArea& area, CapturedScreen& screen) {
     Window root = 0;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
     if (!XGetGeometry(display, drawable, &root, &x, &y, &width, &height, &border, &depth) || width == 0 ||
         height == 0 || width > kMaxSide || height > kMaxSide)
         return false;
-    XImage* image = XGetImage(display, drawable, 0, 0, width, height, AllPlanes, ZPixmap);
+    int left = 0, top = 0, right = static_cast<int>(width), bottom = static_cast<int>(height);
+    if (!area.empty()) {
+        left = std::max(left, area.x);
+        top = std::max(top, area.y);
+        right = std::min(right, area.x + area.width);
+        bottom = std::min(bottom, area.y + area.height);
+        if (right <= left || bottom <= top) return false;
+    }
+    XImage* image = XGetImage(display, drawable, left, top, static_cast<unsigned>(right - left),
+                              static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
     if (image == nullptr) return false;
     fillMissingMasks(display, image, depth);
     convert(image, screen);
@@ -106,16 +131,17 @@ bool readDrawable(Display* display, Drawable drawable, CapturedScreen& screen) {
 
 }  // namespace
 
-bool captureScreen(CapturedScreen& screen) {
+bool captureScreen(CapturedScreen& screen, const ScreenArea& area) {
     if (onWayland()) return false;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
     const auto previous = XSetErrorHandler(ignoreError);
     // Under a daemon the root is already covered by the daemon's black window.
     const char* daemonWindow = std::getenv("XSCREENSAVER_WINDOW");
-    const Drawable source = daemonWindow != nullptr && *daemonWindow != '\0' ? daemonScreenshot(display, daemonWindow)
-                                                                             : DefaultRootWindow(display);
-    const bool ok = source != 0 && readDrawable(display, source, screen);
+    const bool underDaemon = daemonWindow != nullptr && *daemonWindow != '\0';
+    const Drawable source = underDaemon ? daemonScreenshot(display, daemonWindow) : DefaultRootWindow(display);
+    const ScreenArea part = area.empty() && underDaemon && source != 0 ? windowArea(display, daemonWindow) : area;
+    const bool ok = source != 0 && readDrawable(display, source, part, screen);
     XSync(display, False);
     XSetErrorHandler(previous);
     XCloseDisplay(display);

@@ -1,6 +1,7 @@
 // The desktop as it is now, read from the X server's root window; under a screen-saver daemon
 // (XSCREENSAVER_WINDOW set) the desktop as the daemon saw it before it blanked the screen, or
-// no picture when the daemon kept none.
+// no picture when the daemon kept none. Either may be read in part: one monitor's area of a
+// root that spans several.
 //
 // Without an X display (no DISPLAY, or a Wayland session, where other clients' pixels are
 // not ours to read) or when the server refuses, there is no picture.
@@ -17,6 +18,14 @@ struct CapturedScreen {
     uint32_t height = 0;
 };
 
-bool captureScreen(CapturedScreen& screen);
+// A part of the screen in root-window pixels. An empty one is the whole root, or under a
+// daemon the part of it the daemon's window covers.
+struct ScreenArea {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// The area as far as it lies on the screen; false when none of it does.
+bool captureScreen(CapturedScreen& screen, const ScreenArea& area = {});
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "coms/random/random.h"
+#include "platform/capture/ScreenCapture.h"
 #include "screensaver/app/MusicStart.h"
 #include "screensaver/scene/SceneDevice.h"
 #include "source/config.h"
@@ -88,12 +89,34 @@ void SceneSaver::onUnitCreated(int index) {
     seedGenerator();
     source::configfilelist& pictures = settings_.pictures();
     std::string playList = pictures.buildPlayList();
-    ScreenCaptureFn capture;
-    if (!options_.captureDesktop) capture = [](Picture&) { return false; };
-    auto scene = std::make_unique<WaterScene>(std::move(capture));
+    auto scene = std::make_unique<WaterScene>(desktopCapture(index));
     scene->init(std::move(playList), pictures.randomizeOrder != 0, settings_.water());
     if (options_.seed) seedGenerator();  // in place of the time the scene seeded with
     units_[index].scene = std::move(scene);
+}
+
+// A full-screen unit's desktop is its own display's part of a root that may span several; a
+// test window's is the primary display's (the first); the capture finds a daemon window's.
+ScreenCaptureFn SceneSaver::desktopCapture(int unit) const {
+    if (!options_.captureDesktop) return [](Picture&) { return false; };
+    int display = 0;
+    if (mode() == SaverMode::FullScreen)
+        display = unitDisplay(unit);
+    else if (mode() == SaverMode::Embedded)
+        display = -1;
+    platform::ScreenArea area;
+    if (display >= 0 && static_cast<size_t>(display) < displays().size()) {
+        const platform::DisplayInfo& bounds = displays()[static_cast<size_t>(display)];
+        area = {bounds.x, bounds.y, bounds.width, bounds.height};
+    }
+    return [area](Picture& picture) {
+        platform::CapturedScreen screen;
+        if (!platform::captureScreen(screen, area)) return false;
+        picture.rgb = std::move(screen.rgb);
+        picture.width = screen.width;
+        picture.height = screen.height;
+        return true;
+    };
 }
 
 void SceneSaver::seedGenerator() const {

@@ -66,6 +66,8 @@ private:
     };
 
     void handleResize(const WindowMessage& message);
+    // How the unit's scene takes its desktop.
+    ScreenCaptureFn desktopCapture(int unit) const;
     void writeDisplaySettingsToRegistry();
     // Seeds with options_.seed or else the time in seconds, and discards the first value.
     void seedGenerator() const;

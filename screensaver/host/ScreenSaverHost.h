@@ -100,6 +100,10 @@ public:
     void setWindowTitle(std::string title) { title_ = std::move(title); }
 
     int unitCount() const { return static_cast<int>(units_.size()); }
+    // The display a unit covers (an index into displays()); -1 for no such unit.
+    int unitDisplay(int unit) const {
+        return unit >= 0 && unit < unitCount() ? units_[static_cast<size_t>(unit)].display : -1;
+    }
     // The selected unit's device; null when it has none.
     platform::render::RenderDevice* currentDevice() const;
     int currentUnit() const { return current_; }

@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "coms/random/random.h"
-#include "platform/capture/ScreenCapture.h"
 #include "screensaver/loaders/LoadPicture.h"
 #include "screensaver/loaders/PicturePreparer.h"
 #include "screensaver/loaders/ShrinkPicture.h"
@@ -33,23 +32,13 @@ std::optional<Picture> loadFitted(const std::string& path, uint32_t screenWidth,
     return picture;
 }
 
-bool captureDesktop(Picture& picture) {
-    platform::CapturedScreen screen;
-    if (!platform::captureScreen(screen)) return false;
-    picture.rgb = std::move(screen.rgb);
-    picture.width = screen.width;
-    picture.height = screen.height;
-    return true;
-}
-
 }  // namespace
 
 WaterSettings waterSettingsOf(const source::configwater& water) {
     return {water.randomColor, water.waterRipple, water.animSpeed, water.waterSize};
 }
 
-WaterScene::WaterScene(ScreenCaptureFn capture)
-    : capture_(capture ? std::move(capture) : ScreenCaptureFn(captureDesktop)) {
+WaterScene::WaterScene(ScreenCaptureFn capture) : capture_(std::move(capture)) {
     SharedPictureList::instance().attach();
 }
 

@@ -48,8 +48,8 @@ using ScreenCaptureFn = std::function<bool(Picture&)>;
 
 class WaterScene {
 public:
-    // capture: how the desktop is taken (default: the platform's screen capture).
-    explicit WaterScene(ScreenCaptureFn capture = {});
+    // capture: how the scene takes the desktop at its first restore.
+    explicit WaterScene(ScreenCaptureFn capture);
     ~WaterScene();
     WaterScene(const WaterScene&) = delete;
     WaterScene& operator=(const WaterScene&) = delete;

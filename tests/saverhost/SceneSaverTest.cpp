@@ -4,13 +4,17 @@
 #include <fstream>
 
 #include "RecordingHost.h"
+#include "XServer.h"
 #include "coms/random/random.h"
 #include "platform/display/sdl/SdlDisplayBackend.h"
 #include "platform/render/RenderDevice.h"
+#include "platform/render/soft/SoftRenderDevice.h"
 #include "screensaver/app/FrameTimer.h"
 #include "screensaver/app/SceneSaver.h"
 #include "screensaver/app/Snapshot.h"
+#include "screensaver/scene/PictureTiles.h"
 #include "screensaver/scene/SharedPictureList.h"
+#include "screensaver/water/TileLayout.h"
 #include "source/config.h"
 #include "tests/support/TempFolder.h"
 
@@ -76,6 +80,48 @@ TEST_F(SceneSaverTest, EachUnitGetsItsSceneForTheRunAndTheWindowShowsAfterTheFir
     EXPECT_EQ(saver.frameCounter(), 3u);
     EXPECT_EQ(saver.scene(0), nullptr);
     EXPECT_EQ(saver.scene(1), nullptr);
+}
+
+// With two monitors each full-screen scene starts from its own monitor's part of the desktop,
+// not from the whole root squeezed onto one monitor.
+TEST_F(SceneSaverTest, EachMonitorsSceneStartsFromItsOwnPartOfTheDesktop) {
+    saverhost_test::XServer server;  // a 1024 x 768 root
+    ASSERT_TRUE(server.ok());
+    setenv("DISPLAY", server.name().c_str(), 1);
+    const platform::DisplayInfo monitors[2] = {display("A", 0, 600, 480), display("B", 600, 424, 300)};
+    ScriptedDisplayBackend backend({monitors[0], monitors[1]});
+    backend.script({{1, input(InputKind::Key)}});
+    SceneSaverOptions options = quiet_;
+    options.captureDesktop = true;
+    SceneSaver saver(settings_, timer_, options);
+    std::vector<std::pair<std::string, TileLayout>> shown;
+    saver.setFrameObserver([&](ScreenSaverHost&) {
+        for (int i = 0; i < 2 && shown.size() < 2; ++i)
+            if (const WaterScene* scene = saver.scene(i); scene && scene->frontSlot())
+                shown.emplace_back(scene->frontSlot()->source(), scene->frontSlot()->layout());
+        return true;
+    });
+    saver.create(backend, command(SaverMode::FullScreen),
+                 [](const platform::SurfaceInfo&, const platform::render::DeviceSize& size, std::string&) {
+                     return platform::render::SoftRenderDevice::create(size);
+                 });
+    // Drawn by the CPU renderer into the scripted surfaces' pixels.
+    saver.displaySettings().screens.resize(2);
+    for (ScreenSettings& screen : saver.displaySettings().screens) screen.disableHardware = true;
+    saver.run();
+    unsetenv("DISPLAY");
+    ASSERT_EQ(shown.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(monitors[i].name);
+        const auto width = static_cast<uint32_t>(monitors[i].width), height = static_cast<uint32_t>(monitors[i].height);
+        // Every scene takes the primary display's shape (its screen size).
+        const TileLayout expected = layoutTiles(width, height, 600.0f / 480.0f);
+        EXPECT_EQ(shown[i].first, "desktop");
+        EXPECT_EQ(shown[i].second.paddedWidth, expected.paddedWidth);
+        EXPECT_EQ(shown[i].second.paddedHeight, expected.paddedHeight);
+        EXPECT_EQ(shown[i].second.left, expected.left);
+        EXPECT_EQ(shown[i].second.top, expected.top);
+    }
 }
 
 TEST_F(SceneSaverTest, ResizingToTheSameSizeTwiceResetsOnce) {

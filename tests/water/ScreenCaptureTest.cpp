@@ -77,6 +77,49 @@ TEST(ScreenCapture, ReadsTheWholeRootWindow) {
     unsetenv("DISPLAY");
 }
 
+// Whether every captured pixel is this colour, 0xRRGGBB.
+bool allOf(const CapturedScreen& captured, uint32_t rgb) {
+    for (size_t i = 0; i + 2 < captured.rgb.size(); i += 3)
+        if (captured.rgb[i] != (rgb >> 16 & 0xFF) || captured.rgb[i + 1] != (rgb >> 8 & 0xFF) ||
+            captured.rgb[i + 2] != (rgb & 0xFF))
+            return false;
+    return !captured.rgb.empty();
+}
+
+// One monitor's area of a root that spans two: as far as it lies on the screen.
+TEST(ScreenCapture, ReadsAnAreaOfTheRootAsFarAsItLiesOnIt) {
+    VirtualScreen screen;
+    ASSERT_TRUE(screen.running());
+    screen.makeTheSession();
+    Display* display = XOpenDisplay(screen.display().c_str());
+    ASSERT_NE(display, nullptr);
+    GC gc = XCreateGC(display, DefaultRootWindow(display), 0, nullptr);
+    XSetForeground(display, gc, 0xcc6633);
+    XFillRectangle(display, DefaultRootWindow(display), gc, 200, 0, 120, 200);
+    XSync(display, False);
+
+    struct AreaCase {
+        ScreenArea area;
+        uint32_t width, height, rgb;
+    };
+    for (const AreaCase& c : {AreaCase{{200, 0, 120, 200}, 120, 200, 0xcc6633},  // the right monitor
+                              AreaCase{{0, 0, 200, 200}, 200, 200, 0x000000},    // the left one
+                              AreaCase{{250, 150, 100, 100}, 70, 50, 0xcc6633}}) {  // past the corner
+        SCOPED_TRACE(c.area.x);
+        CapturedScreen captured;
+        ASSERT_TRUE(captureScreen(captured, c.area));
+        EXPECT_EQ(captured.width, c.width);
+        EXPECT_EQ(captured.height, c.height);
+        EXPECT_EQ(captured.rgb.size(), size_t{c.width} * c.height * 3);
+        EXPECT_TRUE(allOf(captured, c.rgb));
+    }
+    CapturedScreen captured;
+    EXPECT_FALSE(captureScreen(captured, {320, 0, 100, 100})) << "an area off the screen";
+    XFreeGC(display, gc);
+    XCloseDisplay(display);
+    unsetenv("DISPLAY");
+}
+
 // Under XScreenSaver the root is covered by the daemon's black window; the desktop is the
 // screenshot the daemon hung on the window it gave us.
 TEST(ScreenCapture, UnderADaemonTheDesktopIsTheDaemonsScreenshot) {
@@ -117,6 +160,17 @@ TEST(ScreenCapture, UnderADaemonTheDesktopIsTheDaemonsScreenshot) {
             ASSERT_EQ(captured.rgb[i + 2], 0xcc);
         }
     }
+    // A daemon's window over one monitor: that monitor's part of the screenshot.
+    XMoveResizeWindow(display, window, 100, 20, 100, 100);
+    XSetForeground(display, gc, 0xcc6633);
+    XFillRectangle(display, shot, gc, 100, 20, 60, 80);
+    XSync(display, False);
+    setenv("XSCREENSAVER_WINDOW", hex, 1);
+    captured = CapturedScreen{};
+    ASSERT_TRUE(captureScreen(captured));
+    EXPECT_EQ(captured.width, 60u);  // the screenshot ends at 160
+    EXPECT_EQ(captured.height, 80u);
+    EXPECT_TRUE(allOf(captured, 0xcc6633));
     for (const char* bad : {"0x7fffff0", "window", "12abc"}) {
         SCOPED_TRACE(bad);
         setenv("XSCREENSAVER_WINDOW", bad, 1);
