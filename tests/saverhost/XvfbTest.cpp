@@ -43,21 +43,6 @@ protected:
     const std::string& folder_ = home_.path();
 };
 
-TEST_F(SaverOnXvfb, TestWindowAndFullScreenEndOnAKey) {
-    for (KeyCase c : {KeyCase{"/t", "Escape"}, KeyCase{"/s", "space"}}) {
-        SCOPED_TRACE(c.mode);
-        pid_t pid = startRillmere(folder_, {c.mode});
-        ASSERT_GT(pid, 0);
-        unsigned long window = server_.waitForWindow(kTitle, 60);
-        EXPECT_NE(window, 0u) << "the saver's window never appeared";
-        // It is the key that ends it: the saver draws on with its window up until then.
-        EXPECT_TRUE(window && server_.waitForDrawing(window, 60)) << "nothing drawn in the saver's window";
-        EXPECT_TRUE(stillRunning(pid));
-        EXPECT_TRUE(window && server_.typeInto(kTitle, c.key));
-        EXPECT_EQ(waitForExit(pid, 60), 0);
-    }
-}
-
 // The share of pixels of the colour's hue, light or dark (the light falls unevenly on the
 // picture): red over twice green, green over twice blue, not black.
 double shareInHueOf(const std::vector<uint32_t>& pixels) {
@@ -69,23 +54,27 @@ double shareInHueOf(const std::vector<uint32_t>& pixels) {
     return static_cast<double>(std::count_if(pixels.begin(), pixels.end(), inHue)) / pixels.size();
 }
 
-// Full screen and the test window start from the desktop as it was: under the water first,
-// before the list's picture (which has none of the desktop's hue) wipes in.
-TEST_F(SaverOnXvfb, FullScreenAndTheTestWindowStartFromTheDesktop) {
+// The test window and full screen start from the desktop as it was, under the water before
+// the list's picture (which has none of the desktop's hue) wipes in, and draw on until a key
+// ends them.
+TEST_F(SaverOnXvfb, TestWindowAndFullScreenStartFromTheDesktopAndEndOnAKey) {
     constexpr uint32_t kDesktop = 0xE06018;
     server_.paintDesktop(kDesktop);
     ASSERT_GT(shareInHueOf({kDesktop}), 0.0);
-    for (KeyCase c : {KeyCase{"/s", "space"}, KeyCase{"/t", "Escape"}}) {
+    for (KeyCase c : {KeyCase{"/t", "Escape"}, KeyCase{"/s", "space"}}) {
         SCOPED_TRACE(c.mode);
         pid_t pid = startRillmere(folder_, {c.mode});
         ASSERT_GT(pid, 0);
         unsigned long window = server_.waitForWindow(kTitle, 60);
         ASSERT_NE(window, 0u) << "the saver's window never appeared";
-        // The first frames: the desktop lies on calm water, before any wipe has spread.
         double share = 0;
-        for (int frame = 0; frame < 3 && server_.waitForDrawing(window, 60); ++frame)
+        int frames = 0;
+        for (; frames < 3 && server_.waitForDrawing(window, 60); ++frames)
             share = std::max(share, shareInHueOf(server_.pixels(window)));
+        EXPECT_EQ(frames, 3) << "the saver stopped drawing in its window";
         EXPECT_GT(share, 0.9) << "the scene does not show the desktop";
+        // It is the key that ends it.
+        EXPECT_TRUE(stillRunning(pid));
         EXPECT_TRUE(server_.typeInto(kTitle, c.key));
         EXPECT_EQ(waitForExit(pid, 60), 0);
     }
