@@ -249,8 +249,12 @@ bool ScreenSaverHost::createUnitDevice(Unit& unit, int index) {
         size.screenWidth = offscreenWidth_;
         size.screenHeight = offscreenHeight_;
     } else if (!displays_.empty()) {
-        size.screenWidth = displays_.front().width;
-        size.screenHeight = displays_.front().height;
+        // A full-screen unit takes its own display's shape, a window the primary display's:
+        // a second monitor of another shape would show every picture stretched.
+        const bool own = mode() == SaverMode::FullScreen && static_cast<size_t>(unit.display) < displays_.size();
+        const platform::DisplayInfo& shape = displays_[own ? static_cast<size_t>(unit.display) : 0];
+        size.screenWidth = shape.width;
+        size.screenHeight = shape.height;
     }
     if (info.hasGl) backend_->makeCurrent(unit.surface);
     unit.device = factory_(info, size, error);

@@ -82,9 +82,10 @@ TEST_F(SceneSaverTest, EachUnitGetsItsSceneForTheRunAndTheWindowShowsAfterTheFir
     EXPECT_EQ(saver.scene(1), nullptr);
 }
 
-// With two monitors each full-screen scene starts from its own monitor's part of the desktop,
-// not from the whole root squeezed onto one monitor.
-TEST_F(SceneSaverTest, EachMonitorsSceneStartsFromItsOwnPartOfTheDesktop) {
+// With two monitors of different shapes each full-screen scene starts from its own monitor's
+// part of the desktop, fitted to that monitor: not from the whole root squeezed onto one, nor
+// in the primary monitor's shape.
+TEST_F(SceneSaverTest, EachMonitorsSceneStartsFromItsOwnPartOfTheDesktopInItsShape) {
     saverhost_test::XServer server;  // a 1024 x 768 root
     ASSERT_TRUE(server.ok());
     setenv("DISPLAY", server.name().c_str(), 1);
@@ -114,8 +115,7 @@ TEST_F(SceneSaverTest, EachMonitorsSceneStartsFromItsOwnPartOfTheDesktop) {
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(monitors[i].name);
         const auto width = static_cast<uint32_t>(monitors[i].width), height = static_cast<uint32_t>(monitors[i].height);
-        // Every scene takes the primary display's shape (its screen size).
-        const TileLayout expected = layoutTiles(width, height, 600.0f / 480.0f);
+        const TileLayout expected = layoutTiles(width, height, static_cast<float>(width) / static_cast<float>(height));
         EXPECT_EQ(shown[i].first, "desktop");
         EXPECT_EQ(shown[i].second.paddedWidth, expected.paddedWidth);
         EXPECT_EQ(shown[i].second.paddedHeight, expected.paddedHeight);
