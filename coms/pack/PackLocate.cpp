@@ -6,8 +6,6 @@
 
 #include "platform/fs/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,14 +53,13 @@ uint32_t PackFile::open(const char* path) {
     sourceFolder_.clear();
     lastError_.clear();
     std::string name = path ? platform::nativePath(path) : platform::selfExecutable();
-    // Non-blocking so that a FIFO of that name cannot hang the opener; it is refused below.
-    pack_io::Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat st;
-    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        lastError_ = "cannot open " + name + (fd ? ": not a file" : ": " + pack_io::systemError());
+    const platform::OpenedFile opened = platform::openRegularFile(name);
+    pack_io::Fd fd(opened.fd);
+    if (!fd) {
+        lastError_ = "cannot open " + name + (opened.notAFile ? ": not a file" : ": " + pack_io::systemError());
         return 0;
     }
-    std::vector<uint8_t> window(std::min<uint64_t>(kPackSearchWindow, static_cast<uint64_t>(st.st_size)));
+    std::vector<uint8_t> window(std::min<uint64_t>(kPackSearchWindow, opened.size));
     int64_t got = pack_io::readAt(fd.get(), 0, window.data(), window.size());
     if (got < 0) {
         lastError_ = "cannot read " + name + ": " + pack_io::systemError();
@@ -83,7 +80,7 @@ uint32_t PackFile::open(const char* path) {
     reserved2_ = fields.reserved2;
     packStart_ = static_cast<uint64_t>(position);
     dataRegion_ = packStart_ + kPackHeadSize + uint64_t{kPackRecordSize} * fields.recordCount;
-    fileSize_ = static_cast<uint64_t>(st.st_size);
+    fileSize_ = opened.size;
     fd_ = fd.release();
     return fields.recordCount;
 }

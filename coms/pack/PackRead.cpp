@@ -6,9 +6,6 @@
 #include "platform/fs/files.h"
 #include "platform/text/Blanks.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 
 namespace coms {
@@ -58,14 +55,12 @@ int PackFile::readEntry(std::string_view path, std::vector<uint8_t>& buffer, uin
         if (match >= 0) return readFromPack(static_cast<uint32_t>(match), buffer, count, start, limit);
     }
     std::string name = platform::nativePath(path);
-    // Non-blocking so that a FIFO of that name cannot hang the reader; it is refused below.
-    pack_io::Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat st;
-    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return kEntryNotFound;
-    uint64_t length = static_cast<uint64_t>(st.st_size);
+    const platform::OpenedFile opened = platform::openRegularFile(name);
+    pack_io::Fd fd(opened.fd);
+    if (!fd) return kEntryNotFound;
+    uint64_t length = opened.size;
     if (limit != 0 && limit < length) length = limit;
-    count = fillBuffer(fd.get(), start, std::min(length, bytesFrom(start, static_cast<uint64_t>(st.st_size))), limit,
-                       buffer);
+    count = fillBuffer(fd.get(), start, std::min(length, bytesFrom(start, opened.size)), limit, buffer);
     return kEntryFromFile;
 }
 

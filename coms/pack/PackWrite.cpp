@@ -11,7 +11,6 @@
 #include "platform/fs/files.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,14 +36,13 @@ public:
     void emptyFolder(uint32_t, const std::string&) override {}
 
     bool file(uint32_t index, const std::string& path) override {
-        // Non-blocking so that a FIFO cannot hang the writer; only regular files are read.
-        pack_io::Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-        struct stat st;
-        if (!in || fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        const platform::OpenedFile opened = platform::openRegularFile(path);
+        pack_io::Fd in(opened.fd);
+        if (!in) {
             note("cannot read " + path + ", packed empty");
             return true;
         }
-        const auto length = static_cast<uint64_t>(st.st_size);
+        const uint64_t length = opened.size;
         if (position_ + length > dataLimit_) {
             note("the pack would exceed the format's 4 GiB at " + path);
             failed_ = true;

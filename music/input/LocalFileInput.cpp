@@ -1,7 +1,5 @@
 #include "music/input/LocalFileInput.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 
 #include "music/input/FileUrl.h"
 #include "music/input/Id3Tag.h"
+#include "platform/fs/files.h"
 
 namespace music {
 
@@ -19,15 +18,12 @@ namespace {
 constexpr uint32_t kId3v1Bytes = 128;
 constexpr char kFileScheme[] = "file://";
 
-// Only a regular file is a song. The open does not wait: a named pipe called like a song
-// would hold the player there until something wrote to it, and every later song with it.
+// Only a regular file is a song: a named pipe called like one would hold the player until
+// something wrote to it, and every later song with it.
 FILE* openSong(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat info {};
-    FILE* file = nullptr;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && fcntl(fd, F_SETFL, 0) == 0) file = fdopen(fd, "rb");
-    if (!file) close(fd);
+    const int fd = platform::openRegularFile(path).fd;
+    FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!file && fd >= 0) close(fd);
     return file;
 }
 }  // namespace

@@ -52,6 +52,21 @@ static bool statIs(std::string_view path, mode_t kind) {
 bool isDirectory(std::string_view path) { return statIs(path, S_IFDIR); }
 bool isRegularFile(std::string_view path) { return statIs(path, S_IFREG); }
 
+OpenedFile openRegularFile(const std::string& path) {
+    OpenedFile opened;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return opened;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        opened.notAFile = true;
+        return opened;
+    }
+    opened.fd = fd;
+    opened.size = static_cast<uint64_t>(st.st_size);
+    return opened;
+}
+
 std::vector<FolderEntry> listFolder(std::string_view path, bool* ok) {
     std::vector<FolderEntry> entries;
     std::string folder = nativePath(path.empty() ? std::string_view(".") : path);

@@ -5,6 +5,7 @@
 // everything built from them (packs, play lists, logs) is the same on every machine.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,16 @@ std::vector<FolderEntry> listFolder(std::string_view path, bool* ok = nullptr);
 
 bool isDirectory(std::string_view path);
 bool isRegularFile(std::string_view path);
+
+// A regular file opened for reading (close-on-exec) without waiting on it: an ordinary open of
+// a named pipe waits until something writes there. fd is -1 for anything else; notAFile tells
+// a path that opened but is no regular file from one that did not open (errno says why).
+struct OpenedFile {
+    int fd = -1;
+    bool notAFile = false;
+    uint64_t size = 0;
+};
+OpenedFile openRegularFile(const std::string& path);
 
 // Writes all of data to fd, going on after interrupted or partial writes; false on a failure,
 // with errno telling why.
