@@ -99,11 +99,7 @@ void SceneSaver::onUnitCreated(int index) {
 // test window's is the primary display's (the first); the capture finds a daemon window's.
 ScreenCaptureFn SceneSaver::desktopCapture(int unit) const {
     if (!options_.captureDesktop) return [](Picture&) { return false; };
-    int display = 0;
-    if (mode() == SaverMode::FullScreen)
-        display = unitDisplay(unit);
-    else if (mode() == SaverMode::Embedded)
-        display = -1;
+    const int display = mode() == SaverMode::Embedded ? -1 : unitDisplay(unit);
     platform::ScreenArea area;
     if (display >= 0 && static_cast<size_t>(display) < displays().size()) {
         const platform::DisplayInfo& bounds = displays()[static_cast<size_t>(display)];

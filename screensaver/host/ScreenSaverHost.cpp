@@ -249,10 +249,10 @@ bool ScreenSaverHost::createUnitDevice(Unit& unit, int index) {
         size.screenWidth = offscreenWidth_;
         size.screenHeight = offscreenHeight_;
     } else if (!displays_.empty()) {
-        // A full-screen unit takes its own display's shape, a window the primary display's:
-        // a second monitor of another shape would show every picture stretched.
-        const bool own = mode() == SaverMode::FullScreen && static_cast<size_t>(unit.display) < displays_.size();
-        const platform::DisplayInfo& shape = displays_[own ? static_cast<size_t>(unit.display) : 0];
+        // The unit's own display's shape (a window's is the primary's): a second monitor of
+        // another shape would show every picture stretched.
+        const auto display = static_cast<size_t>(unit.display);
+        const platform::DisplayInfo& shape = displays_[display < displays_.size() ? display : 0];
         size.screenWidth = shape.width;
         size.screenHeight = shape.height;
     }

@@ -100,7 +100,8 @@ public:
     void setWindowTitle(std::string title) { title_ = std::move(title); }
 
     int unitCount() const { return static_cast<int>(units_.size()); }
-    // The display a unit covers (an index into displays()); -1 for no such unit.
+    // The display a unit covers, the primary (0) for a window (an index into displays());
+    // -1 for no such unit.
     int unitDisplay(int unit) const {
         return unit >= 0 && unit < unitCount() ? units_[static_cast<size_t>(unit)].display : -1;
     }
