@@ -16,7 +16,9 @@ struct AxisSpan {
     float delta = 0;   // per grid line
 
     // Counted from the line at `start`, so its coordinates keep their bits when a line leads.
-    float coordinate(uint32_t line) const { return start + static_cast<float>(static_cast<int32_t>(line) - lead) * delta; }
+    float coordinate(uint32_t line) const {
+        return start + static_cast<float>(static_cast<int32_t>(line) - lead) * delta;
+    }
 };
 
 // The tile draws from its texel `drawnFrom` (TileBounds) on, which for every tile but the

@@ -2,11 +2,11 @@
 //
 // buildTileMesh fills the surface's drawVertices for tile (row i, column j) of a picture laid
 // out as given: the sub-grid where the tile's texels 1.5 ... 254.5 lie (tile 0 from its
-// margin), reaching back to where the tile is drawn from (TileBounds), each vertex at its refracted position flattened to y = 0 and shifted by half a
-// pixel, with the cell's wipe colour and the tile's texture coordinate. Its cell (k, a) has
-// the corners k * columns + a, one to the right and the two below; the caller chooses the
-// cells to draw. Allocates nothing; an empty span (or one too large for 16-bit indices)
-// draws nothing.
+// margin), reaching back to where the tile is drawn from (TileBounds), each vertex at its
+// refracted position flattened to y = 0 and shifted by half a pixel, with the cell's wipe
+// colour and the tile's texture coordinate. Its cell (k, a) has the corners k * columns + a,
+// one to the right and the two below; the caller chooses the cells to draw. Allocates nothing;
+// an empty span (or one too large for 16-bit indices) draws nothing.
 #pragma once
 
 #include <cstdint>
