@@ -50,6 +50,10 @@ struct OpenedFile {
 };
 OpenedFile openRegularFile(const std::string& path);
 
+// A free name beside path for keeping a damaged file: path + "." + tag + "-YYYYMMDD-HHMMSS"
+// (local time), with "-2", "-3"... added when that name is taken.
+std::string datedSiblingName(const std::string& path, std::string_view tag);
+
 // Writes all of data to fd, going on after interrupted or partial writes; false on a failure,
 // with errno telling why.
 bool writeAll(int fd, std::string_view data);

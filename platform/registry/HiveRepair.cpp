@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <mutex>
 #include <set>
 #include <utility>
 
+#include "platform/fs/files.h"
 #include "platform/registry/HiveStore.h"
 
 namespace platform {
@@ -63,19 +63,6 @@ private:
     int fd_;
 };
 
-// "registry.db.damaged-20270105-061500", with "-2", "-3"... when that name is taken.
-std::string asideName(const std::string& file) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = file + ".damaged-" + stamp;
-    std::string name = base;
-    for (int n = 2; ::access(name.c_str(), F_OK) == 0; ++n) name = base + "-" + std::to_string(n);
-    return name;
-}
-
 bool setAside(const std::string& file, const std::string& aside) {
     if (std::rename(file.c_str(), aside.c_str()) != 0) return false;
     // The log belongs to the damaged file; the shared-memory index is rebuilt from it.
@@ -93,7 +80,7 @@ RegStatus repairDamagedHive(const std::string& file, Hive hive) {
     // Another process may have repaired it while we waited for the lock.
     RegStatus status = HiveStore::openFile(file, hive, true, fresh, damaged);
     if (!damaged) return status;
-    const std::string aside = asideName(file);
+    const std::string aside = datedSiblingName(file, "damaged");
     if (!setAside(file, aside)) return RegStatus::Failed;
     if ((status = HiveStore::openFile(file, hive, true, fresh, damaged)) != RegStatus::Ok) return status;
 

@@ -2,6 +2,8 @@
 
 #include <QGroupBox>
 #include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
 #include <QWindow>
 
 #include "source/dialogs/DialogUnits.h"
@@ -9,10 +11,21 @@
 
 namespace source {
 
+namespace {
+
+constexpr const char* kTitle = "Rillmere Screensaver Settings";
+
+QString registryTrouble(platform::RegStatus status) {
+    return status == platform::RegStatus::Busy ? "another program holds the registry locked; try again in a moment"
+                                               : "the registry cannot be written";
+}
+
+}  // namespace
+
 SettingsLauncher::SettingsLauncher(config& settings, DisplaySettingsOpener displaySettings, QWidget* parent,
                                    ListPickers pickers)
     : QDialog(parent), settings_(settings), displaySettings_(std::move(displaySettings)), pickers_(std::move(pickers)) {
-    DialogUnits du = prepareDialog(this, "Rillmere Screensaver Settings", 201, 192);
+    DialogUnits du = prepareDialog(this, kTitle, 201, 192);
     du.place(new QGroupBox(this), 7, 4, 187, 122);
     addButton("Water Settings", 26, 16, 150, [this] {
         WaterDialog dialog(settings_.water(), this);
@@ -24,7 +37,9 @@ SettingsLauncher::SettingsLauncher(config& settings, DisplaySettingsOpener displ
         if (displaySettings_) displaySettings_(this);
     });
     du.place(new QGroupBox(this), 7, 132, 187, 52);
-    addButton("OK", 26, 150, 65, [this] { accept(); })->setDefault(true);
+    addButton("OK", 26, 150, 65, [this] {
+        if (saveSettings()) accept();
+    })->setDefault(true);
     addButton("Cancel", 111, 150, 65, [this] { reject(); });
 }
 
@@ -42,6 +57,39 @@ void SettingsLauncher::openList(configfilelist& section, const QString& caption)
     dialog.exec();
 }
 
+bool SettingsLauncher::saveSettings() {
+    config::SaveResult saved = settings_.save();
+    if (saved.changedOnDisk) {
+        QMessageBox ask(QMessageBox::Warning, kTitle,
+                        QString("%1 in %2 was changed by another program since these settings were loaded.")
+                            .arg(kSettingsFileName, QString::fromStdString(saved.folder)),
+                        QMessageBox::NoButton, this);
+        ask.setInformativeText("Reload it and drop the changes made here, or overwrite it with these settings?");
+        QPushButton* reload = ask.addButton("Reload", QMessageBox::AcceptRole);
+        QPushButton* overwrite = ask.addButton("Overwrite", QMessageBox::DestructiveRole);
+        ask.addButton(QMessageBox::Cancel);
+        ask.exec();
+        if (ask.clickedButton() == reload) settings_.reload();
+        if (ask.clickedButton() != overwrite) return false;
+        saved = settings_.save(true);
+    }
+    QString trouble;
+    if (saved.installFolder != platform::RegStatus::Ok)
+        trouble = QString("The settings could not be saved: the install folder could not be read from the registry "
+                          "(%1).")
+                      .arg(registryTrouble(saved.installFolder));
+    else if (!saved)
+        trouble = QString("The settings could not be saved to %1 in %2:\n%3.")
+                      .arg(kSettingsFileName, QString::fromStdString(saved.folder),
+                           QString::fromStdString(saved.status.reason()));
+    else if (saved.displaySettings != platform::RegStatus::Ok)
+        trouble = QString("The display settings could not be saved: %1. The other settings were saved.")
+                      .arg(registryTrouble(saved.displaySettings));
+    if (trouble.isEmpty()) return true;
+    QMessageBox::warning(this, kTitle, trouble + "\n\nNothing is lost: press OK again to retry, or Cancel to leave.");
+    return false;
+}
+
 QPushButton* SettingsLauncher::button(const QString& text) const {
     for (QPushButton* b : findChildren<QPushButton*>())
         if (b->text() == text) return b;
@@ -56,15 +104,13 @@ int runSettingsDialog(config& settings, uint64_t parentWindow, DisplaySettingsOp
         if (QWindow* owner = QWindow::fromWinId(static_cast<WId>(parentWindow)))
             launcher.windowHandle()->setTransientParent(owner);
     }
-    int result = launcher.exec() == QDialog::Accepted ? 1 : 0;
-    if (result == 1) {
-        if (config::SaveResult saved = settings.save(); !saved)
-            QMessageBox::warning(&launcher, "Rillmere Screensaver Settings",
-                                 QString("The settings could not be saved to %1 in %2:\n%3.")
-                                     .arg(kSettingsFileName, QString::fromStdString(saved.folder),
-                                          QString::fromStdString(saved.status.reason())));
+    if (!settings.notices().empty()) {
+        QStringList told;
+        for (const std::string& notice : settings.notices()) told << QString::fromStdString(notice);
+        QTimer::singleShot(0, &launcher,
+                           [&launcher, text = told.join("\n\n")] { QMessageBox::warning(&launcher, kTitle, text); });
     }
-    return result;
+    return launcher.exec() == QDialog::Accepted ? 1 : 0;
 }
 
 }  // namespace source

@@ -155,7 +155,9 @@ TEST(SettingsFile, DamagedFilesAreBounded) {
         Bytes b = defaultFile();
         c.apply(b);
         source::config settings;
-        settings.loadSections(b);
+        std::array<bool, 4> taken = settings.loadSections(b);
+        EXPECT_EQ((std::array<bool, 3>{taken[1], taken[2], taken[3]}), (std::array<bool, 3>{c.water, c.pictures, c.music}))
+            << "what the load tells as kept";
         EXPECT_EQ(settings.water().waterSize, c.water ? 98 : 120);
         EXPECT_EQ(settings.pictures().maxFiles, c.pictures ? 999 : 99);
         EXPECT_EQ(settings.pictures().files.count(), c.pictures ? 1u : 0u);
@@ -242,7 +244,10 @@ TEST(SettingsFile, SaveThatCannotReplaceTheFileFailsAndLeavesNothing) {
     testsupport::makeFolder(temp.sub("Rillmere.ini"));  // a folder is in the way
     source::config settings;
     int displayWrites = 0;
-    settings.setDisplaySettingsWriter([&] { ++displayWrites; });
+    settings.setDisplaySettingsWriter([&] {
+        ++displayWrites;
+        return platform::RegStatus::Ok;
+    });
     source::config::SaveResult saved = settings.save();
     EXPECT_FALSE(saved);
     EXPECT_EQ(saved.folder, temp.path()) << "the real folder, never \".\"";

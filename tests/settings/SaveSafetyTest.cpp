@@ -1,0 +1,188 @@
+// Saving the settings when something stands in the way: a damaged settings file, another
+// program's save since the load, a registry that cannot be read.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "coms/config/wholefile.h"
+#include "platform/fs/files.h"
+#include "platform/registry/Registry.h"
+#include "source/config.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using testsupport::TempFolder;
+using Bytes = std::vector<uint8_t>;
+
+Bytes defaultFile() {
+    std::ifstream in(TESSALY_BINARY_DIR "/dist/Rillmere.ini", std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string asText(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// An installed saver: "installdir" names install/, which holds the shipped settings file; the
+// process stands in start/.
+class SaveSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::makeFolder(temp_.sub("install"));
+        testsupport::makeFolder(temp_.sub("start"));
+        testsupport::writeFile(file(), asText(defaultFile()));
+        std::unique_ptr<platform::RegistryKey> key;
+        ASSERT_EQ(platform::RegistryKey::create(platform::Hive::CurrentUser, source::kProductKey, key),
+                  platform::RegStatus::Ok);
+        ASSERT_EQ(key->writeString("installdir", install()), platform::RegStatus::Ok);
+        ASSERT_TRUE(platform::setCurrentDirectory(temp_.sub("start")));
+    }
+    std::string install() const { return temp_.sub("install"); }
+    std::string file() const { return temp_.sub("install/Rillmere.ini"); }
+    std::vector<std::string> damagedCopies() const {
+        std::vector<std::string> names;
+        for (const auto& e : platform::listFolder(install()))
+            if (e.name.starts_with("Rillmere.ini.damaged-")) names.push_back(e.name);
+        return names;
+    }
+
+    TempFolder temp_;
+};
+
+TEST_F(SaveSafety, DamagedFileIsToldWithWhatWasKeptAndKeptBesideTheFirstSave) {
+    Bytes damaged = defaultFile();
+    damaged.resize(damaged.size() - 20);  // the music list cut short
+    testsupport::writeFile(file(), asText(damaged));
+
+    source::config settings;
+    EXPECT_TRUE(settings.load());
+    ASSERT_EQ(settings.notices().size(), 1u);
+    const std::string& told = settings.notices()[0];
+    EXPECT_NE(told.find("Rillmere.ini in " + install() + " was damaged"), std::string::npos) << told;
+    EXPECT_NE(told.find("Kept: the water settings and the picture list"), std::string::npos) << told;
+    EXPECT_NE(told.find("the music list back to the defaults"), std::string::npos) << told;
+    EXPECT_TRUE(damagedCopies().empty()) << "nothing is written before a save";
+
+    settings.water().animSpeed = 100;
+    source::config::SaveResult saved = settings.save();
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(damagedCopies().size(), 1u);
+    EXPECT_EQ(saved.damagedCopy, damagedCopies()[0]);
+    EXPECT_EQ(testsupport::readFile(install() + "/" + damagedCopies()[0]), asText(damaged));
+    ASSERT_TRUE(settings.save());
+    EXPECT_EQ(damagedCopies().size(), 1u) << "the second save overwrites a sound file";
+
+    source::config reread;
+    reread.load();
+    EXPECT_TRUE(reread.notices().empty());
+    EXPECT_EQ(reread.water().animSpeed, 100);
+}
+
+TEST_F(SaveSafety, SoundFileLoadsWithoutANotice) {
+    source::config settings;
+    EXPECT_TRUE(settings.load());
+    EXPECT_TRUE(settings.notices().empty());
+    ASSERT_TRUE(settings.save());
+    EXPECT_TRUE(damagedCopies().empty());
+}
+
+// Two dialogs: B loaded before A saved. B's save must not silently undo A's, whatever the
+// file's dates say; told to, it overwrites, and reloading takes A's settings.
+TEST_F(SaveSafety, SaveOverAnotherProcessesSaveAsksFirst) {
+    source::config b;
+    ASSERT_TRUE(b.load());
+    b.pictures().files.append("/photos/b.jpg");
+
+    pid_t a = fork();
+    ASSERT_GE(a, 0);
+    if (a == 0) {
+        source::config settings;
+        settings.load();
+        settings.water().animSpeed = 100;
+        _exit(settings.save() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(a, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string afterA = testsupport::readFile(file());
+
+    source::config::SaveResult saved = b.save();
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(saved.changedOnDisk);
+    EXPECT_EQ(testsupport::readFile(file()), afterA) << "A's save is still there";
+
+    ASSERT_TRUE(b.reload());
+    EXPECT_EQ(b.water().animSpeed, 100);
+    EXPECT_EQ(b.pictures().files.count(), 1u) << "reloading drops B's edit";
+    b.pictures().files.append("/photos/b.jpg");
+    ASSERT_TRUE(b.save()) << "after the reload the file is the one B knows";
+
+    source::config c;
+    ASSERT_TRUE(c.load());
+    const std::string known = testsupport::readFile(file());
+    std::filesystem::remove(file());
+    testsupport::writeFile(file(), known);  // another file and date, the same bytes
+    EXPECT_TRUE(c.save()) << "the same bytes are no change";
+    c.water().animSpeed = 5;
+    std::filesystem::remove(file());
+    EXPECT_TRUE(c.save().changedOnDisk) << "removed meanwhile";
+    EXPECT_TRUE(c.save(true));
+    source::config reread;
+    reread.load();
+    EXPECT_EQ(reread.water().animSpeed, 5);
+}
+
+// Another process holds the registry with BEGIN EXCLUSIVE in its rollback journal, so it cannot
+// even be read. The install folder is unknown: nothing is read from or saved into the start
+// folder instead; once the lock is gone the save finds the install folder, sees the file there
+// it never loaded, and takes it when the user reloads.
+TEST_F(SaveSafety, UnreadableRegistryNeverSendsTheSaveElsewhere) {
+    const std::string hive = temp_.configHome() + "/tessaly/registry.db";
+    int locked[2], release[2];
+    ASSERT_EQ(pipe(locked), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        sqlite3* db = nullptr;
+        char c = 1;
+        bool ok = sqlite3_open(hive.c_str(), &db) == SQLITE_OK &&
+                  sqlite3_exec(db, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; DELETE FROM vals WHERE name = 'x'",
+                               nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok || write(locked[1], &c, 1) != 1) _exit(1);
+        ok = read(release[0], &c, 1) == 1 && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        _exit(ok ? 0 : 2);
+    }
+    char c;
+    ASSERT_EQ(read(locked[0], &c, 1), 1);
+
+    source::config settings;
+    EXPECT_FALSE(settings.load());
+    ASSERT_EQ(settings.notices().size(), 1u);
+    EXPECT_NE(settings.notices()[0].find("locked"), std::string::npos) << settings.notices()[0];
+    EXPECT_EQ(settings.pictures().maxFiles, 99) << "defaults, not a file from the start folder";
+    source::config::SaveResult saved = settings.save();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.installFolder, platform::RegStatus::Busy);
+    EXPECT_FALSE(platform::isRegularFile(temp_.sub("start/Rillmere.ini")));
+
+    ASSERT_EQ(write(release[1], &c, 1), 1);
+    int status = 0;
+    waitpid(holder, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    saved = settings.save();
+    EXPECT_TRUE(saved.changedOnDisk) << "the install folder's file was never loaded";
+    EXPECT_EQ(saved.folder, install());
+    ASSERT_TRUE(settings.reload());
+    EXPECT_EQ(settings.pictures().maxFiles, 999);
+    EXPECT_TRUE(settings.save());
+    EXPECT_FALSE(platform::isRegularFile(temp_.sub("start/Rillmere.ini")));
+    for (int fd : {locked[0], locked[1], release[0], release[1]}) close(fd);
+}
+
+}  // namespace
