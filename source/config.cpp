@@ -110,10 +110,9 @@ bool config::readSettingsFile() {
     for (size_t i = 1; i < taken.size(); ++i) (taken[i] ? kept : lost).push_back(kSectionNames[i]);
     damagedOnDisk_ = !taken[0] || !lost.empty();
     if (damagedOnDisk_)
-        notices_.push_back(where + " was damaged. " + (kept.empty() ? "Nothing" : "Kept: " + listed(kept)) +
-                           "; " + (lost.empty() ? "nothing" : listed(lost)) +
-                           " back to the defaults. The damaged file is kept beside the new one when the settings "
-                           "are saved.");
+        notices_.push_back(where + " was damaged. Kept: " + (kept.empty() ? "nothing" : listed(kept)) +
+                           ". Back to the defaults: " + (lost.empty() ? "nothing" : listed(lost)) +
+                           ". The damaged file is kept beside the new one when the settings are saved.");
     return true;
 }
 

@@ -63,6 +63,10 @@ private:
     int fd_;
 };
 
+std::string counted(size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 bool setAside(const std::string& file, const std::string& aside) {
     if (std::rename(file.c_str(), aside.c_str()) != 0) return false;
     // The log belongs to the damaged file; the shared-memory index is rebuilt from it.
@@ -91,8 +95,8 @@ RegStatus repairDamagedHive(const std::string& file, Hive hive) {
     sqlite3_close(old);
     if (status != RegStatus::Ok) return status;
     addRegistryNotice("The registry file " + file + " was damaged. It was kept as " + aside +
-                      ", and a new one was made with the " + std::to_string(keys) + " keys and " +
-                      std::to_string(values) + " values that could still be read.");
+                      ", and a new one was made with what could still be read: " + counted(keys, "key") + " and " +
+                      counted(values, "value") + ".");
     return RegStatus::Ok;
 }
 

@@ -61,7 +61,7 @@ bool SettingsLauncher::saveSettings() {
     config::SaveResult saved = settings_.save();
     if (saved.changedOnDisk) {
         QMessageBox ask(QMessageBox::Warning, kTitle,
-                        QString("%1 in %2 was changed by another program since these settings were loaded.")
+                        QString("%1 in %2 was saved by another settings dialog or program since these settings were loaded.")
                             .arg(kSettingsFileName, QString::fromStdString(saved.folder)),
                         QMessageBox::NoButton, this);
         ask.setInformativeText("Reload it and drop the changes made here, or overwrite it with these settings?");
@@ -73,18 +73,19 @@ bool SettingsLauncher::saveSettings() {
         if (ask.clickedButton() != overwrite) return false;
         saved = settings_.save(true);
     }
-    QString trouble;
+    QStringList troubles;
     if (saved.installFolder != platform::RegStatus::Ok)
-        trouble = QString("The settings could not be saved: the install folder could not be read from the registry "
-                          "(%1).")
-                      .arg(registryTrouble(saved.installFolder));
+        troubles << QString("The settings could not be saved: the install folder could not be read from the registry "
+                            "(%1).")
+                        .arg(registryTrouble(saved.installFolder));
     else if (!saved)
-        trouble = QString("The settings could not be saved to %1 in %2:\n%3.")
-                      .arg(kSettingsFileName, QString::fromStdString(saved.folder),
-                           QString::fromStdString(saved.status.reason()));
-    else if (saved.displaySettings != platform::RegStatus::Ok)
-        trouble = QString("The display settings could not be saved: %1. The other settings were saved.")
-                      .arg(registryTrouble(saved.displaySettings));
+        troubles << QString("The settings could not be saved to %1 in %2:\n%3.")
+                        .arg(kSettingsFileName, QString::fromStdString(saved.folder),
+                             QString::fromStdString(saved.status.reason()));
+    if (saved.installFolder == platform::RegStatus::Ok && saved.displaySettings != platform::RegStatus::Ok)
+        troubles << QString("The display settings could not be saved: %1.%2")
+                        .arg(registryTrouble(saved.displaySettings), saved ? " The other settings were saved." : "");
+    QString trouble = troubles.join("\n\n");
     if (trouble.isEmpty()) return true;
     QMessageBox::warning(this, kTitle, trouble + "\n\nNothing is lost: press OK again to retry, or Cancel to leave.");
     return false;

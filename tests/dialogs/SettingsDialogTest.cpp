@@ -266,7 +266,7 @@ TEST_F(DialogTest, OkOverAnotherDialogsSaveOffersReloadOrOverwrite) {
             if (stillOpen) QTest::mouseClick(static_cast<SettingsLauncher*>(launcher)->button("Cancel"), Qt::LeftButton);
         });
         runSettingsDialog(first, 0, {});
-        EXPECT_TRUE(told.contains("was changed by another program")) << told.toStdString();
+        EXPECT_TRUE(told.contains("since these settings were loaded")) << told.toStdString();
         config onDisk;
         onDisk.load();
         if (std::string(choice) == "Reload") {

@@ -63,8 +63,8 @@ TEST_F(SaveSafety, DamagedFileIsToldWithWhatWasKeptAndKeptBesideTheFirstSave) {
     ASSERT_EQ(settings.notices().size(), 1u);
     const std::string& told = settings.notices()[0];
     EXPECT_NE(told.find("Rillmere.ini in " + install() + " was damaged"), std::string::npos) << told;
-    EXPECT_NE(told.find("Kept: the water settings and the picture list"), std::string::npos) << told;
-    EXPECT_NE(told.find("the music list back to the defaults"), std::string::npos) << told;
+    EXPECT_NE(told.find("Kept: the water settings and the picture list."), std::string::npos) << told;
+    EXPECT_NE(told.find("Back to the defaults: the music list."), std::string::npos) << told;
     EXPECT_TRUE(damagedCopies().empty()) << "nothing is written before a save";
 
     settings.water().animSpeed = 100;
