@@ -13,6 +13,8 @@
 
 #include "platform/fs/files.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/HolderProcess.h"
+#include "tests/support/SqliteHold.h"
 #include "tests/support/TempFolder.h"
 
 using namespace platform;
@@ -158,24 +160,8 @@ TEST_F(DamagedHiveTest, ReadOnlyHiveIsReadAndRefusesWrites) {
 // after a short wait instead of failing as anything else, and succeeds once the lock is gone.
 TEST_F(DamagedHiveTest, HiveLockedByAnotherProcessAnswersBusyAndCanBeRetried) {
     makeHive(0);
-    int locked[2], release[2];
-    ASSERT_EQ(pipe(locked), 0);
-    ASSERT_EQ(pipe(release), 0);
-    pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        sqlite3* db = nullptr;
-        char c = 1;
-        bool ok = sqlite3_open(hive().c_str(), &db) == SQLITE_OK &&
-                  sqlite3_exec(db, "BEGIN EXCLUSIVE; DELETE FROM vals WHERE name = 'nothing'", nullptr, nullptr,
-                               nullptr) == SQLITE_OK;
-        if (!ok || write(locked[1], &c, 1) != 1) _exit(1);
-        ok = read(release[0], &c, 1) == 1 && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-        _exit(ok ? 0 : 2);
-    }
-    char c;
-    ASSERT_EQ(read(locked[0], &c, 1), 1);
+    testsupport::HolderProcess holder = testsupport::holdExclusively(hive());
+    ASSERT_TRUE(holder.holding());
 
     EXPECT_EQ(installFolder(), "/opt/Rillmere");
     std::unique_ptr<RegistryKey> key;
@@ -185,13 +171,9 @@ TEST_F(DamagedHiveTest, HiveLockedByAnotherProcessAnswersBusyAndCanBeRetried) {
     EXPECT_EQ(RegistryKey::create(Hive::CurrentUser, "Software\\Tessaly\\New", created), RegStatus::Busy);
     EXPECT_TRUE(takeRegistryNotices().empty()) << "locked is not damaged";
 
-    ASSERT_EQ(write(release[1], &c, 1), 1);
-    int status = 0;
-    waitpid(holder, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(holder.release());
     EXPECT_EQ(key->writeDword("Leave Black", 1), RegStatus::Ok);
     EXPECT_EQ(RegistryKey::create(Hive::CurrentUser, "Software\\Tessaly\\New", created), RegStatus::Ok);
-    for (int fd : {locked[0], locked[1], release[0], release[1]}) close(fd);
 }
 
 }  // namespace

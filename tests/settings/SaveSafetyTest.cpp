@@ -13,6 +13,8 @@
 #include "platform/fs/files.h"
 #include "platform/registry/Registry.h"
 #include "source/config.h"
+#include "tests/support/HolderProcess.h"
+#include "tests/support/SqliteHold.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -142,24 +144,8 @@ TEST_F(SaveSafety, SaveOverAnotherProcessesSaveAsksFirst) {
 // it never loaded, and takes it when the user reloads.
 TEST_F(SaveSafety, UnreadableRegistryNeverSendsTheSaveElsewhere) {
     const std::string hive = temp_.configHome() + "/tessaly/registry.db";
-    int locked[2], release[2];
-    ASSERT_EQ(pipe(locked), 0);
-    ASSERT_EQ(pipe(release), 0);
-    pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        sqlite3* db = nullptr;
-        char c = 1;
-        bool ok = sqlite3_open(hive.c_str(), &db) == SQLITE_OK &&
-                  sqlite3_exec(db, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; DELETE FROM vals WHERE name = 'x'",
-                               nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!ok || write(locked[1], &c, 1) != 1) _exit(1);
-        ok = read(release[0], &c, 1) == 1 && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-        _exit(ok ? 0 : 2);
-    }
-    char c;
-    ASSERT_EQ(read(locked[0], &c, 1), 1);
+    testsupport::HolderProcess holder = testsupport::holdExclusively(hive, /*rollbackJournal=*/true);
+    ASSERT_TRUE(holder.holding());
 
     source::config settings;
     EXPECT_FALSE(settings.load());
@@ -171,10 +157,7 @@ TEST_F(SaveSafety, UnreadableRegistryNeverSendsTheSaveElsewhere) {
     EXPECT_EQ(saved.installFolder, platform::RegStatus::Busy);
     EXPECT_FALSE(platform::isRegularFile(temp_.sub("start/Rillmere.ini")));
 
-    ASSERT_EQ(write(release[1], &c, 1), 1);
-    int status = 0;
-    waitpid(holder, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(holder.release());
     saved = settings.save();
     EXPECT_TRUE(saved.changedOnDisk) << "the install folder's file was never loaded";
     EXPECT_EQ(saved.folder, install());
@@ -182,7 +165,6 @@ TEST_F(SaveSafety, UnreadableRegistryNeverSendsTheSaveElsewhere) {
     EXPECT_EQ(settings.pictures().maxFiles, 999);
     EXPECT_TRUE(settings.save());
     EXPECT_FALSE(platform::isRegularFile(temp_.sub("start/Rillmere.ini")));
-    for (int fd : {locked[0], locked[1], release[0], release[1]}) close(fd);
 }
 
 }  // namespace

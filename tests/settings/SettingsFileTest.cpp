@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 
+#include "tests/support/HolderProcess.h"
 #include "tests/support/TempFolder.h"
 #include "platform/fs/files.h"
 #include "platform/registry/Registry.h"
@@ -294,30 +295,19 @@ TEST(SettingsFile, SaveKeepsTheTemporaryFileOfASaveInAnotherProcess) {
     testsupport::writeFile(busy, "half written");
     namespace fs = std::filesystem;
     fs::last_write_time(busy, fs::file_time_type::clock::now() - std::chrono::hours(1));
-    int locked[2], release[2];
-    ASSERT_EQ(pipe(locked), 0);
-    ASSERT_EQ(pipe(release), 0);
-    pid_t writer = fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        int fd = open(busy.c_str(), O_RDWR);
-        char c = 1;
-        if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(locked[1], &c, 1) != 1) _exit(1);
-        _exit(read(release[0], &c, 1) == 1 ? 0 : 2);
-    }
-    char c;
-    ASSERT_EQ(read(locked[0], &c, 1), 1);
+    int fd = -1;
+    testsupport::HolderProcess writer([&] {
+        fd = open(busy.c_str(), O_RDWR);
+        return fd >= 0 && flock(fd, LOCK_EX) == 0;
+    });
+    ASSERT_TRUE(writer.holding());
     source::config settings;
     EXPECT_TRUE(settings.save());
     EXPECT_TRUE(platform::isRegularFile(busy)) << "removed while its save was running";
 
-    ASSERT_EQ(write(release[1], &c, 1), 1);
-    int status = 0;
-    waitpid(writer, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(writer.release());
     EXPECT_TRUE(settings.save());
     EXPECT_FALSE(platform::isRegularFile(busy)) << "its process has ended: the file is a leftover";
-    for (int fd : {locked[0], locked[1], release[0], release[1]}) close(fd);
 }
 
 // Two processes saving the same file over and over, so that one often creates its temporary file
