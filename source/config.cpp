@@ -74,6 +74,7 @@ bool config::load() {
     // A hive rebuilt without "installdir" lost the folder: the start folder is no stand-in.
     if (installFolderKnown_ && dataFolder_.empty() && !registryNotices.empty()) {
         installFolderKnown_ = false;
+        installFolderLost_ = true;
         notices_.push_back("The install folder was lost with the damaged registry, so the settings show their "
                            "defaults and cannot be saved; installing again sets it.");
         return false;
@@ -145,9 +146,13 @@ coms::FileStatus config::keepDamagedCopy(std::string& name) const {
 
 config::SaveResult config::save(bool overwriteChanges) {
     SaveResult result;
-    if (!installFolderKnown_ && (result.installFolder = readInstallFolder()) != RegStatus::Ok) {
-        result.folder = dataFolder_;
-        return result;
+    if (!installFolderKnown_) {
+        result.installFolder = readInstallFolder();
+        if (result.installFolder == RegStatus::Ok && dataFolder_.empty() && installFolderLost_) {
+            installFolderKnown_ = false;
+            result.installFolder = RegStatus::NotFound;
+        }
+        if (result.installFolder != RegStatus::Ok) return result;
     }
     if (displaySettingsWriter_) result.displaySettings = displaySettingsWriter_();
     if (!dataFolder_.empty()) platform::setCurrentDirectory(dataFolder_);

@@ -59,7 +59,8 @@ public:
     // What a save did: nothing is written unless every step before the file's replacement went
     // through, in this order.
     struct SaveResult {
-        platform::RegStatus installFolder = platform::RegStatus::Ok;  // reading "installdir" again
+        // Reading "installdir" again; NotFound: it was lost with a damaged registry.
+        platform::RegStatus installFolder = platform::RegStatus::Ok;
         platform::RegStatus displaySettings = platform::RegStatus::Ok;  // the display-settings writer
         std::string folder;                                             // absolute data folder
         bool changedOnDisk = false;  // another program changed the file since it was loaded
@@ -126,6 +127,7 @@ private:
     std::string dataFolder_;
     std::string productKey_;
     bool installFolderKnown_ = true;
+    bool installFolderLost_ = false;  // with a damaged registry, in this run
     bool damagedOnDisk_ = false;  // the file as read was damaged and has no copy yet
     Fingerprint loaded_;
     std::vector<std::string> notices_;

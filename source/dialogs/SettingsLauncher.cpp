@@ -16,8 +16,11 @@ namespace {
 constexpr const char* kTitle = "Rillmere Screensaver Settings";
 
 QString registryTrouble(platform::RegStatus status) {
-    return status == platform::RegStatus::Busy ? "another program holds the registry locked; try again in a moment"
-                                               : "the registry cannot be written";
+    switch (status) {
+    case platform::RegStatus::Busy: return "another program holds the registry locked; try again in a moment";
+    case platform::RegStatus::NotFound: return "it was lost with the damaged registry; installing again sets it";
+    default: return "the registry cannot be read or written";
+    }
 }
 
 }  // namespace

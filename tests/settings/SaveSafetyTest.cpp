@@ -167,4 +167,24 @@ TEST_F(SaveSafety, UnreadableRegistryNeverSendsTheSaveElsewhere) {
     EXPECT_FALSE(platform::isRegularFile(temp_.sub("start/Rillmere.ini")));
 }
 
+// The hive is no database at all: it is rebuilt empty, and the install folder it named is gone
+// for this run. The save goes nowhere rather than into the start folder, however often tried.
+TEST_F(SaveSafety, InstallFolderLostWithADamagedRegistryIsNotReplacedByTheStartFolder) {
+    const std::string hive = temp_.configHome() + "/tessaly/registry.db";
+    for (const char* log : {"-wal", "-shm"}) std::filesystem::remove(hive + log);
+    testsupport::writeFile(hive, std::string(8192, 'x'));
+    source::config settings;
+    EXPECT_FALSE(settings.load());
+    ASSERT_EQ(settings.notices().size(), 2u);
+    EXPECT_NE(settings.notices()[0].find("was damaged"), std::string::npos) << settings.notices()[0];
+    EXPECT_NE(settings.notices()[1].find("install folder was lost"), std::string::npos) << settings.notices()[1];
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        source::config::SaveResult saved = settings.save();
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(saved.installFolder, platform::RegStatus::NotFound);
+    }
+    EXPECT_FALSE(platform::isRegularFile(temp_.sub("start/Rillmere.ini")));
+    EXPECT_EQ(testsupport::readFile(file()), asText(defaultFile())) << "the install folder's file is untouched";
+}
+
 }  // namespace
