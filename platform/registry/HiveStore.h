@@ -26,9 +26,9 @@ RegStatus statusOf(int sqliteResult);
 // Adds a sentence to the notices takeRegistryNotices hands out.
 void addRegistryNotice(std::string notice);
 
-// Sets a damaged hive file aside (renamed with the date, its log with it) and makes a new one
-// in its place holding every key and value that could still be read. Runs under a lock file
-// beside the hive and checks again under it, so two processes repair once. Answers Ok when the
+// Keeps a damaged hive file aside (under a dated name, its log with it) and puts a new one in
+// its place holding every key and value that could still be read. Runs under a lock on the
+// hive's folder and checks again under it, so two processes repair once. Answers Ok when the
 // file at `file` is sound afterwards.
 RegStatus repairDamagedHive(const std::string& file, Hive hive);
 
@@ -67,6 +67,9 @@ public:
         }
         return status;
     }
+
+    // Writes what the write-ahead log holds back into the main file and empties the log.
+    RegStatus foldLogIntoFile() { return statusOf(exec("PRAGMA wal_checkpoint(TRUNCATE)")); }
 
     // Every key and value of `from` that can be read, copied into this hive; how many of each.
     RegStatus copyReadableRows(sqlite3* from, size_t& keys, size_t& values);

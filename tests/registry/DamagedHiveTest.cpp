@@ -89,6 +89,7 @@ TEST(DamagedHive, DamagedHiveIsSetAsideAndRebuiltWithWhatCanBeRead) {
         else
             damaged.replace(damaged.size() - 4096, 4096, std::string(4096, '\x5a'));
         testsupport::writeFile(hive, damaged);
+        testsupport::writeFile(hive + ".rebuilding", "left by a repair that was killed");
 
         EXPECT_EQ(TestHive::installFolder(), c.installFolderKept ? "/opt/Rillmere" : "");
         std::vector<std::string> notices = takeRegistryNotices();
@@ -107,6 +108,7 @@ TEST(DamagedHive, DamagedHiveIsSetAsideAndRebuiltWithWhatCanBeRead) {
         EXPECT_EQ(leaveBlack, 1u);
         EXPECT_TRUE(takeRegistryNotices().empty());
         EXPECT_EQ(h.setAside().size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(hive + ".rebuilding"));
     }
 }
 
