@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -102,23 +101,6 @@ Health checkHealth(sqlite3* db) {
     }
 }
 
-// A read-only file whose write-ahead log cannot be shared (its -shm missing in a folder we
-// cannot write) is read as an unchanging file: what it holds without its log.
-std::string unchangingUri(const std::string& file) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (unsigned char c : file) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri + "?immutable=1";
-}
-
 sqlite3* openDatabase(const std::string& name, int flags) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
@@ -129,18 +111,20 @@ sqlite3* openDatabase(const std::string& name, int flags) {
     return db;
 }
 
-// Opens file and checks it; db is the sound handle, else null with the reason in health.
-sqlite3* openChecked(const std::string& file, bool canWrite, Health& health) {
+// Opens file and checks it; db is the sound handle, else null with the reason in health. A
+// read-only hive whose log cannot be opened in place is read from a private copy.
+sqlite3* openChecked(const std::string& file, bool canWrite, Health& health, std::unique_ptr<PrivateHiveCopy>& copy) {
     int flags = canWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
     sqlite3* db = openDatabase(file, flags);
     health = db ? checkHealth(db) : Health::Unreadable;
-    if (health == Health::Unreadable && !canWrite) {
+    if (health == Health::Unreadable && !canWrite && (copy = PrivateHiveCopy::make(file))) {
         sqlite3_close(db);
-        db = openDatabase(unchangingUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        db = openDatabase(copy->file(), SQLITE_OPEN_READONLY);
         health = db ? checkHealth(db) : Health::Unreadable;
     }
     if (health == Health::Sound) return db;
     sqlite3_close(db);
+    copy.reset();
     return nullptr;
 }
 
@@ -154,13 +138,14 @@ std::string damagedNotice(const std::string& file) {
 RegStatus HiveStore::openFile(const std::string& file, Hive hive, bool canWrite, std::unique_ptr<HiveStore>& store,
                               bool& damaged) {
     Health health;
-    sqlite3* db = openChecked(file, canWrite, health);
+    std::unique_ptr<PrivateHiveCopy> copy;
+    sqlite3* db = openChecked(file, canWrite, health, copy);
     damaged = health == Health::Damaged;
     if (!db) {
         if (health == Health::Busy) return RegStatus::Busy;
         return canWrite ? RegStatus::Failed : RegStatus::AccessDenied;
     }
-    store.reset(new HiveStore(db, canWrite));
+    store.reset(new HiveStore(db, canWrite, std::move(copy)));
     int rc = canWrite ? store->tuneJournal(hive) : SQLITE_OK;
     if (rc == SQLITE_OK && canWrite) rc = store->ensureSchema();
     if (rc != SQLITE_OK) store.reset();

@@ -32,11 +32,27 @@ void addRegistryNotice(std::string notice);
 // file at `file` is sound afterwards.
 RegStatus repairDamagedHive(const std::string& file, Hive hive);
 
+// A copy of a hive file and its log in a private temporary folder, removed with the object.
+class PrivateHiveCopy {
+public:
+    // Null when the copy cannot be made.
+    static std::unique_ptr<PrivateHiveCopy> make(const std::string& file);
+    ~PrivateHiveCopy();
+    PrivateHiveCopy(const PrivateHiveCopy&) = delete;
+    PrivateHiveCopy& operator=(const PrivateHiveCopy&) = delete;
+    const std::string& file() const { return file_; }
+
+private:
+    PrivateHiveCopy(std::string folder, std::string file) : folder_(std::move(folder)), file_(std::move(file)) {}
+    std::string folder_;
+    std::string file_;
+};
+
 class HiveStore {
 public:
     // Opens the hive. forWriting creates the folder and file when missing; without it a
-    // missing hive opens nothing. A hive that cannot be written opens read-only (as an
-    // unchanging file when its write-ahead log cannot be shared). A damaged hive is repaired
+    // missing hive opens nothing. A hive that cannot be written opens read-only; when its
+    // write-ahead log cannot be shared there, from a private copy of the file and its log. A damaged hive is repaired
     // first when it can be written, else the open fails; a locked one answers Busy.
     static RegStatus open(Hive hive, bool forWriting, std::unique_ptr<HiveStore>& store);
     ~HiveStore();
@@ -80,10 +96,12 @@ public:
                               bool& damaged);
 
 private:
-    HiveStore(sqlite3* db, bool writable) : db_(db), writable_(writable) {}
+    HiveStore(sqlite3* db, bool writable, std::unique_ptr<PrivateHiveCopy> copy)
+        : copy_(std::move(copy)), db_(db), writable_(writable) {}
     int exec(const char* sql);
     int ensureSchema();
     int tuneJournal(Hive hive);
+    std::unique_ptr<PrivateHiveCopy> copy_;  // what db_ reads, when not the hive itself; outlives db_
     sqlite3* db_;
     bool writable_;
 };

@@ -136,11 +136,16 @@ private:
 };
 
 // The hive's file and folder cannot be written and its shared-memory index is gone: it is still
-// read, and writing says so.
+// read whole, its log included, and writing says so.
 TEST_F(DamagedHiveTest, ReadOnlyHiveIsReadAndRefusesWrites) {
     makeHive(0);
+    {
+        std::unique_ptr<RegistryKey> key;
+        ASSERT_EQ(RegistryKey::open(Hive::CurrentUser, kProduct, RegAccess::All, key), RegStatus::Ok);
+        ASSERT_EQ(key->writeDword("Leave Black", 1), RegStatus::Ok);
+    }
+    ASSERT_GT(std::filesystem::file_size(hive() + "-wal"), 0u) << "the last write waits in the log";
     std::filesystem::remove(hive() + "-shm");
-    std::filesystem::remove(hive() + "-wal");
     ASSERT_EQ(chmod(hive().c_str(), 0444), 0);
     ASSERT_EQ(chmod(hiveFolder().c_str(), 0555), 0);
     // Permissions do not hold for root; the immutable flag does.
@@ -152,6 +157,10 @@ TEST_F(DamagedHiveTest, ReadOnlyHiveIsReadAndRefusesWrites) {
 
     EXPECT_EQ(installFolder(), "/opt/Rillmere");
     std::unique_ptr<RegistryKey> key;
+    ASSERT_EQ(RegistryKey::open(Hive::CurrentUser, kProduct, RegAccess::Read, key), RegStatus::Ok);
+    uint32_t leaveBlack = 0;
+    EXPECT_EQ(key->readDword("Leave Black", leaveBlack), RegStatus::Ok);
+    EXPECT_EQ(leaveBlack, 1u);
     EXPECT_EQ(RegistryKey::create(Hive::CurrentUser, kProduct, key), RegStatus::AccessDenied);
     EXPECT_EQ(RegistryKey::open(Hive::CurrentUser, kProduct, RegAccess::All, key), RegStatus::AccessDenied);
     EXPECT_TRUE(takeRegistryNotices().empty()) << "read-only is not damaged";
