@@ -16,10 +16,6 @@ namespace {
 
 using platform::RegStatus;
 
-// Two lists of a few thousand paths make a few hundred kilobytes; anything far beyond is not
-// a settings file. Save refuses what load would refuse, so nothing saved is lost on reading.
-constexpr size_t kSettingsFileLimit = 64u << 20;
-
 // The sections in file order, as the user knows them.
 constexpr const char* kSectionNames[4] = {"the file's header", "the water settings", "the picture list",
                                           "the music list"};
@@ -173,6 +169,11 @@ config::SaveResult config::save(bool overwriteChanges) {
     result.status = coms::replaceWholeFile(kSettingsFileName, bytes);
     if (result.status) loaded_ = fingerprintOf(bytes);
     return result;
+}
+
+bool config::nearSizeLimit(size_t& bytes) const {
+    bytes = saveSections().size();
+    return bytes > kSettingsFileLimit / 4 * 3;
 }
 
 std::vector<uint8_t> config::saveSections() const {

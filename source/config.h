@@ -36,6 +36,9 @@ inline constexpr const char* kSettingsFileName = "Rillmere.ini";
 class config final : public coms::configbase {
 public:
     static constexpr int32_t kPayloadSize = 28;
+    // Two lists of a few thousand paths make a few hundred kilobytes; anything far beyond is not
+    // a settings file. Save refuses what load would refuse, so nothing saved is lost on reading.
+    static constexpr size_t kSettingsFileLimit = size_t{64} << 20;
 
     // Builds the sections with their defaults; pictures filter ".jpg", ".bmp", music ".mp3".
     config();
@@ -78,6 +81,10 @@ public:
     // be written or would be too large to read back (over 64 MiB, "File too large"); the old
     // file is then untouched.
     SaveResult save(bool overwriteChanges = false);
+
+    // Whether the settings file would take more than three quarters of kSettingsFileLimit, the
+    // point where the dialog warns that the lists are close to what can be saved; bytes: its size.
+    bool nearSizeLimit(size_t& bytes) const;
 
     // The whole settings file's bytes, and reading them back (what load does with the file).
     std::vector<uint8_t> saveSections() const;

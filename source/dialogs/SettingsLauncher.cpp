@@ -58,6 +58,13 @@ QPushButton* SettingsLauncher::addButton(const QString& text, int left, int top,
 void SettingsLauncher::openList(configfilelist& section, const QString& caption) {
     ListDialog dialog(section, caption, lastFolder_, this, pickers_);
     dialog.exec();
+    if (size_t bytes = 0; settings_.nearSizeLimit(bytes))
+        QMessageBox::warning(this, kTitle,
+                             QString("The picture and music lists now take %1 MiB of the %2 MiB the settings file can "
+                                     "hold; past that they cannot be saved. Remove some entries, or add folders "
+                                     "in place of their files.")
+                                 .arg(bytes >> 20)
+                                 .arg(config::kSettingsFileLimit >> 20));
 }
 
 bool SettingsLauncher::saveSettings() {

@@ -2,7 +2,8 @@
 // group's dialog edits the live settings tree; only the launcher's OK saves it. A save that
 // fails says why and leaves the launcher open, edits and all, so the user can fix the cause and
 // press OK again; a file another program changed meanwhile is reloaded or overwritten as the
-// user chooses.
+// user chooses. Closing a list dialog warns when the lists come near what the settings file can
+// hold.
 #pragma once
 
 #include <QDialog>

@@ -84,6 +84,29 @@ TEST_F(SaveSafety, DamagedFileIsToldWithWhatWasKeptAndKeptBesideTheFirstSave) {
     EXPECT_EQ(reread.water().animSpeed, 100);
 }
 
+// Lists close to what the file can hold are told before a save fails; one past it fails whole.
+TEST_F(SaveSafety, ListsNearTheFileLimitAreToldAndPastItRefused) {
+    source::config settings;
+    settings.load();
+    size_t bytes = 0;
+    EXPECT_FALSE(settings.nearSizeLimit(bytes));
+    const std::string path = "/home/someone/Pictures/" + std::string(200, 'p') + "/";
+    size_t n = 0;
+    while (!settings.nearSizeLimit(bytes)) {
+        for (int i = 0; i < 20000; ++i) settings.pictures().files.append(path + std::to_string(n++) + ".jpg");
+    }
+    EXPECT_LT(bytes, source::config::kSettingsFileLimit);
+    EXPECT_TRUE(settings.save()) << "warned, still saved";
+    while (settings.saveSections().size() <= source::config::kSettingsFileLimit)
+        for (int i = 0; i < 20000; ++i) settings.music().files.append(path + std::to_string(n++) + ".mp3");
+    source::config::SaveResult saved = settings.save();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.status.reason(), "File too large");
+    source::config reread;
+    reread.load();
+    EXPECT_GT(reread.pictures().files.count(), 0u) << "the last file that could be saved is still there";
+}
+
 TEST_F(SaveSafety, SoundFileLoadsWithoutANotice) {
     source::config settings;
     EXPECT_TRUE(settings.load());
