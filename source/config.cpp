@@ -22,8 +22,7 @@ constexpr const char* kSectionNames[4] = {"the file's header", "the water settin
 
 std::string listed(const std::vector<std::string>& parts) {
     std::string text;
-    for (size_t i = 0; i < parts.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    for (size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
     return text;
 }
 
@@ -54,7 +53,8 @@ std::array<const coms::configbase*, 4> config::fileOrder() const { return {this,
 RegStatus config::readInstallFolder() {
     std::unique_ptr<platform::RegistryKey> key;
     std::string folder;
-    RegStatus status = platform::RegistryKey::open(platform::Hive::CurrentUser, productKey_, platform::RegAccess::Read, key);
+    RegStatus status =
+        platform::RegistryKey::open(platform::Hive::CurrentUser, productKey_, platform::RegAccess::Read, key);
     if (status == RegStatus::Ok) status = key->readString(kInstallDirValue, folder);
     installFolderKnown_ = status == RegStatus::Ok || status == RegStatus::NotFound || status == RegStatus::WrongType;
     if (!installFolderKnown_) return status;
@@ -71,8 +71,9 @@ bool config::load() {
     if (installFolderKnown_ && dataFolder_.empty() && !registryNotices.empty()) {
         installFolderKnown_ = false;
         installFolderLost_ = true;
-        notices_.push_back("The install folder was lost with the damaged registry, so the settings show their "
-                           "defaults and cannot be saved; installing again sets it.");
+        notices_.push_back(
+            "The install folder was lost with the damaged registry, so the settings show their "
+            "defaults and cannot be saved; installing again sets it.");
         return false;
     }
     if (!installFolderKnown_) {
@@ -97,8 +98,9 @@ bool config::readSettingsFile() {
         loaded_ = fingerprintOnDisk();
         damagedOnDisk_ = loaded_.exists;
         if (damagedOnDisk_)
-            notices_.push_back(where + " could not be read, so the settings show their defaults; the file is kept "
-                                       "beside the new one when they are saved.");
+            notices_.push_back(where +
+                               " could not be read, so the settings show their defaults; the file is kept "
+                               "beside the new one when they are saved.");
         return false;
     }
     loaded_ = fingerprintOf(bytes);

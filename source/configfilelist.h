@@ -38,7 +38,7 @@ public:
     static constexpr int32_t kFixedSize = 1096;
     static constexpr size_t kSelectedDirsCount = 256;
     static constexpr size_t kExtensionCount = 3;
-    static constexpr size_t kExtensionSize = 5;      // a dot, three letters and a zero byte
+    static constexpr size_t kExtensionSize = 5;  // a dot, three letters and a zero byte
     // Bytes of paths gathered at most, for memory's sake: millions of paths, far beyond the
     // lists the settings file holds (64 MiB at most); only folders of millions of files reach it.
     static constexpr size_t kGatherLimit = size_t{512} << 20;

@@ -50,8 +50,7 @@ namespace {
 class FolderLock {
 public:
     explicit FolderLock(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
     }
     ~FolderLock() {
         if (fd_ >= 0) ::close(fd_);
@@ -63,9 +62,7 @@ private:
     int fd_;
 };
 
-std::string counted(size_t n, const char* what) {
-    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-}
+std::string counted(size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
 
 void removeDatabase(const std::string& file) {
     for (const char* part : {"", "-wal", "-shm"}) ::unlink((file + part).c_str());

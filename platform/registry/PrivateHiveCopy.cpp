@@ -18,7 +18,8 @@ std::unique_ptr<PrivateHiveCopy> PrivateHiveCopy::make(const std::string& file) 
     std::error_code error;
     std::filesystem::copy_file(file, copy->file_, error);
     if (error) return nullptr;
-    if (std::filesystem::exists(file + "-wal", error)) std::filesystem::copy_file(file + "-wal", copy->file_ + "-wal", error);
+    if (std::filesystem::exists(file + "-wal", error))
+        std::filesystem::copy_file(file + "-wal", copy->file_ + "-wal", error);
     if (error) return nullptr;
     return copy;
 }

@@ -70,10 +70,11 @@ void SettingsLauncher::openList(configfilelist& section, const QString& caption)
 bool SettingsLauncher::saveSettings() {
     config::SaveResult saved = settings_.save();
     if (saved.changedOnDisk) {
-        QMessageBox ask(QMessageBox::Warning, kTitle,
-                        QString("%1 in %2 was saved by another settings dialog or program since these settings were loaded.")
-                            .arg(kSettingsFileName, QString::fromStdString(saved.folder)),
-                        QMessageBox::NoButton, this);
+        QMessageBox ask(
+            QMessageBox::Warning, kTitle,
+            QString("%1 in %2 was saved by another settings dialog or program since these settings were loaded.")
+                .arg(kSettingsFileName, QString::fromStdString(saved.folder)),
+            QMessageBox::NoButton, this);
         ask.setInformativeText("Reload it and drop the changes made here, or overwrite it with these settings?");
         QPushButton* reload = ask.addButton("Reload", QMessageBox::AcceptRole);
         QPushButton* overwrite = ask.addButton("Overwrite", QMessageBox::DestructiveRole);
@@ -85,8 +86,9 @@ bool SettingsLauncher::saveSettings() {
     }
     QStringList troubles;
     if (saved.installFolder != platform::RegStatus::Ok)
-        troubles << QString("The settings could not be saved: the install folder could not be read from the registry "
-                            "(%1).")
+        troubles << QString(
+                        "The settings could not be saved: the install folder could not be read from the registry "
+                        "(%1).")
                         .arg(registryTrouble(saved.installFolder));
     else if (!saved)
         troubles << QString("The settings could not be saved to %1 in %2:\n%3.")

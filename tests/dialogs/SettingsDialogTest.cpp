@@ -263,7 +263,8 @@ TEST_F(DialogTest, OkOverAnotherDialogsSaveOffersReloadOrOverwrite) {
             answerNextBox(told, choice);
             QTest::mouseClick(static_cast<SettingsLauncher*>(launcher)->button("OK"), Qt::LeftButton);
             stillOpen = launcher->isVisible();
-            if (stillOpen) QTest::mouseClick(static_cast<SettingsLauncher*>(launcher)->button("Cancel"), Qt::LeftButton);
+            if (stillOpen)
+                QTest::mouseClick(static_cast<SettingsLauncher*>(launcher)->button("Cancel"), Qt::LeftButton);
         });
         runSettingsDialog(first, 0, {});
         EXPECT_TRUE(told.contains("since these settings were loaded")) << told.toStdString();

@@ -37,7 +37,8 @@ public:
         ASSERT_EQ(key->writeString("installdir", "/opt/Rillmere"), RegStatus::Ok);
         for (int i = 0; i < otherKeys; ++i) {
             std::unique_ptr<RegistryKey> other;
-            ASSERT_EQ(RegistryKey::create(Hive::CurrentUser, "Software\\Filler\\key number " + std::to_string(i), other),
+            ASSERT_EQ(RegistryKey::create(Hive::CurrentUser, "Software\\Filler\\key number " + std::to_string(i),
+                                          other),
                       RegStatus::Ok);
         }
         key.reset();

@@ -157,7 +157,8 @@ TEST(SettingsFile, DamagedFilesAreBounded) {
         c.apply(b);
         source::config settings;
         std::array<bool, 4> taken = settings.loadSections(b);
-        EXPECT_EQ((std::array<bool, 3>{taken[1], taken[2], taken[3]}), (std::array<bool, 3>{c.water, c.pictures, c.music}))
+        EXPECT_EQ((std::array<bool, 3>{taken[1], taken[2], taken[3]}),
+                  (std::array<bool, 3>{c.water, c.pictures, c.music}))
             << "what the load tells as kept";
         EXPECT_EQ(settings.water().waterSize, c.water ? 98 : 120);
         EXPECT_EQ(settings.pictures().maxFiles, c.pictures ? 999 : 99);
@@ -268,10 +269,9 @@ TEST(SettingsFile, SaveSweepsOnlyTemporaryFilesOfEndedSaves) {
         bool removed;
     };
     const Case cases[] = {
-        {"Rillmere.ini.Ab12Cd", true},        {"Rillmere.ini.zzzzzz", true},
-        {"Rillmere.ini.bak", false},          {"Rillmere.ini.Ab12Cde", false},
-        {"Rillmere.ini.Ab-2Cd", false},       {"Rillmere.ini.Ab12Cd.jpg", false},
-        {"Other.ini.Ab12Cd", false},          {"xRillmere.ini.Ab12Cd", false},
+        {"Rillmere.ini.Ab12Cd", true},   {"Rillmere.ini.zzzzzz", true},   {"Rillmere.ini.bak", false},
+        {"Rillmere.ini.Ab12Cde", false}, {"Rillmere.ini.Ab-2Cd", false},  {"Rillmere.ini.Ab12Cd.jpg", false},
+        {"Other.ini.Ab12Cd", false},     {"xRillmere.ini.Ab12Cd", false},
     };
     for (const Case& c : cases) testsupport::writeFile(temp.sub(c.name), std::string(4700, 'x'));
     testsupport::makeFolder(temp.sub("Rillmere.ini.Fo1der"));
@@ -283,7 +283,8 @@ TEST(SettingsFile, SaveSweepsOnlyTemporaryFilesOfEndedSaves) {
     EXPECT_TRUE(platform::isRegularFile(temp.sub("Rillmere.ini")));
     size_t temporaries = 0;
     for (const auto& e : platform::listFolder(temp.path())) temporaries += e.name.starts_with("Rillmere.ini.");
-    EXPECT_EQ(temporaries, 5u) << "the four kept files of that name and the folder, no temporary file of the save itself";
+    EXPECT_EQ(temporaries, 5u)
+        << "the four kept files of that name and the folder, no temporary file of the save itself";
 }
 
 // A save in the middle of writing, in another process, however old its file looks: its

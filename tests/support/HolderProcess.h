@@ -12,7 +12,8 @@ class HolderProcess {
 public:
     // Forks; the child runs take() and, once it answered true, holds until release(), then
     // runs letGo(). The constructor returns when the child holds (or failed: holding() false).
-    explicit HolderProcess(std::function<bool()> take, std::function<bool()> letGo = [] { return true; });
+    explicit HolderProcess(
+        std::function<bool()> take, std::function<bool()> letGo = [] { return true; });
     // Releases the child if the test did not, and waits for it.
     ~HolderProcess();
     HolderProcess(const HolderProcess&) = delete;
