@@ -53,8 +53,12 @@ std::array<const coms::configbase*, 4> config::fileOrder() const { return {this,
 RegStatus config::readInstallFolder() {
     std::unique_ptr<platform::RegistryKey> key;
     std::string folder;
-    RegStatus status =
-        platform::RegistryKey::open(platform::Hive::CurrentUser, productKey_, platform::RegAccess::Read, key);
+    // Opening for writing tells a read-only hive without a second open in the usual case.
+    using platform::RegAccess;
+    RegStatus status = platform::RegistryKey::open(platform::Hive::CurrentUser, productKey_, RegAccess::All, key);
+    registryReadOnly_ = status == RegStatus::AccessDenied;
+    if (registryReadOnly_)
+        status = platform::RegistryKey::open(platform::Hive::CurrentUser, productKey_, RegAccess::Read, key);
     if (status == RegStatus::Ok) status = key->readString(kInstallDirValue, folder);
     installFolderKnown_ = status == RegStatus::Ok || status == RegStatus::NotFound || status == RegStatus::WrongType;
     if (!installFolderKnown_) return status;
@@ -81,6 +85,10 @@ bool config::load() {
                            "), so the settings show their defaults and are saved only once it can be read.");
         return false;
     }
+    if (registryReadOnly_)
+        notices_.push_back(
+            "The registry can be read but not written (its file or folder is read-only), so the display settings "
+            "cannot be saved; the other settings can.");
     if (!dataFolder_.empty()) platform::setCurrentDirectory(dataFolder_);
     return readSettingsFile();
 }

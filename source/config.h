@@ -135,7 +135,8 @@ private:
     std::string productKey_;
     bool installFolderKnown_ = true;
     bool installFolderLost_ = false;  // with a damaged registry, in this run
-    bool damagedOnDisk_ = false;      // the file as read was damaged and has no copy yet
+    bool registryReadOnly_ = false;
+    bool damagedOnDisk_ = false;  // the file as read was damaged and has no copy yet
     Fingerprint loaded_;
     std::vector<std::string> notices_;
     std::function<platform::RegStatus()> displaySettingsWriter_;

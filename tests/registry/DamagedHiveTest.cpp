@@ -1,9 +1,7 @@
 // The user's hive as a real SQLite file in trouble: damaged, read-only, locked by another process.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <sqlite3.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include "tests/support/HolderProcess.h"
 #include "tests/support/SqliteHold.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unchangeable.h"
 
 using namespace platform;
 
@@ -113,29 +112,6 @@ TEST(DamagedHive, DamagedHiveIsSetAsideAndRebuiltWithWhatCanBeRead) {
     }
 }
 
-// Clears the immutable flag again when it goes, so the folder can be removed.
-class Unchangeable {
-public:
-    explicit Unchangeable(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        int flags = 0;
-        set_ = fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0 &&
-               (flags |= FS_IMMUTABLE_FL, ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0);
-    }
-    ~Unchangeable() {
-        int flags = 0;
-        if (set_ && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags &= ~FS_IMMUTABLE_FL;
-            ioctl(fd_, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd_ >= 0) close(fd_);
-    }
-    bool set() const { return set_; }
-
-private:
-    int fd_;
-    bool set_ = false;
-};
-
 // The hive's file and folder cannot be written and its shared-memory index is gone: it is still
 // read whole, its log included, and writing says so.
 TEST_F(DamagedHiveTest, ReadOnlyHiveIsReadAndRefusesWrites) {
@@ -150,7 +126,7 @@ TEST_F(DamagedHiveTest, ReadOnlyHiveIsReadAndRefusesWrites) {
     ASSERT_EQ(chmod(hive().c_str(), 0444), 0);
     ASSERT_EQ(chmod(hiveFolder().c_str(), 0555), 0);
     // Permissions do not hold for root; the immutable flag does.
-    Unchangeable file(hive()), folder(hiveFolder());
+    testsupport::Unchangeable file(hive()), folder(hiveFolder());
     if (access(hiveFolder().c_str(), W_OK) == 0) {
         chmod(hiveFolder().c_str(), 0755);
         GTEST_SKIP() << "this user can write any folder";

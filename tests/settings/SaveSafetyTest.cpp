@@ -2,6 +2,7 @@
 // program's save since the load, a registry that cannot be read.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "tests/support/HolderProcess.h"
 #include "tests/support/SqliteHold.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unchangeable.h"
 
 namespace {
 
@@ -105,6 +107,41 @@ TEST_F(SaveSafety, ListsNearTheFileLimitAreToldAndPastItRefused) {
     source::config reread;
     reread.load();
     EXPECT_GT(reread.pictures().files.count(), 0u) << "the last file that could be saved is still there";
+}
+
+// The registry's file and folder are read-only: the install folder is still read from it, the
+// user is told up front that the display settings cannot be saved, and the save says so while
+// the settings file is written.
+TEST_F(SaveSafety, ReadOnlyRegistryStillGivesTheInstallFolderAndTellsWhatCannotBeSaved) {
+    const std::string folder = temp_.configHome() + "/tessaly", hive = folder + "/registry.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(hive.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    std::filesystem::remove(hive + "-shm");
+    ASSERT_EQ(chmod(hive.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    testsupport::Unchangeable file(hive), hiveFolder(folder);  // permissions do not hold for root
+    if (access(folder.c_str(), W_OK) == 0) GTEST_SKIP() << "this user can write any folder";
+
+    source::config settings;
+    settings.setDisplaySettingsWriter([] {
+        std::unique_ptr<platform::RegistryKey> key;
+        return platform::RegistryKey::create(platform::Hive::CurrentUser, source::kProductKey, key);
+    });
+    EXPECT_TRUE(settings.load());
+    EXPECT_EQ(settings.dataFolder(), install());
+    ASSERT_EQ(settings.notices().size(), 1u);
+    EXPECT_NE(settings.notices()[0].find("display settings cannot be saved"), std::string::npos)
+        << settings.notices()[0];
+    settings.water().animSpeed = 3;
+    source::config::SaveResult saved = settings.save();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(saved.displaySettings, platform::RegStatus::AccessDenied);
+    source::config reread;
+    reread.load();
+    EXPECT_EQ(reread.water().animSpeed, 3);
+    EXPECT_FALSE(platform::isRegularFile(temp_.sub("start/Rillmere.ini")));
 }
 
 TEST_F(SaveSafety, SoundFileLoadsWithoutANotice) {
