@@ -13,8 +13,15 @@ RandomDraw::RandomDraw(size_t candidates) : tree_(candidates + 1, 0), remaining_
 }
 
 size_t RandomDraw::take() {
+    constexpr uint64_t kOneValue = uint64_t{coms::kRandomMax} + 1;
     uint64_t r = remaining_;
-    size_t index = static_cast<size_t>(r * static_cast<uint64_t>(coms::nextRandom()) / 32768);
+    uint64_t value = static_cast<uint64_t>(coms::nextRandom());
+    uint64_t range = kOneValue;
+    if (r > kOneValue) {
+        value = value * kOneValue + static_cast<uint64_t>(coms::nextRandom());
+        range *= kOneValue;
+    }
+    size_t index = static_cast<size_t>(r * value / range);
     size_t position = findRemaining(index);
     drop(position);
     return position;

@@ -1,6 +1,7 @@
 // Drawing without repetition, the one rule every play-list draw uses: with r candidates left,
 // the candidate at index (r * next random value) / 32,768 is taken out and the later ones
-// close the gap, keeping their order. A counting tree finds the index-th remaining candidate
+// close the gap, keeping their order. Past 32,768 candidates one value cannot reach every
+// index, so two are taken, the first as the high bits: index = (r * (a * 32,768 + b)) / 2^30. A counting tree finds the index-th remaining candidate
 // in log time, so drawing thousands of entries from a hundred thousand stays cheap.
 #pragma once
 

@@ -38,9 +38,10 @@ public:
     static constexpr int32_t kFixedSize = 1096;
     static constexpr size_t kSelectedDirsCount = 256;
     static constexpr size_t kExtensionCount = 3;
-    static constexpr size_t kExtensionSize = 5;      // a dot, three letters and a zero byte
-    static constexpr size_t kMaxFolders = 4999;      // more folders than this: the file list only
-    static constexpr size_t kGatherLimit = 2097152;  // bytes of paths gathered at most
+    static constexpr size_t kExtensionSize = 5;  // a dot, three letters and a zero byte
+    // Bytes of paths gathered at most, for memory's sake: millions of paths, far beyond the
+    // lists the settings file holds (64 MiB at most); only folders of millions of files reach it.
+    static constexpr size_t kGatherLimit = size_t{512} << 20;
     static constexpr int32_t kMaxFilesLimit = 9999;
 
     configfilelist();

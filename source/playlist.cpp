@@ -83,7 +83,7 @@ std::string configfilelist::buildPlayList() {
     if (enabled == 0) return {};
     if (playMode == kPlayRandomMode) playMode = 1 + (coms::nextRandom() & 7);
     std::span<const std::string> folders = directories.entries();
-    if (folders.empty() || folders.size() > kMaxFolders) {
+    if (folders.empty()) {
         playMode = kPlayFileList;
         folders = {};
     }

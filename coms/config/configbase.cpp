@@ -29,13 +29,14 @@ static bool sameMarker(std::span<const uint8_t> stored, std::string_view marker)
 }
 
 int32_t configbase::loadSection(std::span<const uint8_t> input) {
+    tookPayload_ = false;
     if (input.size() < 4) return 0;
     int32_t length = readWord(input, 0);
     size_t payloadAt = 4 + marker_.size() + 1;
     if (length < static_cast<int64_t>(payloadAt) || static_cast<uint64_t>(length) > input.size()) return length;
     std::span<const uint8_t> section = input.first(static_cast<size_t>(length));
     if (!sameMarker(section.subspan(4, marker_.size()), marker_)) return length;
-    loadPayload(section.subspan(payloadAt));
+    tookPayload_ = loadPayload(section.subspan(payloadAt));
     return length;
 }
 

@@ -31,6 +31,8 @@ public:
     // marker matches and 5 + marker length <= L <= input.size(); otherwise the section keeps
     // its current values.
     virtual int32_t loadSection(std::span<const uint8_t> input);
+    // Whether the last loadSection took a payload (frame and marker right, payload accepted).
+    bool tookPayload() const { return tookPayload_; }
     // Appends the section's payload; returns the bytes written.
     virtual size_t savePayload(std::vector<uint8_t>& output) const;
     // Takes the fields from a payload of exactly the given bytes; false (nothing changed) when
@@ -45,6 +47,7 @@ public:
     int32_t recordSize() const { return recordSize_; }
 
 private:
+    bool tookPayload_ = false;
     int32_t recordSize_;
     std::string marker_;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 
 namespace platform {
 
@@ -84,6 +85,18 @@ std::vector<FolderEntry> listFolder(std::string_view path, bool* ok) {
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return entries;
+}
+
+std::string datedSiblingName(const std::string& path, std::string_view tag) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = path + "." + std::string(tag) + "-" + stamp;
+    std::string name = base;
+    for (int n = 2; access(name.c_str(), F_OK) == 0; ++n) name = base + "-" + std::to_string(n);
+    return name;
 }
 
 bool writeAll(int fd, std::string_view data) {

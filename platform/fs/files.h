@@ -50,6 +50,10 @@ struct OpenedFile {
 };
 OpenedFile openRegularFile(const std::string& path);
 
+// A free name beside path for keeping a damaged file: path + "." + tag + "-YYYYMMDD-HHMMSS"
+// (local time), with "-2", "-3"... added when that name is taken.
+std::string datedSiblingName(const std::string& path, std::string_view tag);
+
 // Writes all of data to fd, going on after interrupted or partial writes; false on a failure,
 // with errno telling why.
 bool writeAll(int fd, std::string_view data);
@@ -57,9 +61,10 @@ bool writeAll(int fd, std::string_view data);
 // Never leaves a half-written file: writes bytes to a temporary file in the same folder (the
 // target's name + "." + six characters), flushes it to disk and renames it over path, so readers
 // see the old file or the new one, never a mix. The file keeps the old one's permissions; a new
-// one gets newFileMode. A replacement killed before its rename leaves its temporary file
-// behind; the next replacement of the same target removes such files when they are older than
-// its own, and nothing else. Answers 0, or the system's error number of the step that failed,
+// one gets newFileMode. A replacement holds an flock on its temporary file until its rename; one
+// killed before that leaves the file behind, unlocked, and the next replacement of the same
+// target removes such unlocked files (where locks do not work, those untouched for ten
+// minutes), and nothing else: replacements running side by side keep their files. Answers 0, or the system's error number of the step that failed,
 // with path untouched.
 int replaceFile(const std::string& path, std::string_view bytes, unsigned newFileMode);
 // replaceFile with a new file private to its owner; false on any failure.

@@ -6,6 +6,12 @@
 // administrator rights on the original platform. Key paths use "\" (or "/") between names;
 // key and value names compare without case. Every write is one transaction, so two processes
 // writing at once lose nothing.
+//
+// A hive held locked by another process is waited for a second at most, then Busy. A hive that
+// can be read but not written (its file or folder read-only) still opens for reading. A damaged
+// hive is set aside as "registry.db.damaged-YYYYMMDD-HHMMSS" beside it and made again with every
+// key and value that could still be read; that, and a damaged hive that cannot be set aside,
+// leaves one notice for the user (takeRegistryNotices).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +27,12 @@ enum class Hive { CurrentUser, LocalMachine };
 // Value kinds, numbered as the original platform numbers them.
 enum class RegType : uint32_t { String = 1, Binary = 3, Dword = 4 };
 
-enum class RegStatus { Ok, NotFound, AccessDenied, WrongType, Failed };
+// Busy: another process held the hive locked for longer than the wait; trying again may work.
+enum class RegStatus { Ok, NotFound, AccessDenied, WrongType, Failed, Busy };
+
+// What happened to damaged hives since the last call, one sentence each for the user; the list
+// is emptied, so each event is told once.
+std::vector<std::string> takeRegistryNotices();
 
 enum class RegAccess { Read, All };
 

@@ -16,7 +16,7 @@ using namespace platform::render;
 SceneSaver::SceneSaver(source::config& settings, FrameTimer& timer, SceneSaverOptions options)
     : settings_(settings), timer_(timer), options_(options) {
     setWindowTitle(kWindowTitle);
-    settings_.setDisplaySettingsWriter([this] { writeDisplaySettingsToRegistry(); });
+    settings_.setDisplaySettingsWriter([this] { return writeDisplaySettingsToRegistry(); });
 }
 
 SceneSaver::~SceneSaver() { settings_.setDisplaySettingsWriter({}); }
@@ -36,16 +36,19 @@ int SceneSaver::onConfigure(uint64_t parentWindow, bool hasParent) {
     return -1;
 }
 
+// Reading needs no write lock: a hive another process holds locked, or one that cannot be
+// written, still gives its display settings.
 void SceneSaver::onLoadSettings() {
     std::unique_ptr<platform::RegistryKey> key;
-    if (platform::RegistryKey::create(platform::Hive::CurrentUser, source::kProductKey, key) == platform::RegStatus::Ok)
+    if (platform::RegistryKey::open(platform::Hive::CurrentUser, source::kProductKey, platform::RegAccess::Read, key) ==
+        platform::RegStatus::Ok)
         readDisplaySettings(platform::Hive::CurrentUser, *key);
 }
 
-void SceneSaver::writeDisplaySettingsToRegistry() {
+platform::RegStatus SceneSaver::writeDisplaySettingsToRegistry() {
     std::unique_ptr<platform::RegistryKey> key;
-    if (platform::RegistryKey::create(platform::Hive::CurrentUser, source::kProductKey, key) == platform::RegStatus::Ok)
-        writeDisplaySettings(platform::Hive::CurrentUser, *key);
+    platform::RegStatus status = platform::RegistryKey::create(platform::Hive::CurrentUser, source::kProductKey, key);
+    return status == platform::RegStatus::Ok ? writeDisplaySettings(platform::Hive::CurrentUser, *key) : status;
 }
 
 int SceneSaver::onWindowMessage(const WindowMessage& message) {

@@ -68,7 +68,7 @@ private:
     void handleResize(const WindowMessage& message);
     // How the unit's scene takes its desktop.
     ScreenCaptureFn desktopCapture(int unit) const;
-    void writeDisplaySettingsToRegistry();
+    platform::RegStatus writeDisplaySettingsToRegistry();
     // Seeds with options_.seed or else the time in seconds, and discards the first value.
     void seedGenerator() const;
     WaterScene* currentScene() const { return current_ ? current_->scene.get() : nullptr; }

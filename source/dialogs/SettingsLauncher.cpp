@@ -2,6 +2,8 @@
 
 #include <QGroupBox>
 #include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
 #include <QWindow>
 
 #include "source/dialogs/DialogUnits.h"
@@ -9,10 +11,24 @@
 
 namespace source {
 
+namespace {
+
+constexpr const char* kTitle = "Rillmere Screensaver Settings";
+
+QString registryTrouble(platform::RegStatus status) {
+    switch (status) {
+    case platform::RegStatus::Busy: return "another program holds the registry locked; try again in a moment";
+    case platform::RegStatus::NotFound: return "it was lost with the damaged registry; installing again sets it";
+    default: return "the registry cannot be read or written";
+    }
+}
+
+}  // namespace
+
 SettingsLauncher::SettingsLauncher(config& settings, DisplaySettingsOpener displaySettings, QWidget* parent,
                                    ListPickers pickers)
     : QDialog(parent), settings_(settings), displaySettings_(std::move(displaySettings)), pickers_(std::move(pickers)) {
-    DialogUnits du = prepareDialog(this, "Rillmere Screensaver Settings", 201, 192);
+    DialogUnits du = prepareDialog(this, kTitle, 201, 192);
     du.place(new QGroupBox(this), 7, 4, 187, 122);
     addButton("Water Settings", 26, 16, 150, [this] {
         WaterDialog dialog(settings_.water(), this);
@@ -24,7 +40,9 @@ SettingsLauncher::SettingsLauncher(config& settings, DisplaySettingsOpener displ
         if (displaySettings_) displaySettings_(this);
     });
     du.place(new QGroupBox(this), 7, 132, 187, 52);
-    addButton("OK", 26, 150, 65, [this] { accept(); })->setDefault(true);
+    addButton("OK", 26, 150, 65, [this] {
+        if (saveSettings()) accept();
+    })->setDefault(true);
     addButton("Cancel", 111, 150, 65, [this] { reject(); });
 }
 
@@ -40,6 +58,49 @@ QPushButton* SettingsLauncher::addButton(const QString& text, int left, int top,
 void SettingsLauncher::openList(configfilelist& section, const QString& caption) {
     ListDialog dialog(section, caption, lastFolder_, this, pickers_);
     dialog.exec();
+    if (size_t bytes = 0; settings_.nearSizeLimit(bytes))
+        QMessageBox::warning(this, kTitle,
+                             QString("The picture and music lists now take %1 MiB of the %2 MiB the settings file can "
+                                     "hold; past that they cannot be saved. Remove some entries, or add folders "
+                                     "in place of their files.")
+                                 .arg(bytes >> 20)
+                                 .arg(config::kSettingsFileLimit >> 20));
+}
+
+bool SettingsLauncher::saveSettings() {
+    config::SaveResult saved = settings_.save();
+    if (saved.changedOnDisk) {
+        QMessageBox ask(
+            QMessageBox::Warning, kTitle,
+            QString("%1 in %2 was saved by another settings dialog or program since these settings were loaded.")
+                .arg(kSettingsFileName, QString::fromStdString(saved.folder)),
+            QMessageBox::NoButton, this);
+        ask.setInformativeText("Reload it and drop the changes made here, or overwrite it with these settings?");
+        QPushButton* reload = ask.addButton("Reload", QMessageBox::AcceptRole);
+        QPushButton* overwrite = ask.addButton("Overwrite", QMessageBox::DestructiveRole);
+        ask.addButton(QMessageBox::Cancel);
+        ask.exec();
+        if (ask.clickedButton() == reload) settings_.reload();
+        if (ask.clickedButton() != overwrite) return false;
+        saved = settings_.save(true);
+    }
+    QStringList troubles;
+    if (saved.installFolder != platform::RegStatus::Ok)
+        troubles << QString(
+                        "The settings could not be saved: the install folder could not be read from the registry "
+                        "(%1).")
+                        .arg(registryTrouble(saved.installFolder));
+    else if (!saved)
+        troubles << QString("The settings could not be saved to %1 in %2:\n%3.")
+                        .arg(kSettingsFileName, QString::fromStdString(saved.folder),
+                             QString::fromStdString(saved.status.reason()));
+    if (saved.installFolder == platform::RegStatus::Ok && saved.displaySettings != platform::RegStatus::Ok)
+        troubles << QString("The display settings could not be saved: %1.%2")
+                        .arg(registryTrouble(saved.displaySettings), saved ? " The other settings were saved." : "");
+    QString trouble = troubles.join("\n\n");
+    if (trouble.isEmpty()) return true;
+    QMessageBox::warning(this, kTitle, trouble + "\n\nNothing is lost: press OK again to retry, or Cancel to leave.");
+    return false;
 }
 
 QPushButton* SettingsLauncher::button(const QString& text) const {
@@ -56,15 +117,13 @@ int runSettingsDialog(config& settings, uint64_t parentWindow, DisplaySettingsOp
         if (QWindow* owner = QWindow::fromWinId(static_cast<WId>(parentWindow)))
             launcher.windowHandle()->setTransientParent(owner);
     }
-    int result = launcher.exec() == QDialog::Accepted ? 1 : 0;
-    if (result == 1) {
-        if (config::SaveResult saved = settings.save(); !saved)
-            QMessageBox::warning(&launcher, "Rillmere Screensaver Settings",
-                                 QString("The settings could not be saved to %1 in %2:\n%3.")
-                                     .arg(kSettingsFileName, QString::fromStdString(saved.folder),
-                                          QString::fromStdString(saved.status.reason())));
+    if (!settings.notices().empty()) {
+        QStringList told;
+        for (const std::string& notice : settings.notices()) told << QString::fromStdString(notice);
+        QTimer::singleShot(0, &launcher,
+                           [&launcher, text = told.join("\n\n")] { QMessageBox::warning(&launcher, kTitle, text); });
     }
-    return result;
+    return launcher.exec() == QDialog::Accepted ? 1 : 0;
 }
 
 }  // namespace source

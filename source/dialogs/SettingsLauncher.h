@@ -1,5 +1,9 @@
 // "Rillmere Screensaver Settings": the launcher with one button per settings group. Each
-// group's dialog edits the live settings tree; only the launcher's OK saves it.
+// group's dialog edits the live settings tree; only the launcher's OK saves it. A save that
+// fails says why and leaves the launcher open, edits and all, so the user can fix the cause and
+// press OK again; a file another program changed meanwhile is reloaded or overwritten as the
+// user chooses. Closing a list dialog warns when the lists come near what the settings file can
+// hold.
 #pragma once
 
 #include <QDialog>
@@ -23,6 +27,10 @@ public:
 
     QPushButton* button(const QString& text) const;
 
+    // Saves the settings, asking or telling the user what stands in the way; true when all
+    // was written.
+    bool saveSettings();
+
 private:
     QPushButton* addButton(const QString& text, int left, int top, int width, std::function<void()> action);
     void openList(configfilelist& section, const QString& caption);
@@ -34,8 +42,8 @@ private:
 };
 
 // The configuration entry: shows the launcher over the parent window (an X11 window id, 0 for
-// none); on OK saves the settings, saying so in a message box, with the folder and the
-// system's reason, when they cannot be written.
+// none), first telling what the settings' load found damaged or could not read. OK saves and
+// closes; Cancel closes without saving.
 // Answers the launcher's result, 1 for OK and 0 for Cancel.
 int runSettingsDialog(config& settings, uint64_t parentWindow, DisplaySettingsOpener displaySettings);
 

@@ -206,23 +206,96 @@ TEST_F(DialogTest, LauncherCancelSavesNothingAndOkWritesWhatLoadsBack) {
     EXPECT_EQ(reloaded.water().animSpeed, 77);
 }
 
-TEST_F(DialogTest, AFailedSaveIsToldToTheUser) {
+// Answers the message box that comes up next with the button of that text, noting its text.
+void answerNextBox(QString& told, const QString& buttonText) {
+    QTimer::singleShot(0, [&told, buttonText] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        told = box->text() + "\n" + box->informativeText();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == buttonText) return button->click();
+        ADD_FAILURE() << "no button " << buttonText.toStdString() << " in: " << told.toStdString();
+        box->reject();
+    });
+}
+
+// A save that fails keeps the launcher and every edit: the user frees the folder and presses OK
+// again.
+TEST_F(DialogTest, AFailedSaveKeepsTheLauncherOpenForAnotherTry) {
     config settings;
+    settings.water().animSpeed = 42;
     fs::create_directories(folder_.sub("data/Rillmere.ini/blocker"));  // a folder where the file must go
     QString told;
-    whenModal([&told](QWidget* launcher) {
-        QTimer::singleShot(0, [&told] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            told = box->text();
-            box->accept();
-        });
-        QTest::mouseClick(static_cast<SettingsLauncher*>(launcher)->button("OK"), Qt::LeftButton);
+    bool stillOpen = false;
+    whenModal([&](QWidget* launcher) {
+        auto* ok = static_cast<SettingsLauncher*>(launcher)->button("OK");
+        answerNextBox(told, "OK");
+        QTest::mouseClick(ok, Qt::LeftButton);
+        stillOpen = launcher->isVisible();
+        fs::remove_all(folder_.sub("data/Rillmere.ini"));
+        QTest::mouseClick(ok, Qt::LeftButton);
     });
     EXPECT_EQ(runSettingsDialog(settings, 0, {}), 1);
+    EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(told.contains("could not be saved")) << told.toStdString();
     EXPECT_TRUE(told.contains(QString::fromStdString(folder_.sub("data")))) << told.toStdString();
     EXPECT_TRUE(told.contains("Is a directory")) << told.toStdString();
+    config reloaded;
+    ASSERT_TRUE(reloaded.load());
+    EXPECT_EQ(reloaded.water().animSpeed, 42);
+}
+
+// Another dialog saved while this one was open: OK asks before overwriting; Reload takes the
+// other save and leaves the launcher open, Overwrite writes these settings.
+TEST_F(DialogTest, OkOverAnotherDialogsSaveOffersReloadOrOverwrite) {
+    config first, second;
+    first.load();
+    second.load();
+    ASSERT_TRUE(second.save());  // the file exists now, and `first` never saw it
+    first.water().animSpeed = 11;
+    for (const char* choice : {"Reload", "Overwrite"}) {
+        SCOPED_TRACE(choice);
+        second.water().animSpeed += 1;
+        ASSERT_TRUE(second.save(true));
+        QString told;
+        bool stillOpen = false;
+        whenModal([&](QWidget* launcher) {
+            answerNextBox(told, choice);
+            QTest::mouseClick(static_cast<SettingsLauncher*>(launcher)->button("OK"), Qt::LeftButton);
+            stillOpen = launcher->isVisible();
+            if (stillOpen)
+                QTest::mouseClick(static_cast<SettingsLauncher*>(launcher)->button("Cancel"), Qt::LeftButton);
+        });
+        runSettingsDialog(first, 0, {});
+        EXPECT_TRUE(told.contains("since these settings were loaded")) << told.toStdString();
+        config onDisk;
+        onDisk.load();
+        if (std::string(choice) == "Reload") {
+            EXPECT_TRUE(stillOpen);
+            EXPECT_EQ(first.water().animSpeed, second.water().animSpeed);
+            EXPECT_EQ(onDisk.water().animSpeed, second.water().animSpeed);
+            first.water().animSpeed = 11;
+        } else {
+            EXPECT_FALSE(stillOpen);
+            EXPECT_EQ(onDisk.water().animSpeed, 11);
+        }
+    }
+}
+
+TEST_F(DialogTest, WhatTheLoadFoundDamagedIsToldWhenTheLauncherOpens) {
+    std::ofstream(folder_.sub("data/Rillmere.ini"), std::ios::binary) << "not a settings file";
+    config settings;
+    settings.load();
+    QString told;
+    whenModal([&](QWidget* launcher) {
+        answerNextBox(told, "OK");
+        QTimer::singleShot(0, [launcher] {
+            QTest::mouseClick(static_cast<SettingsLauncher*>(launcher)->button("Cancel"), Qt::LeftButton);
+        });
+    });
+    EXPECT_EQ(runSettingsDialog(settings, 0, {}), 0);
+    EXPECT_TRUE(told.contains("Rillmere.ini in " + QString::fromStdString(folder_.sub("data")) + " was damaged"))
+        << told.toStdString();
 }
 
 }  // namespace

@@ -185,7 +185,9 @@ TEST_F(PlayListTest, RandomModeIsDrawnOnceForTheRun) {
     }
 }
 
-TEST_F(PlayListTest, GatheringStopsAtTwoMebibytes) {
+// Long lists are taken whole: a folder of files with long names (past the 2 MiB a gathering
+// once stopped at), a 100,000-file list drawn from, and 5,000 folders.
+TEST_F(PlayListTest, LongListsAreGatheredWhole) {
     const std::string longName(200, 'n');
     Entries names;
     for (int i = 0; i < 12000; ++i) names.push_back(longName + std::to_string(10000 + i) + ".mp3");
@@ -195,13 +197,38 @@ TEST_F(PlayListTest, GatheringStopsAtTwoMebibytes) {
     list.randomizeOrder = 0;
     list.directories.append(a);
     list.files.append("short.mp3");
-    std::string playList = list.buildPlayList();
-    const size_t entrySize = a.size() + 1 + names[0].size() + 1;
-    const size_t fitting = (source::configfilelist::kGatherLimit - 1) / entrySize;
-    Entries got = entriesOf(playList);
-    ASSERT_EQ(got.size(), fitting + 1);  // what no longer fits is left out; the short file still fits
+    Entries got = entriesOf(list.buildPlayList());
+    ASSERT_EQ(got.size(), names.size() + 1);
+    EXPECT_EQ(got[names.size() - 1], a + "/" + names.back());
     EXPECT_EQ(got.back(), "short.mp3");
-    EXPECT_LE(playList.size(), source::configfilelist::kGatherLimit);
+}
+
+TEST_F(PlayListTest, RandomDrawFromAHundredThousandFilesReachesTheWholeList) {
+    source::configfilelist list = pictureList();
+    list.playMode = source::kPlayFileList;
+    list.maxFiles = source::configfilelist::kMaxFilesLimit;
+    constexpr int kFiles = 100000;
+    const std::string folder = "/home/someone/Pictures/Holidays in the south/IMG_";
+    for (int i = 0; i < kFiles; ++i) list.files.append(folder + std::to_string(100000 + i) + ".jpg");
+    coms::seedRandom(11);
+    Entries got = entriesOf(list.buildPlayList());
+    ASSERT_EQ(got.size(), size_t{source::configfilelist::kMaxFilesLimit});
+    std::set<int> drawn;
+    for (const std::string& entry : got) drawn.insert(std::stoi(entry.substr(folder.size())) - 100000);
+    EXPECT_EQ(drawn.size(), got.size()) << "no entry twice";
+    EXPECT_GT(*drawn.rbegin(), kFiles * 9 / 10) << "the last tenth of the list is drawn from";
+}
+
+TEST_F(PlayListTest, FiveThousandFoldersAreAllRead) {
+    constexpr int kFolders = 5000;
+    source::configfilelist list = pictureList();
+    list.randomizeOrder = 0;
+    list.playMode = source::kPlayAllRandomly;
+    for (int i = 0; i < kFolders; ++i) list.directories.append(folder("d" + std::to_string(i), {"p.jpg"}));
+    list.files.append("single.jpg");
+    Entries got = entriesOf(list.buildPlayList());
+    EXPECT_EQ(got.size(), size_t{kFolders} + 1);
+    EXPECT_EQ(list.playMode, source::kPlayAllRandomly);
 }
 
 TEST(RandomDraw, TakesTheIndexedCandidateAndClosesTheGap) {
@@ -220,6 +247,25 @@ TEST(RandomDraw, TakesTheIndexedCandidateAndClosesTheGap) {
     std::vector<size_t> got;
     while (draw.remaining() > 0) got.push_back(draw.take());
     EXPECT_EQ(got, expected);
+}
+
+// One random value has 32,768 outcomes: past that many candidates the draw takes two, so every
+// index can come first, not only one in three of a hundred thousand.
+TEST(RandomDraw, EveryIndexOfALargeListCanComeFirst) {
+    constexpr size_t kCandidates = 100000;
+    auto reachableWithOneValue = [](size_t index) {
+        size_t value = (index * 32768 + kCandidates - 1) / kCandidates;  // the smallest that could give it
+        return value < 32768 && kCandidates * value / 32768 == index;
+    };
+    int beyondOneValue = 0;
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        coms::seedRandom(seed);
+        source::RandomDraw draw(kCandidates);
+        size_t first = draw.take();
+        ASSERT_LT(first, kCandidates);
+        beyondOneValue += !reachableWithOneValue(first);
+    }
+    EXPECT_GT(beyondOneValue, 50) << "about two in three first draws lie between the indices one value reaches";
 }
 
 TEST(Wildcard, MatchesAsTheFolderSearchDoes) {

@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,10 +13,12 @@
 #include <functional>
 #include <iterator>
 
+#include "tests/support/HolderProcess.h"
 #include "tests/support/TempFolder.h"
 #include "platform/fs/files.h"
 #include "platform/registry/Registry.h"
 #include "source/config.h"
+#include "coms/config/wholefile.h"
 
 namespace {
 
@@ -150,7 +156,10 @@ TEST(SettingsFile, DamagedFilesAreBounded) {
         Bytes b = defaultFile();
         c.apply(b);
         source::config settings;
-        settings.loadSections(b);
+        std::array<bool, 4> taken = settings.loadSections(b);
+        EXPECT_EQ((std::array<bool, 3>{taken[1], taken[2], taken[3]}),
+                  (std::array<bool, 3>{c.water, c.pictures, c.music}))
+            << "what the load tells as kept";
         EXPECT_EQ(settings.water().waterSize, c.water ? 98 : 120);
         EXPECT_EQ(settings.pictures().maxFiles, c.pictures ? 999 : 99);
         EXPECT_EQ(settings.pictures().files.count(), c.pictures ? 1u : 0u);
@@ -237,7 +246,10 @@ TEST(SettingsFile, SaveThatCannotReplaceTheFileFailsAndLeavesNothing) {
     testsupport::makeFolder(temp.sub("Rillmere.ini"));  // a folder is in the way
     source::config settings;
     int displayWrites = 0;
-    settings.setDisplaySettingsWriter([&] { ++displayWrites; });
+    settings.setDisplaySettingsWriter([&] {
+        ++displayWrites;
+        return platform::RegStatus::Ok;
+    });
     source::config::SaveResult saved = settings.save();
     EXPECT_FALSE(saved);
     EXPECT_EQ(saved.folder, temp.path()) << "the real folder, never \".\"";
@@ -247,39 +259,86 @@ TEST(SettingsFile, SaveThatCannotReplaceTheFileFailsAndLeavesNothing) {
     EXPECT_EQ(platform::listFolder(temp.path()).size(), 2u);  // no temporary file left
 }
 
-// A save killed before its rename leaves "Rillmere.ini.XXXXXX"; the next save removes those
-// older than itself, and nothing that is not such a file.
-TEST(SettingsFile, SaveSweepsOnlyItsOwnStaleTemporaryFiles) {
+// A save killed before its rename leaves "Rillmere.ini.XXXXXX" behind, unlocked; the next save
+// removes those, and nothing that is not such a file.
+TEST(SettingsFile, SaveSweepsOnlyTemporaryFilesOfEndedSaves) {
     TempFolder temp;
     ASSERT_TRUE(platform::setCurrentDirectory(temp.path()));
-    namespace fs = std::filesystem;
     struct Case {
         const char* name;
-        bool stale;  // written an hour before the save, else an hour after
         bool removed;
     };
     const Case cases[] = {
-        {"Rillmere.ini.Ab12Cd", true, true},   {"Rillmere.ini.zzzzzz", true, true},
-        {"Rillmere.ini.Ab12Ce", false, false},  // a save running beside this one
-        {"Rillmere.ini.bak", true, false},     {"Rillmere.ini.Ab12Cde", true, false},
-        {"Rillmere.ini.Ab-2Cd", true, false},  {"Rillmere.ini.Ab12Cd.jpg", true, false},
-        {"Other.ini.Ab12Cd", true, false},     {"xRillmere.ini.Ab12Cd", true, false},
+        {"Rillmere.ini.Ab12Cd", true},   {"Rillmere.ini.zzzzzz", true},   {"Rillmere.ini.bak", false},
+        {"Rillmere.ini.Ab12Cde", false}, {"Rillmere.ini.Ab-2Cd", false},  {"Rillmere.ini.Ab12Cd.jpg", false},
+        {"Other.ini.Ab12Cd", false},     {"xRillmere.ini.Ab12Cd", false},
     };
-    for (const Case& c : cases) {
-        testsupport::writeFile(temp.sub(c.name), std::string(4700, 'x'));
-        fs::last_write_time(temp.sub(c.name), fs::file_time_type::clock::now() + std::chrono::hours(c.stale ? -1 : 1));
-    }
+    for (const Case& c : cases) testsupport::writeFile(temp.sub(c.name), std::string(4700, 'x'));
     testsupport::makeFolder(temp.sub("Rillmere.ini.Fo1der"));
-    fs::last_write_time(temp.sub("Rillmere.ini.Fo1der"), fs::file_time_type::clock::now() - std::chrono::hours(1));
 
     source::config settings;
     ASSERT_TRUE(settings.save());
-    for (const Case& c : cases) EXPECT_EQ(fs::exists(temp.sub(c.name)), !c.removed) << c.name;
-    EXPECT_TRUE(fs::is_directory(temp.sub("Rillmere.ini.Fo1der")));
-    EXPECT_TRUE(fs::is_regular_file(temp.sub("Rillmere.ini")));
+    for (const Case& c : cases) EXPECT_EQ(platform::isRegularFile(temp.sub(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(platform::isDirectory(temp.sub("Rillmere.ini.Fo1der")));
+    EXPECT_TRUE(platform::isRegularFile(temp.sub("Rillmere.ini")));
     size_t temporaries = 0;
     for (const auto& e : platform::listFolder(temp.path())) temporaries += e.name.starts_with("Rillmere.ini.");
-    EXPECT_EQ(temporaries, 6u) << "the five kept files and the folder, no temporary file of the save itself";
+    EXPECT_EQ(temporaries, 5u)
+        << "the four kept files of that name and the folder, no temporary file of the save itself";
+}
+
+// A save in the middle of writing, in another process, however old its file looks: its
+// temporary file holds a lock, and a save beside it leaves it alone until that process ends.
+TEST(SettingsFile, SaveKeepsTheTemporaryFileOfASaveInAnotherProcess) {
+    TempFolder temp;
+    ASSERT_TRUE(platform::setCurrentDirectory(temp.path()));
+    const std::string busy = temp.sub("Rillmere.ini.Busy01");
+    testsupport::writeFile(busy, "half written");
+    namespace fs = std::filesystem;
+    fs::last_write_time(busy, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    int fd = -1;
+    testsupport::HolderProcess writer([&] {
+        fd = open(busy.c_str(), O_RDWR);
+        return fd >= 0 && flock(fd, LOCK_EX) == 0;
+    });
+    ASSERT_TRUE(writer.holding());
+    source::config settings;
+    EXPECT_TRUE(settings.save());
+    EXPECT_TRUE(platform::isRegularFile(busy)) << "removed while its save was running";
+
+    EXPECT_TRUE(writer.release());
+    EXPECT_TRUE(settings.save());
+    EXPECT_FALSE(platform::isRegularFile(busy)) << "its process has ended: the file is a leftover";
+}
+
+// Two processes saving the same file over and over, so that one often creates its temporary file
+// while the other flushes its own: no save may lose its temporary file to the other's sweep.
+TEST(SettingsFile, SavesOfTwoProcessesAtOnceAllSucceed) {
+    TempFolder temp;
+    const std::string target = temp.sub("Rillmere.ini");
+    constexpr int kSaves = 400;
+    constexpr size_t kSize = 256u << 10;
+    pid_t children[2];
+    for (int child = 0; child < 2; ++child) {
+        children[child] = fork();
+        ASSERT_GE(children[child], 0);
+        if (children[child] == 0) {
+            const std::string bytes(kSize, static_cast<char>('a' + child));
+            int failures = 0;
+            for (int i = 0; i < kSaves; ++i) failures += platform::replaceFile(target, bytes, 0644) != 0;
+            _exit(failures == 0 ? 0 : 1);
+        }
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed beside another";
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(coms::readWholeFile(target, kSize, bytes));
+    EXPECT_EQ(bytes.size(), kSize);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [&](uint8_t b) { return b == bytes[0]; })) << "a mixed file";
+    EXPECT_EQ(platform::listFolder(temp.path()).size(), 2u) << "Rillmere.ini and the config folder only";
 }
 
 TEST(SettingsFile, LoadEntersTheInstallFolderFromTheRegistry) {
