@@ -12,7 +12,6 @@ InstallLog::InstallLog(std::string_view title, std::string_view versionText) {
 }
 
 void InstallLog::append(std::string_view line) {
-    if (text_.size() + line.size() + 3 >= kCapacity) return;
     if (!lines_.emplace(line).second) return;
     const size_t start = text_.size();
     text_ += line;

@@ -258,6 +258,25 @@ TEST_F(InstalledProduct, ReinstallThenUninstallLeavesNothing) {
     EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
 }
 
+// A payload whose log runs to megabytes (6,000 files with long names) is removed whole.
+TEST_F(InstalledProduct, LargePayloadRoundTripLeavesNothing) {
+    const std::string tree = home.path() + "/tree/Rillmere";
+    testsupport::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\n");
+    const std::string longName(56, 'n');
+    for (int i = 0; i < 6000; ++i)
+        testsupport::writeFile(tree + "/folder" + std::to_string(i % 40) + "/" + longName + std::to_string(i), "x");
+    const std::string installer = installerOf(tree);
+    ASSERT_FALSE(installer.empty());
+    fs::remove_all(home.path() + "/tree");
+    const auto before = snapshot();
+    auto run = runProgram({installer, "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_GT(installLog().size(), 500000u);
+    run = runProgram({folder() + "/uninstall.exe", "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
+}
+
 TEST_F(InstalledProduct, SecondPhaseAloneUndoesTheInstallation) {
     ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
     // Started with the switch of a second phase it undoes everything at once, no copy needed.

@@ -161,14 +161,16 @@ TEST(SelfDelete, ScriptRemovesTheProgramThenItself) {
     EXPECT_FALSE(fs::exists(home.path() + "/pwned"));
 }
 
-TEST(InstallLog, LinesEndInCrLfAndOverflowIsDropped) {
+// A large payload's log is kept whole: an uninstaller missing lines would leave files behind.
+TEST(InstallLog, LinesEndInCrLfAndNoneIsDroppedHoweverLong) {
     InstallLog log("Rillmere", "1.1");
     log.append("Makedir:/a");
     EXPECT_EQ(log.text(), "Title:Rillmere\r\nversion:1.1\r\nMakedir:/a\r\n");
-    const std::string big(InstallLog::kCapacity - log.text().size() - 3, 'x');
-    log.append(big);  // used + length + 3 would reach the capacity
-    log.append(big.substr(1));
-    EXPECT_EQ(log.text().size(), InstallLog::kCapacity - 2);
+    const std::string big = "Copyfile:/a/" + std::string(600000, 'x');
+    log.append(big);
+    log.append("Copyfile:/a/last");
+    log.append("Makedir:/a");  // already listed
+    EXPECT_EQ(log.text(), "Title:Rillmere\r\nversion:1.1\r\nMakedir:/a\r\n" + big + "\r\nCopyfile:/a/last\r\n");
 }
 
 TEST(ProgressValue, StoresTruncatedPercent) {
