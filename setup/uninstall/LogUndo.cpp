@@ -85,9 +85,18 @@ struct LeftoversSeen {
     }
 };
 
+// The owned folder, through a link at its name only when it is the chosen installation folder.
+Fd openOwner(const std::string& owner, const OwnedFolders& owned) {
+    if (owner == owned.chosen) return coms::pack_io::openFolderAt(AT_FDCWD, owner, true);
+    Fd parent = coms::pack_io::openFolderAt(AT_FDCWD, platform::parentFolder(owner), true);
+    if (!parent) return {};
+    return coms::pack_io::openFolderAt(parent.get(), std::string(platform::lastComponent(owner)), false);
+}
+
 // Removes path below owner, entering every folder between them without following a link.
-void removeBelow(const std::string& owner, const std::string& path, bool makedir, LeftoversSeen& leftovers) {
-    Fd folder = coms::pack_io::openFolderAt(AT_FDCWD, owner, true);
+void removeBelow(const std::string& owner, const OwnedFolders& owned, const std::string& path, bool makedir,
+                 LeftoversSeen& leftovers) {
+    Fd folder = openOwner(owner, owned);
     size_t start = owner.size() + 1;
     for (size_t cut = path.find('/', start); folder && cut != std::string::npos; cut = path.find('/', start)) {
         folder = coms::pack_io::openFolderAt(folder.get(), path.substr(start, cut - start), false);
@@ -122,6 +131,7 @@ OwnedFolders ownedFolders(const InstallState& state) {
     const std::string install = state.parametersFromLog ? loggedInstallFolder(state.parameterText, title)
                                                         : state.installFolder;
     OwnedFolders owned;
+    owned.chosen = install;
     owned.trees = {install, title.empty() ? std::string() : state.folders.startMenuPrograms + "/" + title,
                    state.folders.temp};
     owned.entries = {state.folders.desktop, state.folders.windows, state.folders.screenSavers};
@@ -139,7 +149,7 @@ std::vector<std::string> undoInstallLog(std::string_view log, const OwnedFolders
             // An owned folder itself; rmdir never follows a link at the path's end.
             if (line.makedir) rmdir(line.path.c_str());
         } else if (!owner.empty()) {
-            removeBelow(owner, line.path, line.makedir, leftovers);
+            removeBelow(owner, owned, line.path, line.makedir, leftovers);
         } else if (line.makedir && aboveOwned(line.path, owned)) {
             rmdir(line.path.c_str());
         } else {

@@ -192,6 +192,16 @@ TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
     EXPECT_NE(readFile(menu() + "/Settings.desktop").find("\nIcon=application-x-executable\n"), std::string::npos);
     EXPECT_NE(readFile(menu() + "/Read me.desktop").find("\nIcon=text-x-generic\n"), std::string::npos);
 
+    // Every entry is a valid Desktop Entry, menu entries filed under categories.
+    for (const std::string& file : created) {
+        if (!file.ends_with(".desktop")) continue;
+        auto check = runProgram({"/usr/bin/desktop-file-validate", file});
+        EXPECT_EQ(check.status, 0) << file << ": " << check.output;
+        EXPECT_EQ(check.output.find("warning"), std::string::npos) << file << ": " << check.output;
+    }
+    EXPECT_NE(readFile(menu() + "/Settings.desktop").find("\nCategories=Settings;DesktopSettings;\n"),
+              std::string::npos);
+
     // The maker's tool reads the uninstaller's log as the one file it is, checksum included.
     EXPECT_EQ(runProgram({kPacktool, "verify", folder() + "/Uninstall.exe"}).status, 0);
 
@@ -300,9 +310,9 @@ TEST_F(InstalledProduct, DamagedDirectoryInstallsNothing) {
     expectRefusedWithNothingWritten(copy, "damaged");
 }
 
-// Damaged file bytes are found while they are copied (the payload is read once): that file is
-// not written, the installation says so, and its uninstaller still removes all the rest.
-TEST_F(InstalledProduct, DamagedFileIsNotInstalledAndTheRestCanBeRemoved) {
+// Damaged file bytes are found while they are copied (the payload is read once): the
+// installation stops there and undoes everything it wrote, registry values included.
+TEST_F(InstalledProduct, DamagedFileUndoesTheWholeInstallation) {
     const std::string copy = home.path() + "/setup-damaged";
     std::string bytes = readFile(kShippedSetup);
     bytes.back() ^= 0x5a;  // the last byte belongs to the last entry's data, pack.dat
@@ -312,18 +322,13 @@ TEST_F(InstalledProduct, DamagedFileIsNotInstalledAndTheRestCanBeRemoved) {
     auto run = runProgram({copy, "--unattended"});
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("pack.dat: damaged"), std::string::npos) << run.output;
-    EXPECT_FALSE(fs::exists(folder() + "/pack.dat"));
-    EXPECT_TRUE(fs::is_regular_file(folder() + "/Rillmere.exe"));
-    for (const auto& entry : fs::directory_iterator(folder()))
-        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
-
-    ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
-    EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(productKey());
 }
 
 // Links already in the installation folder lead nothing out of it, on either side: a folder link
-// is refused (the installation says so), a file link is replaced by the real file, and the
-// uninstaller removes only what is really inside.
+// is refused (the installation says so and is undone), a file link is replaced by the real file
+// and that goes again with the rest; what the links point at is never touched.
 TEST_F(InstalledProduct, LinksInTheInstallationFolderAreNeverFollowed) {
     const std::string other = home.path() + "/other";
     testsupport::writeFile(other + "/pictures/sample.jpg", "someone else's");
@@ -335,16 +340,86 @@ TEST_F(InstalledProduct, LinksInTheInstallationFolderAreNeverFollowed) {
     auto run = runProgram({kShippedSetup, "--unattended"});
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("images is a symbolic link"), std::string::npos) << run.output;
-    EXPECT_FALSE(fs::is_symlink(folder() + "/Readme.htm"));
-    EXPECT_EQ(readFile(folder() + "/Readme.htm"), readFile(kPayload + "/Readme.htm"));
-    EXPECT_EQ(installLog().find("images/"), std::string::npos);
-
-    run = runProgram({folder() + "/uninstall.exe", "--unattended"});
-    ASSERT_EQ(run.status, 0) << run.output;
-    leftAfterUninstall({});
     EXPECT_EQ(readFile(other + "/pictures/sample.jpg"), "someone else's");
     EXPECT_EQ(readFile(other + "/notes.htm"), "someone else's notes");
     EXPECT_TRUE(fs::is_symlink(folder() + "/images"));
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder())) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{"images"});
+}
+
+// What can be known before writing is told before writing, with the path and the reason:
+// a file where the folder should be, a file system without room for the payload.
+TEST_F(InstalledProduct, TargetThatCannotHoldItIsRefusedBeforeWriting) {
+    testsupport::writeFile(home.path() + "/a-file", "x");
+    const auto before = snapshot();
+    auto run = runProgram({kShippedSetup, "--unattended", "--target", home.path() + "/a-file"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("cannot create folder " + home.path() + "/a-file: Not a directory"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(productKey());
+
+    // A small file system of its own, mounted where only this run sees it.
+    const std::string small = home.path() + "/small";
+    fs::create_directory(small);
+    run = runProgram({"/usr/bin/unshare", "-Urm", "/bin/sh", "-c",
+                      "mount -t tmpfs -o size=256k none \"$0\" || exit 99; \"$1\" --unattended --target \"$0\"; "
+                      "status=$?; ls -A \"$0\"; exit $status",
+                      small, kShippedSetup});
+    if (run.status == 99) GTEST_SKIP() << "no private mounts here: " << run.output;
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("cannot install into " + small + "/Rillmere: No space left on device ("),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("Rillmere\n"), std::string::npos) << "nothing is made on it: " << run.output;
+    EXPECT_EQ(snapshot(), before);
+}
+
+// A write that fails midway (here a file larger than the process may write) stops the
+// installation; all it wrote is removed again and the reason is told once.
+TEST_F(InstalledProduct, WriteFailingMidwayUndoesEverything) {
+    const std::string tree = home.path() + "/tree/Rillmere";
+    testsupport::writeFile(tree + "/installparam.txt",
+                           "Title:Rillmere\r\nversion:1.1\r\nstartmenu:$a/f0$F$$$\r\ndesktopicon:$a/f0$F$$$\r\n");
+    for (int i = 0; i < 8; ++i) testsupport::writeFile(tree + "/a/f" + std::to_string(i), "small");
+    const uintmax_t limit = fs::file_size(kBareSetup) + (1 << 20);
+    testsupport::writeFile(tree + "/b/big", std::string(limit + 1, 'b'));
+    testsupport::writeFile(tree + "/b/big2", std::string(limit + 1, 'c'));
+    const std::string installer = installerOf(tree);
+    ASSERT_FALSE(installer.empty());
+    fs::remove_all(home.path() + "/tree");
+    const auto before = snapshot();
+    auto run = runProgram({"/bin/sh", "-c", "trap '' XFSZ; exec /usr/bin/prlimit --fsize=$0 \"$1\" --unattended",
+                           std::to_string(limit), installer});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("/b/big: File too large"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("File too large", run.output.find("File too large") + 1), std::string::npos)
+        << "told once: " << run.output;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(productKey());
+}
+
+// The menu folder is entered without following a link at its name: a link there to another
+// folder makes the installation fail and be undone, and nothing in that folder is touched,
+// neither by the installation nor by its undoing. The user's XScreenSaver file comes back too.
+TEST_F(InstalledProduct, LinkAtTheMenuFolderIsRefusedAndEverythingUndone) {
+    const std::string elsewhere = home.path() + "/elsewhere";
+    testsupport::writeFile(elsewhere + "/Settings.desktop", "someone else's");
+    fs::create_directories(home.dataHome() + "/applications");
+    fs::create_directory_symlink(elsewhere, menu());
+    const std::string prefs = home.home() + "/.xscreensaver";
+    const std::string original = readFile(TESSALY_SOURCE_DIR "/tests/setup/data/xscreensaver");
+    testsupport::writeFile(prefs, original);
+    const auto before = snapshot();
+    auto run = runProgram({kShippedSetup, "--unattended"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("cannot write into " + menu() + ": it is a symbolic link"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(readFile(elsewhere + "/Settings.desktop"), "someone else's");
+    EXPECT_EQ(readFile(prefs), original);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(productKey());
 }
 
 // A name with a line break would split its log line, so the uninstaller would remove another

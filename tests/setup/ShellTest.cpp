@@ -47,12 +47,12 @@ TEST(DesktopEntry, ExecQuotesWhatTheRulesReserve) {
     for (const Case& c : cases) EXPECT_EQ(platform::execLine(c.argv), c.exec);
 
     testsupport::TempFolder home{testsupport::Redirect::Login};
-    platform::DesktopEntry entry{"Read\nme", {"/x"}, "/opt", "About it", "/x", "Screensaver;"};
+    platform::DesktopEntry entry{"Read\nme", {"/x"}, "/opt", "About it", "/x", "Screensaver;", "MATE;"};
     const std::string file = home.path() + "/e.desktop";
     ASSERT_TRUE(platform::writeDesktopEntry(file, entry));
     EXPECT_EQ(testsupport::readFile(file),
               "[Desktop Entry]\nType=Application\nName=Read\\nme\nComment=About it\nExec=/x\nPath=/opt\nIcon=/x\n"
-              "Categories=Screensaver;\n");
+              "Categories=Screensaver;\nOnlyShowIn=MATE;\n");
     EXPECT_FALSE(platform::writeDesktopEntry(home.path() + "/missing/e.desktop", entry));
 }
 
@@ -81,17 +81,18 @@ TEST(FolderChain, CreatesAndLogsOnlyMissingFolders) {
     testsupport::TempFolder home{testsupport::Redirect::Login};
     LogCapture log;
     const std::string target = home.path() + "/Apps/Tessaly/Rillmere";
-    ASSERT_TRUE(createFolderChain(target + "/"));
+    ASSERT_EQ(createFolderChain(target + "/"), "");
     EXPECT_TRUE(std::filesystem::is_directory(target));
     EXPECT_EQ(log.lines, (std::vector<std::string>{"Makedir:" + home.path() + "/Apps/",
                                                    "Makedir:" + home.path() + "/Apps/Tessaly/", "Makedir:" + target}));
     log.lines.clear();
-    EXPECT_TRUE(createFolderChain(target));
+    EXPECT_EQ(createFolderChain(target), "");
     EXPECT_TRUE(log.lines.empty());
 
     testsupport::writeFile(home.path() + "/file", "x");
-    EXPECT_FALSE(createFolderChain(home.path() + "/file/sub"));
-    EXPECT_FALSE(createFolderChain("relative/path"));
+    // The message names the path in the way and the reason.
+    EXPECT_EQ(createFolderChain(home.path() + "/file/sub"), "cannot create folder " + home.path() + "/file: Not a directory");
+    EXPECT_NE(createFolderChain("relative/path"), "");
     EXPECT_TRUE(log.lines.empty());
 }
 

@@ -92,7 +92,7 @@ TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
     fs::create_symlink(r + "/outside/victim.txt", r + "/inst/link-to-file");
     fs::create_directory_symlink(r + "/outside", r + "/inst/was-a-folder");  // made by the install, swapped since
 
-    const OwnedFolders owned{{r + "/inst"}, {r + "/desk"}};
+    const OwnedFolders owned{{r + "/inst"}, {r + "/desk"}, r + "/inst"};
     fs::create_directories(r + "/desk/deeper");
     writeFile(r + "/desk/deeper/file", "not a shortcut");
     writeFile(r + "/elsewhere.txt", "keep");
@@ -133,7 +133,7 @@ TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
 TEST(LogUndo, FirstLineIsNeverActedOn) {
     testsupport::TempFolder home{testsupport::Redirect::Login};
     writeFile(home.path() + "/x", "x");
-    undoInstallLog("Copyfile:" + home.path() + "/x\r\nversion:1\r\n", {{home.path()}, {}});
+    undoInstallLog("Copyfile:" + home.path() + "/x\r\nversion:1\r\n", {{home.path()}, {}, home.path()});
     EXPECT_TRUE(fs::exists(home.path() + "/x"));
 }
 
