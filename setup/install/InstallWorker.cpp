@@ -10,6 +10,8 @@
 #include "platform/text/Blanks.h"
 #include "setup/files/FileCopy.h"
 #include "setup/install/InstallLog.h"
+#include "setup/install/KeptFiles.h"
+#include "setup/install/PayloadPaths.h"
 #include "setup/install/Preflight.h"
 #include "setup/params/InstallState.h"
 #include "setup/params/MessageText.h"
@@ -45,6 +47,8 @@ class RunLines {
 public:
     explicit RunLines(std::vector<std::string> carried) : carried_(carried.begin(), carried.end()) {}
     void add(std::string_view line) { lines_.emplace_back(line); }
+    // A line never to undo: it names a file of the user's.
+    void spare(std::string line) { carried_.insert(std::move(line)); }
 
     // An install log of them, for the uninstaller's undoing. The XScreenSaver lines all stay:
     // they describe this run's edit, whatever an earlier one wrote.
@@ -63,7 +67,8 @@ private:
 };
 
 // The steps that write, in order; the first failure ends them.
-std::string installSteps(InstallState& state, coms::PackFile& pack, InstallLog& log, UninstallerFile& uninstaller) {
+std::string installSteps(InstallState& state, coms::PackFile& pack, InstallLog& log, UninstallerFile& uninstaller,
+                         KeptFiles& kept) {
     if (std::string problem = createFolderChain(state.installFolder); !problem.empty()) return problem;
     // The uninstaller comes first and its log grows from here on: stopped at any later point,
     // the installation can be removed.
@@ -71,8 +76,12 @@ std::string installSteps(InstallState& state, coms::PackFile& pack, InstallLog& 
         return systemProblem("write", state.installFolder + "/Uninstall.exe");
     log.writeThrough([&uninstaller](std::string_view text) { return uninstaller.append(text); });
     if (!writeRegistryEntries(state)) return "cannot write the registry key " + state.productKey();
+    if (std::string problem = kept.stepAside(pack); !problem.empty()) return problem;
     pack.extractTree(platform::parentFolder(state.installFolder).c_str());
-    if (!pack.lastError().empty()) return firstProblem(pack.lastError());
+    const std::string extraction = pack.lastError();
+    if (std::string problem = kept.putBack(); !problem.empty()) return problem;
+    if (!extraction.empty()) return firstProblem(extraction);
+    kept.logSums(pack);
     if (state.screensaver) {
         if (std::string problem = installScreenSaverFile(state, pack); !problem.empty()) return problem;
     }
@@ -116,24 +125,28 @@ InstallOutcome runInstallWorker(InstallState& state, coms::PackFile& pack, const
         InstallLog log(title, state.versionText.value_or(""));
         // A repair or a reinstall lists again what the earlier installation made, so that its
         // uninstaller still removes the folder chain and every file.
-        std::vector<std::string> carried = carriedLines(installedLog(state.installFolder), title);
+        const std::string oldLog = installedLog(state.installFolder);
+        std::vector<std::string> carried = carriedLines(oldLog, title);
         for (const std::string& line : carried) log.append(line);
         RunLines run(std::move(carried));
+        KeptFiles kept(payloadPaths(state.installFolder, pack), oldLog, state.installFolder + "/" + title + ".ini");
         coms::LogHook = [&log, &run](std::string_view line, bool) {
             log.append(line);
             run.add(line);
         };
         const RegistryBefore registry = registryBefore(state);
         UninstallerFile uninstaller;
-        outcome.failure = installSteps(state, pack, log, uninstaller);
+        outcome.failure = installSteps(state, pack, log, uninstaller, kept);
         coms::LogHook = nullptr;
+        for (const std::string& path : kept.kept()) run.spare("Copyfile:" + path);
         if (!outcome.failure.empty()) {
             outcome.failure = "Nothing was installed, everything written is removed again: " + outcome.failure;
             uninstaller.finish();
             undoInstallLog(run.asLog(state), ownedFolders(state));
             restoreRegistryEntries(state, registry);
-        } else if (state.setScreensaver) {
-            startScreenSaverSelection();
+        } else {
+            outcome.kept = kept.message(state.installFolder);
+            if (state.setScreensaver) startScreenSaverSelection();
         }
     }
     if (coms::ProgressHook) coms::ProgressHook(1.1f);

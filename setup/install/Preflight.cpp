@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "coms/pack/PackFile.h"
-#include "coms/pack/PackFormat.h"
 #include "platform/fs/files.h"
+#include "setup/install/PayloadPaths.h"
 #include "setup/params/MessageText.h"
 
 namespace setup {
@@ -40,19 +40,17 @@ uint64_t roundedUp(uint64_t bytes, uint64_t block) { return (bytes + block - 1) 
 // Bytes the payload takes below folder, in whole blocks, less what the files it replaces take.
 uint64_t payloadSpace(const std::string& folder, const coms::PackFile& pack, uint64_t block) {
     const auto& records = pack.records();
-    std::vector<std::string> paths(records.size());
+    const std::vector<std::string> paths = payloadPaths(folder, pack);
     uint64_t needed = 0, freed = 0;
-    paths[0] = folder;
     for (size_t i = 0; i < records.size(); ++i) {
-        const uint32_t parent = records[i].parent;
-        if (i > 0) paths[i] = (parent < i ? paths[parent] : folder) + "/" + std::string(coms::pack_format::recordName(records[i]));
         if (records[i].isDirectory != 0) {
             needed += block;
             continue;
         }
         needed += roundedUp(records[i].size, block);
         struct stat st;
-        if (lstat(paths[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) freed += roundedUp(static_cast<uint64_t>(st.st_size), block);
+        if (lstat(paths[i].c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            freed += roundedUp(static_cast<uint64_t>(st.st_size), block);
     }
     return needed > freed ? needed - freed : 0;
 }

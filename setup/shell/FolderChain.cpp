@@ -7,6 +7,7 @@
 
 #include "platform/fs/files.h"
 #include "setup/params/MessageText.h"
+#include "setup/shell/FileSums.h"
 #include "setup/shell/LogLine.h"
 
 namespace setup {
@@ -64,6 +65,7 @@ coms::pack_io::Fd enterOwnedFolder(const std::string& folder, std::string& probl
 std::string writeEntryAt(int folder, const std::string& path, std::string_view bytes, unsigned mode) {
     coms::pack_io::PendingFile out;
     const std::string name(platform::lastComponent(path));
+    logFileSum(path, sumOfBytes(bytes));
     if (!out.create(folder, name, mode) || !coms::pack_io::writeAll(out.fd(), bytes.data(), bytes.size()) ||
         fchmod(out.fd(), mode) != 0 || !out.publish())
         return systemProblem("write", path);

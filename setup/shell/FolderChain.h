@@ -26,7 +26,8 @@ std::string normalizedFolder(std::string_view folder);
 coms::pack_io::Fd enterOwnedFolder(const std::string& folder, std::string& problem);
 
 // Writes bytes as the file path names inside the open folder, whole or not at all, with mode
-// (the umask aside), replacing a file or a link of that name. Empty, or what failed.
+// (the umask aside), replacing a file or a link of that name; its sum is logged first. Empty,
+// or what failed.
 std::string writeEntryAt(int folder, const std::string& path, std::string_view bytes, unsigned mode);
 
 }  // namespace setup

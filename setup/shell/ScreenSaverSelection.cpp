@@ -6,10 +6,23 @@
 #include "platform/shell/Process.h"
 #include "setup/params/InstallState.h"
 #include "setup/params/MessageText.h"
+#include "coms/pack/PackFormat.h"
+#include "platform/text/Blanks.h"
+#include "setup/shell/FileSums.h"
 #include "setup/shell/FolderChain.h"
 #include "setup/shell/LogLine.h"
 
 namespace setup {
+namespace {
+
+void logProgramSum(const std::string& saver, const coms::PackFile& pack, const std::string& entry) {
+    for (const coms::PackRecord& record : pack.records()) {
+        if (record.isDirectory == 0 && platform::equalNoCase(coms::pack_format::recordName(record), entry))
+            return logFileSum(saver, {record.size, record.checksum});
+    }
+}
+
+}  // namespace
 
 std::string installScreenSaverFile(const InstallState& state, coms::PackFile& pack) {
     const std::string title = state.title.value_or("");
@@ -21,6 +34,7 @@ std::string installScreenSaverFile(const InstallState& state, coms::PackFile& pa
     // installation lists it; a file already there becomes ours only once it is replaced.
     const bool existed = platform::isRegularFile(saver);
     if (!existed) logCopyfile(saver);
+    logProgramSum(saver, pack, state.programEntry);
     if (pack.extractEntry(saver.c_str(), state.programEntry) != 1)
         return "cannot write " + saver + ": the payload holds no " + state.programEntry;
     if (!pack.lastError().empty()) return pack.lastError();

@@ -77,7 +77,7 @@ protected:
                 paths.insert(withoutTrailingSlash(line.substr(8)));
             else if (line.rfind("Copyfile:", 0) == 0)
                 paths.insert(line.substr(9));
-            else if (heads)
+            else if (heads && line.rfind("Filesum:", 0) != 0)
                 heads->push_back(line);
         }
         return paths;
@@ -284,6 +284,40 @@ TEST_F(InstalledProduct, LargePayloadRoundTripLeavesNothing) {
     EXPECT_GT(installLog().size(), 500000u);
     run = runProgram({folder() + "/uninstall.exe", "--unattended"});
     ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
+}
+
+// An upgrade keeps the user's settings and every file the user changed since it was
+// installed, says so, and its uninstaller still removes everything.
+TEST_F(InstalledProduct, UpgradeKeepsTheUsersChangedFiles) {
+    const auto before = snapshot();
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
+    const std::string settings = folder() + "/Rillmere.ini";
+    testsupport::writeFile(settings, readFile(settings) + "; the user's pictures\n");
+    testsupport::writeFile(folder() + "/Readme.htm", "the user's notes");
+    auto run = runProgram({kShippedSetup, "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Rillmere.ini"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Readme.htm"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Rillmere.exe"), std::string::npos) << "unchanged files are replaced: " << run.output;
+    EXPECT_NE(readFile(settings).find("; the user's pictures\n"), std::string::npos);
+    EXPECT_EQ(readFile(folder() + "/Readme.htm"), "the user's notes");
+
+    // Kept once, kept again: the file still differs from what was installed.
+    run = runProgram({kShippedSetup, "--unattended"});
+    EXPECT_EQ(readFile(folder() + "/Readme.htm"), "the user's notes");
+
+    // A settings file that cannot be read stays, and the default goes beside it.
+    fs::remove(settings);
+    fs::create_directory_symlink(home.path(), settings);
+    run = runProgram({kShippedSetup, "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("could not be read"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_symlink(settings));
+    EXPECT_EQ(readFile(settings + ".new"), readFile(kPayload + "/Rillmere.ini"));
+
+    fs::remove(settings);
+    ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
     EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
 }
 
