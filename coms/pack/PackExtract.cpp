@@ -204,7 +204,7 @@ private:
     Source source_;
     PackDataReader reader_;
     int target_;
-    std::vector<pack_io::Fd> folders_;  // the folders entered, innermost last
+    std::vector<pack_io::Fd> folders_;           // the folders entered, innermost last
     std::vector<pack_io::Leftovers> leftovers_;  // found in each of them on entering
     uint64_t written_ = 0;
     std::string problems_;

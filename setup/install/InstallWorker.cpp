@@ -53,7 +53,8 @@ public:
     // An install log of them, for the uninstaller's undoing. The XScreenSaver lines all stay:
     // they describe this run's edit, whatever an earlier one wrote.
     std::string asLog(const InstallState& state) const {
-        std::string log = "Title:" + state.title.value_or("") + "\r\nversion:" + state.versionText.value_or("") + "\r\n";
+        std::string log =
+            "Title:" + state.title.value_or("") + "\r\nversion:" + state.versionText.value_or("") + "\r\n";
         for (const std::string& line : lines_) {
             if (carried_.count(line) && !platform::startsWithNoCase(line, "Xscreensaver")) continue;
             log += line + "\r\n";
@@ -72,8 +73,7 @@ std::string installSteps(InstallState& state, coms::PackFile& pack, InstallLog& 
     if (std::string problem = createFolderChain(state.installFolder); !problem.empty()) return problem;
     // The uninstaller comes first and its log grows from here on: stopped at any later point,
     // the installation can be removed.
-    if (!uninstaller.create(state.installFolder))
-        return systemProblem("write", state.installFolder + "/Uninstall.exe");
+    if (!uninstaller.create(state.installFolder)) return systemProblem("write", state.installFolder + "/Uninstall.exe");
     log.writeThrough([&uninstaller](std::string_view text) { return uninstaller.append(text); });
     if (!writeRegistryEntries(state)) return "cannot write the registry key " + state.productKey();
     if (std::string problem = kept.stepAside(pack); !problem.empty()) return problem;
@@ -110,8 +110,9 @@ std::string folderProblem(const std::string& folder, const coms::PackFile& pack)
         return "The payload's folders nest too deeply: its deepest entry is " + std::to_string(deepest) +
                " characters long, more than the path limit of " + std::to_string(kMaxPath);
     if (folder.size() + deepest > kMaxPath)
-        return "The installation folder's path is too long: " + shortened(folder) + " (the payload's deepest entry adds " +
-               std::to_string(deepest) + " characters, " + std::to_string(kMaxPath) + " are allowed in all)";
+        return "The installation folder's path is too long: " + shortened(folder) +
+               " (the payload's deepest entry adds " + std::to_string(deepest) + " characters, " +
+               std::to_string(kMaxPath) + " are allowed in all)";
     return {};
 }
 

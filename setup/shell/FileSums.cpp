@@ -17,8 +17,8 @@ namespace setup {
 static constexpr std::string_view kKey = "Filesum:";
 
 FileSum sumOfBytes(std::string_view bytes) {
-    return {bytes.size(), coms::pack_format::addChecksum(0, reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                         bytes.size())};
+    return {bytes.size(),
+            coms::pack_format::addChecksum(0, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())};
 }
 
 std::optional<FileSum> sumOfFileAt(int folder, const std::string& name) {

@@ -56,8 +56,8 @@ RegistryBefore registryBefore(const InstallState& state) {
         if (key->readString("installdir", folder) == RegStatus::Ok) before.installdir = folder;
         if (key->readBinary("version", version) == RegStatus::Ok) before.version = version;
     }
-    before.uninstallKey =
-        RegistryKey::open(Hive::LocalMachine, state.uninstallKey(), platform::RegAccess::Read, key) == RegStatus::Ok;
+    before.uninstallKey = RegistryKey::open(Hive::LocalMachine, state.uninstallKey(), platform::RegAccess::Read, key) ==
+                          RegStatus::Ok;
     return before;
 }
 

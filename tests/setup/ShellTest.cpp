@@ -91,7 +91,8 @@ TEST(FolderChain, CreatesAndLogsOnlyMissingFolders) {
 
     testsupport::writeFile(home.path() + "/file", "x");
     // The message names the path in the way and the reason.
-    EXPECT_EQ(createFolderChain(home.path() + "/file/sub"), "cannot create folder " + home.path() + "/file: Not a directory");
+    EXPECT_EQ(createFolderChain(home.path() + "/file/sub"),
+              "cannot create folder " + home.path() + "/file: Not a directory");
     EXPECT_NE(createFolderChain("relative/path"), "");
     EXPECT_TRUE(log.lines.empty());
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "tests/support/TempFolder.h"
@@ -14,6 +15,7 @@
 #include "setup/install/InstallLog.h"
 #include "setup/install/ProgressValue.h"
 #include "setup/params/InstallState.h"
+#include "setup/shell/FileSums.h"
 #include "setup/uninstall/LogUndo.h"
 #include "setup/uninstall/SelfDelete.h"
 #include "setup/uninstall/UninstallerFile.h"
@@ -92,7 +94,7 @@ TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
     fs::create_symlink(r + "/outside/victim.txt", r + "/inst/link-to-file");
     fs::create_directory_symlink(r + "/outside", r + "/inst/was-a-folder");  // made by the install, swapped since
 
-    const OwnedFolders owned{{r + "/inst"}, {r + "/desk"}, r + "/inst"};
+    const OwnedFolders owned{{r + "/inst"}, {{r + "/desk", ""}}, r + "/inst"};
     fs::create_directories(r + "/desk/deeper");
     writeFile(r + "/desk/deeper/file", "not a shortcut");
     writeFile(r + "/elsewhere.txt", "keep");
@@ -128,6 +130,43 @@ TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
     fs::remove(r + "/inst/was-a-folder");
     undoInstallLog(logOf({"Makedir:" + r + "/inst/"}), owned);
     EXPECT_FALSE(fs::exists(r + "/inst"));
+}
+
+// The user's shared folders (desktop, programs, screen savers) lose only the names an
+// installation of the title writes there, and only while they hold what it wrote: a tampered
+// log can name nothing else in them.
+TEST(LogUndo, SharedFoldersLoseOnlyTheTitlesEntriesAsWritten) {
+    testsupport::TempFolder home{testsupport::Redirect::Login};
+    const std::string r = home.path();
+    InstallState state;
+    state.title = "T";
+    state.installFolder = r + "/inst";
+    state.folders.desktop = r + "/desk";
+    state.folders.windows = r + "/bin";
+    state.folders.screenSavers = r + "/savers";
+    const std::map<std::string, std::string> files = {
+        {"/desk/T.desktop", "ours"},          {"/bin/T.scr", "ours"},
+        {"/savers/T.desktop", "ours"},        {"/desk/Other.desktop", "the user's"},
+        {"/desk/Changed.desktop", "changed"}, {"/desk/notes.txt", "the user's"},
+        {"/bin/tool", "the user's"},          {"/savers/U.desktop", "the user's"}};
+    std::vector<std::string> lines;
+    for (const auto& [path, text] : files) {
+        writeFile(r + path, text);
+        lines.push_back("Copyfile:" + r + path);
+        // Sums that match, but for the entry changed since and the one a tamperer cannot read.
+        const std::string written = path == "/desk/Changed.desktop" ? "as written"
+                                    : path == "/desk/Other.desktop" ? "?"
+                                                                    : text;
+        lines.push_back(fileSumLine(r + path, sumOfBytes(written)));
+    }
+    fs::create_directory(r + "/desk/sub");
+    lines.push_back("Makedir:" + r + "/desk/sub");
+    undoInstallLog(logOf(lines), ownedFolders(state));
+    for (const auto& [path, text] : files) {
+        const bool ours = text == "ours";
+        EXPECT_EQ(fs::exists(r + path), !ours) << path;
+    }
+    EXPECT_TRUE(fs::is_directory(r + "/desk/sub"));
 }
 
 TEST(LogUndo, FirstLineIsNeverActedOn) {
