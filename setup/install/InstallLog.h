@@ -21,8 +21,9 @@ public:
 
     InstallLog(std::string_view title, std::string_view versionText);
     void append(std::string_view line);
-    // From now on every line also goes to sink, which first gets the whole text so far.
-    void writeThrough(Sink sink);
+    // From now on every line also goes to sink, which first gets the text so far past the
+    // held bytes it already has.
+    void writeThrough(Sink sink, size_t held = 0);
     const std::string& text() const { return text_; }
     // False once the sink refused text.
     bool sinkComplete() const { return sinkComplete_; }

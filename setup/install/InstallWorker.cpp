@@ -21,6 +21,7 @@
 #include "setup/shell/ScreenSaverSelection.h"
 #include "setup/shell/Shortcuts.h"
 #include "setup/shell/XScreenSaverStep.h"
+#include "setup/uninstall/Handover.h"
 #include "setup/uninstall/LogUndo.h"
 #include "setup/uninstall/UninstallerFile.h"
 
@@ -73,8 +74,9 @@ std::string installSteps(InstallState& state, coms::PackFile& pack, InstallLog& 
     if (std::string problem = createFolderChain(state.installFolder); !problem.empty()) return problem;
     // The uninstaller comes first and its log grows from here on: stopped at any later point,
     // the installation can be removed.
-    if (!uninstaller.create(state.installFolder)) return systemProblem("write", state.installFolder + "/Uninstall.exe");
-    log.writeThrough([&uninstaller](std::string_view text) { return uninstaller.append(text); });
+    if (!uninstaller.create(state.installFolder, nullptr, [&log] { return log.text(); }))
+        return systemProblem("write", state.installFolder + "/Uninstall.exe");
+    log.writeThrough([&uninstaller](std::string_view text) { return uninstaller.append(text); }, log.text().size());
     if (!writeRegistryEntries(state)) return "cannot write the registry key " + state.productKey();
     if (std::string problem = kept.stepAside(pack); !problem.empty()) return problem;
     pack.extractTree(platform::parentFolder(state.installFolder).c_str());
@@ -123,6 +125,7 @@ InstallOutcome runInstallWorker(InstallState& state, coms::PackFile& pack, const
     coms::ProgressHook = progress;
     outcome.failure = preflightProblem(state.installFolder, pack, programPartSize(platform::selfExecutable()));
     if (outcome.failure.empty()) {
+        removeHandoverLeftovers(state);
         InstallLog log(title, state.versionText.value_or(""));
         // A repair or a reinstall lists again what the earlier installation made, so that its
         // uninstaller still removes the folder chain and every file.

@@ -321,6 +321,25 @@ TEST_F(InstalledProduct, UpgradeKeepsTheUsersChangedFiles) {
     EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
 }
 
+// What killed uninstallations left in the temporary folder goes with the next installation;
+// a link in the temporary folder's place leads the uninstaller's copy nowhere.
+TEST_F(InstalledProduct, KilledUninstallsLeftoversGoAndTheTemporaryFolderIsNoLink) {
+    const std::string temp = home.cacheHome() + "/tessaly/tmp";
+    testsupport::writeFile(temp + "/uninstallsecond.exe", "a copy whose uninstall was killed");
+    testsupport::writeFile(temp + "/DelUS.Ab12Cd", "its script");
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
+    EXPECT_FALSE(fs::exists(home.cacheHome() + "/tessaly"));
+
+    const std::string elsewhere = home.path() + "/elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories(home.cacheHome() + "/tessaly");
+    fs::create_directory_symlink(elsewhere, temp);
+    auto run = runProgram({folder() + "/uninstall.exe", "--unattended"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(fs::exists(folder() + "/Rillmere.exe"));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 TEST_F(InstalledProduct, SecondPhaseAloneUndoesTheInstallation) {
     ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
     // Started with the switch of a second phase it undoes everything at once, no copy needed.

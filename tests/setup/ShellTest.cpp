@@ -168,7 +168,9 @@ TEST(Shortcuts, LinkNamesStayInTheirFolder) {
     makeShortcuts(state);
     EXPECT_FALSE(std::filesystem::exists(home.path() + "/escape.desktop"));
     EXPECT_TRUE(std::filesystem::exists(state.installFolder + "/ok.desktop"));
-    EXPECT_EQ(log.lines, std::vector<std::string>{"Copyfile:" + state.installFolder + "/ok.desktop"});
+    ASSERT_EQ(log.lines.size(), 2u);  // the entry and its sum
+    EXPECT_EQ(log.lines[0], "Copyfile:" + state.installFolder + "/ok.desktop");
+    EXPECT_TRUE(log.lines[1].starts_with("Filesum:") && log.lines[1].ends_with("/ok.desktop")) << log.lines[1];
 }
 
 // The saver's copy goes into the user's own program folder: a file of that name already there

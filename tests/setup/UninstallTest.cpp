@@ -58,14 +58,16 @@ TEST(UninstallerFile, ProgramPartThenOneEntryPackWhoseLogGrowsWhole) {
     std::vector<std::string> logged;
     coms::LogHook = [&](std::string_view line, bool) { logged.emplace_back(line); };
     UninstallerFile uninstaller;
-    ASSERT_TRUE(uninstaller.create(folder, (home.path() + "/installer").c_str()));
+    // Named only with the log so far in it, both its own lines included: a run killed at once
+    // still leaves an uninstaller that lists itself and its link.
+    ASSERT_TRUE(uninstaller.create(folder, (home.path() + "/installer").c_str(), [&] { return logOf(logged); }));
     coms::LogHook = nullptr;
     EXPECT_EQ(logged, (std::vector<std::string>{"Copyfile:" + folder + "/uninstall.exe",
                                                 "Copyfile:" + folder + "/Uninstall.exe"}));
 
     // After every piece the file is a whole uninstaller carrying exactly the text so far.
-    std::string text;
-    for (const std::string& piece : {std::string(), logOf(logged), std::string("Makedir:/x\r\n")}) {
+    std::string text = logOf(logged);
+    for (const std::string& piece : {std::string(), std::string("Makedir:/x\r\n"), std::string("Copyfile:/y\r\n")}) {
         ASSERT_TRUE(piece.empty() || uninstaller.append(piece));
         text += piece;
         const std::string file = readFile(folder + "/Uninstall.exe");
