@@ -12,6 +12,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/shell/DesktopEntry.h"
 #include "platform/shell/SpecialFolders.h"
+#include "setup/install/InstallWorker.h"
 #include "setup/params/InstallState.h"
 #include "setup/shell/FolderChain.h"
 #include "setup/shell/RegistryEntries.h"
@@ -95,6 +96,27 @@ TEST(FolderChain, CreatesAndLogsOnlyMissingFolders) {
               "cannot create folder " + home.path() + "/file: Not a directory");
     EXPECT_NE(createFolderChain("relative/path"), "");
     EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(InstallationFolder, LeadingTildeIsTheHomeAndTheTitleComesOnce) {
+    testsupport::TempFolder home{testsupport::Redirect::Login};
+    EXPECT_EQ(installationFolder("~/Games", "R"), home.home() + "/Games/R");
+    EXPECT_EQ(installationFolder("~", "R"), home.home() + "/R");
+    EXPECT_EQ(installationFolder("/opt/r/", "R"), "/opt/r");
+    EXPECT_EQ(installationFolder("/a/~b", "R"), "/a/~b/R");
+
+    // A payload nested too deeply for any folder is named as the cause, not the folder.
+    std::string deep = home.path() + "/tree/R";
+    for (int i = 0; i < 10; ++i) deep += "/" + std::string(30, static_cast<char>('a' + i));
+    testsupport::writeFile(deep + "/f", "x");
+    coms::PackFile pack;
+    ASSERT_GT(pack.buildTree((home.path() + "/tree/R").c_str()), 0u);
+    EXPECT_EQ(folderProblem("/R", pack).find("The payload's folders nest too deeply"), 0u) << folderProblem("/R", pack);
+    coms::PackFile shallow;
+    testsupport::writeFile(home.path() + "/flat/R/f", "x");
+    ASSERT_GT(shallow.buildTree((home.path() + "/flat/R").c_str()), 0u);
+    EXPECT_EQ(folderProblem("/R", shallow), "");
+    EXPECT_NE(folderProblem("/" + std::string(250, 'x') + "/R", shallow).find("deepest entry adds"), std::string::npos);
 }
 
 TEST(RegistryEntries, ProductKeyAndUninstallEntry) {
