@@ -453,6 +453,22 @@ TEST_F(InstalledProduct, WriteFailingMidwayUndoesEverything) {
     EXPECT_FALSE(productKey());
 }
 
+// A folder that turns out read-only midway (mounted so where only this run sees it) stops
+// the installation there; everything before it is undone and the reason told.
+TEST_F(InstalledProduct, ReadOnlyFolderMidwayUndoesEverything) {
+    fs::create_directories(folder() + "/images");
+    const auto before = snapshot();
+    auto run = runProgram({"/usr/bin/unshare", "-Urm", "/bin/sh", "-c",
+                           "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" || exit 99; "
+                           "exec \"$1\" --unattended",
+                           folder() + "/images", kShippedSetup});
+    if (run.status == 99) GTEST_SKIP() << "no private mounts here: " << run.output;
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("images/sample.jpg: Read-only file system"), std::string::npos) << run.output;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(productKey());
+}
+
 // The menu folder is entered without following a link at its name: a link there to another
 // folder makes the installation fail and be undone, and nothing in that folder is touched,
 // neither by the installation nor by its undoing. The user's XScreenSaver file comes back too.
