@@ -1,5 +1,6 @@
 #include "setup/install/InstallWorker.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -42,6 +43,8 @@ size_t deepestEntry(const coms::PackFile& pack) {
     return std::max(deepest, sizeof("/Uninstall.exe") - 1);
 }
 
+bool isXScreenSaverLine(const std::string& line) { return platform::startsWithNoCase(line, "Xscreensaver"); }
+
 // The log lines of one run, in order and repeats included, apart from those an earlier
 // installation already listed: what a failed run undoes.
 class RunLines {
@@ -51,13 +54,15 @@ public:
     // A line never to undo: it names a file of the user's.
     void spare(std::string line) { carried_.insert(std::move(line)); }
 
-    // An install log of them, for the uninstaller's undoing. The XScreenSaver lines all stay:
-    // they describe this run's edit, whatever an earlier one wrote.
+    // An install log of them, for the uninstaller's undoing. This run's XScreenSaver lines
+    // stay whole (they describe its edit, whatever an earlier one wrote), unless an earlier
+    // installation's edit is listed: its line must stay in the file for its uninstaller.
     std::string asLog(const InstallState& state) const {
         std::string log =
             "Title:" + state.title.value_or("") + "\r\nversion:" + state.versionText.value_or("") + "\r\n";
+        const bool earlierEdit = std::any_of(carried_.begin(), carried_.end(), isXScreenSaverLine);
         for (const std::string& line : lines_) {
-            if (carried_.count(line) && !platform::startsWithNoCase(line, "Xscreensaver")) continue;
+            if (isXScreenSaverLine(line) ? earlierEdit : carried_.count(line) != 0) continue;
             log += line + "\r\n";
         }
         return log;

@@ -489,6 +489,20 @@ TEST_F(InstalledProduct, LinkAtTheMenuFolderIsRefusedAndEverythingUndone) {
     EXPECT_EQ(readFile(prefs), original);
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(productKey());
+
+    // A failed reinstall leaves the earlier installation as it was, its saver still selected,
+    // and its uninstaller still puts the user's file back.
+    fs::remove(menu());
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
+    const std::string installed = readFile(prefs);
+    fs::remove_all(menu());
+    fs::create_directory_symlink(elsewhere, menu());
+    EXPECT_NE(runProgram({kShippedSetup, "--unattended"}).status, 0);
+    EXPECT_EQ(readFile(prefs), installed);
+    EXPECT_TRUE(fs::is_regular_file(folder() + "/Rillmere.exe"));
+    EXPECT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
+    EXPECT_EQ(readFile(prefs), original);
+    EXPECT_EQ(readFile(elsewhere + "/Settings.desktop"), "someone else's");
 }
 
 // A name with a line break would split its log line, so the uninstaller would remove another
