@@ -104,14 +104,19 @@ protected:
         return installer;
     }
 
-    // The installer refuses with message and leaves the home and the hives untouched.
-    void expectRefusedWithNothingWritten(const std::string& installer, const std::string& message) const {
-        const auto before = snapshot();
-        auto run = runProgram({installer, "--unattended"});
+    // The run failed saying message, and left the home and the hives as they were before.
+    void expectUndone(const setup_test::RunResult& run, const std::string& message,
+                      const std::set<std::string>& before) const {
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
         EXPECT_EQ(snapshot(), before);
         EXPECT_FALSE(productKey());
+    }
+
+    // The installer refuses with message and leaves the home and the hives untouched.
+    void expectRefusedWithNothingWritten(const std::string& installer, const std::string& message) const {
+        const auto before = snapshot();
+        expectUndone(runProgram({installer, "--unattended"}), message, before);
     }
 
     std::unique_ptr<platform::RegistryKey> productKey() const {
@@ -373,10 +378,7 @@ TEST_F(InstalledProduct, DamagedFileUndoesTheWholeInstallation) {
     fs::permissions(copy, fs::perms::owner_all);
     const auto before = snapshot();
     auto run = runProgram({copy, "--unattended"});
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.output.find("pack.dat: damaged"), std::string::npos) << run.output;
-    EXPECT_EQ(snapshot(), before);
-    EXPECT_FALSE(productKey());
+    expectUndone(run, "pack.dat: damaged", before);
 }
 
 // Links already in the installation folder lead nothing out of it, on either side: a folder link
@@ -463,10 +465,7 @@ TEST_F(InstalledProduct, ReadOnlyFolderMidwayUndoesEverything) {
                            "exec \"$1\" --unattended",
                            folder() + "/images", kShippedSetup});
     if (run.status == 99) GTEST_SKIP() << "no private mounts here: " << run.output;
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.output.find("images/sample.jpg: Read-only file system"), std::string::npos) << run.output;
-    EXPECT_EQ(snapshot(), before);
-    EXPECT_FALSE(productKey());
+    expectUndone(run, "images/sample.jpg: Read-only file system", before);
 }
 
 // The menu folder is entered without following a link at its name: a link there to another
