@@ -96,7 +96,7 @@ CopyEnd fillEntry(PackDataReader& reader, uint64_t dataRegion, const PackRecord&
 
 std::string copyProblem(CopyEnd end, const std::string& path) {
     if (end == CopyEnd::Damaged) return path + ": damaged (its bytes do not match its checksum), not written";
-    return "cannot write " + path;
+    return "cannot write " + path + ": " + pack_io::systemError();
 }
 
 // Every folder of the tree is entered through its parent's descriptor, without following a
@@ -118,7 +118,7 @@ public:
         if (!makeFolder(name, path)) return false;
         pack_io::Fd folder = pack_io::openFolderAt(current(), name, index == 0);
         if (!folder) {
-            note("cannot enter folder " + path + ", skipped with its entries");
+            note("cannot enter folder " + path + ": " + pack_io::systemError() + ", skipped with its entries");
             return false;
         }
         leftovers_.emplace_back(folder.get());
@@ -148,7 +148,7 @@ public:
         }
         pack_io::PendingFile out;
         if (!out.create(current(), name)) {
-            note("cannot create " + path);
+            note("cannot create " + path + ": " + pack_io::systemError());
             return true;
         }
         const uint64_t before = written_;
@@ -197,14 +197,14 @@ private:
         }
         pack_hooks::reportLine("Makedir:", path);
         if (mkdirat(current(), name.c_str(), 0777) == 0 || errno == EEXIST) return true;
-        note("cannot create folder " + path + ", skipped with its entries");
+        note("cannot create folder " + path + ": " + pack_io::systemError() + ", skipped with its entries");
         return false;
     }
 
     Source source_;
     PackDataReader reader_;
     int target_;
-    std::vector<pack_io::Fd> folders_;  // the folders entered, innermost last
+    std::vector<pack_io::Fd> folders_;           // the folders entered, innermost last
     std::vector<pack_io::Leftovers> leftovers_;  // found in each of them on entering
     uint64_t written_ = 0;
     std::string problems_;
@@ -248,7 +248,7 @@ uint64_t PackFile::extractTree(const char* target) {
     std::string structure = packTreeProblems(records_, &broken);
     if (!targetFolder || broken) {
         // A damaged directory is refused before anything is written.
-        lastError_ = targetFolder ? structure : "cannot enter " + folder;
+        lastError_ = targetFolder ? structure : "cannot enter " + folder + ": " + pack_io::systemError();
         pack_hooks::reportDone();
         return 0;
     }

@@ -74,6 +74,7 @@ std::string desktopEntryText(const DesktopEntry& entry) {
     if (!entry.path.empty()) text += "Path=" + escapeValue(entry.path) + "\n";
     if (!entry.icon.empty()) text += "Icon=" + escapeValue(entry.icon) + "\n";
     if (!entry.categories.empty()) text += "Categories=" + escapeValue(entry.categories) + "\n";
+    if (!entry.onlyShowIn.empty()) text += "OnlyShowIn=" + escapeValue(entry.onlyShowIn) + "\n";
     return text;
 }
 

@@ -2,7 +2,7 @@
 //
 // A launcher names a program and its arguments (Exec, quoted by the Desktop Entry rules so any
 // path or argument survives), its working folder (Path), a description (Comment), an icon and
-// optionally menu categories. Files are written whole through a temporary file and renamed,
+// optionally menu categories and the desktops it is shown in. Files are written whole through a temporary file and renamed,
 // executable so file managers accept them as launchers on the desktop.
 #pragma once
 
@@ -19,6 +19,7 @@ struct DesktopEntry {
     std::string comment;
     std::string icon;
     std::string categories;  // e.g. "Screensaver;", empty for none
+    std::string onlyShowIn;  // e.g. "MATE;XFCE;", which a reserved category requires
 };
 
 // The Exec value for an argument vector: reserved characters quoted, "%" doubled, and the

@@ -71,7 +71,12 @@ int install(InstallState& state, coms::PackFile& pack, QWidget* parent) {
         captionOf(state), false,
         [&](const std::function<void(float)>& progress) { outcome = runInstallWorker(state, pack, progress); }, parent);
     page.exec();
-    return outcome.problem().empty() ? 0 : 1;
+    if (const std::string problem = outcome.problem(); !problem.empty()) {
+        showMessage(state, problem, QMessageBox::Critical);
+        return 1;
+    }
+    if (!outcome.kept.empty()) showMessage(state, outcome.kept, QMessageBox::Information);
+    return 0;
 }
 
 int uninstallFirstPhase(const InstallState& state) {

@@ -42,7 +42,9 @@ int install(InstallState& state, coms::PackFile& pack, const LaunchOptions& opti
     if (state.screensaver) state.setScreensaver = true;
     const std::string folder = installationFolder(state.installFolder, state.title.value_or(""));
     if (std::string problem = folderProblem(folder, pack); !problem.empty()) return fail(problem);
-    return reported(runInstallWorker(state, pack, nullptr).problem());
+    const InstallOutcome outcome = runInstallWorker(state, pack, nullptr);
+    if (!outcome.kept.empty()) std::fprintf(stderr, "setup: %s\n", outcome.kept.c_str());
+    return reported(outcome.problem());
 }
 
 int uninstallFirstPhase(const InstallState& state) {

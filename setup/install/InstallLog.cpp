@@ -12,7 +12,6 @@ InstallLog::InstallLog(std::string_view title, std::string_view versionText) {
 }
 
 void InstallLog::append(std::string_view line) {
-    if (text_.size() + line.size() + 3 >= kCapacity) return;
     if (!lines_.emplace(line).second) return;
     const size_t start = text_.size();
     text_ += line;
@@ -20,9 +19,9 @@ void InstallLog::append(std::string_view line) {
     send(std::string_view(text_).substr(start));
 }
 
-void InstallLog::writeThrough(Sink sink) {
+void InstallLog::writeThrough(Sink sink, size_t held) {
     sink_ = std::move(sink);
-    send(text_);
+    if (held < text_.size()) send(std::string_view(text_).substr(held));
 }
 
 void InstallLog::send(std::string_view text) {

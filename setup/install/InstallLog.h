@@ -1,8 +1,9 @@
 // The install log: what an installation created, one line each ("Title:", "version:", then
 // "Makedir:"/"Copyfile:" with an absolute path), CR LF after every line. It is kept in memory
-// (at most 500,000 bytes; a line that would not fit is dropped, and so is a line already
-// listed) and, once the uninstaller exists, written through to it line by line, so an
-// installation stopped at any point leaves an uninstaller that lists everything made so far.
+// without a cap (a line already listed is dropped: the uninstaller must be able to remove
+// everything, however large the payload, and its one-entry pack holds any size) and, once the
+// uninstaller exists, written through to it line by line, so an installation stopped at any
+// point leaves an uninstaller that lists everything made so far.
 #pragma once
 
 #include <functional>
@@ -15,14 +16,14 @@ namespace setup {
 
 class InstallLog {
 public:
-    static constexpr size_t kCapacity = 500000;
     // Takes text that ends in CR LF; false when it could not be kept.
     using Sink = std::function<bool(std::string_view)>;
 
     InstallLog(std::string_view title, std::string_view versionText);
     void append(std::string_view line);
-    // From now on every line also goes to sink, which first gets the whole text so far.
-    void writeThrough(Sink sink);
+    // From now on every line also goes to sink, which first gets the text so far past the
+    // held bytes it already has.
+    void writeThrough(Sink sink, size_t held = 0);
     const std::string& text() const { return text_; }
     // False once the sink refused text.
     bool sinkComplete() const { return sinkComplete_; }

@@ -8,7 +8,7 @@ std::optional<std::string_view> lookupKey(std::string_view text, std::string_vie
     size_t colon = text.find(':', at);
     if (colon == std::string_view::npos) return std::nullopt;
     std::string_view value = text.substr(colon + 1);
-    return value.substr(0, value.find('\r'));
+    return value.substr(0, value.find_first_of("\r\n"));
 }
 
 uint32_t versionNumberOf(std::string_view versionText) {

@@ -46,6 +46,41 @@ void removeEmptyParents(Hive hive, std::string path) {
 
 }  // namespace
 
+RegistryBefore registryBefore(const InstallState& state) {
+    RegistryBefore before;
+    std::unique_ptr<RegistryKey> key;
+    if (RegistryKey::open(Hive::CurrentUser, state.productKey(), platform::RegAccess::Read, key) == RegStatus::Ok) {
+        before.productKey = true;
+        std::string folder;
+        std::vector<uint8_t> version;
+        if (key->readString("installdir", folder) == RegStatus::Ok) before.installdir = folder;
+        if (key->readBinary("version", version) == RegStatus::Ok) before.version = version;
+    }
+    before.uninstallKey = RegistryKey::open(Hive::LocalMachine, state.uninstallKey(), platform::RegAccess::Read, key) ==
+                          RegStatus::Ok;
+    return before;
+}
+
+void restoreRegistryEntries(const InstallState& state, const RegistryBefore& before) {
+    std::unique_ptr<RegistryKey> key;
+    if (!before.productKey) {
+        if (RegistryKey::remove(Hive::CurrentUser, state.productKey()) == RegStatus::Ok)
+            removeEmptyParents(Hive::CurrentUser, state.productKey());
+    } else if (RegistryKey::open(Hive::CurrentUser, state.productKey(), platform::RegAccess::All, key) ==
+               RegStatus::Ok) {
+        if (before.installdir)
+            key->writeString("installdir", *before.installdir);
+        else
+            key->deleteValue("installdir");
+        if (before.version)
+            key->writeBinary("version", before.version->data(), before.version->size());
+        else
+            key->deleteValue("version");
+    }
+    if (!before.uninstallKey && RegistryKey::remove(Hive::LocalMachine, state.uninstallKey()) == RegStatus::Ok)
+        removeEmptyParents(Hive::LocalMachine, state.uninstallKey());
+}
+
 void removeRegistryEntries(const InstallState& state) {
     std::unique_ptr<RegistryKey> key;
     if (RegistryKey::open(Hive::CurrentUser, state.productKey(), platform::RegAccess::All, key) == RegStatus::Ok) {

@@ -3,7 +3,9 @@
 // "UninstallString"), which a normal user cannot write and which then fails silently.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace setup {
 
@@ -14,6 +16,18 @@ std::string uninstallCommand(const std::string& installFolder);
 
 // True when the product key was written (the uninstall entry may still be missing).
 bool writeRegistryEntries(const InstallState& state);
+
+// What the entries held before an installation wrote them, for a failed one to put back.
+struct RegistryBefore {
+    bool productKey = false;
+    std::optional<std::string> installdir;
+    std::optional<std::vector<uint8_t>> version;
+    bool uninstallKey = false;
+};
+RegistryBefore registryBefore(const InstallState& state);
+
+// Puts the values back as they were; keys that were not there go, with the empty ones above.
+void restoreRegistryEntries(const InstallState& state, const RegistryBefore& before);
 
 // Removes the product key with its direct subkeys, then the uninstall entry, and after each the
 // keys above it that are left empty (the installation made them).

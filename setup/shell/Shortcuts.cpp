@@ -1,12 +1,13 @@
 #include "setup/shell/Shortcuts.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/fs/files.h"
 #include "platform/shell/DesktopEntry.h"
 #include "platform/text/Blanks.h"
 #include "setup/params/InstallState.h"
+#include "setup/params/MessageText.h"
 #include "setup/params/ParamLookup.h"
 #include "setup/params/ShortcutLines.h"
 #include "setup/shell/FolderChain.h"
@@ -29,24 +30,36 @@ bool usableLinkName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
-void makeShortcut(const std::string& folder, const ShortcutLine& line, const InstallState& state) {
-    if (!usableLinkName(line.linkName)) return;
-    const std::string file = folder + "/" + line.linkName + ".desktop";
+// An open folder and its path, for the shortcuts of one kind.
+struct ShortcutFolder {
+    int fd;
+    std::string path;
+};
+
+std::string makeShortcut(const ShortcutFolder& folder, const ShortcutLine& line, const InstallState& state) {
+    if (!usableLinkName(line.linkName)) return {};
+    const std::string file = folder.path + "/" + line.linkName + ".desktop";
     const std::string target = state.installFolder + "/" + platform::nativePath(line.target);
     platform::DesktopEntry entry;
     entry.name = line.linkName;
     entry.exec = launcherCommand(target, line.arguments);
     entry.path = state.installFolder;
-    entry.comment = line.description;
+    // A comment that repeats the name only says it twice.
+    if (line.description != line.linkName) entry.comment = line.description;
     // A program file carries no icon here: name the desktop theme's icon for its kind.
     entry.icon = isProgram(target) ? "application-x-executable" : "text-x-generic";
+    entry.categories = menuCategories(state);
     // Listed before it exists: an installation stopped in between still lists it.
     logCopyfile(file);
-    platform::writeDesktopEntry(file, entry);
+    // Executable, so file managers accept it as a launcher on the desktop.
+    return writeEntryAt(folder.fd, file, platform::desktopEntryText(entry), 0755);
 }
 
-void makeShortcutsFor(const char* key, const std::string& folder, const InstallState& state) {
-    for (const ShortcutLine& line : shortcutLines(state.parameterText, key, state)) makeShortcut(folder, line, state);
+std::string makeShortcutsFor(const char* key, const ShortcutFolder& folder, const InstallState& state) {
+    for (const ShortcutLine& line : shortcutLines(state.parameterText, key, state)) {
+        if (std::string problem = makeShortcut(folder, line, state); !problem.empty()) return problem;
+    }
+    return {};
 }
 
 }  // namespace
@@ -64,22 +77,34 @@ std::vector<std::string> launcherCommand(const std::string& targetPath, const st
     return argv;
 }
 
-void makeShortcuts(const InstallState& state) {
-    if (!state.hasParameters) return;
+std::string menuCategories(const InstallState& state) {
+    return state.screensaver ? "Settings;DesktopSettings;" : "Utility;";
+}
+
+std::string makeShortcuts(const InstallState& state) {
+    if (!state.hasParameters) return {};
     const std::string title = state.title.value_or("");
-    const std::string startMenu = state.folders.startMenuPrograms + "/" + title;
+    // The installation folder itself may be a link the user chose, as it is for the payload.
+    coms::pack_io::Fd install = coms::pack_io::openFolderAt(AT_FDCWD, state.installFolder, true);
+    if (!install) return systemProblem("enter folder", state.installFolder);
+    if (std::string problem = makeShortcutsFor("workshortcut:", {install.get(), state.installFolder}, state);
+        !problem.empty())
+        return problem;
     if (state.startMenuChoice) {
-        createFolderChain(state.folders.startMenuPrograms);
-        logMakedir(startMenu);
-        mkdir(startMenu.c_str(), 0755);
+        const std::string startMenu = state.folders.startMenuPrograms + "/" + title;
+        if (std::string problem = createFolderChain(state.folders.startMenuPrograms); !problem.empty()) return problem;
+        std::string problem;
+        coms::pack_io::Fd menu = enterOwnedFolder(startMenu, problem);
+        if (!menu) return problem;
+        if (problem = makeShortcutsFor("startmenu:", {menu.get(), startMenu}, state); !problem.empty()) return problem;
     }
-    makeShortcutsFor("workshortcut:", state.installFolder, state);
-    if (state.startMenuChoice) makeShortcutsFor("startmenu:", startMenu, state);
-    if (state.desktopChoice) {
-        if (!shortcutLines(state.parameterText, "desktopicon:", state).empty())
-            createFolderChain(state.folders.desktop);
-        makeShortcutsFor("desktopicon:", state.folders.desktop, state);
+    if (state.desktopChoice && !shortcutLines(state.parameterText, "desktopicon:", state).empty()) {
+        std::string problem;
+        coms::pack_io::Fd desktop = enterOwnedFolder(state.folders.desktop, problem);
+        if (!desktop) return problem;
+        return makeShortcutsFor("desktopicon:", {desktop.get(), state.folders.desktop}, state);
     }
+    return {};
 }
 
 }  // namespace setup

@@ -1,8 +1,10 @@
 // The product's shortcuts, as Desktop Entry launchers named link name + ".desktop":
 // "workshortcut:" lines in the installation folder, "startmenu:" lines in the folder named
 // after the title under the menu's programs folder (when chosen), "desktopicon:" lines on the
-// desktop (when chosen). The menu folder is logged whether or not it could be made, each
-// shortcut whether or not it could be written, so the uninstaller's log never misses one.
+// desktop (when chosen). The menu folder and the desktop are entered without following a link
+// at their name. Each shortcut is logged before it is written, so the uninstaller's log never
+// misses one; the first that cannot be written ends the step. Menu entries carry categories,
+// so they land together in the desktop's menu.
 #pragma once
 
 #include <string>
@@ -17,6 +19,10 @@ struct ShortcutLine;
 // document (no ".exe"/".scr" name and no execute bit), the desktop's opener with the document.
 std::vector<std::string> launcherCommand(const std::string& targetPath, const std::string& arguments);
 
-void makeShortcuts(const InstallState& state);
+// The menu categories of the product's entries: a screen saver's under the desktop settings.
+std::string menuCategories(const InstallState& state);
+
+// Empty when every shortcut was made, else what failed, with its path and the reason.
+std::string makeShortcuts(const InstallState& state);
 
 }  // namespace setup

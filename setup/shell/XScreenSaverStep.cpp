@@ -1,14 +1,19 @@
 #include "setup/shell/XScreenSaverStep.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
 #include "coms/pack/PackFile.h"
+#include "coms/pack/PackIo.h"
 #include "platform/fs/files.h"
 #include "platform/shell/Process.h"
 #include "platform/shell/SpecialFolders.h"
@@ -52,10 +57,16 @@ std::string appDefaultsFile() {
     return kAppDefaults[0];
 }
 
+// The system's file is only read, so a link to it is followed (Debian's is one).
 std::string defaultsText(const std::string& defaultsFile) {
+    coms::pack_io::Fd file(open(defaultsFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!file || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     std::string text;
-    if (readRegularFile(defaultsFile, text) == Found::Regular) return xscreensaverPrefsFromDefaults(text);
-    return {};
+    char chunk[65536];
+    for (int64_t n; (n = coms::pack_io::readFully(file.get(), chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<size_t>(n));
+    return xscreensaverPrefsFromDefaults(text);
 }
 
 void logLine(std::string_view key, std::string_view value) {
@@ -72,6 +83,33 @@ std::optional<std::string> logValue(std::string_view log, std::string_view key) 
     return std::nullopt;
 }
 
+bool isTemporaryName(std::string_view name, std::string_view target) {
+    if (name.size() != target.size() + 7 || !name.starts_with(target) || name[target.size()] != '.') return false;
+    for (char c : name.substr(target.size() + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// What a replacement of the file killed before its rename left beside it: regular files named
+// like it plus "." and six letters or digits, last written a while ago (one being written by a
+// replacement running beside us stays).
+void removeStaleCopies(const std::string& file) {
+    constexpr time_t kQuietSeconds = 10;
+    const std::string folder = platform::parentFolder(file);
+    const std::string_view target = platform::lastComponent(file);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    const time_t before = time(nullptr) - kQuietSeconds;
+    while (const struct dirent* entry = readdir(dir)) {
+        struct stat st;
+        if (isTemporaryName(entry->d_name, target) &&
+            fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_mtime < before)
+            unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
 }  // namespace
 
 std::string xscreensaverPrefsFile() { return platform::homeFolder() + "/.xscreensaver"; }
@@ -85,6 +123,7 @@ void selectInXScreenSaver(const InstallState& state) {
 }
 
 bool addToXScreenSaverFile(const std::string& file, const std::string& defaultsFile, const std::string& programLine) {
+    removeStaleCopies(file);
     std::string text;
     const Found found = readRegularFile(file, text);
     if (found == Found::Other) return false;
@@ -106,6 +145,7 @@ void undoXScreenSaverLines(std::string_view log) { undoXScreenSaverLines(log, ap
 void undoXScreenSaverLines(std::string_view log, const std::string& defaultsFile) {
     const std::optional<std::string> file = logValue(log, kFileKey);
     if (!file || *file != xscreensaverPrefsFile()) return;
+    removeStaleCopies(*file);
     XScreenSaverEdit edit;
     edit.programLine = logValue(log, kProgramKey).value_or("");
     edit.oldMode = logValue(log, kModeKey).value_or("");

@@ -6,7 +6,8 @@
 //   "Xscreensaverselected:" the lines it replaced (empty: there were none), and
 //   "Xscreensaverlist:" 1 when the whole "programs:" list was ours, "Xscreensavermade:" 1
 //   when the file was.
-// The uninstaller undoes it from those lines, and only in the current user's own file.
+// The uninstaller undoes it from those lines, and only in the current user's own file. Both
+// remove the file's temporary copies that an edit killed before it was renamed left behind.
 #pragma once
 
 #include <string>

@@ -12,7 +12,13 @@ namespace setup {
 
 struct InstallState;
 
-// The temporary folder (created, private), or the Windows folder when it cannot be; "" if neither.
+// What killed uninstallations left in the temporary folder (entered without following a link):
+// the second phase's copy and its clean-up scripts; then the suite's temporary folders when
+// that leaves them empty. A new installation starts with it.
+void removeHandoverLeftovers(const InstallState& state);
+
+// The temporary folder (created, private; not a link), or the Windows folder when it cannot
+// be; "" if neither.
 std::string handoverFolder(const InstallState& state);
 
 // The folders a finished second phase running from folder leaves to remove when empty: the

@@ -14,6 +14,7 @@
 #include "setup/params/InstallState.h"
 #include "setup/params/ParamLookup.h"
 #include "setup/params/TextLines.h"
+#include "setup/shell/FileSums.h"
 #include "setup/shell/FolderChain.h"
 #include "setup/shell/XScreenSaverStep.h"
 
@@ -58,16 +59,29 @@ std::vector<LogLine> linesToUndo(std::string_view log) {
 std::string ownerOf(const std::string& path, const OwnedFolders& owned) {
     for (const std::string& tree : owned.trees)
         if (!tree.empty() && (path == tree || below(path, tree))) return tree;
-    for (const std::string& folder : owned.entries)
-        if (!folder.empty() && (path == folder || platform::parentFolder(path) == folder)) return folder;
+    for (const OwnedFolders::EntryFolder& entry : owned.entries)
+        if (!entry.folder.empty() && (path == entry.folder || platform::parentFolder(path) == entry.folder))
+            return entry.folder;
     return {};
 }
 
 bool aboveOwned(const std::string& path, const OwnedFolders& owned) {
-    for (const auto* list : {&owned.trees, &owned.entries})
-        for (const std::string& folder : *list)
-            if (below(folder, path)) return true;
+    for (const std::string& folder : owned.trees)
+        if (below(folder, path)) return true;
+    for (const OwnedFolders::EntryFolder& entry : owned.entries)
+        if (below(entry.folder, path)) return true;
     return false;
+}
+
+const OwnedFolders::EntryFolder* entryFolderOf(const std::string& owner, const OwnedFolders& owned) {
+    for (const OwnedFolders::EntryFolder& entry : owned.entries)
+        if (entry.folder == owner) return &entry;
+    return nullptr;
+}
+
+// A name an installation writes in that shared folder.
+bool writtenThere(const OwnedFolders::EntryFolder& entry, std::string_view name) {
+    return entry.name.empty() ? name.size() > 8 && name.ends_with(".desktop") : name == entry.name;
 }
 
 // The leftovers of the folder the last file removed was in: a log lists a folder's files
@@ -85,9 +99,19 @@ struct LeftoversSeen {
     }
 };
 
+// The owned folder, through a link at its name only when it is the chosen installation folder.
+Fd openOwner(const std::string& owner, const OwnedFolders& owned) {
+    if (owner == owned.chosen) return coms::pack_io::openFolderAt(AT_FDCWD, owner, true);
+    Fd parent = coms::pack_io::openFolderAt(AT_FDCWD, platform::parentFolder(owner), true);
+    if (!parent) return {};
+    return coms::pack_io::openFolderAt(parent.get(), std::string(platform::lastComponent(owner)), false);
+}
+
 // Removes path below owner, entering every folder between them without following a link.
-void removeBelow(const std::string& owner, const std::string& path, bool makedir, LeftoversSeen& leftovers) {
-    Fd folder = coms::pack_io::openFolderAt(AT_FDCWD, owner, true);
+// A file is removed only while it holds required, when that is given.
+void removeBelow(const std::string& owner, const OwnedFolders& owned, const std::string& path, bool makedir,
+                 LeftoversSeen& leftovers, const FileSum* required) {
+    Fd folder = openOwner(owner, owned);
     size_t start = owner.size() + 1;
     for (size_t cut = path.find('/', start); folder && cut != std::string::npos; cut = path.find('/', start)) {
         folder = coms::pack_io::openFolderAt(folder.get(), path.substr(start, cut - start), false);
@@ -100,6 +124,7 @@ void removeBelow(const std::string& owner, const std::string& path, bool makedir
         if (kind == EntryKind::Folder) unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR);
         return;
     }
+    if (required && kind != EntryKind::Missing && sumOfFileAt(folder.get(), name) != *required) return;
     if (kind != EntryKind::Folder && kind != EntryKind::Missing) unlinkat(folder.get(), name.c_str(), 0);
     // Of an installation killed while writing it.
     leftovers.of(platform::parentFolder(path), folder.get()).remove(name);
@@ -122,9 +147,12 @@ OwnedFolders ownedFolders(const InstallState& state) {
     const std::string install = state.parametersFromLog ? loggedInstallFolder(state.parameterText, title)
                                                         : state.installFolder;
     OwnedFolders owned;
+    owned.chosen = install;
     owned.trees = {install, title.empty() ? std::string() : state.folders.startMenuPrograms + "/" + title,
                    state.folders.temp};
-    owned.entries = {state.folders.desktop, state.folders.windows, state.folders.screenSavers};
+    owned.entries = {{state.folders.desktop, ""},
+                     {state.folders.windows, title + ".scr"},
+                     {state.folders.screenSavers, title + ".desktop"}};
     return owned;
 }
 
@@ -133,13 +161,21 @@ std::vector<std::string> undoInstallLog(std::string_view log, const OwnedFolders
     if (log.size() < 3) return skipped;
     undoXScreenSaverLines(log);
     LeftoversSeen leftovers;
+    const auto sums = loggedFileSums(log);
     for (const LogLine& line : linesToUndo(log)) {
         const std::string owner = ownerOf(line.path, owned);
+        const OwnedFolders::EntryFolder* shared = entryFolderOf(owner, owned);
         if (owner == line.path) {
             // An owned folder itself; rmdir never follows a link at the path's end.
             if (line.makedir) rmdir(line.path.c_str());
+        } else if (shared) {
+            const auto sum = sums.find(line.path);
+            if (line.makedir || !writtenThere(*shared, platform::lastComponent(line.path)) || sum == sums.end())
+                skipped.push_back(line.path);
+            else
+                removeBelow(owner, owned, line.path, false, leftovers, &sum->second);
         } else if (!owner.empty()) {
-            removeBelow(owner, line.path, line.makedir, leftovers);
+            removeBelow(owner, owned, line.path, line.makedir, leftovers, nullptr);
         } else if (line.makedir && aboveOwned(line.path, owned)) {
             rmdir(line.path.c_str());
         } else {

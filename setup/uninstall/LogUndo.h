@@ -6,8 +6,10 @@
 // of ".." are acted on, and only inside the folders an installation writes (OwnedFolders); a
 // line elsewhere is skipped and reported. Below an owned folder every folder is entered
 // without following a link, so a link there (one the user made, or a folder swapped for a link
-// since) never leads the removal out. A "Copyfile:" path is unlinked, never if it is a folder;
-// a "Makedir:" path is removed only when it is a real, empty folder. Makedir lines of the
+// since) never leads the removal out; nor does a link in the place of an owned folder other
+// than the installation folder. A "Copyfile:" path is unlinked, never if it is a folder;
+// a "Makedir:" path is removed only when it is a real, empty folder; nothing is made or
+// removed as a folder inside the user's shared folders. Makedir lines of the
 // folders above an owned one (the chain the installer created) remove them only when empty.
 // The first line (the title) is never looked at. Failures are ignored.
 #pragma once
@@ -24,7 +26,16 @@ struct OwnedFolders {
     // Anything below: the installation folder, the menu folder, the temporary folder.
     std::vector<std::string> trees;
     // The folder and its own entries only: the desktop, the Windows folder, the screen savers'.
-    std::vector<std::string> entries;
+    // These are the user's, shared with everything else: only the names an installation of the
+    // title writes there go, and only while they still hold what it wrote ("Filesum:" lines).
+    struct EntryFolder {
+        std::string folder;
+        std::string name;  // the one name written there; empty: any name ending in ".desktop"
+    };
+    std::vector<EntryFolder> entries;
+    // The installation folder, which may itself be a link the user chose; every other owned
+    // folder is entered without following a link at its name.
+    std::string chosen;
 };
 
 // The folders the installation of state's title wrote. An uninstaller knows its installation

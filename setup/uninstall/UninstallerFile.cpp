@@ -24,46 +24,50 @@ constexpr uint64_t kEntryChecksumAt = coms::kPackHeadSize + 64;
 static_assert(offsetof(coms::PackRecord, size) == offsetof(coms::PackRecord, checksum) + 3 * sizeof(uint32_t),
               "the entry's checksum, folder flag, offset and size lie side by side");
 
-// The link "uninstall.exe" -> "Uninstall.exe"; logged unless something else has the name.
-void makeLowerCaseLink(int folder, const std::string& installFolder) {
-    const std::string link = installFolder + "/uninstall.exe";
-    if (coms::pack_io::entryKindAt(folder, "uninstall.exe") == coms::pack_io::EntryKind::Missing) {
-        logCopyfile(link);
-        symlinkat(kFileName, folder, "uninstall.exe");
-        return;
-    }
+// Whether the name "uninstall.exe" is free for our link, or already our link.
+bool lowerCaseNameIsOurs(int folder, bool& missing) {
+    missing = coms::pack_io::entryKindAt(folder, "uninstall.exe") == coms::pack_io::EntryKind::Missing;
+    if (missing) return true;
     char target[64];
     ssize_t n = readlinkat(folder, "uninstall.exe", target, sizeof target);
-    if (n == 13 && std::memcmp(target, kFileName, 13) == 0) logCopyfile(link);
+    return n == 13 && std::memcmp(target, kFileName, 13) == 0;
 }
 
 }  // namespace
 
-bool UninstallerFile::create(const std::string& installFolder, const char* selfPath) {
+bool UninstallerFile::create(const std::string& installFolder, const char* selfPath, const LogSoFar& logSoFar) {
     const std::string self = selfPath ? std::string(selfPath) : platform::selfExecutable();
     packStart_ = programPartSize(self);
-    logSize_ = 0;
-    checksum_ = 0;
     coms::pack_io::Fd folder = coms::pack_io::openFolderAt(AT_FDCWD, installFolder, true);
     if (packStart_ == 0 || !folder) return false;
-    makeLowerCaseLink(folder.get(), installFolder);
+    bool linkMissing = false;
+    if (lowerCaseNameIsOurs(folder.get(), linkMissing)) logCopyfile(installFolder + "/uninstall.exe");
     logCopyfile(installFolder + "/" + kFileName);
+    // The file is named with the log so far in it: never an uninstaller that lists nothing.
+    const std::string text = logSoFar ? logSoFar() : std::string();
+    logSize_ = text.size();
+    checksum_ = coms::pack_format::addChecksum(0, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 
     coms::pack_format::Head head;
-    head.totalSize = static_cast<uint32_t>(packStart_ + coms::kPackHeadSize + coms::kPackRecordSize);
+    head.totalSize = static_cast<uint32_t>(packStart_ + coms::kPackHeadSize + coms::kPackRecordSize + logSize_);
     head.recordCount = 1;
     head.reserved2 = 1;
     coms::PackRecord record{};
     std::memcpy(record.name, "install.log", 11);
+    record.checksum = checksum_;
+    record.size = static_cast<uint32_t>(logSize_);
     const auto headBytes = coms::pack_format::encodeHead(head);
 
     coms::pack_io::PendingFile out;
     if (!out.create(folder.get(), kFileName, 0755)) return false;
     const int fd = out.fd();
     if (!appendFileTo(self, fd, packStart_) || !coms::pack_io::writeAll(fd, headBytes.data(), headBytes.size()) ||
-        !coms::pack_io::writeAll(fd, &record, sizeof record) || fchmod(fd, 0755) != 0 || !out.publish())
+        !coms::pack_io::writeAll(fd, &record, sizeof record) ||
+        !coms::pack_io::writeAll(fd, text.data(), text.size()) || fchmod(fd, 0755) != 0 || !out.publish())
         return false;
     coms::pack_io::Leftovers(folder.get()).remove(kFileName);  // of an earlier run killed while naming it
+    // Only once its target exists: a run killed before leaves no link to nothing.
+    if (linkMissing) symlinkat(kFileName, folder.get(), "uninstall.exe");
     file_.reset(openat(folder.get(), kFileName, O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     return static_cast<bool>(file_);
 }

@@ -9,6 +9,7 @@
 // line written so far at any moment a process could be killed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,10 +19,11 @@ namespace setup {
 
 class UninstallerFile {
 public:
-    // Creates folder + "/Uninstall.exe" with an empty log, and its "uninstall.exe" link; logs
-    // both before they exist. selfPath null: the running program. False when the file could
-    // not be made whole.
-    bool create(const std::string& installFolder, const char* selfPath = nullptr);
+    using LogSoFar = std::function<std::string()>;
+    // Creates folder + "/Uninstall.exe" carrying the log so far (after the lines for itself
+    // and its "uninstall.exe" link, logged before they exist), then the link. selfPath null:
+    // the running program. False when the file could not be made whole.
+    bool create(const std::string& installFolder, const char* selfPath = nullptr, const LogSoFar& logSoFar = nullptr);
     // Appends text to the embedded log. False when it could not be written.
     bool append(std::string_view text);
     // Closes the file, which must happen before any process is started: a child still holding

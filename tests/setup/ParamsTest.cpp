@@ -154,6 +154,11 @@ TEST(ParamLookup, SubstringRulesAndValues) {
 
     EXPECT_EQ(lookupKey("a\r\nversion: 1.0 \r\nb", "version:"), " 1.0 ");
     EXPECT_EQ(lookupKey("version:last", "version:"), "last");
+    // Written with LF alone, the values still end with their lines.
+    const InstallState lf = stateFor("Title:Rillmere\nversion:1.1\nscreensaver:1\n");
+    EXPECT_EQ(lf.title, "Rillmere");
+    EXPECT_EQ(lf.versionText, "1.1");
+    EXPECT_EQ(titleProblem(lf), "");
     EXPECT_FALSE(lookupKey("Version:1", "version:"));
     EXPECT_EQ(versionNumberOf("2.05b"), 205u);
     EXPECT_EQ(versionNumberOf("beta"), 0u);

@@ -77,7 +77,7 @@ protected:
                 paths.insert(withoutTrailingSlash(line.substr(8)));
             else if (line.rfind("Copyfile:", 0) == 0)
                 paths.insert(line.substr(9));
-            else if (heads)
+            else if (heads && line.rfind("Filesum:", 0) != 0)
                 heads->push_back(line);
         }
         return paths;
@@ -104,14 +104,19 @@ protected:
         return installer;
     }
 
-    // The installer refuses with message and leaves the home and the hives untouched.
-    void expectRefusedWithNothingWritten(const std::string& installer, const std::string& message) const {
-        const auto before = snapshot();
-        auto run = runProgram({installer, "--unattended"});
+    // The run failed saying message, and left the home and the hives as they were before.
+    void expectUndone(const setup_test::RunResult& run, const std::string& message,
+                      const std::set<std::string>& before) const {
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
         EXPECT_EQ(snapshot(), before);
         EXPECT_FALSE(productKey());
+    }
+
+    // The installer refuses with message and leaves the home and the hives untouched.
+    void expectRefusedWithNothingWritten(const std::string& installer, const std::string& message) const {
+        const auto before = snapshot();
+        expectUndone(runProgram({installer, "--unattended"}), message, before);
     }
 
     std::unique_ptr<platform::RegistryKey> productKey() const {
@@ -192,6 +197,16 @@ TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
     EXPECT_NE(readFile(menu() + "/Settings.desktop").find("\nIcon=application-x-executable\n"), std::string::npos);
     EXPECT_NE(readFile(menu() + "/Read me.desktop").find("\nIcon=text-x-generic\n"), std::string::npos);
 
+    // Every entry is a valid Desktop Entry, menu entries filed under categories.
+    for (const std::string& file : created) {
+        if (!file.ends_with(".desktop")) continue;
+        auto check = runProgram({"/usr/bin/desktop-file-validate", file});
+        EXPECT_EQ(check.status, 0) << file << ": " << check.output;
+        EXPECT_EQ(check.output.find("warning"), std::string::npos) << file << ": " << check.output;
+    }
+    EXPECT_NE(readFile(menu() + "/Settings.desktop").find("\nCategories=Settings;DesktopSettings;\n"),
+              std::string::npos);
+
     // The maker's tool reads the uninstaller's log as the one file it is, checksum included.
     EXPECT_EQ(runProgram({kPacktool, "verify", folder() + "/Uninstall.exe"}).status, 0);
 
@@ -258,6 +273,78 @@ TEST_F(InstalledProduct, ReinstallThenUninstallLeavesNothing) {
     EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
 }
 
+// A payload whose log runs to megabytes (6,000 files with long names) is removed whole.
+TEST_F(InstalledProduct, LargePayloadRoundTripLeavesNothing) {
+    const std::string tree = home.path() + "/tree/Rillmere";
+    testsupport::writeFile(tree + "/installparam.txt", "Title:Rillmere\r\nversion:1.1\r\n");
+    const std::string longName(56, 'n');
+    for (int i = 0; i < 6000; ++i)
+        testsupport::writeFile(tree + "/folder" + std::to_string(i % 40) + "/" + longName + std::to_string(i), "x");
+    const std::string installer = installerOf(tree);
+    ASSERT_FALSE(installer.empty());
+    fs::remove_all(home.path() + "/tree");
+    const auto before = snapshot();
+    auto run = runProgram({installer, "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_GT(installLog().size(), 500000u);
+    run = runProgram({folder() + "/uninstall.exe", "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
+}
+
+// An upgrade keeps the user's settings and every file the user changed since it was
+// installed, says so, and its uninstaller still removes everything.
+TEST_F(InstalledProduct, UpgradeKeepsTheUsersChangedFiles) {
+    const auto before = snapshot();
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
+    const std::string settings = folder() + "/Rillmere.ini";
+    testsupport::writeFile(settings, readFile(settings) + "; the user's pictures\n");
+    testsupport::writeFile(folder() + "/Readme.htm", "the user's notes");
+    auto run = runProgram({kShippedSetup, "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Rillmere.ini"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Readme.htm"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Rillmere.exe"), std::string::npos) << "unchanged files are replaced: " << run.output;
+    EXPECT_NE(readFile(settings).find("; the user's pictures\n"), std::string::npos);
+    EXPECT_EQ(readFile(folder() + "/Readme.htm"), "the user's notes");
+
+    // Kept once, kept again: the file still differs from what was installed.
+    run = runProgram({kShippedSetup, "--unattended"});
+    EXPECT_EQ(readFile(folder() + "/Readme.htm"), "the user's notes");
+
+    // A settings file that cannot be read stays, and the default goes beside it.
+    fs::remove(settings);
+    fs::create_directory_symlink(home.path(), settings);
+    run = runProgram({kShippedSetup, "--unattended"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("could not be read"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_symlink(settings));
+    EXPECT_EQ(readFile(settings + ".new"), readFile(kPayload + "/Rillmere.ini"));
+
+    fs::remove(settings);
+    ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
+    EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
+}
+
+// What killed uninstallations left in the temporary folder goes with the next installation;
+// a link in the temporary folder's place leads the uninstaller's copy nowhere.
+TEST_F(InstalledProduct, KilledUninstallsLeftoversGoAndTheTemporaryFolderIsNoLink) {
+    const std::string temp = home.cacheHome() + "/tessaly/tmp";
+    testsupport::writeFile(temp + "/uninstallsecond.exe", "a copy whose uninstall was killed");
+    testsupport::writeFile(temp + "/DelUS.Ab12Cd", "its script");
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
+    EXPECT_FALSE(fs::exists(home.cacheHome() + "/tessaly"));
+
+    const std::string elsewhere = home.path() + "/elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories(home.cacheHome() + "/tessaly");
+    fs::create_directory_symlink(elsewhere, temp);
+    auto run = runProgram({folder() + "/uninstall.exe", "--unattended"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(fs::exists(folder() + "/Rillmere.exe"));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 TEST_F(InstalledProduct, SecondPhaseAloneUndoesTheInstallation) {
     ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
     // Started with the switch of a second phase it undoes everything at once, no copy needed.
@@ -281,9 +368,9 @@ TEST_F(InstalledProduct, DamagedDirectoryInstallsNothing) {
     expectRefusedWithNothingWritten(copy, "damaged");
 }
 
-// Damaged file bytes are found while they are copied (the payload is read once): that file is
-// not written, the installation says so, and its uninstaller still removes all the rest.
-TEST_F(InstalledProduct, DamagedFileIsNotInstalledAndTheRestCanBeRemoved) {
+// Damaged file bytes are found while they are copied (the payload is read once): the
+// installation stops there and undoes everything it wrote, registry values included.
+TEST_F(InstalledProduct, DamagedFileUndoesTheWholeInstallation) {
     const std::string copy = home.path() + "/setup-damaged";
     std::string bytes = readFile(kShippedSetup);
     bytes.back() ^= 0x5a;  // the last byte belongs to the last entry's data, pack.dat
@@ -291,20 +378,12 @@ TEST_F(InstalledProduct, DamagedFileIsNotInstalledAndTheRestCanBeRemoved) {
     fs::permissions(copy, fs::perms::owner_all);
     const auto before = snapshot();
     auto run = runProgram({copy, "--unattended"});
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.output.find("pack.dat: damaged"), std::string::npos) << run.output;
-    EXPECT_FALSE(fs::exists(folder() + "/pack.dat"));
-    EXPECT_TRUE(fs::is_regular_file(folder() + "/Rillmere.exe"));
-    for (const auto& entry : fs::directory_iterator(folder()))
-        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
-
-    ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
-    EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
+    expectUndone(run, "pack.dat: damaged", before);
 }
 
 // Links already in the installation folder lead nothing out of it, on either side: a folder link
-// is refused (the installation says so), a file link is replaced by the real file, and the
-// uninstaller removes only what is really inside.
+// is refused (the installation says so and is undone), a file link is replaced by the real file
+// and that goes again with the rest; what the links point at is never touched.
 TEST_F(InstalledProduct, LinksInTheInstallationFolderAreNeverFollowed) {
     const std::string other = home.path() + "/other";
     testsupport::writeFile(other + "/pictures/sample.jpg", "someone else's");
@@ -316,16 +395,113 @@ TEST_F(InstalledProduct, LinksInTheInstallationFolderAreNeverFollowed) {
     auto run = runProgram({kShippedSetup, "--unattended"});
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("images is a symbolic link"), std::string::npos) << run.output;
-    EXPECT_FALSE(fs::is_symlink(folder() + "/Readme.htm"));
-    EXPECT_EQ(readFile(folder() + "/Readme.htm"), readFile(kPayload + "/Readme.htm"));
-    EXPECT_EQ(installLog().find("images/"), std::string::npos);
-
-    run = runProgram({folder() + "/uninstall.exe", "--unattended"});
-    ASSERT_EQ(run.status, 0) << run.output;
-    leftAfterUninstall({});
     EXPECT_EQ(readFile(other + "/pictures/sample.jpg"), "someone else's");
     EXPECT_EQ(readFile(other + "/notes.htm"), "someone else's notes");
     EXPECT_TRUE(fs::is_symlink(folder() + "/images"));
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder())) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{"images"});
+}
+
+// What can be known before writing is told before writing, with the path and the reason:
+// a file where the folder should be, a file system without room for the payload.
+TEST_F(InstalledProduct, TargetThatCannotHoldItIsRefusedBeforeWriting) {
+    testsupport::writeFile(home.path() + "/a-file", "x");
+    const auto before = snapshot();
+    auto run = runProgram({kShippedSetup, "--unattended", "--target", home.path() + "/a-file"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("cannot create folder " + home.path() + "/a-file: Not a directory"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(productKey());
+
+    // A small file system of its own, mounted where only this run sees it.
+    const std::string small = home.path() + "/small";
+    fs::create_directory(small);
+    run = runProgram({"/usr/bin/unshare", "-Urm", "/bin/sh", "-c",
+                      "mount -t tmpfs -o size=256k none \"$0\" || exit 99; \"$1\" --unattended --target \"$0\"; "
+                      "status=$?; ls -A \"$0\"; exit $status",
+                      small, kShippedSetup});
+    if (run.status == 99) GTEST_SKIP() << "no private mounts here: " << run.output;
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("cannot install into " + small + "/Rillmere: No space left on device ("),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("Rillmere\n"), std::string::npos) << "nothing is made on it: " << run.output;
+    EXPECT_EQ(snapshot(), before);
+}
+
+// A write that fails midway (here a file larger than the process may write) stops the
+// installation; all it wrote is removed again and the reason is told once.
+TEST_F(InstalledProduct, WriteFailingMidwayUndoesEverything) {
+    const std::string tree = home.path() + "/tree/Rillmere";
+    testsupport::writeFile(tree + "/installparam.txt",
+                           "Title:Rillmere\r\nversion:1.1\r\nstartmenu:$a/f0$F$$$\r\ndesktopicon:$a/f0$F$$$\r\n");
+    for (int i = 0; i < 8; ++i) testsupport::writeFile(tree + "/a/f" + std::to_string(i), "small");
+    const uintmax_t limit = fs::file_size(kBareSetup) + (1 << 20);
+    testsupport::writeFile(tree + "/b/big", std::string(limit + 1, 'b'));
+    testsupport::writeFile(tree + "/b/big2", std::string(limit + 1, 'c'));
+    const std::string installer = installerOf(tree);
+    ASSERT_FALSE(installer.empty());
+    fs::remove_all(home.path() + "/tree");
+    const auto before = snapshot();
+    auto run = runProgram({"/bin/sh", "-c", "trap '' XFSZ; exec /usr/bin/prlimit --fsize=$0 \"$1\" --unattended",
+                           std::to_string(limit), installer});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("/b/big: File too large"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("File too large", run.output.find("File too large") + 1), std::string::npos)
+        << "told once: " << run.output;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(productKey());
+}
+
+// A folder that turns out read-only midway (mounted so where only this run sees it) stops
+// the installation there; everything before it is undone and the reason told.
+TEST_F(InstalledProduct, ReadOnlyFolderMidwayUndoesEverything) {
+    fs::create_directories(folder() + "/images");
+    const auto before = snapshot();
+    auto run = runProgram({"/usr/bin/unshare", "-Urm", "/bin/sh", "-c",
+                           "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" || exit 99; "
+                           "exec \"$1\" --unattended",
+                           folder() + "/images", kShippedSetup});
+    if (run.status == 99) GTEST_SKIP() << "no private mounts here: " << run.output;
+    expectUndone(run, "images/sample.jpg: Read-only file system", before);
+}
+
+// The menu folder is entered without following a link at its name: a link there to another
+// folder makes the installation fail and be undone, and nothing in that folder is touched,
+// neither by the installation nor by its undoing. The user's XScreenSaver file comes back too.
+TEST_F(InstalledProduct, LinkAtTheMenuFolderIsRefusedAndEverythingUndone) {
+    const std::string elsewhere = home.path() + "/elsewhere";
+    testsupport::writeFile(elsewhere + "/Settings.desktop", "someone else's");
+    fs::create_directories(home.dataHome() + "/applications");
+    fs::create_directory_symlink(elsewhere, menu());
+    const std::string prefs = home.home() + "/.xscreensaver";
+    const std::string original = readFile(TESSALY_SOURCE_DIR "/tests/setup/data/xscreensaver");
+    testsupport::writeFile(prefs, original);
+    const auto before = snapshot();
+    auto run = runProgram({kShippedSetup, "--unattended"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("cannot write into " + menu() + ": it is a symbolic link"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(readFile(elsewhere + "/Settings.desktop"), "someone else's");
+    EXPECT_EQ(readFile(prefs), original);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(productKey());
+
+    // A failed reinstall leaves the earlier installation as it was, its saver still selected,
+    // and its uninstaller still puts the user's file back.
+    fs::remove(menu());
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
+    const std::string installed = readFile(prefs);
+    fs::remove_all(menu());
+    fs::create_directory_symlink(elsewhere, menu());
+    EXPECT_NE(runProgram({kShippedSetup, "--unattended"}).status, 0);
+    EXPECT_EQ(readFile(prefs), installed);
+    EXPECT_TRUE(fs::is_regular_file(folder() + "/Rillmere.exe"));
+    EXPECT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
+    EXPECT_EQ(readFile(prefs), original);
+    EXPECT_EQ(readFile(elsewhere + "/Settings.desktop"), "someone else's");
 }
 
 // A name with a line break would split its log line, so the uninstaller would remove another

@@ -12,6 +12,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/shell/DesktopEntry.h"
 #include "platform/shell/SpecialFolders.h"
+#include "setup/install/InstallWorker.h"
 #include "setup/params/InstallState.h"
 #include "setup/shell/FolderChain.h"
 #include "setup/shell/RegistryEntries.h"
@@ -47,12 +48,12 @@ TEST(DesktopEntry, ExecQuotesWhatTheRulesReserve) {
     for (const Case& c : cases) EXPECT_EQ(platform::execLine(c.argv), c.exec);
 
     testsupport::TempFolder home{testsupport::Redirect::Login};
-    platform::DesktopEntry entry{"Read\nme", {"/x"}, "/opt", "About it", "/x", "Screensaver;"};
+    platform::DesktopEntry entry{"Read\nme", {"/x"}, "/opt", "About it", "/x", "Screensaver;", "MATE;"};
     const std::string file = home.path() + "/e.desktop";
     ASSERT_TRUE(platform::writeDesktopEntry(file, entry));
     EXPECT_EQ(testsupport::readFile(file),
               "[Desktop Entry]\nType=Application\nName=Read\\nme\nComment=About it\nExec=/x\nPath=/opt\nIcon=/x\n"
-              "Categories=Screensaver;\n");
+              "Categories=Screensaver;\nOnlyShowIn=MATE;\n");
     EXPECT_FALSE(platform::writeDesktopEntry(home.path() + "/missing/e.desktop", entry));
 }
 
@@ -81,18 +82,41 @@ TEST(FolderChain, CreatesAndLogsOnlyMissingFolders) {
     testsupport::TempFolder home{testsupport::Redirect::Login};
     LogCapture log;
     const std::string target = home.path() + "/Apps/Tessaly/Rillmere";
-    ASSERT_TRUE(createFolderChain(target + "/"));
+    ASSERT_EQ(createFolderChain(target + "/"), "");
     EXPECT_TRUE(std::filesystem::is_directory(target));
     EXPECT_EQ(log.lines, (std::vector<std::string>{"Makedir:" + home.path() + "/Apps/",
                                                    "Makedir:" + home.path() + "/Apps/Tessaly/", "Makedir:" + target}));
     log.lines.clear();
-    EXPECT_TRUE(createFolderChain(target));
+    EXPECT_EQ(createFolderChain(target), "");
     EXPECT_TRUE(log.lines.empty());
 
     testsupport::writeFile(home.path() + "/file", "x");
-    EXPECT_FALSE(createFolderChain(home.path() + "/file/sub"));
-    EXPECT_FALSE(createFolderChain("relative/path"));
+    // The message names the path in the way and the reason.
+    EXPECT_EQ(createFolderChain(home.path() + "/file/sub"),
+              "cannot create folder " + home.path() + "/file: Not a directory");
+    EXPECT_NE(createFolderChain("relative/path"), "");
     EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(InstallationFolder, LeadingTildeIsTheHomeAndTheTitleComesOnce) {
+    testsupport::TempFolder home{testsupport::Redirect::Login};
+    EXPECT_EQ(installationFolder("~/Games", "R"), home.home() + "/Games/R");
+    EXPECT_EQ(installationFolder("~", "R"), home.home() + "/R");
+    EXPECT_EQ(installationFolder("/opt/r/", "R"), "/opt/r");
+    EXPECT_EQ(installationFolder("/a/~b", "R"), "/a/~b/R");
+
+    // A payload nested too deeply for any folder is named as the cause, not the folder.
+    std::string deep = home.path() + "/tree/R";
+    for (int i = 0; i < 10; ++i) deep += "/" + std::string(30, static_cast<char>('a' + i));
+    testsupport::writeFile(deep + "/f", "x");
+    coms::PackFile pack;
+    ASSERT_GT(pack.buildTree((home.path() + "/tree/R").c_str()), 0u);
+    EXPECT_EQ(folderProblem("/R", pack).find("The payload's folders nest too deeply"), 0u) << folderProblem("/R", pack);
+    coms::PackFile shallow;
+    testsupport::writeFile(home.path() + "/flat/R/f", "x");
+    ASSERT_GT(shallow.buildTree((home.path() + "/flat/R").c_str()), 0u);
+    EXPECT_EQ(folderProblem("/R", shallow), "");
+    EXPECT_NE(folderProblem("/" + std::string(250, 'x') + "/R", shallow).find("deepest entry adds"), std::string::npos);
 }
 
 TEST(RegistryEntries, ProductKeyAndUninstallEntry) {
@@ -166,7 +190,9 @@ TEST(Shortcuts, LinkNamesStayInTheirFolder) {
     makeShortcuts(state);
     EXPECT_FALSE(std::filesystem::exists(home.path() + "/escape.desktop"));
     EXPECT_TRUE(std::filesystem::exists(state.installFolder + "/ok.desktop"));
-    EXPECT_EQ(log.lines, std::vector<std::string>{"Copyfile:" + state.installFolder + "/ok.desktop"});
+    ASSERT_EQ(log.lines.size(), 2u);  // the entry and its sum
+    EXPECT_EQ(log.lines[0], "Copyfile:" + state.installFolder + "/ok.desktop");
+    EXPECT_TRUE(log.lines[1].starts_with("Filesum:") && log.lines[1].ends_with("/ok.desktop")) << log.lines[1];
 }
 
 // The saver's copy goes into the user's own program folder: a file of that name already there

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "tests/support/TempFolder.h"
@@ -14,6 +15,7 @@
 #include "setup/install/InstallLog.h"
 #include "setup/install/ProgressValue.h"
 #include "setup/params/InstallState.h"
+#include "setup/shell/FileSums.h"
 #include "setup/uninstall/LogUndo.h"
 #include "setup/uninstall/SelfDelete.h"
 #include "setup/uninstall/UninstallerFile.h"
@@ -56,14 +58,16 @@ TEST(UninstallerFile, ProgramPartThenOneEntryPackWhoseLogGrowsWhole) {
     std::vector<std::string> logged;
     coms::LogHook = [&](std::string_view line, bool) { logged.emplace_back(line); };
     UninstallerFile uninstaller;
-    ASSERT_TRUE(uninstaller.create(folder, (home.path() + "/installer").c_str()));
+    // Named only with the log so far in it, both its own lines included: a run killed at once
+    // still leaves an uninstaller that lists itself and its link.
+    ASSERT_TRUE(uninstaller.create(folder, (home.path() + "/installer").c_str(), [&] { return logOf(logged); }));
     coms::LogHook = nullptr;
     EXPECT_EQ(logged, (std::vector<std::string>{"Copyfile:" + folder + "/uninstall.exe",
                                                 "Copyfile:" + folder + "/Uninstall.exe"}));
 
     // After every piece the file is a whole uninstaller carrying exactly the text so far.
-    std::string text;
-    for (const std::string& piece : {std::string(), logOf(logged), std::string("Makedir:/x\r\n")}) {
+    std::string text = logOf(logged);
+    for (const std::string& piece : {std::string(), std::string("Makedir:/x\r\n"), std::string("Copyfile:/y\r\n")}) {
         ASSERT_TRUE(piece.empty() || uninstaller.append(piece));
         text += piece;
         const std::string file = readFile(folder + "/Uninstall.exe");
@@ -92,7 +96,7 @@ TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
     fs::create_symlink(r + "/outside/victim.txt", r + "/inst/link-to-file");
     fs::create_directory_symlink(r + "/outside", r + "/inst/was-a-folder");  // made by the install, swapped since
 
-    const OwnedFolders owned{{r + "/inst"}, {r + "/desk"}};
+    const OwnedFolders owned{{r + "/inst"}, {{r + "/desk", ""}}, r + "/inst"};
     fs::create_directories(r + "/desk/deeper");
     writeFile(r + "/desk/deeper/file", "not a shortcut");
     writeFile(r + "/elsewhere.txt", "keep");
@@ -130,10 +134,47 @@ TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
     EXPECT_FALSE(fs::exists(r + "/inst"));
 }
 
+// The user's shared folders (desktop, programs, screen savers) lose only the names an
+// installation of the title writes there, and only while they hold what it wrote: a tampered
+// log can name nothing else in them.
+TEST(LogUndo, SharedFoldersLoseOnlyTheTitlesEntriesAsWritten) {
+    testsupport::TempFolder home{testsupport::Redirect::Login};
+    const std::string r = home.path();
+    InstallState state;
+    state.title = "T";
+    state.installFolder = r + "/inst";
+    state.folders.desktop = r + "/desk";
+    state.folders.windows = r + "/bin";
+    state.folders.screenSavers = r + "/savers";
+    const std::map<std::string, std::string> files = {
+        {"/desk/T.desktop", "ours"},          {"/bin/T.scr", "ours"},
+        {"/savers/T.desktop", "ours"},        {"/desk/Other.desktop", "the user's"},
+        {"/desk/Changed.desktop", "changed"}, {"/desk/notes.txt", "the user's"},
+        {"/bin/tool", "the user's"},          {"/savers/U.desktop", "the user's"}};
+    std::vector<std::string> lines;
+    for (const auto& [path, text] : files) {
+        writeFile(r + path, text);
+        lines.push_back("Copyfile:" + r + path);
+        // Sums that match, but for the entry changed since and the one a tamperer cannot read.
+        const std::string written = path == "/desk/Changed.desktop" ? "as written"
+                                    : path == "/desk/Other.desktop" ? "?"
+                                                                    : text;
+        lines.push_back(fileSumLine(r + path, sumOfBytes(written)));
+    }
+    fs::create_directory(r + "/desk/sub");
+    lines.push_back("Makedir:" + r + "/desk/sub");
+    undoInstallLog(logOf(lines), ownedFolders(state));
+    for (const auto& [path, text] : files) {
+        const bool ours = text == "ours";
+        EXPECT_EQ(fs::exists(r + path), !ours) << path;
+    }
+    EXPECT_TRUE(fs::is_directory(r + "/desk/sub"));
+}
+
 TEST(LogUndo, FirstLineIsNeverActedOn) {
     testsupport::TempFolder home{testsupport::Redirect::Login};
     writeFile(home.path() + "/x", "x");
-    undoInstallLog("Copyfile:" + home.path() + "/x\r\nversion:1\r\n", {{home.path()}, {}});
+    undoInstallLog("Copyfile:" + home.path() + "/x\r\nversion:1\r\n", {{home.path()}, {}, home.path()});
     EXPECT_TRUE(fs::exists(home.path() + "/x"));
 }
 
@@ -161,14 +202,16 @@ TEST(SelfDelete, ScriptRemovesTheProgramThenItself) {
     EXPECT_FALSE(fs::exists(home.path() + "/pwned"));
 }
 
-TEST(InstallLog, LinesEndInCrLfAndOverflowIsDropped) {
+// A large payload's log is kept whole: an uninstaller missing lines would leave files behind.
+TEST(InstallLog, LinesEndInCrLfAndNoneIsDroppedHoweverLong) {
     InstallLog log("Rillmere", "1.1");
     log.append("Makedir:/a");
     EXPECT_EQ(log.text(), "Title:Rillmere\r\nversion:1.1\r\nMakedir:/a\r\n");
-    const std::string big(InstallLog::kCapacity - log.text().size() - 3, 'x');
-    log.append(big);  // used + length + 3 would reach the capacity
-    log.append(big.substr(1));
-    EXPECT_EQ(log.text().size(), InstallLog::kCapacity - 2);
+    const std::string big = "Copyfile:/a/" + std::string(600000, 'x');
+    log.append(big);
+    log.append("Copyfile:/a/last");
+    log.append("Makedir:/a");  // already listed
+    EXPECT_EQ(log.text(), "Title:Rillmere\r\nversion:1.1\r\nMakedir:/a\r\n" + big + "\r\nCopyfile:/a/last\r\n");
 }
 
 TEST(ProgressValue, StoresTruncatedPercent) {

@@ -2,6 +2,7 @@
 // data/xscreensaver is a file xscreensaver-settings 6.06 wrote.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -98,8 +99,10 @@ TEST_F(XScreenSaverStep, InstallThenUninstallLeavesTheFileByteForByte) {
     }
 }
 
+// The daemon's defaults are read through a link (Debian's file is one).
 TEST_F(XScreenSaverStep, AMissingFileIsMadeFromTheDaemonsDefaults) {
-    writeFile(defaults_, kAppDefaults);
+    writeFile(defaults_ + ".real", kAppDefaults);
+    fs::create_symlink(defaults_ + ".real", defaults_);
     const std::string log = installWithLog(defaults_);
     const std::string made = readFile(file_);
     EXPECT_NE(made.find("\ntimeout:\t\t0:10:00\n"), std::string::npos);
@@ -124,6 +127,25 @@ TEST_F(XScreenSaverStep, AMissingFileIsMadeFromTheDaemonsDefaults) {
     writeFile(file_, made);
     undoXScreenSaverLines(log, defaults_);
     EXPECT_FALSE(fs::exists(file_));
+}
+
+// Temporary copies an edit killed before its rename left go with the next install or
+// uninstall (the uninstall here makes no edit, it removes the file it made); other names stay.
+TEST_F(XScreenSaverStep, KilledEditsLeftoversGo) {
+    auto leftover = [&](const std::string& suffix, bool old) {
+        writeFile(file_ + suffix, "half");
+        if (old) fs::last_write_time(file_ + suffix, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+        return file_ + suffix;
+    };
+    const std::string stale = leftover(".Ab12Cd", true), other = leftover(".bak", true);
+    const std::string log = installWithLog(defaults_);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(other));
+    const std::string stale2 = leftover(".Qw56Er", true);
+    undoXScreenSaverLines(log, defaults_);
+    EXPECT_FALSE(fs::exists(file_));
+    EXPECT_FALSE(fs::exists(stale2));
+    EXPECT_TRUE(fs::exists(other));
 }
 
 // After the install the user may open the settings program, which writes the file again with
