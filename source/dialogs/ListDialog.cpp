@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -96,7 +97,8 @@ ListDialog::ListDialog(configfilelist& section, const QString& caption, QString&
 
 QPushButton* ListDialog::addButton(const QString& text, int left, int top, void (ListDialog::*handler)()) {
     auto* button = new QPushButton(text, this);
-    button->setAutoDefault(false);
+    // Enter presses the button that has the focus; OK stays the default otherwise.
+    button->setAutoDefault(true);
     DialogUnits(font()).place(button, left, top, 46, 14);
     if (handler) connect(button, &QPushButton::clicked, this, handler);
     return button;
@@ -197,7 +199,15 @@ void ListDialog::removeSelectedEntries() {
         box->scrollTo(model->index(static_cast<int>(scrollTo)), QAbstractItemView::PositionAtTop);
 }
 
-void ListDialog::removeAll() { modelOf(activeBox())->removeAll(); }
+void ListDialog::removeAll() {
+    ListModel* model = modelOf(activeBox());
+    if (model->rowCount() == 0) return;
+    // Escape keeps list edits, so a whole list would be gone for good: ask first.
+    QMessageBox::StandardButton answer =
+        QMessageBox::question(this, windowTitle(), QString("Remove all %1 entries of this list?").arg(model->rowCount()),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes) model->removeAll();
+}
 
 void ListDialog::addDirectory() {
     QString chosen = pickers_.folder(lastFolder_);

@@ -115,9 +115,81 @@ TEST_F(DialogTest, UpAndRemoveRenumberTheLinesAndKeepTheSelectionShape) {
                   QString::fromStdString(numberedLine(static_cast<size_t>(i), expected[i])));
         EXPECT_EQ(settings.pictures().files.entry(static_cast<size_t>(i)), expected[i]);
     }
-    QTest::mouseClick(dialog.button("Remove All"), Qt::LeftButton);
-    EXPECT_EQ(dialog.fileList()->model()->rowCount(), 0);
-    EXPECT_EQ(settings.pictures().files.count(), 0u);
+}
+
+// Escape keeps list edits, so "Remove All" asks first; No keeps every entry.
+TEST_F(DialogTest, RemoveAllAsksAndNoKeepsTheList) {
+    config settings;
+    for (int i = 0; i < 3; ++i) settings.pictures().files.append("/p/e" + std::to_string(i));
+    QString last;
+    ListDialog dialog(settings.pictures(), "Picture list", last, nullptr);
+    dialog.show();
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString asked;
+        whenModal([&asked, answer](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            asked = box->text();
+            box->button(answer)->click();
+        });
+        QTest::mouseClick(dialog.button("Remove All"), Qt::LeftButton);
+        EXPECT_TRUE(asked.contains("3 entries")) << asked.toStdString();
+        size_t left = answer == QMessageBox::No ? 3 : 0;
+        EXPECT_EQ(settings.pictures().files.count(), left);
+        EXPECT_EQ(static_cast<size_t>(dialog.fileList()->model()->rowCount()), left);
+    }
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+// Enter presses the focused button, in the launcher and in the list dialog alike; only where
+// no button has the focus does it press OK.
+TEST_F(DialogTest, EnterPressesTheFocusedButtonNotOk) {
+    config settings;
+    int displayOpened = 0;
+    SettingsLauncher launcher(settings, [&](QWidget*) { ++displayOpened; }, nullptr);
+    launcher.show();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        launcher.button("Display Settings")->setFocus();
+        QTest::keyClick(launcher.button("Display Settings"), key);
+    }
+    EXPECT_EQ(displayOpened, 2);
+    EXPECT_TRUE(launcher.isVisible()) << "Enter on a group button closed the launcher";
+    EXPECT_NE(launcher.result(), QDialog::Accepted);
+
+    for (int i = 0; i < 3; ++i) settings.pictures().files.append("/p/e" + std::to_string(i));
+    QString last;
+    ListDialog dialog(settings.pictures(), "Picture list", last, nullptr);
+    dialog.show();
+    select(dialog.fileList(), 0);
+    dialog.button("Bottom")->setFocus();
+    QTest::keyClick(dialog.button("Bottom"), Qt::Key_Return);
+    EXPECT_EQ(settings.pictures().files.entry(2), "/p/e0");
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.maxFilesEdit()->setFocus();
+    dialog.maxFilesEdit()->setText("7");
+    QTest::keyClick(dialog.maxFilesEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(settings.pictures().maxFiles, 7);
+}
+
+// Space picks the current line alone, and typing finds a line by its path, not by the
+// blanks and number in front of it.
+TEST_F(DialogTest, SpaceSelectsOneLineAndTypingFindsThePath) {
+    config settings;
+    for (const char* name : {"alps.jpg", "beach.jpg", "city.jpg", "dunes.jpg"}) settings.pictures().files.append(name);
+    QString last;
+    ListDialog dialog(settings.pictures(), "Picture list", last, nullptr);
+    dialog.show();
+    QListView* box = dialog.fileList();
+    box->setFocus();
+    box->selectionModel()->setCurrentIndex(box->model()->index(1, 0), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_EQ(box->selectionModel()->selectedRows().size(), 1);
+    EXPECT_TRUE(isSelected(box, 1));
+    EXPECT_EQ(box->currentIndex().row(), 1);
+    box->keyboardSearch({});  // a new search, as after a pause
+    QTest::keyClick(box, Qt::Key_D);
+    EXPECT_EQ(box->currentIndex().row(), 3);
 }
 
 TEST_F(DialogTest, OkTakesClampedMaximumModeAndFolderSelection) {
