@@ -43,7 +43,8 @@ QListView* makeListBox(coms::StringList& list, QWidget* parent) {
     box->setItemDelegate(new ListLineDelegate(box));
     // Every line has the same height: the view measures one, not a hundred thousand.
     box->setUniformItemSizes(true);
-    box->setSelectionMode(QAbstractItemView::MultiSelection);
+    // A click picks one line, shift-click a range, ctrl-click adds or takes one away.
+    box->setSelectionMode(QAbstractItemView::ExtendedSelection);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return box;
 }
@@ -95,54 +96,71 @@ ListDialog::ListDialog(configfilelist& section, const QString& caption, QString&
     fillFromSection();
 }
 
-QPushButton* ListDialog::addButton(const QString& text, int left, int top, void (ListDialog::*handler)()) {
+QPushButton* ListDialog::addButton(const QString& text, int left, int top, void (ListDialog::*handler)(),
+                                   unsigned follow) {
     auto* button = new QPushButton(text, this);
     // Enter presses the button that has the focus; OK stays the default otherwise.
     button->setAutoDefault(true);
-    DialogUnits(font()).place(button, left, top, 46, 14);
+    placement_->place(button, {left, top, 46, 14}, kMoveRight | follow);
     if (handler) connect(button, &QPushButton::clicked, this, handler);
     return button;
 }
 
 void ListDialog::buildControls(const QString& caption) {
-    DialogUnits du = prepareDialog(this, caption, 224, 260);
+    DialogUnits du = prepareDialog(this, caption, kWidth, kHeight);
+    // Long paths want room: the dialog grows from its designed size, the list boxes with it.
+    setMinimumSize(size());
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setSizeGripEnabled(true);
+    placement_.emplace(du, 1000 * 72 / (72 + 92));
+    GrowingPlacement& at = *placement_;
+
     enabled_ = new QCheckBox("Enable Pictue Show", this);
-    du.place(enabled_, 7, 7, 100, 10);
+    at.place(enabled_, {7, 7, 100, 10});
     showPlayButtons_ = new QCheckBox("Show Play buttons", this);
-    du.place(showPlayButtons_, 115, 7, 90, 10);
+    at.place(showPlayButtons_, {115, 7, 90, 10});
     showPlayButtons_->hide();
 
-    du.place(new QLabel("Maximum files to play", this), 7, 23, 80, 8);
+    at.place(new QLabel("Maximum files to play", this), {7, 23, 80, 8});
     maxFiles_ = new QLineEdit(this);
     maxFiles_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), maxFiles_));
-    du.place(maxFiles_, 88, 21, 40, 12);
+    at.place(maxFiles_, {88, 21, 40, 12});
     randomize_ = new QCheckBox("Randomize Order", this);
-    du.place(randomize_, 140, 22, 78, 10);
+    at.place(randomize_, {140, 22, 78, 10});
 
     playMode_ = new QComboBox(this);
-    du.place(playMode_, 7, 38, 210, 14);
+    at.place(playMode_, {7, 38, 210, 14}, kWiden);
 
     editDirectories_ = new QCheckBox("Edit Directory list", this);
-    du.place(editDirectories_, 7, 58, 100, 10);
+    at.place(editDirectories_, {7, 58, 100, 10});
     directoryList_ = makeListBox(section_.directories, this);
-    du.place(directoryList_, 7, 70, 158, 72);
+    at.place(directoryList_, {7, 70, 158, 72}, kWiden | kGrowUpper);
     editFiles_ = new QCheckBox("EDIT File list", this);
-    du.place(editFiles_, 7, 148, 100, 10);
+    at.place(editFiles_, {7, 148, 100, 10}, kBelowUpper);
     fileList_ = makeListBox(section_.files, this);
-    du.place(fileList_, 7, 160, 158, 92);
+    at.place(fileList_, {7, 160, 158, 92}, kWiden | kBelowUpper | kGrowLower);
     connect(editDirectories_, &QCheckBox::clicked, this, [this] { setEditDirectories(true); });
     connect(editFiles_, &QCheckBox::clicked, this, [this] { setEditDirectories(false); });
 
     addButton("Add Directory", 171, 70, &ListDialog::addDirectory);
     addButton("Add Files", 171, 88, &ListDialog::addFiles);
-    connect(addButton("Top", 171, 160, nullptr), &QPushButton::clicked, this, [this] { runMove(moveTop); });
-    connect(addButton("Up", 171, 176, nullptr), &QPushButton::clicked, this, [this] { runMove(moveUp); });
-    connect(addButton("Down", 171, 192, nullptr), &QPushButton::clicked, this, [this] { runMove(moveDown); });
-    connect(addButton("Bottom", 171, 208, nullptr), &QPushButton::clicked, this, [this] { runMove(moveBottom); });
+    const auto moveButton = [this](const QString& text, int top, Redrawn (*command)(ListBoxState&)) {
+        connect(addButton(text, 171, top, nullptr, kBelowUpper), &QPushButton::clicked, this,
+                [this, command] { runMove(command); });
+    };
+    moveButton("Top", 160, moveTop);
+    moveButton("Up", 176, moveUp);
+    moveButton("Down", 192, moveDown);
+    moveButton("Bottom", 208, moveBottom);
     addButton("Remove", 171, 110, &ListDialog::removeSelectedEntries);
     addButton("Remove All", 171, 126, &ListDialog::removeAll);
-    QPushButton* ok = addButton("OK", 171, 238, &ListDialog::accept);
+    QPushButton* ok = addButton("OK", 171, 238, &ListDialog::accept, kMoveToBottom);
     ok->setDefault(true);
+}
+
+void ListDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    placement_->grow(size() - minimumSize());
 }
 
 void ListDialog::fillFromSection() {

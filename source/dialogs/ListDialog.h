@@ -4,7 +4,9 @@
 // once, whatever button closes the dialog; OK also takes the boxes, the maximum, the play mode
 // and the folder selection; Escape and the close box take nothing more. The list boxes are
 // views over the section's lists (ListModel), so lists of a hundred thousand entries open,
-// move and shrink at once.
+// move and shrink at once. The dialog opens at its designed size and can grow from it, the list
+// boxes taking the room; in a list box a click picks one line, shift-click a range and
+// ctrl-click adds or drops one line.
 #pragma once
 
 #include <QCheckBox>
@@ -14,9 +16,11 @@
 #include <QListView>
 #include <QPushButton>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "source/configfilelist.h"
+#include "source/dialogs/GrowingPlacement.h"
 #include "source/dialogs/ListModel.h"
 #include "source/editor/ListEdit.h"
 
@@ -36,6 +40,8 @@ public:
     // lastFolder: the folder chosen last by "Add Directory" in this run, kept by the caller.
     ListDialog(configfilelist& section, const QString& caption, QString& lastFolder, QWidget* parent,
                ListPickers pickers = ListPickers::system());
+
+    static constexpr int kWidth = 224, kHeight = 260;  // the designed size, in dialog units
 
     void accept() override;
 
@@ -61,10 +67,13 @@ private:
     QListView* activeBox() const;
     static ListModel* modelOf(QListView* box);
     ListBoxState activeState() const;
-    QPushButton* addButton(const QString& text, int left, int top, void (ListDialog::*handler)());
+    QPushButton* addButton(const QString& text, int left, int top, void (ListDialog::*handler)(),
+                           unsigned follow = kStay);
+    void resizeEvent(QResizeEvent* event) override;
 
     configfilelist& section_;
     QString& lastFolder_;
+    std::optional<GrowingPlacement> placement_;
     ListPickers pickers_;
     QCheckBox* enabled_ = nullptr;
     QCheckBox* showPlayButtons_ = nullptr;

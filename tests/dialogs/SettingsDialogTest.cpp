@@ -192,6 +192,64 @@ TEST_F(DialogTest, SpaceSelectsOneLineAndTypingFindsThePath) {
     EXPECT_EQ(box->currentIndex().row(), 3);
 }
 
+// A click on a line as the user makes it, with the keys held.
+void clickLine(QListView* box, int row, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, keys, box->visualRect(box->model()->index(row, 0)).center());
+}
+
+std::vector<int> selectedRows(QListView* box) {
+    std::vector<int> rows;
+    for (int row = 0; row < box->model()->rowCount(); ++row)
+        if (isSelected(box, row)) rows.push_back(row);
+    return rows;
+}
+
+TEST_F(DialogTest, ClickPicksOneLineShiftClickARangeCtrlClickAddsOne) {
+    config settings;
+    for (int i = 0; i < 6; ++i) settings.pictures().files.append("/p/e" + std::to_string(i));
+    QString last;
+    ListDialog dialog(settings.pictures(), "Picture list", last, nullptr);
+    dialog.show();
+    QListView* box = dialog.fileList();
+    clickLine(box, 0);
+    clickLine(box, 2);
+    EXPECT_EQ(selectedRows(box), (std::vector<int>{2}));
+    clickLine(box, 4, Qt::ShiftModifier);
+    EXPECT_EQ(selectedRows(box), (std::vector<int>{2, 3, 4}));
+    clickLine(box, 0, Qt::ControlModifier);
+    EXPECT_EQ(selectedRows(box), (std::vector<int>{0, 2, 3, 4}));
+    clickLine(box, 3, Qt::ControlModifier);
+    EXPECT_EQ(selectedRows(box), (std::vector<int>{0, 2, 4}));
+}
+
+// The dialog opens at its designed size and no smaller; grown, the list boxes take the room
+// and the buttons keep to the right and bottom edges.
+TEST_F(DialogTest, GrowingTheListDialogGrowsTheListBoxes) {
+    config settings;
+    QString last;
+    ListDialog dialog(settings.pictures(), "Picture list", last, nullptr);
+    dialog.show();
+    const QSize designed = dialog.size();
+    EXPECT_EQ(dialog.minimumSize(), designed);
+    const QRect directories = dialog.directoryList()->geometry(), files = dialog.fileList()->geometry();
+    const QRect ok = dialog.button("OK")->geometry(), top = dialog.button("Top")->geometry();
+    dialog.resize(designed + QSize(300, 200));
+    QApplication::processEvents();
+    ASSERT_EQ(dialog.size(), designed + QSize(300, 200));
+
+    EXPECT_EQ(dialog.fileList()->width(), files.width() + 300);
+    EXPECT_EQ(dialog.directoryList()->width(), directories.width() + 300);
+    EXPECT_EQ(dialog.directoryList()->height() + dialog.fileList()->height(),
+              directories.height() + files.height() + 200);
+    EXPECT_GT(dialog.directoryList()->height(), directories.height() + 50);
+    EXPECT_LT(dialog.directoryList()->geometry().bottom(), dialog.editFilesBox()->geometry().top());
+    EXPECT_LT(dialog.editFilesBox()->geometry().bottom(), dialog.fileList()->geometry().top());
+    EXPECT_EQ(dialog.button("OK")->geometry(), ok.translated(300, 200));
+    EXPECT_EQ(dialog.button("Top")->geometry().top() - dialog.fileList()->geometry().top(),
+              top.top() - files.top()) << "the move buttons stay beside the file list";
+    EXPECT_LT(dialog.fileList()->geometry().right(), dialog.button("Top")->geometry().left());
+}
+
 TEST_F(DialogTest, OkTakesClampedMaximumModeAndFolderSelection) {
     config settings;
     fillDirectories(settings.music(), 5);
