@@ -1,6 +1,7 @@
 #include "source/dialogs/ListDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpressionValidator>
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 #include "source/dialogs/DialogUnits.h"
+#include "source/dialogs/PickerFolders.h"
 
 namespace source {
 
@@ -78,13 +80,20 @@ void selectLines(QListView* box, const std::vector<bool>& selected) {
 ListPickers ListPickers::system() {
     ListPickers pickers;
     pickers.folder = [](const QString& start) {
-        return QFileDialog::getExistingDirectory(nullptr, "select directory", start, QFileDialog::ShowDirsOnly);
+        QString chosen = QFileDialog::getExistingDirectory(
+            nullptr, "select directory", start.isEmpty() ? rememberedFolder(Picker::Folder) : start,
+            QFileDialog::ShowDirsOnly);
+        rememberFolder(Picker::Folder, chosen);
+        return chosen;
     };
     pickers.files = [](QWidget* owner, const FileFilter& filter) {
         // Qt spells a filter as "description (*.a *.b)".
         QString patterns = QString::fromStdString(filter.pattern).split(';', Qt::SkipEmptyParts).join(' ');
-        return QFileDialog::getOpenFileNames(owner, "Open File", QString(),
-                                             QString::fromStdString(filter.description) + " (" + patterns + ")");
+        QStringList chosen = QFileDialog::getOpenFileNames(
+            owner, "Open File", rememberedFolder(Picker::Files),
+            QString::fromStdString(filter.description) + " (" + patterns + ")");
+        if (!chosen.isEmpty()) rememberFolder(Picker::Files, QFileInfo(chosen.front()).absolutePath());
+        return chosen;
     };
     return pickers;
 }

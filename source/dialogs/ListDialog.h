@@ -27,7 +27,8 @@
 namespace source {
 
 // What the user picks in the folder and file pickers. The dialog uses the system's pickers
-// unless a caller (a test, an automation) answers for them.
+// unless a caller (a test, an automation) answers for them; the system's open where they were
+// last used, in this run or an earlier one (PickerFolders).
 struct ListPickers {
     std::function<QString(const QString& startFolder)> folder;
     std::function<QStringList(QWidget* owner, const FileFilter& filter)> files;

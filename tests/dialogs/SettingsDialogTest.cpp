@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -293,6 +294,44 @@ TEST_F(DialogTest, PickersAppendToTheirOwnListWhicheverIsActive) {
     EXPECT_EQ(startedAt, "/music/albums") << "the picker reopens at the last folder chosen";
     EXPECT_EQ(settings.music().directories.count(), 2u);
     EXPECT_EQ(settings.music().files.count(), 2u);
+}
+
+// The system's file picker, answered as a user would: it opens where the last run's picker
+// was left, and picking a file in another folder moves it there for the next run.
+TEST_F(DialogTest, FilePickerReopensInTheLastFolderAcrossRuns) {
+    const std::string albums = folder_.sub("albums"), singles = folder_.sub("singles");
+    for (const std::string& folder : {albums, singles}) testsupport::makeFolder(folder);
+    std::ofstream(albums + "/a.mp3") << "a";
+    std::ofstream(singles + "/b.mp3") << "b";
+
+    QString opened;
+    const auto pickIn = [&](const std::string& folder, const char* name) {
+        config settings;
+        QString last;
+        ListDialog dialog(settings.music(), "Mp3 File List", last, nullptr);  // a new run's dialog
+        whenModal([&opened, folder, name](QWidget* modal) {
+            auto* picker = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(picker, nullptr);
+            opened = picker->directory().absolutePath();
+            picker->setDirectory(QString::fromStdString(folder));
+            picker->selectFile(name);
+            QMetaObject::invokeMethod(picker, "accept");
+        });
+        QTest::mouseClick(dialog.button("Add Files"), Qt::LeftButton);
+        ASSERT_EQ(settings.music().files.count(), 1u);
+        EXPECT_EQ(settings.music().files.entry(0), folder + "/" + name);
+    };
+    pickIn(albums, "a.mp3");
+    pickIn(singles, "b.mp3");
+    EXPECT_EQ(opened.toStdString(), albums);
+    pickIn(singles, "b.mp3");
+    EXPECT_EQ(opened.toStdString(), singles);
+    EXPECT_TRUE(fs::exists(folder_.configHome() + "/tessaly/rillmere-pickers.ini"));
+
+    fs::remove_all(singles);  // a remembered folder that is gone is not offered
+    std::ofstream(albums + "/c.mp3") << "c";
+    pickIn(albums, "c.mp3");
+    EXPECT_NE(opened.toStdString(), singles);
 }
 
 TEST_F(DialogTest, WaterDialogTakesControlsOnlyOnOk) {
