@@ -142,6 +142,8 @@ void ListDialog::buildControls(const QString& caption) {
 
     editDirectories_ = new QCheckBox("Edit Directory list", this);
     at.place(editDirectories_, {7, 58, 100, 10});
+    includeSubfolders_ = new QCheckBox("Include subfolders", this);
+    at.place(includeSubfolders_, {95, 58, 70, 10}, kMoveRight);
     directoryList_ = makeListBox(section_.directories, this);
     at.place(directoryList_, {7, 70, 158, 72}, kWiden | kGrowUpper);
     editFiles_ = new QCheckBox("EDIT File list", this);
@@ -176,6 +178,7 @@ void ListDialog::fillFromSection() {
     enabled_->setChecked(section_.enabled != 0);
     showPlayButtons_->setChecked(section_.showPlayButtons != 0);
     randomize_->setChecked(section_.randomizeOrder != 0);
+    includeSubfolders_->setChecked(section_.includeSubfolders != 0);
     maxFiles_->setText(QString::number(section_.maxFiles));
     playMode_->clear();
     for (int mode = 0; mode < playModeTexts().size(); ++mode) playMode_->addItem(playModeTexts()[mode], mode);
@@ -264,6 +267,7 @@ void ListDialog::accept() {
     section_.enabled = enabled_->isChecked() ? 1 : 0;
     section_.showPlayButtons = showPlayButtons_->isChecked() ? 1 : 0;
     section_.randomizeOrder = randomize_->isChecked() ? 1 : 0;
+    section_.includeSubfolders = includeSubfolders_->isChecked() ? 1 : 0;
     section_.maxFiles = parseMaxFiles(maxFiles_->text().toStdString());
     if (playMode_->currentIndex() >= 0) section_.playMode = playMode_->currentData().toInt();
     section_.selectedDirs.fill(-1);

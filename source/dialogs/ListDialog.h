@@ -51,6 +51,7 @@ public:
     QCheckBox* randomizeBox() const { return randomize_; }
     QComboBox* playModeBox() const { return playMode_; }
     QCheckBox* editDirectoriesBox() const { return editDirectories_; }
+    QCheckBox* includeSubfoldersBox() const { return includeSubfolders_; }
     QCheckBox* editFilesBox() const { return editFiles_; }
     QListView* directoryList() const { return directoryList_; }
     QListView* fileList() const { return fileList_; }
@@ -82,6 +83,7 @@ private:
     QCheckBox* randomize_ = nullptr;
     QComboBox* playMode_ = nullptr;
     QCheckBox* editDirectories_ = nullptr;
+    QCheckBox* includeSubfolders_ = nullptr;
     QCheckBox* editFiles_ = nullptr;
     QListView* directoryList_ = nullptr;
     QListView* fileList_ = nullptr;

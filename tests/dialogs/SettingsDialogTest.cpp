@@ -259,12 +259,15 @@ TEST_F(DialogTest, OkTakesClampedMaximumModeAndFolderSelection) {
     dialog.maxFilesEdit()->setText("123456789");
     dialog.playModeBox()->setCurrentIndex(2);
     dialog.randomizeBox()->setChecked(false);
+    EXPECT_FALSE(dialog.includeSubfoldersBox()->isChecked());
+    dialog.includeSubfoldersBox()->setChecked(true);
     select(dialog.directoryList(), 1);
     select(dialog.directoryList(), 4);
     dialog.accept();
     EXPECT_EQ(settings.music().maxFiles, 9999);
     EXPECT_EQ(settings.music().playMode, 2);
     EXPECT_EQ(settings.music().randomizeOrder, 0);
+    EXPECT_EQ(settings.music().includeSubfolders, 1);
     EXPECT_EQ(settings.music().selectedDirs[0], 1);
     EXPECT_EQ(settings.music().selectedDirs[1], 4);
     EXPECT_EQ(settings.music().selectedDirs[2], -1);
