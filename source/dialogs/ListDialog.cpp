@@ -1,9 +1,12 @@
 #include "source/dialogs/ListDialog.h"
 
 #include <QFileDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -11,6 +14,7 @@
 
 #include "source/dialogs/DialogUnits.h"
 #include "source/dialogs/PickerFolders.h"
+#include "source/wildcard.h"
 
 namespace source {
 
@@ -103,6 +107,7 @@ ListDialog::ListDialog(configfilelist& section, const QString& caption, QString&
     : QDialog(parent), section_(section), lastFolder_(lastFolder), pickers_(std::move(pickers)) {
     buildControls(caption);
     fillFromSection();
+    setAcceptDrops(true);
 }
 
 QPushButton* ListDialog::addButton(const QString& text, int left, int top, void (ListDialog::*handler)(),
@@ -243,18 +248,66 @@ void ListDialog::addDirectory() {
     QString chosen = pickers_.folder(lastFolder_);
     if (chosen.isEmpty()) return;
     lastFolder_ = chosen;
-    ListModel* model = modelOf(directoryList_);
-    int oldCount = model->rowCount();
-    if (!model->append(chosen.toStdString())) return;
-    directoryList_->scrollTo(model->index(oldCount), QAbstractItemView::PositionAtTop);
+    appendDirectories({chosen});
 }
 
 void ListDialog::addFiles() {
     FileFilter filter = fileFilter(section_.extension(0), section_.extension(1), section_.extension(2));
-    const QStringList chosen = pickers_.files(this, filter);
+    appendFiles(pickers_.files(this, filter));
+}
+
+void ListDialog::appendDirectories(const QStringList& folders) {
+    ListModel* model = modelOf(directoryList_);
+    int oldCount = model->rowCount();
+    for (const QString& folder : folders) model->append(folder.toStdString());
+    if (model->rowCount() > oldCount)
+        directoryList_->scrollTo(model->index(oldCount), QAbstractItemView::PositionAtTop);
+}
+
+void ListDialog::appendFiles(const QStringList& paths) {
     ListModel* model = modelOf(fileList_);
-    for (const QString& path : chosen) model->append(path.toStdString());
+    for (const QString& path : paths) model->append(path.toStdString());
     if (model->rowCount()) fileList_->scrollTo(model->index(model->rowCount() - 1));
+}
+
+ListDialog::Dropped ListDialog::droppedPaths(const QMimeData* data) const {
+    Dropped dropped;
+    if (!data || !data->hasUrls()) return dropped;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        QFileInfo info(url.toLocalFile());
+        if (info.isDir())
+            dropped.folders.append(info.absoluteFilePath());
+        else if (info.isFile() && takesFile(info.fileName()))
+            dropped.files.append(info.absoluteFilePath());
+    }
+    return dropped;
+}
+
+bool ListDialog::takesFile(const QString& name) const {
+    bool anyFilter = false;
+    for (size_t i = 0; i < configfilelist::kExtensionCount; ++i) {
+        std::string_view extension = section_.extension(i);
+        if (extension.empty()) continue;
+        anyFilter = true;
+        if (matchesWildcard("*" + std::string(extension), name.toStdString())) return true;
+    }
+    return !anyFilter;
+}
+
+void ListDialog::dragEnterEvent(QDragEnterEvent* event) {
+    Dropped dropped = droppedPaths(event->mimeData());
+    if (!dropped.folders.isEmpty() || !dropped.files.isEmpty()) event->acceptProposedAction();
+}
+
+void ListDialog::dragMoveEvent(QDragMoveEvent* event) { event->acceptProposedAction(); }
+
+void ListDialog::dropEvent(QDropEvent* event) {
+    Dropped dropped = droppedPaths(event->mimeData());
+    if (dropped.folders.isEmpty() && dropped.files.isEmpty()) return;
+    appendDirectories(dropped.folders);
+    appendFiles(dropped.files);
+    event->acceptProposedAction();
 }
 
 QPushButton* ListDialog::button(const QString& text) const {

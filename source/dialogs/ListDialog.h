@@ -6,7 +6,8 @@
 // views over the section's lists (ListModel), so lists of a hundred thousand entries open,
 // move and shrink at once. The dialog opens at its designed size and can grow from it, the list
 // boxes taking the room; in a list box a click picks one line, shift-click a range and
-// ctrl-click adds or drops one line.
+// ctrl-click adds or drops one line. Files and folders dragged in from a file manager join
+// the lists as the pickers' choices would.
 #pragma once
 
 #include <QCheckBox>
@@ -63,6 +64,18 @@ private:
     void setEditDirectories(bool directories);
     void addDirectory();
     void addFiles();
+    void appendDirectories(const QStringList& folders);
+    void appendFiles(const QStringList& paths);
+    // Files and folders dragged in from a file manager: local folders go to the directory list,
+    // local files of the list's kinds (its extensions) to the file list, whichever box is hit.
+    struct Dropped {
+        QStringList folders, files;
+    };
+    Dropped droppedPaths(const QMimeData* data) const;
+    bool takesFile(const QString& name) const;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void runMove(Redrawn (*command)(ListBoxState&));
     void removeSelectedEntries();
     void removeAll();

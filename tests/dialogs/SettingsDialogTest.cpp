@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -335,6 +336,40 @@ TEST_F(DialogTest, FilePickerReopensInTheLastFolderAcrossRuns) {
     std::ofstream(albums + "/c.mp3") << "c";
     pickIn(albums, "c.mp3");
     EXPECT_NE(opened.toStdString(), singles);
+}
+
+// What a file manager drops: text/uri-list. Folders join the folder list and files of the
+// list's kind the file list, whichever box they fall on; other files and remote addresses do not.
+TEST_F(DialogTest, DroppedFoldersAndFilesJoinTheirLists) {
+    const std::string albums = folder_.sub("albums");
+    testsupport::makeFolder(albums);
+    for (const char* name : {"a.mp3", "B.MP3", "notes.txt"}) std::ofstream(albums + "/" + name) << "x";
+    config settings;
+    QString last;
+    ListDialog dialog(settings.music(), "Mp3 File List", last, nullptr);
+    dialog.show();
+
+    const auto drag = [&](const QStringList& urls) {
+        QMimeData data;
+        QList<QUrl> list;
+        for (const QString& url : urls) list.append(QUrl(url));
+        data.setUrls(list);
+        QWidget* target = dialog.directoryList()->viewport();  // the greyed box, here
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    };
+    const QString base = QUrl::fromLocalFile(QString::fromStdString(albums)).toString();
+    EXPECT_FALSE(drag({base + "/notes.txt", "https://example.org/c.mp3"})) << "nothing the lists take";
+    EXPECT_TRUE(drag({base, base + "/a.mp3", base + "/notes.txt", base + "/B.MP3", "https://example.org/c.mp3"}));
+
+    EXPECT_EQ(settings.music().directories.entries(), (std::vector<std::string>{albums}));
+    EXPECT_EQ(settings.music().files.entries(), (std::vector<std::string>{albums + "/a.mp3", albums + "/B.MP3"}));
+    EXPECT_EQ(line(dialog.fileList(), 1), QString::fromStdString("  2  " + albums + "/B.MP3"));
 }
 
 TEST_F(DialogTest, WaterDialogTakesControlsOnlyOnOk) {
