@@ -238,9 +238,10 @@ void ListDialog::removeAll() {
     ListModel* model = modelOf(activeBox());
     if (model->rowCount() == 0) return;
     // Escape keeps list edits, so a whole list would be gone for good: ask first.
+    const QString question = model->rowCount() == 1 ? QString("Remove the one entry of this list?")
+                                                    : QString("Remove all %1 entries of this list?").arg(model->rowCount());
     QMessageBox::StandardButton answer =
-        QMessageBox::question(this, windowTitle(), QString("Remove all %1 entries of this list?").arg(model->rowCount()),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes) model->removeAll();
 }
 
