@@ -49,6 +49,20 @@ void fillDirectories(configfilelist& section, int n) {
     for (int i = 0; i < n; ++i) section.directories.append("/pictures/d" + std::to_string(i));
 }
 
+bool fillFiles(configfilelist& section, int n) {
+    for (int i = 0; i < n; ++i) section.files.append("/p/e" + std::to_string(i));
+    return true;
+}
+
+// A shown "Picture list" dialog over settings of its own whose file list is /p/e0, /p/e1, ...
+struct ShownPictureList {
+    explicit ShownPictureList(int files) : filled(fillFiles(settings.pictures(), files)) { dialog.show(); }
+    config settings;
+    QString last;
+    bool filled;
+    ListDialog dialog{settings.pictures(), "Picture list", last, nullptr};
+};
+
 TEST_F(DialogTest, ListDialogShowsNumberedLinesAndTheActiveListOnly) {
     config settings;
     fillDirectories(settings.pictures(), 3);
@@ -93,7 +107,7 @@ TEST_F(DialogTest, EscapeKeepsListEditsButNotTheFields) {
 // stay selected and the others are cleared, and the model keeps to Qt's rules throughout.
 TEST_F(DialogTest, UpAndRemoveRenumberTheLinesAndKeepTheSelectionShape) {
     config settings;
-    for (int i = 0; i < 10; ++i) settings.pictures().files.append("/p/e" + std::to_string(i));
+    fillFiles(settings.pictures(), 10);
     QString last;
     ListDialog dialog(settings.pictures(), "Picture list", last, nullptr);
     QAbstractItemModelTester tester(dialog.fileList()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -121,11 +135,9 @@ TEST_F(DialogTest, UpAndRemoveRenumberTheLinesAndKeepTheSelectionShape) {
 
 // Escape keeps list edits, so "Remove All" asks first; No keeps every entry.
 TEST_F(DialogTest, RemoveAllAsksAndNoKeepsTheList) {
-    config settings;
-    for (int i = 0; i < 3; ++i) settings.pictures().files.append("/p/e" + std::to_string(i));
-    QString last;
-    ListDialog dialog(settings.pictures(), "Picture list", last, nullptr);
-    dialog.show();
+    ShownPictureList shown(3);
+    config& settings = shown.settings;
+    ListDialog& dialog = shown.dialog;
     for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
         QString asked;
         whenModal([&asked, answer](QWidget* modal) {
@@ -158,20 +170,18 @@ TEST_F(DialogTest, EnterPressesTheFocusedButtonNotOk) {
     EXPECT_TRUE(launcher.isVisible()) << "Enter on a group button closed the launcher";
     EXPECT_NE(launcher.result(), QDialog::Accepted);
 
-    for (int i = 0; i < 3; ++i) settings.pictures().files.append("/p/e" + std::to_string(i));
-    QString last;
-    ListDialog dialog(settings.pictures(), "Picture list", last, nullptr);
-    dialog.show();
+    ShownPictureList shown(3);
+    ListDialog& dialog = shown.dialog;
     select(dialog.fileList(), 0);
     dialog.button("Bottom")->setFocus();
     QTest::keyClick(dialog.button("Bottom"), Qt::Key_Return);
-    EXPECT_EQ(settings.pictures().files.entry(2), "/p/e0");
+    EXPECT_EQ(shown.settings.pictures().files.entry(2), "/p/e0");
     EXPECT_TRUE(dialog.isVisible());
     dialog.maxFilesEdit()->setFocus();
     dialog.maxFilesEdit()->setText("7");
     QTest::keyClick(dialog.maxFilesEdit(), Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(settings.pictures().maxFiles, 7);
+    EXPECT_EQ(shown.settings.pictures().maxFiles, 7);
 }
 
 // Space picks the current line alone, and typing finds a line by its path, not by the
@@ -207,12 +217,8 @@ std::vector<int> selectedRows(QListView* box) {
 }
 
 TEST_F(DialogTest, ClickPicksOneLineShiftClickARangeCtrlClickAddsOne) {
-    config settings;
-    for (int i = 0; i < 6; ++i) settings.pictures().files.append("/p/e" + std::to_string(i));
-    QString last;
-    ListDialog dialog(settings.pictures(), "Picture list", last, nullptr);
-    dialog.show();
-    QListView* box = dialog.fileList();
+    ShownPictureList shown(6);
+    QListView* box = shown.dialog.fileList();
     clickLine(box, 0);
     clickLine(box, 2);
     EXPECT_EQ(selectedRows(box), (std::vector<int>{2}));
@@ -227,10 +233,8 @@ TEST_F(DialogTest, ClickPicksOneLineShiftClickARangeCtrlClickAddsOne) {
 // The dialog opens at its designed size and no smaller; grown, the list boxes take the room
 // and the buttons keep to the right and bottom edges.
 TEST_F(DialogTest, GrowingTheListDialogGrowsTheListBoxes) {
-    config settings;
-    QString last;
-    ListDialog dialog(settings.pictures(), "Picture list", last, nullptr);
-    dialog.show();
+    ShownPictureList shown(0);
+    ListDialog& dialog = shown.dialog;
     const QSize designed = dialog.size();
     EXPECT_EQ(dialog.minimumSize(), designed);
     const QRect directories = dialog.directoryList()->geometry(), files = dialog.fileList()->geometry();
