@@ -342,6 +342,29 @@ TEST_F(DialogTest, FilePickerReopensInTheLastFolderAcrossRuns) {
     EXPECT_NE(opened.toStdString(), singles);
 }
 
+// The folder picker likewise: a new run's first "Add Directory" opens where the last run chose.
+TEST_F(DialogTest, FolderPickerReopensInTheLastFolderAcrossRuns) {
+    const std::string years = folder_.sub("years");
+    testsupport::makeFolder(years);
+    QString opened;
+    for (int run = 0; run < 2; ++run) {
+        config settings;
+        QString last;  // a new run has no folder of its own yet
+        ListDialog dialog(settings.pictures(), "Picture list", last, nullptr);
+        whenModal([&opened, &years](QWidget* modal) {
+            auto* picker = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(picker, nullptr);
+            opened = picker->directory().absolutePath();
+            picker->setDirectory(QString::fromStdString(years));
+            QMetaObject::invokeMethod(picker, "accept");
+        });
+        QTest::mouseClick(dialog.button("Add Directory"), Qt::LeftButton);
+        ASSERT_EQ(settings.pictures().directories.count(), 1u);
+        EXPECT_EQ(settings.pictures().directories.entry(0), years);
+    }
+    EXPECT_EQ(opened.toStdString(), years);
+}
+
 // What a file manager drops: text/uri-list. Folders join the folder list and files of the
 // list's kind the file list, whichever box they fall on; other files and remote addresses do not.
 TEST_F(DialogTest, DroppedFoldersAndFilesJoinTheirLists) {
