@@ -8,7 +8,7 @@ namespace source {
 namespace {
 
 constexpr size_t kEnabledAt = 16, kShowPlayButtonsAt = 20, kMaxFilesAt = 24, kPlayModeAt = 28, kRandomizeOrderAt = 32,
-                 kSelectedDirsAt = 36, kEditDirectoriesAt = 1060, kExtensionsAt = 1072, kReservedAt = 12;
+                 kSelectedDirsAt = 36, kEditDirectoriesAt = 1060, kIncludeSubfoldersAt = 1064, kExtensionsAt = 1072, kReservedAt = 12;
 
 }  // namespace
 
@@ -20,7 +20,8 @@ size_t configfilelist::savePayload(std::vector<uint8_t>& output) const {
         coms::appendWord(output, word);
     for (int32_t index : selectedDirs) coms::appendWord(output, index);
     coms::appendWord(output, editDirectories);
-    output.resize(output.size() + 8, 0);
+    coms::appendWord(output, includeSubfolders);
+    output.resize(output.size() + 4, 0);
     for (const auto& extension : extensions) output.insert(output.end(), extension.begin(), extension.end());
     output.resize(start + kFixedSize, 0);
     files.saveBlock(output);
@@ -44,6 +45,7 @@ bool configfilelist::loadPayload(std::span<const uint8_t> payload) {
     randomizeOrder = coms::readWord(payload, kRandomizeOrderAt);
     for (size_t i = 0; i < kSelectedDirsCount; ++i) selectedDirs[i] = coms::readWord(payload, kSelectedDirsAt + 4 * i);
     editDirectories = coms::readWord(payload, kEditDirectoriesAt);
+    includeSubfolders = coms::readWord(payload, kIncludeSubfoldersAt);
     for (size_t i = 0; i < kExtensionCount; ++i) {
         std::memcpy(extensions[i].data(), payload.data() + kExtensionsAt + kExtensionSize * i, kExtensionSize);
         extensions[i].back() = 0;  // a filter without its zero byte keeps its first four characters

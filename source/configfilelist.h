@@ -4,8 +4,9 @@
 // Payload: a fixed part of 1,096 bytes, then the `files` block, then the `directories` block
 // (StringList blocks). Fixed part offsets: 4 record size 1096, 12 reserved, 16 enabled,
 // 20 showPlayButtons, 24 maxFiles, 28 playMode, 32 randomizeOrder, 36 selectedDirs (256 words),
-// 1060 editDirectories, 1072 extensions (3 x 5 bytes); the other bytes are not interpreted and
-// written as zeros.
+// 1060 editDirectories, 1064 includeSubfolders, 1072 extensions (3 x 5 bytes); the other bytes
+// are not interpreted and written as zeros. Files written before includeSubfolders existed have
+// zeros there, so their folders are read without subfolders, as then.
 //
 // Play lists are multi-strings: each path followed by a zero byte, the whole ended by one more
 // zero byte ("\0" alone is the empty play list); an empty std::string means "no play list".
@@ -72,6 +73,7 @@ public:
     // Indices into directories of the selected folders, ascending, ended by the first negative.
     std::array<int32_t, kSelectedDirsCount> selectedDirs;
     int32_t editDirectories = 0;  // 1: the editor acts on directories, 0: on files
+    int32_t includeSubfolders = 0;  // nonzero: a folder's files include those of its subfolders
     std::array<std::array<char, kExtensionSize>, kExtensionCount> extensions{};
     coms::StringList files;        // single files, full or relative paths
     coms::StringList directories;  // folders, full paths

@@ -7,6 +7,7 @@
 
 #include "coms/random/random.h"
 #include "platform/fs/files.h"
+#include "source/FolderTree.h"
 #include "source/RandomDraw.h"
 #include "source/configfilelist.h"
 #include "source/wildcard.h"
@@ -114,7 +115,8 @@ std::string configfilelist::assemblePlayList(std::span<const std::string> folder
         for (size_t c = 0; c < chosen.size(); ++c) {
             if (!listings[c]) {
                 prefixes[c] = platform::nativePath(folders[chosen[c]]) + "/";
-                listings[c] = platform::listFolder(folders[chosen[c]]);
+                listings[c] = includeSubfolders != 0 ? listFolderTree(folders[chosen[c]])
+                                                     : platform::listFolder(folders[chosen[c]]);
             }
             for (const platform::FolderEntry& entry : *listings[c])
                 if (!entry.isDirectory && matchesWildcard(pattern, entry.name)) gathered.add(prefixes[c], entry.name);

@@ -45,6 +45,7 @@ DisplaySettingsDialog::DisplaySettingsDialog(const std::vector<platform::Display
         Row row{new QCheckBox("Leave Black", group), new QCheckBox("Disable Hardware", group), new QComboBox(group)};
         row.leaveBlack->setChecked(current.leaveBlack);
         row.disableHardware->setChecked(current.disableHardware);
+        row.disableHardware->setToolTip("Draw this screen with software rendering instead of the graphics card");
         fillModes(row.mode, display, current);
         form->addRow(row.leaveBlack);
         form->addRow(row.disableHardware);

@@ -1,13 +1,20 @@
 #include "source/dialogs/ListDialog.h"
 
 #include <QFileDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "source/dialogs/DialogUnits.h"
+#include "source/dialogs/PickerFolders.h"
+#include "source/wildcard.h"
 
 namespace source {
 
@@ -42,7 +49,8 @@ QListView* makeListBox(coms::StringList& list, QWidget* parent) {
     box->setItemDelegate(new ListLineDelegate(box));
     // Every line has the same height: the view measures one, not a hundred thousand.
     box->setUniformItemSizes(true);
-    box->setSelectionMode(QAbstractItemView::MultiSelection);
+    // A click picks one line, shift-click a range, ctrl-click adds or takes one away.
+    box->setSelectionMode(QAbstractItemView::ExtendedSelection);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return box;
 }
@@ -76,13 +84,20 @@ void selectLines(QListView* box, const std::vector<bool>& selected) {
 ListPickers ListPickers::system() {
     ListPickers pickers;
     pickers.folder = [](const QString& start) {
-        return QFileDialog::getExistingDirectory(nullptr, "select directory", start, QFileDialog::ShowDirsOnly);
+        QString chosen = QFileDialog::getExistingDirectory(
+            nullptr, "select directory", start.isEmpty() ? rememberedFolder(Picker::Folder) : start,
+            QFileDialog::ShowDirsOnly);
+        rememberFolder(Picker::Folder, chosen);
+        return chosen;
     };
     pickers.files = [](QWidget* owner, const FileFilter& filter) {
         // Qt spells a filter as "description (*.a *.b)".
         QString patterns = QString::fromStdString(filter.pattern).split(';', Qt::SkipEmptyParts).join(' ');
-        return QFileDialog::getOpenFileNames(owner, "Open File", QString(),
-                                             QString::fromStdString(filter.description) + " (" + patterns + ")");
+        QStringList chosen = QFileDialog::getOpenFileNames(
+            owner, "Open File", rememberedFolder(Picker::Files),
+            QString::fromStdString(filter.description) + " (" + patterns + ")");
+        if (!chosen.isEmpty()) rememberFolder(Picker::Files, QFileInfo(chosen.front()).absolutePath());
+        return chosen;
     };
     return pickers;
 }
@@ -92,61 +107,83 @@ ListDialog::ListDialog(configfilelist& section, const QString& caption, QString&
     : QDialog(parent), section_(section), lastFolder_(lastFolder), pickers_(std::move(pickers)) {
     buildControls(caption);
     fillFromSection();
+    setAcceptDrops(true);
 }
 
-QPushButton* ListDialog::addButton(const QString& text, int left, int top, void (ListDialog::*handler)()) {
+QPushButton* ListDialog::addButton(const QString& text, int left, int top, void (ListDialog::*handler)(),
+                                   unsigned follow) {
     auto* button = new QPushButton(text, this);
-    button->setAutoDefault(false);
-    DialogUnits(font()).place(button, left, top, 46, 14);
+    // Enter presses the button that has the focus; OK stays the default otherwise.
+    button->setAutoDefault(true);
+    placement_->place(button, {left, top, 46, 14}, kMoveRight | follow);
     if (handler) connect(button, &QPushButton::clicked, this, handler);
     return button;
 }
 
 void ListDialog::buildControls(const QString& caption) {
-    DialogUnits du = prepareDialog(this, caption, 224, 260);
+    DialogUnits du = prepareDialog(this, caption, kWidth, kHeight);
+    // Long paths want room: the dialog grows from its designed size, the list boxes with it.
+    setMinimumSize(size());
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setSizeGripEnabled(true);
+    placement_.emplace(du, 1000 * 72 / (72 + 92));
+    GrowingPlacement& at = *placement_;
+
     enabled_ = new QCheckBox("Enable Pictue Show", this);
-    du.place(enabled_, 7, 7, 100, 10);
+    at.place(enabled_, {7, 7, 100, 10});
     showPlayButtons_ = new QCheckBox("Show Play buttons", this);
-    du.place(showPlayButtons_, 115, 7, 90, 10);
+    at.place(showPlayButtons_, {115, 7, 90, 10});
     showPlayButtons_->hide();
 
-    du.place(new QLabel("Maximum files to play", this), 7, 23, 80, 8);
+    at.place(new QLabel("Maximum files to play", this), {7, 23, 80, 8});
     maxFiles_ = new QLineEdit(this);
     maxFiles_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), maxFiles_));
-    du.place(maxFiles_, 88, 21, 40, 12);
+    at.place(maxFiles_, {88, 21, 40, 12});
     randomize_ = new QCheckBox("Randomize Order", this);
-    du.place(randomize_, 140, 22, 78, 10);
+    at.place(randomize_, {140, 22, 78, 10});
 
     playMode_ = new QComboBox(this);
-    du.place(playMode_, 7, 38, 210, 14);
+    at.place(playMode_, {7, 38, 210, 14}, kWiden);
 
     editDirectories_ = new QCheckBox("Edit Directory list", this);
-    du.place(editDirectories_, 7, 58, 100, 10);
+    at.place(editDirectories_, {7, 58, 100, 10});
+    includeSubfolders_ = new QCheckBox("Include subfolders", this);
+    at.place(includeSubfolders_, {95, 58, 70, 10}, kMoveRight);
     directoryList_ = makeListBox(section_.directories, this);
-    du.place(directoryList_, 7, 70, 158, 72);
+    at.place(directoryList_, {7, 70, 158, 72}, kWiden | kGrowUpper);
     editFiles_ = new QCheckBox("EDIT File list", this);
-    du.place(editFiles_, 7, 148, 100, 10);
+    at.place(editFiles_, {7, 148, 100, 10}, kBelowUpper);
     fileList_ = makeListBox(section_.files, this);
-    du.place(fileList_, 7, 160, 158, 92);
+    at.place(fileList_, {7, 160, 158, 92}, kWiden | kBelowUpper | kGrowLower);
     connect(editDirectories_, &QCheckBox::clicked, this, [this] { setEditDirectories(true); });
     connect(editFiles_, &QCheckBox::clicked, this, [this] { setEditDirectories(false); });
 
     addButton("Add Directory", 171, 70, &ListDialog::addDirectory);
     addButton("Add Files", 171, 88, &ListDialog::addFiles);
-    connect(addButton("Top", 171, 160, nullptr), &QPushButton::clicked, this, [this] { runMove(moveTop); });
-    connect(addButton("Up", 171, 176, nullptr), &QPushButton::clicked, this, [this] { runMove(moveUp); });
-    connect(addButton("Down", 171, 192, nullptr), &QPushButton::clicked, this, [this] { runMove(moveDown); });
-    connect(addButton("Bottom", 171, 208, nullptr), &QPushButton::clicked, this, [this] { runMove(moveBottom); });
+    const auto moveButton = [this](const QString& text, int top, Redrawn (*command)(ListBoxState&)) {
+        connect(addButton(text, 171, top, nullptr, kBelowUpper), &QPushButton::clicked, this,
+                [this, command] { runMove(command); });
+    };
+    moveButton("Top", 160, moveTop);
+    moveButton("Up", 176, moveUp);
+    moveButton("Down", 192, moveDown);
+    moveButton("Bottom", 208, moveBottom);
     addButton("Remove", 171, 110, &ListDialog::removeSelectedEntries);
     addButton("Remove All", 171, 126, &ListDialog::removeAll);
-    QPushButton* ok = addButton("OK", 171, 238, &ListDialog::accept);
+    QPushButton* ok = addButton("OK", 171, 238, &ListDialog::accept, kMoveToBottom);
     ok->setDefault(true);
+}
+
+void ListDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    placement_->grow(size() - minimumSize());
 }
 
 void ListDialog::fillFromSection() {
     enabled_->setChecked(section_.enabled != 0);
     showPlayButtons_->setChecked(section_.showPlayButtons != 0);
     randomize_->setChecked(section_.randomizeOrder != 0);
+    includeSubfolders_->setChecked(section_.includeSubfolders != 0);
     maxFiles_->setText(QString::number(section_.maxFiles));
     playMode_->clear();
     for (int mode = 0; mode < playModeTexts().size(); ++mode) playMode_->addItem(playModeTexts()[mode], mode);
@@ -197,24 +234,81 @@ void ListDialog::removeSelectedEntries() {
         box->scrollTo(model->index(static_cast<int>(scrollTo)), QAbstractItemView::PositionAtTop);
 }
 
-void ListDialog::removeAll() { modelOf(activeBox())->removeAll(); }
+void ListDialog::removeAll() {
+    ListModel* model = modelOf(activeBox());
+    if (model->rowCount() == 0) return;
+    // Escape keeps list edits, so a whole list would be gone for good: ask first.
+    const QString question = model->rowCount() == 1 ? QString("Remove the one entry of this list?")
+                                                    : QString("Remove all %1 entries of this list?").arg(model->rowCount());
+    QMessageBox::StandardButton answer =
+        QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes) model->removeAll();
+}
 
 void ListDialog::addDirectory() {
     QString chosen = pickers_.folder(lastFolder_);
     if (chosen.isEmpty()) return;
     lastFolder_ = chosen;
-    ListModel* model = modelOf(directoryList_);
-    int oldCount = model->rowCount();
-    if (!model->append(chosen.toStdString())) return;
-    directoryList_->scrollTo(model->index(oldCount), QAbstractItemView::PositionAtTop);
+    appendDirectories({chosen});
 }
 
 void ListDialog::addFiles() {
     FileFilter filter = fileFilter(section_.extension(0), section_.extension(1), section_.extension(2));
-    const QStringList chosen = pickers_.files(this, filter);
+    appendFiles(pickers_.files(this, filter));
+}
+
+void ListDialog::appendDirectories(const QStringList& folders) {
+    ListModel* model = modelOf(directoryList_);
+    int oldCount = model->rowCount();
+    for (const QString& folder : folders) model->append(folder.toStdString());
+    if (model->rowCount() > oldCount)
+        directoryList_->scrollTo(model->index(oldCount), QAbstractItemView::PositionAtTop);
+}
+
+void ListDialog::appendFiles(const QStringList& paths) {
     ListModel* model = modelOf(fileList_);
-    for (const QString& path : chosen) model->append(path.toStdString());
+    for (const QString& path : paths) model->append(path.toStdString());
     if (model->rowCount()) fileList_->scrollTo(model->index(model->rowCount() - 1));
+}
+
+ListDialog::Dropped ListDialog::droppedPaths(const QMimeData* data) const {
+    Dropped dropped;
+    if (!data || !data->hasUrls()) return dropped;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        QFileInfo info(url.toLocalFile());
+        if (info.isDir())
+            dropped.folders.append(info.absoluteFilePath());
+        else if (info.isFile() && takesFile(info.fileName()))
+            dropped.files.append(info.absoluteFilePath());
+    }
+    return dropped;
+}
+
+bool ListDialog::takesFile(const QString& name) const {
+    bool anyFilter = false;
+    for (size_t i = 0; i < configfilelist::kExtensionCount; ++i) {
+        std::string_view extension = section_.extension(i);
+        if (extension.empty()) continue;
+        anyFilter = true;
+        if (matchesWildcard("*" + std::string(extension), name.toStdString())) return true;
+    }
+    return !anyFilter;
+}
+
+void ListDialog::dragEnterEvent(QDragEnterEvent* event) {
+    Dropped dropped = droppedPaths(event->mimeData());
+    if (!dropped.folders.isEmpty() || !dropped.files.isEmpty()) event->acceptProposedAction();
+}
+
+void ListDialog::dragMoveEvent(QDragMoveEvent* event) { event->acceptProposedAction(); }
+
+void ListDialog::dropEvent(QDropEvent* event) {
+    Dropped dropped = droppedPaths(event->mimeData());
+    if (dropped.folders.isEmpty() && dropped.files.isEmpty()) return;
+    appendDirectories(dropped.folders);
+    appendFiles(dropped.files);
+    event->acceptProposedAction();
 }
 
 QPushButton* ListDialog::button(const QString& text) const {
@@ -227,6 +321,7 @@ void ListDialog::accept() {
     section_.enabled = enabled_->isChecked() ? 1 : 0;
     section_.showPlayButtons = showPlayButtons_->isChecked() ? 1 : 0;
     section_.randomizeOrder = randomize_->isChecked() ? 1 : 0;
+    section_.includeSubfolders = includeSubfolders_->isChecked() ? 1 : 0;
     section_.maxFiles = parseMaxFiles(maxFiles_->text().toStdString());
     if (playMode_->currentIndex() >= 0) section_.playMode = playMode_->currentData().toInt();
     section_.selectedDirs.fill(-1);

@@ -16,6 +16,23 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     return QString::fromStdString(numberedLine(row, list_.entry(row)));
 }
 
+QModelIndexList ListModel::match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                                 Qt::MatchFlags flags) const {
+    if (role != Qt::DisplayRole || (flags & Qt::MatchTypeMask) != Qt::MatchStartsWith)
+        return QAbstractListModel::match(start, role, value, hits, flags);
+    QModelIndexList found;
+    const QString text = value.toString();
+    const Qt::CaseSensitivity sensitivity = flags & Qt::MatchCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const int rows = rowCount(), first = start.isValid() ? start.row() : 0;
+    const int scanned = flags & Qt::MatchWrap ? rows : rows - first;
+    for (int k = 0; k < scanned && (hits < 0 || found.size() < hits); ++k) {
+        int row = (first + k) % rows;
+        QString path = QString::fromStdString(list_.entry(static_cast<size_t>(row)));
+        if (path.startsWith(text, sensitivity)) found.append(index(row));
+    }
+    return found;
+}
+
 bool ListModel::append(std::string_view path) {
     if (!coms::StringList::fits(path)) return false;
     int row = rowCount();

@@ -21,6 +21,10 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // Type-ahead looks at the paths, not at the numbers before them: the leading blanks of
+    // "  1  /a" would otherwise make Space jump to the next line as well.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                          Qt::MatchFlags flags) const override;
 
     coms::StringList& list() const { return list_; }
     // A new last line; false (nothing added) when the list refuses the path.

@@ -49,7 +49,8 @@ SettingsLauncher::SettingsLauncher(config& settings, DisplaySettingsOpener displ
 QPushButton* SettingsLauncher::addButton(const QString& text, int left, int top, int width,
                                          std::function<void()> action) {
     auto* button = new QPushButton(text, this);
-    button->setAutoDefault(false);
+    // Enter presses the button that has the focus; OK stays the default otherwise.
+    button->setAutoDefault(true);
     DialogUnits(font()).place(button, left, top, width, 20);
     connect(button, &QPushButton::clicked, this, std::move(action));
     return button;

@@ -26,6 +26,8 @@ TEST(DisplaySettingsDialog, ChoicesRoundTripThroughTheRegistry) {
         DisplaySettingsDialog dialog(displays, chosen, nullptr);
         EXPECT_EQ(dialog.modeBox(0)->count(), 3) << "the desktop's own mode and the two offered";
         EXPECT_EQ(dialog.modeBox(0)->currentIndex(), 0);
+        EXPECT_EQ(dialog.disableHardwareBox(1)->text(), "Disable Hardware");
+        EXPECT_TRUE(dialog.disableHardwareBox(1)->toolTip().contains("software rendering"));
         dialog.leaveBlackBox(1)->setChecked(true);
         dialog.disableHardwareBox(0)->setChecked(true);
         dialog.modeBox(0)->setCurrentIndex(2);

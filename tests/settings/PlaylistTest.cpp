@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <set>
 
 #include "tests/support/TempFolder.h"
@@ -136,6 +137,28 @@ TEST_F(PlayListTest, MatchingIsCaseBlindAndStaysInTheFolder) {
     list.randomizeOrder = 0;
     list.directories.append(a);
     EXPECT_EQ(entriesOf(list.buildPlayList()), (Entries{a + "/UP.JPG"}));
+}
+
+// With subfolders a folder's files include those of every folder below it, each level's own
+// files first; a link back up is listed once, so the walk ends.
+TEST_F(PlayListTest, IncludeSubfoldersReadsTheFoldersBelow) {
+    std::string a = folder("A", {"a.jpg", "notes.txt"});
+    folder("A/dir.jpg", {"q.jpg"});
+    folder("A/sub", {"deep.jpg"});
+    folder("A/sub/inner", {"z.bmp", "y.jpg"});
+    std::filesystem::create_directory_symlink(a, a + "/sub/back");
+    std::filesystem::create_directory_symlink(a + "/sub/inner", a + "/again");
+    auto list = pictureList();
+    list.playMode = source::kPlaySelectedDirs;
+    list.randomizeOrder = 0;
+    list.directories.append(a);
+    list.selectedDirs[0] = 0;
+    EXPECT_EQ(entriesOf(list.buildPlayList()), (Entries{a + "/a.jpg"})) << "off: the folder alone";
+
+    list.includeSubfolders = 1;
+    EXPECT_EQ(entriesOf(list.buildPlayList()),
+              (Entries{a + "/a.jpg", a + "/again/y.jpg", a + "/dir.jpg/q.jpg", a + "/sub/deep.jpg",
+                       a + "/again/z.bmp"}));
 }
 
 TEST_F(PlayListTest, MaxFilesBoundsOnlyTheRandomOrder) {

@@ -109,6 +109,29 @@ TEST(SettingsFile, DefaultFileLoadsAndSavesAgainUnchanged) {
     EXPECT_EQ(settings.saveSections(), b);
 }
 
+// "Include subfolders" lives in a word the fixed part left spare: files from before it read it
+// as off, and a list's choice comes back without moving anything else.
+TEST(SettingsFile, IncludeSubfoldersUsesASpareWordAndOldFilesReadItOff) {
+    Bytes b = defaultFile();
+    EXPECT_EQ(word(b, kMusicPayload + 1064), 0);
+    source::config settings;
+    settings.loadSections(b);
+    EXPECT_EQ(settings.pictures().includeSubfolders, 0);
+    EXPECT_EQ(settings.music().includeSubfolders, 0);
+
+    settings.music().includeSubfolders = 1;
+    Bytes saved = settings.saveSections();
+    ASSERT_EQ(saved.size(), b.size());
+    EXPECT_EQ(word(saved, kMusicPayload + 1064), 1);
+    putWord(saved, kMusicPayload + 1064, 0);
+    EXPECT_EQ(saved, b) << "only the one word changed";
+    putWord(saved, kMusicPayload + 1064, 1);
+    source::config again;
+    again.loadSections(saved);
+    EXPECT_EQ(again.music().includeSubfolders, 1);
+    EXPECT_EQ(again.pictures().includeSubfolders, 0);
+}
+
 TEST(SettingsFile, MarkersAreComparedWithoutCase) {
     Bytes b = defaultFile();
     for (size_t at : {size_t{0}, kWaterAt, kPicturesAt, kMusicAt})
