@@ -1,9 +1,11 @@
 // Writing a pack from a filled record table: head and table, then each file's bytes in walk
-// order with its checksum, then the completed head and table over the placeholders. The pack
+// order with its checksum (and into the pack's digest as they leave), then the completed head
+// and table, digest included, over the placeholders. The pack
 // is written under a temporary name and renamed at the end, so a failed write leaves nothing
 // that looks like a pack.
 #include "coms/pack/PackFile.h"
 #include "coms/pack/PackFormat.h"
+#include "coms/pack/PackDigest.h"
 #include "coms/pack/FolderFiles.h"
 #include "coms/pack/PackIo.h"
 #include "coms/pack/PackTree.h"
@@ -76,6 +78,7 @@ public:
     void refused(uint32_t, const std::string& reason) override { note(reason); }
 
     bool flush() {
+        if (used_ > 0) hash_.update(buffer_.data(), used_);
         if (used_ > 0 && !pack_io::writeAll(out_, buffer_.data(), used_)) {
             note("cannot write the pack: " + pack_io::systemError());
             failed_ = true;
@@ -87,6 +90,7 @@ public:
 
     bool failed() const { return failed_; }
     uint64_t dataSize() const { return position_; }
+    Sha256& hash() { return hash_; }
 
     void note(const std::string& text) {
         if (!notes_.empty()) notes_ += '\n';
@@ -102,6 +106,7 @@ private:
     size_t used_ = 0;
     uint64_t position_ = 0;
     bool failed_ = false;
+    Sha256 hash_;
 };
 
 // A file's place in the data is filled in by the write; what a table held before is not data.
@@ -144,7 +149,16 @@ bool PackFile::write(const char* outPath) {
     bool ok = end == PackWalkEnd::Complete && writer.flush() && !writer.failed();
 
     const uint64_t total = dataStart + writer.dataSize();
+    const bool digested = rootName.size() <= kDigestMaxRootName;
+    reserved1_ = digested ? kDigestTag : 0;
+    storeDigest(records_[0], Digest{});
     auto head = pack_format::encodeHead({static_cast<uint32_t>(total), recordCount(), reserved1_, reserved2_});
+    if (digested) {
+        storeDigest(records_[0], finishPackDigest(writer.hash(), head.data(), records_));
+    } else {
+        writer.note("packed without a digest: the folder's name is longer than " +
+                    std::to_string(kDigestMaxRootName) + " bytes");
+    }
     ok = ok && pack_io::writeAllAt(out.fd(), 0, head.data(), head.size()) &&
          pack_io::writeAllAt(out.fd(), kPackHeadSize, records_.data(), records_.size() * kPackRecordSize);
     if (ok && !out.commit(notes)) ok = false;

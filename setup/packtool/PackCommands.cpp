@@ -1,5 +1,6 @@
 #include "setup/packtool/PackCommands.h"
 
+#include "coms/pack/PackDigest.h"
 #include "coms/pack/PackFile.h"
 #include "coms/pack/PackFormat.h"
 #include "coms/pack/PackTree.h"
@@ -123,6 +124,12 @@ int extractPack(const char* path, const char* target, std::FILE* out, std::FILE*
 int verifyPack(const char* path, std::FILE* out, std::FILE* err) {
     coms::PackFile pack;
     if (!openPack(pack, path, err)) return 1;
+    std::string detail;
+    const coms::DigestCheck digest = pack.checkDigest(detail);
+    if (digest == coms::DigestCheck::Differs || digest == coms::DigestCheck::Unreadable) {
+        std::fprintf(err, "packtool: %s: %s\n", path, detail.c_str());
+        return 1;
+    }
     PackPaths paths = walkPaths(pack);
     size_t bad = 0;
     for (uint32_t index : paths.files) {
@@ -142,7 +149,9 @@ int verifyPack(const char* path, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "packtool: %s: %zu of %zu files bad\n", path, bad, paths.files.size());
         return 1;
     }
-    std::fprintf(out, "%s: %zu files verified\n", path, paths.files.size());
+    const char* how = digest == coms::DigestCheck::Matches ? "SHA-256 and checksums match"
+                                                           : "no SHA-256 (an older pack), checksums match";
+    std::fprintf(out, "%s: %zu files verified, %s\n", path, paths.files.size(), how);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/fs/files.h"
 
 #include <gtest/gtest.h>
+#include <openssl/sha.h>
 
 #include <cstring>
 #include <set>
@@ -66,9 +67,16 @@ TEST_F(PackBuild, PictureFolderGivesByteExactPack) {
     EXPECT_EQ(bytes.substr(0, 24), signatureBytes());
     EXPECT_EQ((std::vector<uint32_t>{wordAt(bytes, 24), wordAt(bytes, 28), wordAt(bytes, 32), wordAt(bytes, 36),
                                      wordAt(bytes, 40)}),
-              (std::vector<uint32_t>{0, static_cast<uint32_t>(bytes.size()), 3, 0, 0}));
+              (std::vector<uint32_t>{0, static_cast<uint32_t>(bytes.size()), 3, 0x36353253, 0}));
     auto field = [&](int record, int offset) { return wordAt(bytes, 44 + 96 * record + offset); };
-    EXPECT_EQ(bytes.substr(44, 64), std::string("pack") + std::string(60, '\0'));
+    EXPECT_EQ(bytes.substr(44, 32), std::string("pack") + std::string(28, '\0'));
+    // The root name's tail holds the SHA-256 of the data, the head, then the directory with
+    // that tail as zeros.
+    std::string covered = bytes.substr(dataStart) + bytes.substr(0, dataStart);
+    std::fill_n(covered.begin() + (bytes.size() - dataStart) + 44 + 32, 32, '\0');
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(covered.data()), covered.size(), digest);
+    EXPECT_EQ(bytes.substr(44 + 32, 32), std::string(reinterpret_cast<const char*>(digest), 32));
     EXPECT_EQ((std::vector<uint32_t>{field(0, 72), field(0, 76)}), (std::vector<uint32_t>{2, 0}));
     EXPECT_EQ(bytes.substr(44 + 96, 64), std::string("image1.jpg") + std::string(54, '\0'));
     EXPECT_EQ((std::vector<uint32_t>{field(1, 64), field(1, 72), field(1, 76), field(1, 80)}),

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <regex>
@@ -281,25 +282,65 @@ TEST_F(InstalledProduct, DamagedDirectoryInstallsNothing) {
     expectRefusedWithNothingWritten(copy, "damaged");
 }
 
-// Damaged file bytes are found while they are copied (the payload is read once): that file is
-// not written, the installation says so, and its uninstaller still removes all the rest.
-TEST_F(InstalledProduct, DamagedFileIsNotInstalledAndTheRestCanBeRemoved) {
-    const std::string copy = home.path() + "/setup-damaged";
-    std::string bytes = readFile(kShippedSetup);
-    bytes.back() ^= 0x5a;  // the last byte belongs to the last entry's data, pack.dat
-    testsupport::writeFile(copy, bytes);
-    fs::permissions(copy, fs::perms::owner_all);
-    const auto before = snapshot();
-    auto run = runProgram({copy, "--unattended"});
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.output.find("pack.dat: damaged"), std::string::npos) << run.output;
-    EXPECT_FALSE(fs::exists(folder() + "/pack.dat"));
-    EXPECT_TRUE(fs::is_regular_file(folder() + "/Rillmere.exe"));
-    for (const auto& entry : fs::directory_iterator(folder()))
-        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+// The payload's bytes are checked whole before anything is written: a flipped bit, and a swap
+// of two differing bytes that leaves every additive checksum as it was, install nothing.
+TEST_F(InstalledProduct, DamagedPayloadBytesInstallNothing) {
+    coms::PackFile pack;
+    ASSERT_GT(pack.open(kShippedSetup.c_str()), 8u);
+    const std::string shipped = readFile(kShippedSetup);
+    // Inside Rillmere.exe, away from its head: two neighbours that differ.
+    const coms::PackRecord* program = nullptr;
+    for (const auto& record : pack.records())
+        if (std::string(record.name) == "Rillmere.exe") program = &record;
+    ASSERT_NE(program, nullptr);
+    size_t swapAt = pack.dataRegion() + program->offset + program->size / 2;
+    while (shipped[swapAt] == shipped[swapAt + 1]) ++swapAt;
 
-    ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
-    EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    } cases[] = {
+        {"flipped bit in the last file", [](std::string& bytes) { bytes.back() ^= 0x10; }},
+        {"swapped bytes", [&](std::string& bytes) { std::swap(bytes[swapAt], bytes[swapAt + 1]); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = shipped;
+        c.damage(bytes);
+        const std::string copy = home.path() + "/setup-damaged";
+        testsupport::writeFile(copy, bytes);
+        fs::permissions(copy, fs::perms::owner_all);
+        expectRefusedWithNothingWritten(copy, "is not the one it was built with");
+        auto verify = runProgram({kPacktool, "verify", copy});
+        EXPECT_EQ(verify.status, 1) << verify.output;
+        EXPECT_NE(verify.output.find("SHA-256"), std::string::npos) << verify.output;
+    }
+}
+
+// A pack built before the digest (reserved1 and the root name's tail zero) still installs; its
+// files' checksums are then all checked before anything is written.
+TEST_F(InstalledProduct, OlderPackWithoutDigestInstallsAndIsStillChecked) {
+    coms::PackFile pack;
+    ASSERT_GT(pack.open(kShippedSetup.c_str()), 8u);
+    std::string bytes = readFile(kShippedSetup);
+    std::fill_n(bytes.begin() + pack.packStart() + 36, 4, '\0');
+    std::fill_n(bytes.begin() + pack.packStart() + 44 + 32, 32, '\0');
+    const std::string old = home.path() + "/setup-old";
+    testsupport::writeFile(old, bytes);
+    fs::permissions(old, fs::perms::owner_all);
+
+    bytes.back() ^= 0x10;
+    const std::string damaged = home.path() + "/setup-old-damaged";
+    testsupport::writeFile(damaged, bytes);
+    fs::permissions(damaged, fs::perms::owner_all);
+    expectRefusedWithNothingWritten(damaged, "pack.dat's bytes do not match its checksum");
+
+    auto run = runProgram({old, "--unattended"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile(folder() + "/pack.dat"), readFile(kPayload + "/pack.dat"));
+    auto verify = runProgram({kPacktool, "verify", old});
+    EXPECT_EQ(verify.status, 0) << verify.output;
+    EXPECT_NE(verify.output.find("no SHA-256 (an older pack)"), std::string::npos) << verify.output;
 }
 
 // Links already in the installation folder lead nothing out of it, on either side: a folder link
