@@ -87,7 +87,7 @@ InstallOutcome runInstallWorker(InstallState& state, coms::PackFile& pack, const
     if (state.screensaver && state.setScreensaver) selectInXScreenSaver(state);
     makeShortcuts(state);
     outcome.uninstallerWritten = uninstallerMade && log.sinkComplete() && uninstaller.finish();
-    if (state.setScreensaver) startScreenSaverSelection();
+    if (state.setScreensaver && !state.windowless) startScreenSaverSelection();
 
     if (coms::ProgressHook) coms::ProgressHook(1.1f);
     coms::ProgressHook = nullptr;

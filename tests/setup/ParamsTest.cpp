@@ -206,7 +206,28 @@ TEST(CommandLine, ScriptOptionsAreTakenOutFirst) {
 
     o = parseLaunchOptions({"--unattended", "/uninstallsecond"});
     EXPECT_EQ(parseMode(o.commandLine), InstallMode::UninstallSecond);
-    EXPECT_FALSE(parseLaunchOptions({"--target"}).error.empty());
+
+    o = parseLaunchOptions({"--quiet", "--extract-only", "/srv/x", "--extract-only", "/srv/y"});
+    EXPECT_EQ(o.error, "");
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.action, ScriptAction::ExtractOnly);
+    EXPECT_EQ(o.extractFolder, "/srv/y");
+    EXPECT_TRUE(o.windowless());
+}
+
+TEST(CommandLine, UnreadableLinesAreRefused) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* error;
+    } cases[] = {
+        {{"--target"}, "--target needs a folder"},
+        {{"--extract-only", ""}, "--extract-only needs a folder"},
+        {{"--unattended", "--bogus-option"}, "unknown option --bogus-option"},
+        {{"-"}, "unknown option -"},
+        {{"--list", "--extract-only", "/x"}, "--extract-only cannot be combined with --list"},
+        {{"--list", "/uninstall"}, "--list, --check and --extract-only work on the payload, not with a mode switch"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseLaunchOptions(c.arguments).error.find(c.error), 0u) << c.error;
 }
 
 TEST(Requirements, MissingDriverGivesTheMessage) {

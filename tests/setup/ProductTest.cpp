@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -341,6 +342,87 @@ TEST_F(InstalledProduct, OlderPackWithoutDigestInstallsAndIsStillChecked) {
     auto verify = runProgram({kPacktool, "verify", old});
     EXPECT_EQ(verify.status, 0) << verify.output;
     EXPECT_NE(verify.output.find("no SHA-256 (an older pack)"), std::string::npos) << verify.output;
+}
+
+// A command line that cannot be read is refused, with the usage on stderr, before anything is
+// written; the script actions answer without installing and without a window.
+TEST_F(InstalledProduct, UnknownOptionsAreRefusedAndScriptActionsWriteNothing) {
+    const auto before = snapshot();
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char* output;
+        const char* errors;
+    } cases[] = {
+        {{"--bogus-option"}, 2, "", "setup: unknown option --bogus-option\nusage: setup"},
+        {{"--unattended", "-x"}, 2, "", "unknown option -x"},
+        {{"--unattended", "--target"}, 2, "", "--target needs a folder"},
+        {{"--list", "--check"}, 2, "", "--check cannot be combined with --list"},
+        {{"--check", "/uninstall"}, 2, "", "not with a mode switch"},
+        {{"--help"}, 0, "--extract-only DIR", ""},
+        {{"--unattended", "--list"}, 0, "       82645  Rillmere/images/sample.jpg\n", ""},
+        {{"--check"}, 0, "Rillmere 1.1: 7 files", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{kShippedSetup};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(argv.back());
+        auto run = runProgram(argv, "", setup_test::Streams::Apart);
+        EXPECT_EQ(run.status, c.status) << run.output << run.errors;
+        EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
+        EXPECT_NE(run.errors.find(c.errors), std::string::npos) << run.errors;
+        if (c.status == 2) {
+            EXPECT_EQ(run.output, "");
+        }
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(productKey());
+}
+
+TEST_F(InstalledProduct, ExtractOnlyUnpacksWithoutRegistrationShortcutsOrUninstaller) {
+    const auto before = snapshot();
+    const std::string target = home.home() + "/unpacked";
+    auto run = runProgram({kShippedSetup, "--extract-only", target});
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::set<std::string> expected{target, target + "/Rillmere"};
+    for (const auto& entry : fs::recursive_directory_iterator(kPayload)) {
+        const std::string copy = target + "/Rillmere/" + fs::relative(entry.path(), kPayload).string();
+        expected.insert(copy);
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(readFile(copy), readFile(entry.path())) << copy;
+        }
+    }
+    std::set<std::string> made;
+    const auto after = snapshot();
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::inserter(made, made.end()));
+    EXPECT_EQ(made, expected);
+    EXPECT_FALSE(productKey());
+    EXPECT_TRUE(access((target + "/Rillmere/Rillmere.exe").c_str(), X_OK) == 0);
+}
+
+// Unattended never starts the desktop's screen-saver settings; it shows its progress on stderr
+// when that is a terminal (and not when told to be quiet), never into a pipe or a log.
+TEST_F(InstalledProduct, UnattendedOpensNoWindowAndShowsProgressOnlyOnATerminal) {
+    const std::string bin = home.path() + "/bin";
+    const std::string marker = home.path() + "/settings-started";
+    testsupport::writeFile(bin + "/xscreensaver-settings", "#!/bin/sh\ntouch '" + marker + "'\n");
+    fs::permissions(bin + "/xscreensaver-settings", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+
+    auto piped = runProgram({kShippedSetup, "--unattended"});
+    auto shown = runProgram({kShippedSetup, "--unattended"}, "", setup_test::Streams::Terminal);
+    auto quiet = runProgram({kShippedSetup, "--unattended", "--quiet"}, "", setup_test::Streams::Terminal);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(piped.status, 0) << piped.output;
+    EXPECT_EQ(piped.output.find('%'), std::string::npos) << piped.output;
+    EXPECT_EQ(shown.status, 0) << shown.output;
+    EXPECT_NE(shown.output.find("installing Rillmere 1.1 100%"), std::string::npos) << shown.output;
+    EXPECT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find('%'), std::string::npos) << quiet.output;
+    // A detached start may lag its installer's end by a moment.
+    for (int i = 0; i < 20 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(fs::exists(marker));
 }
 
 // Links already in the installation folder lead nothing out of it, on either side: a folder link
