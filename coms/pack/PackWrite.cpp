@@ -126,7 +126,8 @@ bool PackFile::write(const char* outPath) {
         return false;
     }
     if (records_.size() > kPackMaxRecords) {
-        lastError_ = "more than " + std::to_string(kPackMaxRecords) + " entries";
+        lastError_ = "the table holds " + std::to_string(records_.size()) + " records, more than the " +
+                     std::to_string(kPackMaxRecords) + " a pack can hold";
         return false;
     }
     std::string rootName(pack_format::recordName(records_[0]));

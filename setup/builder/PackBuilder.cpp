@@ -18,7 +18,7 @@ std::string packProblem(const coms::PackFile& pack, const char* what) {
 
 std::string buildPackDat() {
     coms::PackFile pack;
-    if (pack.buildTree("pack") == 0) return packProblem(pack, "There is no folder \"pack\" to pack");
+    if (pack.buildTree("pack") == 0) return packProblem(pack, "pack.dat was not written");
     if (!pack.write("pack.dat")) return packProblem(pack, "pack.dat could not be written");
     return {};
 }
@@ -29,7 +29,7 @@ std::string buildSelfInstaller(const char* selfPath) {
     if (self.empty() || !platform::setCurrentDirectory(folder)) return "The program's folder cannot be entered";
     coms::PackFile pack;
     if (pack.buildTree(nullptr) == 0)
-        return packProblem(pack, "The program's folder must hold exactly one folder to pack");
+        return packProblem(pack, "test.exe was not written");
     // Only the program goes in, never a payload it carries itself: the first pack in a file is
     // the one an installer finds.
     const uint64_t program = programPartSize(self);

@@ -122,7 +122,7 @@ TEST_F(PackBuild, WithoutANameTakesTheSingleSubfolder) {
     fs::create_directories(dir / "cwd/Second");
     inFolder(dir / "cwd", [&] {
         EXPECT_EQ(pack.buildTree(nullptr), 0u);
-        EXPECT_NE(pack.lastError().find("2 subfolders"), std::string::npos);
+        EXPECT_NE(pack.lastError().find("2 folders, not exactly one"), std::string::npos);
     });
     EXPECT_EQ(pack.buildTree((dir / "missing").c_str()), 0u);
     EXPECT_FALSE(pack.lastError().empty());
@@ -143,8 +143,11 @@ TEST_F(PackBuild, RefusesNamesAndTreesTheFormatCannotHold) {
     for (int i = 0; i < 9998; ++i) std::ofstream(fs::path(dir.path()) / "many/sub" / std::to_string(i));
     EXPECT_EQ(pack.buildTree((dir / "many").c_str()), 10000u) << pack.lastError();
     std::ofstream(fs::path(dir.path()) / "many/one-more");
+    fs::create_directories(dir / "many/two/more");
     EXPECT_EQ(pack.buildTree((dir / "many").c_str()), 0u);
-    EXPECT_NE(pack.lastError().find("more than 10000 entries"), std::string::npos);
+    EXPECT_NE(pack.lastError().find("holds 10003 entries (the folder itself included), more than the 10000"),
+              std::string::npos)
+        << pack.lastError();
 }
 
 // a (3 bytes), b (the file under test), c (4 bytes): b must come out empty, c unaffected.
