@@ -210,6 +210,23 @@ TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
     EXPECT_EQ(logged, installed);
 }
 
+// The suite's installer carries the alarm clock too: installed beside the saver with its own
+// menu entry, and removed whole by the uninstaller.
+TEST_F(InstalledProduct, AlarmClockIsInstalledWithItsMenuEntryAndRemoved) {
+    const auto before = snapshot();
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
+    const std::string clock = folder() + "/Dawnbell.exe";
+    EXPECT_EQ(readFile(clock), readFile(kPayload + "/Dawnbell.exe"));
+    EXPECT_EQ(access(clock.c_str(), X_OK), 0);
+    EXPECT_EQ(execOf(menu() + "/Dawnbell.desktop"), clock);
+    EXPECT_NE(readFile(menu() + "/Dawnbell.desktop").find("\nName=Dawnbell\n"), std::string::npos);
+
+    ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
+    EXPECT_FALSE(fs::exists(clock));
+    EXPECT_FALSE(fs::exists(menu() + "/Dawnbell.desktop"));
+    EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
+}
+
 TEST_F(InstalledProduct, WithoutMenuAndDesktopChoices) {
     auto run = runProgram({kShippedSetup, "--unattended", "--no-desktop-icon", "--no-start-menu"});
     ASSERT_EQ(run.status, 0) << run.output;
@@ -361,7 +378,7 @@ TEST_F(InstalledProduct, UnknownOptionsAreRefusedAndScriptActionsWriteNothing) {
         {{"--check", "/uninstall"}, 2, "", "not with a mode switch"},
         {{"--help"}, 0, "--extract-only DIR", ""},
         {{"--unattended", "--list"}, 0, "       82645  Rillmere/images/sample.jpg\n", ""},
-        {{"--check"}, 0, "Rillmere 1.1: 7 files", ""},
+        {{"--check"}, 0, "Rillmere 1.1: 8 files", ""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv{kShippedSetup};
