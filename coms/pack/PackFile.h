@@ -95,8 +95,12 @@ public:
     // name is too long to leave it room; lastError() then says so). Returns false, leaving no output, when the
     // pack could not be written whole.
     bool write(const char* outPath);
+    // The same pack appended to the first programBytes bytes of the file program, in one
+    // executable file: a self-installing program, written without an intermediate pack file.
+    bool writeAppended(const char* outPath, const std::string& program, uint64_t programBytes);
 
-    // Reads the whole pack once and compares it with its SHA-256; detail says how it differs.
+    // Reads the whole pack once (a few threads, each its own pieces) and compares it with its
+    // SHA-256; detail says how it differs.
     DigestCheck checkDigest(std::string& detail) const;
     bool hasDigest() const;
 
@@ -127,6 +131,7 @@ public:
 
 private:
     void close();
+    bool writePack(const char* outPath, const std::string& program, uint64_t programBytes);
     int readFromPack(uint32_t index, std::vector<uint8_t>& buffer, uint32_t& count, uint32_t start, uint32_t limit);
 
     uint32_t totalSize_ = 0;

@@ -1,7 +1,5 @@
 #include "setup/builder/PackBuilder.h"
 
-#include <cstdio>
-
 #include "coms/pack/PackFile.h"
 #include "platform/fs/files.h"
 #include "setup/files/FileCopy.h"
@@ -37,14 +35,9 @@ std::string buildSelfInstaller(const char* selfPath) {
     if (directoryEnd > coms::kPackSearchWindow)
         return "The program is too large to carry a pack: its directory would end at byte " +
                std::to_string(directoryEnd) + ", past the first 2 MiB that an installer searches (strip the program)";
-    std::string problem;
-    if (!pack.write("test.pck")) {
-        problem = packProblem(pack, "test.pck could not be written");
-    } else if (!joinFilesInto({{self, program}, {folder + "/test.pck"}}, folder + "/test.exe", 0755)) {
-        problem = "test.exe could not be written";
-    }
-    std::remove((folder + "/test.pck").c_str());
-    return problem;
+    if (!pack.writeAppended((folder + "/test.exe").c_str(), self, program))
+        return packProblem(pack, "test.exe could not be written");
+    return {};
 }
 
 }  // namespace setup
