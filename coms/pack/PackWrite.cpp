@@ -195,7 +195,7 @@ bool PackFile::writePack(const char* outPath, const std::string& program, uint64
     const uint64_t total = dataStart + writer.dataSize();
     const bool digested = rootName.size() <= kDigestMaxRootName;
     reserved1_ = digested ? kDigestTag : 0;
-    storeDigest(records_[0], Digest{});
+    if (digested) storeDigest(records_[0], Digest{});  // a longer name runs into that room
     auto head = pack_format::encodeHead({static_cast<uint32_t>(total), recordCount(), reserved1_, reserved2_});
     if (digested) {
         storeDigest(records_[0], packDigest(writer.pieces(), head.data(), records_));

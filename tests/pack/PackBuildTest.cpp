@@ -167,6 +167,22 @@ TEST_F(PackBuild, DigestCoversEveryPieceOfTheData) {
     }
 }
 
+// A root name too long to leave the digest room is packed without one, and says so.
+TEST_F(PackBuild, LongRootNameIsPackedWithoutADigest) {
+    const std::string name(40, 'r');
+    writeFile(fs::path(dir.path()) / name / "a.txt", "abc");
+    ASSERT_EQ(pack.buildTree((fs::path(dir.path()) / name).c_str()), 2u);
+    ASSERT_TRUE(pack.write((dir / "l.pck").c_str()));
+    EXPECT_NE(pack.lastError().find("packed without a digest"), std::string::npos) << pack.lastError();
+    const std::string bytes = readFile(dir / "l.pck");
+    EXPECT_EQ(wordAt(bytes, 36), 0u);
+    EXPECT_EQ(bytes.substr(44, 64), name + std::string(24, '\0'));
+    coms::PackFile read;
+    ASSERT_EQ(read.open((dir / "l.pck").c_str()), 2u);
+    std::string detail;
+    EXPECT_EQ(read.checkDigest(detail), coms::DigestCheck::Absent);
+}
+
 TEST_F(PackBuild, RefusesNamesAndTreesTheFormatCannotHold) {
     writeFile(fs::path(dir.path()) / "fits" / std::string(63, 'n'), "");
     EXPECT_EQ(pack.buildTree((dir / "fits").c_str()), 2u);
