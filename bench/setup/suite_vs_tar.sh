@@ -30,7 +30,8 @@ printf 'Title:Bench\r\nversion:1.0\r\n' > "$tree/installparam.txt"
 for i in $(seq 1 40); do
   mkdir -p "$tree/group$i"
   for j in $(seq 1 8); do
-    head -c $(( 31 * (32768 + (i * 8 + j) * 257) )) /dev/urandom | split -b $((32768 + (i * 8 + j) * 257)) -a 2 - "$tree/group$i/f${j}_"
+    size=$((32768 + (i * 8 + j) * 257))
+    head -c $((31 * size)) /dev/urandom | split -b $size -a 2 - "$tree/group$i/f${j}_"
   done
 done
 for i in 1 2 3 4; do head -c 65000000 /dev/urandom > "$tree/large/blob$i.bin"; done
@@ -57,7 +58,8 @@ installed() { echo "$1/home/.local/opt/Tessaly/Bench"; }
 # Checked once: the builder's pack verifies, the installation is the tree, the uninstaller
 # leaves nothing of it.
 (cd "$maker" && in_home "$work/h0" ./setup --unattended /pack >/dev/null)
-"$packtool" verify "$maker/test.exe" | grep -q "SHA-256 and checksums match" || { echo "the built pack does not verify" >&2; exit 1; }
+"$packtool" verify "$maker/test.exe" | grep -q "SHA-256 and checksums match" \
+  || { echo "the built pack does not verify" >&2; exit 1; }
 mv "$maker/test.exe" "$work/installer"
 in_home "$work/h0" "$work/installer" --unattended --quiet
 diff -r "$tree" "$(installed "$work/h0")" -x Uninstall.exe -x uninstall.exe -x Bench.desktop >/dev/null \
@@ -99,5 +101,6 @@ report() {  # $1 label, $2 ours, $3 peer label, $4 peer
 report build build "tar -c" tar-c
 report install install "tar -x" tar-x
 report uninstall uninstall "rm -rf" rm
-printf "(the whole two-phase uninstall, its first phase's fixed second included: %.1f ms)\n" "$(awk -v w=$whole 'BEGIN { print w / 1e6 }')"
+printf "(the whole two-phase uninstall, its first phase's fixed second included: %.1f ms)\n" \
+  "$(awk -v w=$whole 'BEGIN { print w / 1e6 }')"
 echo "(targets: each ratio 1.0 or less)"

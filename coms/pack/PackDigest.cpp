@@ -172,7 +172,7 @@ ReadProblem hashPieces(int fd, uint64_t start, uint64_t length, std::vector<Dige
                 return;
             }
             if (got != static_cast<int64_t>(want)) {
-                problems[worker] = {DigestCheck::Differs, "the pack is cut short"};
+                problems[worker] = {DigestCheck::CutShort, "the pack is cut short"};
                 return;
             }
             Sha256 piece;
@@ -202,7 +202,7 @@ DigestCheck PackFile::checkDigest(std::string& detail) const {
     const uint64_t directoryEnd = kPackHeadSize + uint64_t{kPackRecordSize} * records_.size();
     if (totalSize_ < directoryEnd || packStart_ + totalSize_ > fileSize_) {
         detail = "the pack is cut short: it should hold " + std::to_string(totalSize_) + " bytes";
-        return DigestCheck::Differs;
+        return DigestCheck::CutShort;
     }
     uint8_t head[kPackHeadSize];
     if (pack_io::readAt(fd_, packStart_, head, sizeof head) != static_cast<int64_t>(sizeof head)) {

@@ -41,9 +41,9 @@ inline constexpr uint32_t kPackMaxRecords = 10000;
 inline constexpr size_t kPackMaxNameLength = 63;
 
 // What checkDigest found: the pack's SHA-256 (see PackDigest.h) matches, the pack is older
-// than the digest and has none, its bytes differ from what was built (or are cut short), or
-// it could not be read.
-enum class DigestCheck { Matches, Absent, Differs, Unreadable };
+// than the digest and has none, its bytes differ from what was built, it is shorter than it
+// was built, or it could not be read.
+enum class DigestCheck { Matches, Absent, Differs, CutShort, Unreadable };
 
 // readEntry's answers.
 enum EntrySource : int { kEntryNotFound = 0, kEntryFromPack = 1, kEntryFromFile = 2 };

@@ -132,8 +132,8 @@ bool copyProgram(const std::string& path, uint64_t length, int out, std::string&
     const platform::OpenedFile opened = platform::openRegularFile(path);
     pack_io::Fd in(opened.fd);
     if (!in || opened.size < length) {
-        error = "cannot read the program " + path + (in ? ": shorter than " + std::to_string(length) + " bytes"
-                                                          : ": " + pack_io::systemError());
+        error = "cannot read the program " + path +
+                (in ? ": shorter than " + std::to_string(length) + " bytes" : ": " + pack_io::systemError());
         return false;
     }
     std::vector<uint8_t> chunk(kPackCopyChunk);
@@ -175,7 +175,8 @@ bool PackFile::writePack(const char* outPath, const std::string& program, uint64
 
     pack_io::AtomicOutput out;
     if (!out.create(output, lastError_)) return false;
-    if (programBytes > 0 && (!copyProgram(program, programBytes, out.fd(), lastError_) || fchmod(out.fd(), 0755) != 0)) {
+    if (programBytes > 0 &&
+        (!copyProgram(program, programBytes, out.fd(), lastError_) || fchmod(out.fd(), 0755) != 0)) {
         if (lastError_.empty()) lastError_ = "cannot write " + output + ": " + pack_io::systemError();
         return false;
     }
@@ -200,8 +201,8 @@ bool PackFile::writePack(const char* outPath, const std::string& program, uint64
     if (digested) {
         storeDigest(records_[0], packDigest(writer.pieces(), head.data(), records_));
     } else {
-        writer.note("packed without a digest: the folder's name is longer than " +
-                    std::to_string(kDigestMaxRootName) + " bytes");
+        writer.note("packed without a digest: the folder's name is longer than " + std::to_string(kDigestMaxRootName) +
+                    " bytes");
     }
     ok = ok && pack_io::writeAllAt(out.fd(), start, head.data(), head.size()) &&
          pack_io::writeAllAt(out.fd(), start + kPackHeadSize, records_.data(), records_.size() * kPackRecordSize);

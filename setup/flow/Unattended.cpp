@@ -34,8 +34,8 @@ int install(InstallState& state, coms::PackFile& pack, const LaunchOptions& opti
     if (std::string problem = installProblem(state, pack); !problem.empty()) return fail(problem);
     if (state.requiredDirectX && !graphicsDriverPresent()) fail(directXMessage(state.requiredDirectX));
 
-    state.installFolder =
-        options.target.empty() ? proposedInstallFolder(state) : coms::pack_io::absolutePath(options.target);
+    state.installFolder = options.target.empty() ? proposedInstallFolder(state)
+                                                 : coms::pack_io::absolutePath(options.target);
     state.desktopChoice = options.desktopIcon;
     state.startMenuChoice = options.startMenu;
     if (state.screensaver) state.setScreensaver = true;

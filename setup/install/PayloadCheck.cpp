@@ -29,7 +29,9 @@ std::string payloadIntegrityProblem(const coms::PackFile& pack) {
     switch (pack.checkDigest(detail)) {
     case coms::DigestCheck::Matches: return {};
     case coms::DigestCheck::Absent: return checksumProblem(pack);
-    case coms::DigestCheck::Differs: return damaged("its payload is not the one it was built with (" + detail + ")");
+    case coms::DigestCheck::Differs:
+        return damaged("its payload is not the one it was built with (its SHA-256 differs)");
+    case coms::DigestCheck::CutShort: return damaged(detail);
     case coms::DigestCheck::Unreadable: return "The installer's payload cannot be read: " + shortened(detail);
     }
     return {};

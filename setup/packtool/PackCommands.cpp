@@ -87,7 +87,7 @@ int verifyPack(const char* path, std::FILE* out, std::FILE* err) {
     if (!openPack(pack, path, err)) return 1;
     std::string detail;
     const coms::DigestCheck digest = pack.checkDigest(detail);
-    if (digest == coms::DigestCheck::Differs || digest == coms::DigestCheck::Unreadable) {
+    if (digest != coms::DigestCheck::Matches && digest != coms::DigestCheck::Absent) {
         std::fprintf(err, "packtool: %s: %s\n", path, detail.c_str());
         return 1;
     }

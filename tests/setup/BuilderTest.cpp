@@ -89,7 +89,8 @@ TEST_F(Builder, TreeOverTheFormatsLimitIsRefusedWithItsCount) {
     auto run = runProgram({setup, "--unattended", "/pack"});
     EXPECT_EQ(run.status, 1);
     // Demo, installparam.txt, docs, docs/deep, docs/deep/note.txt, empty, many and its 10,000.
-    EXPECT_NE(run.output.find("test.exe was not written: " + work() + "/Demo holds 10007 entries (the folder itself "
+    EXPECT_NE(run.output.find("test.exe was not written: " + work() +
+                              "/Demo holds 10007 entries (the folder itself "
                               "included), more than the 10000 a pack can hold"),
               std::string::npos)
         << run.output;
