@@ -103,4 +103,4 @@ for i in $(seq "$large_runs"); do
   rm -rf "$run"
 done
 report "1 GB payload" "$(du -sb "$big" | cut -f1)" "$large_runs" "$work/big-setup.times" "$work/big-tar.times"
-echo "  (target: 1.2 or less)"
+echo "  (target: 1.0 or less, the payload's digest checked)"

@@ -40,6 +40,11 @@ inline constexpr size_t kPackCopyChunk = 256 * 1024;
 inline constexpr uint32_t kPackMaxRecords = 10000;
 inline constexpr size_t kPackMaxNameLength = 63;
 
+// What checkDigest found: the pack's SHA-256 (see PackDigest.h) matches, the pack is older
+// than the digest and has none, its bytes differ from what was built, it is shorter than it
+// was built, or it could not be read.
+enum class DigestCheck { Matches, Absent, Differs, CutShort, Unreadable };
+
 // readEntry's answers.
 enum EntrySource : int { kEntryNotFound = 0, kEntryFromPack = 1, kEntryFromFile = 2 };
 
@@ -86,9 +91,18 @@ public:
     uint32_t buildTree(const char* folder);
 
     // Writes the table and the files it names to outPath (null: root name + ".pck"), through a
-    // temporary file renamed into place at the end. Returns false, leaving no output, when the
+    // temporary file renamed into place at the end, with the pack's SHA-256 (unless the root's
+    // name is too long to leave it room; lastError() then says so). Returns false, leaving no output, when the
     // pack could not be written whole.
     bool write(const char* outPath);
+    // The same pack appended to the first programBytes bytes of the file program, in one
+    // executable file: a self-installing program, written without an intermediate pack file.
+    bool writeAppended(const char* outPath, const std::string& program, uint64_t programBytes);
+
+    // Reads the whole pack once (a few threads, each its own pieces) and compares it with its
+    // SHA-256; detail says how it differs.
+    DigestCheck checkDigest(std::string& detail) const;
+    bool hasDigest() const;
 
     // Sums an entry's data bytes as its checksum field would. False when the entry is not a
     // file of the open pack or its data runs past the end of the file.
@@ -117,6 +131,7 @@ public:
 
 private:
     void close();
+    bool writePack(const char* outPath, const std::string& program, uint64_t programBytes);
     int readFromPack(uint32_t index, std::vector<uint8_t>& buffer, uint32_t& count, uint32_t start, uint32_t limit);
 
     uint32_t totalSize_ = 0;

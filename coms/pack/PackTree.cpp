@@ -114,4 +114,43 @@ std::string packTreeProblems(const std::vector<PackRecord>& records, bool* broke
     return collector.problems;
 }
 
+namespace {
+
+struct PathCollector : PackTreeVisitor {
+    PackPaths result;
+
+    explicit PathCollector(size_t count) { result.paths.resize(count); }
+
+    bool enterFolder(uint32_t index, const std::string& path) override {
+        result.paths[index] = path;
+        return true;
+    }
+    void emptyFolder(uint32_t index, const std::string& path) override { result.paths[index] = path; }
+    bool file(uint32_t index, const std::string& path) override {
+        result.paths[index] = path;
+        result.files.push_back(index);
+        return true;
+    }
+    void refused(uint32_t, const std::string& reason) override { note(reason); }
+    void note(const std::string& text) {
+        if (!result.problems.empty()) result.problems += '\n';
+        result.problems += text;
+    }
+};
+
+}  // namespace
+
+PackPaths packPaths(const PackFile& pack) {
+    PathCollector collector(pack.recordCount());
+    if (pack.recordCount() == 0) return collector.result;
+    std::string name(pack_format::recordName(pack.records()[0]));
+    if (pack.holdsOneFile()) {
+        collector.file(0, name);
+        return collector.result;
+    }
+    std::string linkError;
+    if (walkPackTree(pack.records(), name, collector, linkError) == PackWalkEnd::BrokenLink) collector.note(linkError);
+    return collector.result;
+}
+
 }  // namespace coms

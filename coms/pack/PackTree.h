@@ -36,6 +36,16 @@ enum class PackWalkEnd { Complete, Stopped, BrokenLink };
 PackWalkEnd walkPackTree(const std::vector<PackRecord>& records, const std::string& rootPath, PackTreeVisitor& visitor,
                          std::string& error);
 
+// Each record's path (from the root's name) as the extraction would reach it, empty for the
+// records the walk refuses or never reaches; the files in walk order; why entries were refused
+// or the walk stopped, one per line. The uninstaller's one-file pack is its root file alone.
+struct PackPaths {
+    std::vector<std::string> paths;
+    std::vector<uint32_t> files;
+    std::string problems;
+};
+PackPaths packPaths(const PackFile& pack);
+
 // Walks the table without touching the disk: every reason an extraction would refuse an entry
 // or stop, one per line, empty when the whole tree can be extracted. broken tells whether the
 // walk would stop at a link rather than refuse single entries.

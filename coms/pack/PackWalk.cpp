@@ -56,8 +56,12 @@ public:
             if (entry.name.empty() || entry.name.front() == '.') continue;
             std::string entryPath = pack_io::joinPath(path, entry.name);
             if (std::string problem = nameProblem(entry.name, entryPath); !problem.empty()) return fail(problem);
-            if (records_.size() >= kPackMaxRecords)
-                return fail("more than " + std::to_string(kPackMaxRecords) + " entries, at " + entryPath);
+            ++entries_;
+            if (records_.size() >= kPackMaxRecords) {
+                // Counted on, so that the refusal can say by how much the tree is too large.
+                if (entry.isDirectory) countEntries(entryPath);
+                continue;
+            }
             const auto index = static_cast<uint32_t>(records_.size());
             records_.push_back(makeRecord(entry.name, parent, previous));
             if (previous != 0) records_[previous].next = index;
@@ -79,7 +83,18 @@ public:
         return true;
     }
 
+    // Every entry walked, the root included, also those past the format's limit.
+    uint64_t entries() const { return entries_; }
+
 private:
+    void countEntries(const std::string& path) {
+        for (const auto& entry : platform::listFolder(path)) {
+            if (entry.name.empty() || entry.name.front() == '.') continue;
+            ++entries_;
+            if (entry.isDirectory) countEntries(pack_io::joinPath(path, entry.name));
+        }
+    }
+
     void note(const std::string& text) {
         if (!notes_.empty()) notes_ += '\n';
         notes_ += text;
@@ -91,6 +106,7 @@ private:
 
     std::vector<PackRecord>& records_;
     std::string& notes_;
+    uint64_t entries_ = 1;
 };
 
 // The single subfolder of the current folder whose name does not begin with a dot.
@@ -104,7 +120,7 @@ bool singleSubfolder(std::string& path, std::string& error) {
         found = entry.name;
     }
     if (count != 1) {
-        error = "nothing to pack: " + current + " holds " + std::to_string(count) + " subfolders, not one";
+        error = current + " holds " + std::to_string(count) + " folders, not exactly one folder to pack";
         return false;
     }
     path = pack_io::joinPath(current, found);
@@ -157,7 +173,14 @@ uint32_t PackFile::buildTree(const char* folder) {
     }
     records_.push_back(makeRecord(rootName, 0, 0));
     FolderCounts counts;
-    if (!FolderWalk(records_, lastError_).walk(rootPath, 0, counts)) {
+    FolderWalk walk(records_, lastError_);
+    const bool fits = walk.walk(rootPath, 0, counts);
+    if (fits && walk.entries() > kPackMaxRecords) {
+        lastError_ = rootPath + " holds " + std::to_string(walk.entries()) +
+                     " entries (the folder itself included), more than the " + std::to_string(kPackMaxRecords) +
+                     " a pack can hold";
+    }
+    if (!fits || walk.entries() > kPackMaxRecords) {
         records_.clear();
         return 0;
     }

@@ -1,9 +1,11 @@
 // Writing a pack from a filled record table: head and table, then each file's bytes in walk
-// order with its checksum, then the completed head and table over the placeholders. The pack
+// order with its checksum (and into the pack's digest as they leave), then the completed head
+// and table, digest included, over the placeholders. The pack
 // is written under a temporary name and renamed at the end, so a failed write leaves nothing
 // that looks like a pack.
 #include "coms/pack/PackFile.h"
 #include "coms/pack/PackFormat.h"
+#include "coms/pack/PackDigest.h"
 #include "coms/pack/FolderFiles.h"
 #include "coms/pack/PackIo.h"
 #include "coms/pack/PackTree.h"
@@ -11,6 +13,7 @@
 #include "platform/fs/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,11 +24,17 @@ namespace coms {
 namespace {
 
 // Files are read straight into one 256 KiB buffer that is written out when full, so many
-// small files leave in one write.
+// small files leave in one write; it is hashed on a thread of its own while it is written and
+// the other buffer fills.
 class TreeWriter final : public PackTreeVisitor {
 public:
     TreeWriter(std::vector<PackRecord>& records, int out, uint64_t dataLimit, std::string& notes)
-        : records_(records), out_(out), dataLimit_(dataLimit), notes_(notes), buffer_(kPackCopyChunk) {}
+        : records_(records),
+          out_(out),
+          dataLimit_(dataLimit),
+          notes_(notes),
+          buffer_(kPackCopyChunk),
+          spare_(kPackCopyChunk) {}
 
     bool enterFolder(uint32_t, const std::string& path) override {
         if (platform::isDirectory(path)) return true;
@@ -76,17 +85,21 @@ public:
     void refused(uint32_t, const std::string& reason) override { note(reason); }
 
     bool flush() {
-        if (used_ > 0 && !pack_io::writeAll(out_, buffer_.data(), used_)) {
+        if (used_ == 0) return true;
+        hash_.add(buffer_.data(), used_);  // spare_ is hashed once this returns
+        if (!pack_io::writeAll(out_, buffer_.data(), used_)) {
             note("cannot write the pack: " + pack_io::systemError());
             failed_ = true;
             return false;
         }
+        buffer_.swap(spare_);
         used_ = 0;
         return true;
     }
 
     bool failed() const { return failed_; }
     uint64_t dataSize() const { return position_; }
+    const std::vector<Digest>& pieces() { return hash_.pieces(); }
 
     void note(const std::string& text) {
         if (!notes_.empty()) notes_ += '\n';
@@ -99,9 +112,11 @@ private:
     uint64_t dataLimit_;
     std::string& notes_;
     std::vector<uint8_t> buffer_;
+    std::vector<uint8_t> spare_;
     size_t used_ = 0;
     uint64_t position_ = 0;
     bool failed_ = false;
+    BackgroundHash hash_;  // last: done with both buffers before they go
 };
 
 // A file's place in the data is filled in by the write; what a table held before is not data.
@@ -112,16 +127,45 @@ void clearFileData(std::vector<PackRecord>& records) {
     }
 }
 
+// Copies the first length bytes of the file at path to out, at out's current position.
+bool copyProgram(const std::string& path, uint64_t length, int out, std::string& error) {
+    const platform::OpenedFile opened = platform::openRegularFile(path);
+    pack_io::Fd in(opened.fd);
+    if (!in || opened.size < length) {
+        error = "cannot read the program " + path +
+                (in ? ": shorter than " + std::to_string(length) + " bytes" : ": " + pack_io::systemError());
+        return false;
+    }
+    std::vector<uint8_t> chunk(kPackCopyChunk);
+    for (uint64_t left = length; left > 0;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(left, chunk.size()));
+        const int64_t got = pack_io::readFully(in.get(), chunk.data(), want);
+        if (got != static_cast<int64_t>(want) || !pack_io::writeAll(out, chunk.data(), want)) {
+            error = "cannot copy the program " + path + ": " + pack_io::systemError();
+            return false;
+        }
+        left -= want;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool PackFile::write(const char* outPath) {
+bool PackFile::write(const char* outPath) { return writePack(outPath, {}, 0); }
+
+bool PackFile::writeAppended(const char* outPath, const std::string& program, uint64_t programBytes) {
+    return writePack(outPath, program, programBytes);
+}
+
+bool PackFile::writePack(const char* outPath, const std::string& program, uint64_t programBytes) {
     lastError_.clear();
     if (records_.empty()) {
         lastError_ = "nothing to write: the record table is empty";
         return false;
     }
     if (records_.size() > kPackMaxRecords) {
-        lastError_ = "more than " + std::to_string(kPackMaxRecords) + " entries";
+        lastError_ = "the table holds " + std::to_string(records_.size()) + " records, more than the " +
+                     std::to_string(kPackMaxRecords) + " a pack can hold";
         return false;
     }
     std::string rootName(pack_format::recordName(records_[0]));
@@ -131,7 +175,13 @@ bool PackFile::write(const char* outPath) {
 
     pack_io::AtomicOutput out;
     if (!out.create(output, lastError_)) return false;
-    if (lseek(out.fd(), static_cast<off_t>(dataStart), SEEK_SET) < 0) {
+    if (programBytes > 0 &&
+        (!copyProgram(program, programBytes, out.fd(), lastError_) || fchmod(out.fd(), 0755) != 0)) {
+        if (lastError_.empty()) lastError_ = "cannot write " + output + ": " + pack_io::systemError();
+        return false;
+    }
+    const uint64_t start = programBytes;
+    if (lseek(out.fd(), static_cast<off_t>(start + dataStart), SEEK_SET) < 0) {
         lastError_ = "cannot write " + output + ": " + pack_io::systemError();
         return false;
     }
@@ -144,16 +194,25 @@ bool PackFile::write(const char* outPath) {
     bool ok = end == PackWalkEnd::Complete && writer.flush() && !writer.failed();
 
     const uint64_t total = dataStart + writer.dataSize();
+    const bool digested = rootName.size() <= kDigestMaxRootName;
+    reserved1_ = digested ? kDigestTag : 0;
+    if (digested) storeDigest(records_[0], Digest{});  // a longer name runs into that room
     auto head = pack_format::encodeHead({static_cast<uint32_t>(total), recordCount(), reserved1_, reserved2_});
-    ok = ok && pack_io::writeAllAt(out.fd(), 0, head.data(), head.size()) &&
-         pack_io::writeAllAt(out.fd(), kPackHeadSize, records_.data(), records_.size() * kPackRecordSize);
+    if (digested) {
+        storeDigest(records_[0], packDigest(writer.pieces(), head.data(), records_));
+    } else {
+        writer.note("packed without a digest: the folder's name is longer than " + std::to_string(kDigestMaxRootName) +
+                    " bytes");
+    }
+    ok = ok && pack_io::writeAllAt(out.fd(), start, head.data(), head.size()) &&
+         pack_io::writeAllAt(out.fd(), start + kPackHeadSize, records_.data(), records_.size() * kPackRecordSize);
     if (ok && !out.commit(notes)) ok = false;
     if (!ok && notes.empty()) notes = "cannot write " + output + ": " + pack_io::systemError();
     lastError_ = notes;
     if (!ok) return false;
     totalSize_ = static_cast<uint32_t>(total);
-    packStart_ = 0;
-    dataRegion_ = dataStart;
+    packStart_ = start;
+    dataRegion_ = start + dataStart;
     return true;
 }
 

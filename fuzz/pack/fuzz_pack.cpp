@@ -1,5 +1,5 @@
-// Any bytes as a pack file: open, walk the table, read a few entries, extract one entry and
-// the whole tree into a fresh folder that is removed afterwards.
+// Any bytes as a pack file: open, check its digest, walk the table, read a few entries,
+// extract one entry and the whole tree into a fresh folder that is removed afterwards.
 #include "coms/pack/PackFile.h"
 
 #include <unistd.h>
@@ -39,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     coms::PackFile pack;
     if (pack.open(input.c_str()) == 0) return 0;
+    std::string detail;
+    pack.checkDigest(detail);
 
     std::vector<uint8_t> buffer;
     uint32_t count = 0;

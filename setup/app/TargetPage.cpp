@@ -9,6 +9,7 @@
 #include "setup/app/PageLayout.h"
 #include "setup/app/PickerHistory.h"
 #include "setup/app/Pages.h"
+#include "setup/app/TargetFacts.h"
 #include "setup/flow/StartupChecks.h"
 #include "setup/install/InstallWorker.h"
 #include "setup/params/InstallState.h"
@@ -27,7 +28,9 @@ TargetPage::TargetPage(InstallState& state, const coms::PackFile& pack, QWidget*
       cancel_(new QPushButton("Cancel", this)),
       desktop_(new QCheckBox("Place an icon on desktop", this)),
       startMenu_(new QCheckBox("Add short cuts to start menu", this)),
-      custom_(new QCheckBox("Custom", this)) {
+      custom_(new QCheckBox("Custom", this)),
+      space_(new QLabel(this)),
+      running_(new QLabel(this)) {
     const QString caption = QString::fromStdString(state.caption);
     preparePage(*this, 320, 201, caption);
     label_->setText(
@@ -42,7 +45,14 @@ TargetPage::TargetPage(InstallState& state, const coms::PackFile& pack, QWidget*
         custom_->hide();
     }
     install_->setDefault(true);
+    const std::string title = state.title.value_or("");
+    running_->setText(QString::fromStdString(title + " is running now: it runs its old version until it is started "
+                                                     "again. Close it to install cleanly."));
+    running_->setWordWrap(true);
+    running_->setVisible(anyRunning(productPrograms(state, installationFolder(proposedInstallFolder(state), title))));
+    showSpace();
 
+    connect(folder_, &QLineEdit::textChanged, this, &TargetPage::showSpace);
     connect(browse_, &QPushButton::clicked, this, &TargetPage::chooseFolder);
     connect(install_, &QPushButton::clicked, this, &TargetPage::acceptChoices);
     connect(back_, &QPushButton::clicked, this, [this] { done(kPageBack); });
@@ -59,11 +69,18 @@ TargetPage::TargetPage(InstallState& state, const coms::PackFile& pack, QWidget*
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label_);
     layout->addLayout(row);
+    layout->addWidget(space_);
     layout->addWidget(desktop_);
     layout->addWidget(startMenu_);
     layout->addWidget(custom_);
+    layout->addWidget(running_);
     layout->addStretch();
     layout->addLayout(buttons);
+}
+
+void TargetPage::showSpace() {
+    const std::string folder = installationFolder(folder_->text().toStdString(), state_.title.value_or(""));
+    space_->setText(QString::fromStdString(spaceText(bytesNeeded(pack_), bytesFree(folder))));
 }
 
 void TargetPage::chooseFolder() {

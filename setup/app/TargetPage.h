@@ -1,6 +1,8 @@
 // The target page: where to install (the previous folder or the default one, "Browse" for
 // another), the desktop and menu choices and, for a screen saver, whether to make it the
-// current one. "Install" stores the choices in the install state.
+// current one. "Install" stores the choices in the install state. Below the folder it shows
+// the space the installation needs and the space free there (updated as the folder changes),
+// and a warning when the product's program is running as the page opens.
 #pragma once
 
 #include <QCheckBox>
@@ -30,10 +32,13 @@ public:
     QCheckBox* desktop() const { return desktop_; }
     QCheckBox* startMenu() const { return startMenu_; }
     QCheckBox* custom() const { return custom_; }
+    QLabel* space() const { return space_; }
+    QLabel* running() const { return running_; }
 
 private:
     void chooseFolder();
     void acceptChoices();
+    void showSpace();
 
     InstallState& state_;
     const coms::PackFile& pack_;
@@ -46,6 +51,8 @@ private:
     QCheckBox* desktop_;
     QCheckBox* startMenu_;
     QCheckBox* custom_;
+    QLabel* space_;
+    QLabel* running_;
 };
 
 }  // namespace setup

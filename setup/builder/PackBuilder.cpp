@@ -1,7 +1,5 @@
 #include "setup/builder/PackBuilder.h"
 
-#include <cstdio>
-
 #include "coms/pack/PackFile.h"
 #include "platform/fs/files.h"
 #include "setup/files/FileCopy.h"
@@ -18,7 +16,7 @@ std::string packProblem(const coms::PackFile& pack, const char* what) {
 
 std::string buildPackDat() {
     coms::PackFile pack;
-    if (pack.buildTree("pack") == 0) return packProblem(pack, "There is no folder \"pack\" to pack");
+    if (pack.buildTree("pack") == 0) return packProblem(pack, "pack.dat was not written");
     if (!pack.write("pack.dat")) return packProblem(pack, "pack.dat could not be written");
     return {};
 }
@@ -29,7 +27,7 @@ std::string buildSelfInstaller(const char* selfPath) {
     if (self.empty() || !platform::setCurrentDirectory(folder)) return "The program's folder cannot be entered";
     coms::PackFile pack;
     if (pack.buildTree(nullptr) == 0)
-        return packProblem(pack, "The program's folder must hold exactly one folder to pack");
+        return packProblem(pack, "test.exe was not written");
     // Only the program goes in, never a payload it carries itself: the first pack in a file is
     // the one an installer finds.
     const uint64_t program = programPartSize(self);
@@ -37,14 +35,9 @@ std::string buildSelfInstaller(const char* selfPath) {
     if (directoryEnd > coms::kPackSearchWindow)
         return "The program is too large to carry a pack: its directory would end at byte " +
                std::to_string(directoryEnd) + ", past the first 2 MiB that an installer searches (strip the program)";
-    std::string problem;
-    if (!pack.write("test.pck")) {
-        problem = packProblem(pack, "test.pck could not be written");
-    } else if (!joinFilesInto({{self, program}, {folder + "/test.pck"}}, folder + "/test.exe", 0755)) {
-        problem = "test.exe could not be written";
-    }
-    std::remove((folder + "/test.pck").c_str());
-    return problem;
+    if (!pack.writeAppended((folder + "/test.exe").c_str(), self, program))
+        return packProblem(pack, "test.exe could not be written");
+    return {};
 }
 
 }  // namespace setup

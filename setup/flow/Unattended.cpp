@@ -4,10 +4,13 @@
 #include <string>
 
 #include "coms/pack/PackFile.h"
+#include "coms/pack/PackIo.h"
 #include "platform/fs/files.h"
 #include "platform/shell/Process.h"
 #include "setup/builder/PackBuilder.h"
+#include "setup/flow/ScriptActions.h"
 #include "setup/flow/StartupChecks.h"
+#include "setup/flow/TerminalProgress.h"
 #include "setup/install/InstallWorker.h"
 #include "setup/params/CommandLine.h"
 #include "setup/params/InstallState.h"
@@ -26,23 +29,21 @@ int fail(const std::string& message) {
 
 int reported(const std::string& problem) { return problem.empty() ? 0 : fail(problem); }
 
-std::string absolute(const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    return platform::currentDirectory() + "/" + path;
-}
-
 int install(InstallState& state, coms::PackFile& pack, const LaunchOptions& options) {
     if (!state.hasParameters) return fail("The installer carries no parameters");
     if (std::string problem = installProblem(state, pack); !problem.empty()) return fail(problem);
     if (state.requiredDirectX && !graphicsDriverPresent()) fail(directXMessage(state.requiredDirectX));
 
-    state.installFolder = options.target.empty() ? proposedInstallFolder(state) : absolute(options.target);
+    state.installFolder = options.target.empty() ? proposedInstallFolder(state)
+                                                 : coms::pack_io::absolutePath(options.target);
     state.desktopChoice = options.desktopIcon;
     state.startMenuChoice = options.startMenu;
     if (state.screensaver) state.setScreensaver = true;
     const std::string folder = installationFolder(state.installFolder, state.title.value_or(""));
     if (std::string problem = folderProblem(folder, pack); !problem.empty()) return fail(problem);
-    const InstallOutcome outcome = runInstallWorker(state, pack, nullptr);
+    state.windowless = true;
+    const auto progress = options.quiet ? nullptr : terminalProgress("installing " + state.caption, stderr);
+    const InstallOutcome outcome = runInstallWorker(state, pack, progress);
     if (!outcome.kept.empty()) std::fprintf(stderr, "setup: %s\n", outcome.kept.c_str());
     return reported(outcome.problem());
 }
@@ -63,7 +64,13 @@ int uninstallSecondPhase(const InstallState& state) {
 }  // namespace
 
 int runUnattended(InstallState& state, coms::PackFile& pack, const LaunchOptions& options) {
-    if (!options.error.empty()) return fail(options.error);
+    switch (options.action) {
+    case ScriptAction::List: return listPayload(pack, stdout);
+    case ScriptAction::Check: return checkPayload(state, pack, options.quiet);
+    case ScriptAction::ExtractOnly: return extractPayloadOnly(state, pack, options.extractFolder, options.quiet);
+    case ScriptAction::Help:
+    case ScriptAction::None: break;
+    }
     const bool uninstallMode = state.mode == InstallMode::Uninstall || state.mode == InstallMode::UninstallSecond;
     // An uninstaller started without a switch does nothing in a window; a script means it.
     if (uninstallMode || (state.parametersFromLog && state.mode == InstallMode::Install)) {

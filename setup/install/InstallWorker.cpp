@@ -155,7 +155,7 @@ InstallOutcome runInstallWorker(InstallState& state, coms::PackFile& pack, const
             restoreRegistryEntries(state, registry);
         } else {
             outcome.kept = kept.message(state.installFolder);
-            if (state.setScreensaver) startScreenSaverSelection();
+            if (state.setScreensaver && !state.windowless) startScreenSaverSelection();
         }
     }
     if (coms::ProgressHook) coms::ProgressHook(1.1f);

@@ -1,5 +1,6 @@
 #include "setup/packtool/PackCommands.h"
 
+#include "coms/pack/PackDigest.h"
 #include "coms/pack/PackFile.h"
 #include "coms/pack/PackFormat.h"
 #include "coms/pack/PackTree.h"
@@ -30,45 +31,6 @@ bool openPack(coms::PackFile& pack, const char* path, std::FILE* err) {
     return false;
 }
 
-// Each record's path (from the root's name) as the extraction would reach it; records the
-// walk refuses or never reaches keep an empty path.
-struct PackPaths : coms::PackTreeVisitor {
-    std::vector<std::string> paths;
-    std::vector<uint32_t> files;
-    std::string problems;
-
-    explicit PackPaths(size_t count) : paths(count) {}
-
-    bool enterFolder(uint32_t index, const std::string& path) override {
-        paths[index] = path;
-        return true;
-    }
-    void emptyFolder(uint32_t index, const std::string& path) override { paths[index] = path; }
-    bool file(uint32_t index, const std::string& path) override {
-        paths[index] = path;
-        files.push_back(index);
-        return true;
-    }
-    void refused(uint32_t, const std::string& reason) override { note(reason); }
-    void note(const std::string& text) {
-        if (!problems.empty()) problems += '\n';
-        problems += text;
-    }
-};
-
-PackPaths walkPaths(const coms::PackFile& pack) {
-    PackPaths paths(pack.recordCount());
-    std::string name(coms::pack_format::recordName(pack.records()[0]));
-    if (pack.holdsOneFile()) {
-        paths.file(0, name);
-        return paths;
-    }
-    std::string linkError;
-    if (coms::walkPackTree(pack.records(), name, paths, linkError) == coms::PackWalkEnd::BrokenLink)
-        paths.note(linkError);
-    return paths;
-}
-
 const char* kindOf(const coms::PackFile& pack, uint32_t index, const coms::PackRecord& record) {
     if (pack.holdsOneFile()) return "file";
     if (index == 0) return "root";
@@ -94,7 +56,7 @@ int createPack(const char* folder, const char* output, std::FILE* out, std::FILE
 int listPack(const char* path, std::FILE* out, std::FILE* err) {
     coms::PackFile pack;
     if (!openPack(pack, path, err)) return 1;
-    PackPaths paths = walkPaths(pack);
+    coms::PackPaths paths = coms::packPaths(pack);
     const auto& records = pack.records();
     for (uint32_t i = 0; i < records.size(); ++i) {
         const coms::PackRecord& record = records[i];
@@ -123,7 +85,13 @@ int extractPack(const char* path, const char* target, std::FILE* out, std::FILE*
 int verifyPack(const char* path, std::FILE* out, std::FILE* err) {
     coms::PackFile pack;
     if (!openPack(pack, path, err)) return 1;
-    PackPaths paths = walkPaths(pack);
+    std::string detail;
+    const coms::DigestCheck digest = pack.checkDigest(detail);
+    if (digest != coms::DigestCheck::Matches && digest != coms::DigestCheck::Absent) {
+        std::fprintf(err, "packtool: %s: %s\n", path, detail.c_str());
+        return 1;
+    }
+    coms::PackPaths paths = coms::packPaths(pack);
     size_t bad = 0;
     for (uint32_t index : paths.files) {
         const coms::PackRecord& record = pack.records()[index];
@@ -142,7 +110,9 @@ int verifyPack(const char* path, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "packtool: %s: %zu of %zu files bad\n", path, bad, paths.files.size());
         return 1;
     }
-    std::fprintf(out, "%s: %zu files verified\n", path, paths.files.size());
+    const char* how = digest == coms::DigestCheck::Matches ? "SHA-256 and checksums match"
+                                                           : "no SHA-256 (an older pack), checksums match";
+    std::fprintf(out, "%s: %zu files verified, %s\n", path, paths.files.size(), how);
     return 0;
 }
 

@@ -36,6 +36,7 @@ struct InstallState {
     bool desktopChoice = true;
     bool startMenuChoice = true;
     InstallMode mode = InstallMode::Install;
+    bool windowless = false;  // unattended: no step may open a window (the saver's settings)
     platform::SpecialFolders folders;
 
     // HKEY_CURRENT_USER key of the product and HKEY_LOCAL_MACHINE key of its uninstall entry.

@@ -5,6 +5,7 @@
 #include "platform/fs/files.h"
 
 #include <gtest/gtest.h>
+#include <openssl/sha.h>
 
 #include <cstring>
 #include <set>
@@ -66,9 +67,17 @@ TEST_F(PackBuild, PictureFolderGivesByteExactPack) {
     EXPECT_EQ(bytes.substr(0, 24), signatureBytes());
     EXPECT_EQ((std::vector<uint32_t>{wordAt(bytes, 24), wordAt(bytes, 28), wordAt(bytes, 32), wordAt(bytes, 36),
                                      wordAt(bytes, 40)}),
-              (std::vector<uint32_t>{0, static_cast<uint32_t>(bytes.size()), 3, 0, 0}));
+              (std::vector<uint32_t>{0, static_cast<uint32_t>(bytes.size()), 3, 0x36353253, 0}));
     auto field = [&](int record, int offset) { return wordAt(bytes, 44 + 96 * record + offset); };
-    EXPECT_EQ(bytes.substr(44, 64), std::string("pack") + std::string(60, '\0'));
+    EXPECT_EQ(bytes.substr(44, 32), std::string("pack") + std::string(28, '\0'));
+    // The root name's tail holds the SHA-256 of the data's one piece's SHA-256, the head, then
+    // the directory with that tail as zeros.
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.data() + dataStart), bytes.size() - dataStart, digest);
+    std::string covered = std::string(reinterpret_cast<const char*>(digest), 32) + bytes.substr(0, dataStart);
+    std::fill_n(covered.begin() + 32 + 44 + 32, 32, '\0');
+    SHA256(reinterpret_cast<const unsigned char*>(covered.data()), covered.size(), digest);
+    EXPECT_EQ(bytes.substr(44 + 32, 32), std::string(reinterpret_cast<const char*>(digest), 32));
     EXPECT_EQ((std::vector<uint32_t>{field(0, 72), field(0, 76)}), (std::vector<uint32_t>{2, 0}));
     EXPECT_EQ(bytes.substr(44 + 96, 64), std::string("image1.jpg") + std::string(54, '\0'));
     EXPECT_EQ((std::vector<uint32_t>{field(1, 64), field(1, 72), field(1, 76), field(1, 80)}),
@@ -114,10 +123,64 @@ TEST_F(PackBuild, WithoutANameTakesTheSingleSubfolder) {
     fs::create_directories(dir / "cwd/Second");
     inFolder(dir / "cwd", [&] {
         EXPECT_EQ(pack.buildTree(nullptr), 0u);
-        EXPECT_NE(pack.lastError().find("2 subfolders"), std::string::npos);
+        EXPECT_NE(pack.lastError().find("2 folders, not exactly one"), std::string::npos);
     });
     EXPECT_EQ(pack.buildTree((dir / "missing").c_str()), 0u);
     EXPECT_FALSE(pack.lastError().empty());
+}
+
+// Data over several 4 MiB pieces: each piece's SHA-256 goes into the pack's, and damage in
+// any piece, the short last one included, is found on reading.
+TEST_F(PackBuild, DigestCoversEveryPieceOfTheData) {
+    const size_t piece = 4 * 1024 * 1024;
+    const std::string data = patterned(2 * piece + 100, 3);
+    writeFile(dir / "R/big.bin", data);
+    ASSERT_EQ(pack.buildTree((dir / "R").c_str()), 2u);
+    ASSERT_TRUE(pack.write((dir / "r.pck").c_str())) << pack.lastError();
+    std::string bytes = readFile(dir / "r.pck");
+    const size_t dataStart = 44 + 2 * 96;
+    std::string covered;
+    for (size_t at = 0; at < data.size(); at += piece) {
+        unsigned char digest[SHA256_DIGEST_LENGTH];
+        const std::string part = data.substr(at, piece);
+        SHA256(reinterpret_cast<const unsigned char*>(part.data()), part.size(), digest);
+        covered.append(reinterpret_cast<const char*>(digest), 32);
+    }
+    covered += bytes.substr(0, dataStart);
+    std::fill_n(covered.end() - static_cast<long>(dataStart) + 44 + 32, 32, '\0');
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(covered.data()), covered.size(), digest);
+    EXPECT_EQ(bytes.substr(44 + 32, 32), std::string(reinterpret_cast<const char*>(digest), 32));
+
+    std::string detail;
+    coms::PackFile read;
+    ASSERT_EQ(read.open((dir / "r.pck").c_str()), 2u);
+    EXPECT_EQ(read.checkDigest(detail), coms::DigestCheck::Matches) << detail;
+    for (size_t at : {dataStart + piece + 7, bytes.size() - 1}) {
+        SCOPED_TRACE(at);
+        std::string damaged = bytes;
+        damaged[at] ^= 0x04;
+        writeFile(dir / "d.pck", damaged);
+        ASSERT_EQ(read.open((dir / "d.pck").c_str()), 2u);
+        EXPECT_EQ(read.checkDigest(detail), coms::DigestCheck::Differs);
+        EXPECT_NE(detail.find("its SHA-256 is"), std::string::npos) << detail;
+    }
+}
+
+// A root name too long to leave the digest room is packed without one, and says so.
+TEST_F(PackBuild, LongRootNameIsPackedWithoutADigest) {
+    const std::string name(40, 'r');
+    writeFile(fs::path(dir.path()) / name / "a.txt", "abc");
+    ASSERT_EQ(pack.buildTree((fs::path(dir.path()) / name).c_str()), 2u);
+    ASSERT_TRUE(pack.write((dir / "l.pck").c_str()));
+    EXPECT_NE(pack.lastError().find("packed without a digest"), std::string::npos) << pack.lastError();
+    const std::string bytes = readFile(dir / "l.pck");
+    EXPECT_EQ(wordAt(bytes, 36), 0u);
+    EXPECT_EQ(bytes.substr(44, 64), name + std::string(24, '\0'));
+    coms::PackFile read;
+    ASSERT_EQ(read.open((dir / "l.pck").c_str()), 2u);
+    std::string detail;
+    EXPECT_EQ(read.checkDigest(detail), coms::DigestCheck::Absent);
 }
 
 TEST_F(PackBuild, RefusesNamesAndTreesTheFormatCannotHold) {
@@ -135,8 +198,11 @@ TEST_F(PackBuild, RefusesNamesAndTreesTheFormatCannotHold) {
     for (int i = 0; i < 9998; ++i) std::ofstream(fs::path(dir.path()) / "many/sub" / std::to_string(i));
     EXPECT_EQ(pack.buildTree((dir / "many").c_str()), 10000u) << pack.lastError();
     std::ofstream(fs::path(dir.path()) / "many/one-more");
+    fs::create_directories(dir / "many/two/more");
     EXPECT_EQ(pack.buildTree((dir / "many").c_str()), 0u);
-    EXPECT_NE(pack.lastError().find("more than 10000 entries"), std::string::npos);
+    EXPECT_NE(pack.lastError().find("holds 10003 entries (the folder itself included), more than the 10000"),
+              std::string::npos)
+        << pack.lastError();
 }
 
 // a (3 bytes), b (the file under test), c (4 bytes): b must come out empty, c unaffected.

@@ -113,20 +113,37 @@ TEST_F(PackTool, UninstallerLogIsOneFile) {
     EXPECT_EQ(filesBelow(dir / "out"), (std::map<std::string, std::string>{{"install.log", log}}));
 }
 
-TEST_F(PackTool, VerifyNamesTheEntryWithAFlippedByte) {
+TEST_F(PackTool, VerifyRefusesSwappedBytesAndNamesDamageInOlderPacks) {
     ASSERT_EQ(packtool("create " + quoted(dir / "Tree") + " " + quoted(dir / "t.pck")).status, 0);
-    std::string bytes = readFile(dir / "t.pck");
-    bytes[bytes.size() - 2] ^= 0x01;  // inside top.txt, the last file in walk order
-    writeFile(dir / "t.pck", bytes);
-    ToolRun verify = packtool("verify " + quoted(dir / "t.pck"));
+    const std::string built = readFile(dir / "t.pck");
+    // Two differing bytes of bin/tool swapped: every additive checksum still matches.
+    std::string swapped = built;
+    size_t at = 44 + 6 * 96 + 1000;
+    while (swapped[at] == swapped[at + 1]) ++at;
+    std::swap(swapped[at], swapped[at + 1]);
+    writeFile(dir / "swapped.pck", swapped);
+    ToolRun verify = packtool("verify " + quoted(dir / "swapped.pck"));
     EXPECT_EQ(verify.status, 1);
-    EXPECT_NE(verify.output.find("Tree/top.txt: checksum"), std::string::npos) << verify.output;
-    EXPECT_EQ(verify.output.find("Tree/bin/tool:"), std::string::npos) << verify.output;
+    EXPECT_NE(verify.output.find("its SHA-256 is"), std::string::npos) << verify.output;
 
-    writeFile(dir / "cut.pck", bytes.substr(0, bytes.size() - 100000));
+    ToolRun intact = packtool("verify " + quoted(dir / "t.pck"));
+    EXPECT_EQ(intact.status, 0) << intact.output;
+    EXPECT_NE(intact.output.find("SHA-256 and checksums match"), std::string::npos) << intact.output;
+
+    writeFile(dir / "cut.pck", built.substr(0, built.size() - 100000));
     ToolRun cut = packtool("verify " + quoted(dir / "cut.pck"));
     EXPECT_EQ(cut.status, 1);
-    EXPECT_NE(cut.output.find("data past the end"), std::string::npos) << cut.output;
+    EXPECT_NE(cut.output.find("cut short"), std::string::npos) << cut.output;
+
+    // Without the digest (a pack of an older builder) the checksums name the damaged entry.
+    std::string older = built;
+    std::fill_n(older.begin() + 36, 4, '\0');
+    older[older.size() - 2] ^= 0x01;  // inside top.txt, the last file in walk order
+    writeFile(dir / "older.pck", older);
+    ToolRun named = packtool("verify " + quoted(dir / "older.pck"));
+    EXPECT_EQ(named.status, 1);
+    EXPECT_NE(named.output.find("Tree/top.txt: checksum"), std::string::npos) << named.output;
+    EXPECT_EQ(named.output.find("Tree/bin/tool:"), std::string::npos) << named.output;
 }
 
 TEST_F(PackTool, ErrorsGiveMessagesAndNonZeroStatus) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "ProgramRun.h"
 #include "tests/support/TempFolder.h"
@@ -79,6 +80,21 @@ TEST_F(Builder, SelfInstallerNeedsExactlyOneFolder) {
     EXPECT_NE(run.output.find("exactly one folder"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(work() + "/test.exe"));
     EXPECT_FALSE(fs::exists(work() + "/test.pck"));
+}
+
+TEST_F(Builder, TreeOverTheFormatsLimitIsRefusedWithItsCount) {
+    const std::string setup = prepare("Demo", "Title:Demo\r\nversion:2.0");
+    fs::create_directories(work() + "/Demo/many");
+    for (int i = 0; i < 10000; ++i) std::ofstream(work() + "/Demo/many/" + std::to_string(i));
+    auto run = runProgram({setup, "--unattended", "/pack"});
+    EXPECT_EQ(run.status, 1);
+    // Demo, installparam.txt, docs, docs/deep, docs/deep/note.txt, empty, many and its 10,000.
+    EXPECT_NE(run.output.find("test.exe was not written: " + work() +
+                              "/Demo holds 10007 entries (the folder itself "
+                              "included), more than the 10000 a pack can hold"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(work() + "/test.exe"));
 }
 
 TEST_F(Builder, PackDatFromTheFolderPack) {

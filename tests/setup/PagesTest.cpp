@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QSettings>
 #include <QDialog>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -25,6 +28,7 @@
 #include "setup/app/LicencePage.h"
 #include "setup/app/Pages.h"
 #include "setup/app/ProgressPage.h"
+#include "setup/app/TargetFacts.h"
 #include "setup/app/TargetPage.h"
 #include "setup/params/InstallState.h"
 
@@ -143,6 +147,57 @@ TEST_F(Pages, FolderPickerLeavesNoQtHistory) {
             EXPECT_EQ(testsupport::readFile(settings.toStdString()), before);
         }
     }
+}
+
+TEST(TargetFacts, SpaceTextWarnsWhenTheFolderIsShort) {
+    struct Case {
+        uint64_t needed;
+        std::optional<uint64_t> free;
+        const char* text;
+    } cases[] = {
+        {2'345'678, 41'000'000'000, "2.3 MB needed, 41.0 GB free"},
+        {999, 1'000, "999 bytes needed, 1.0 KB free"},
+        {5'000'000, 4'999'999, "5.0 MB needed, 5.0 MB free: not enough space in this folder"},
+        {5'000'000, std::nullopt, "5.0 MB needed"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(spaceText(c.needed, c.free), c.text);
+}
+
+// The page tells the payload's size against the free space where the folder would be made, as
+// the folder changes, and warns while the installed saver runs.
+TEST_F(Pages, TargetShowsSpaceAndWarnsWhileTheSaverRuns) {
+    const uint64_t payload = std::filesystem::file_size(home.path() + "/tree/Rillmere/installparam.txt") +
+                             std::filesystem::file_size(home.path() + "/tree/Rillmere/license.txt");
+    {
+        TargetPage page(state, pack);
+        const std::string shown = page.space()->text().toStdString();
+        EXPECT_EQ(shown.rfind(std::to_string(payload) + " bytes needed, ", 0), 0u) << shown;
+        EXPECT_NE(shown.find(" free"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("not enough"), std::string::npos) << shown;
+        page.folder()->setText("/proc/no/such/folder");  // nothing can be written below /proc
+        EXPECT_NE(page.space()->text().toStdString().find("0 bytes free: not enough space"), std::string::npos)
+            << page.space()->text().toStdString();
+        EXPECT_TRUE(page.running()->isHidden());
+    }
+    const std::string saver = state.folders.windows + "/" + state.screenSaverFile;
+    std::filesystem::create_directories(state.folders.windows);
+    std::filesystem::copy_file("/bin/sleep", saver);
+    const pid_t running = fork();
+    if (running == 0) {
+        execl(saver.c_str(), saver.c_str(), "600", nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(running, 0);
+    // Running once its executable is the saver's copy.
+    const std::string exe = "/proc/" + std::to_string(running) + "/exe";
+    std::error_code gone;
+    while (std::filesystem::read_symlink(exe, gone).string() != saver && !gone) sched_yield();
+    ASSERT_FALSE(gone) << "the saver's copy did not start";
+    TargetPage page(state, pack);
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
+    EXPECT_FALSE(page.running()->isHidden());
+    EXPECT_EQ(page.running()->text().toStdString().rfind("Rillmere is running now", 0), 0u);
 }
 
 TEST_F(Pages, TargetHidesTheSaverBoxForOtherProducts) {

@@ -53,7 +53,7 @@ TEST(ShippedParameters, LinesEndInCrLfButTheLast) {
             bareLf += i == 0 || text[i - 1] != '\r';
         }
     }
-    EXPECT_EQ(lines, 11u);
+    EXPECT_EQ(lines, 12u);
     EXPECT_EQ(bareLf, 0u);
 }
 
@@ -78,17 +78,21 @@ TEST(ShippedParameters, ShortcutLinesInGroupOrder) {
     const auto menu = shortcutLines(state.parameterText, "startmenu:", state);
     const auto desk = shortcutLines(state.parameterText, "desktopicon:", state);
     ASSERT_EQ(work.size(), 1u);
-    ASSERT_EQ(menu.size(), 4u);
+    ASSERT_EQ(menu.size(), 5u);
     ASSERT_EQ(desk.size(), 1u);
     EXPECT_EQ(menu[0].linkName, "Rillmere");
     EXPECT_EQ(menu[1].arguments, " /c");
     EXPECT_EQ(menu[2].target, "uninstall.exe");
+    // The suite's alarm clock, without arguments.
+    EXPECT_EQ(menu[3].target, "Dawnbell.exe");
+    EXPECT_EQ(menu[3].linkName, "Dawnbell");
+    EXPECT_EQ(menu[3].arguments, "");
     // The read-me line: "%$" is an empty macro that eats the first "$"; the last field then
     // runs into the next line up to its first "$".
-    EXPECT_EQ(menu[3].target, "Readme.htm");
-    EXPECT_EQ(menu[3].linkName, "Read me");
-    EXPECT_EQ(menu[3].description, "Read me");
-    EXPECT_EQ(menu[3].arguments, "\r\ndesktopicon:");
+    EXPECT_EQ(menu[4].target, "Readme.htm");
+    EXPECT_EQ(menu[4].linkName, "Read me");
+    EXPECT_EQ(menu[4].description, "Read me");
+    EXPECT_EQ(menu[4].arguments, "\r\ndesktopicon:");
     EXPECT_EQ(desk[0].target, "Rillmere.exe");
     EXPECT_EQ(desk[0].arguments, " /s");
 }
@@ -211,7 +215,28 @@ TEST(CommandLine, ScriptOptionsAreTakenOutFirst) {
 
     o = parseLaunchOptions({"--unattended", "/uninstallsecond"});
     EXPECT_EQ(parseMode(o.commandLine), InstallMode::UninstallSecond);
-    EXPECT_FALSE(parseLaunchOptions({"--target"}).error.empty());
+
+    o = parseLaunchOptions({"--quiet", "--extract-only", "/srv/x", "--extract-only", "/srv/y"});
+    EXPECT_EQ(o.error, "");
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.action, ScriptAction::ExtractOnly);
+    EXPECT_EQ(o.extractFolder, "/srv/y");
+    EXPECT_TRUE(o.windowless());
+}
+
+TEST(CommandLine, UnreadableLinesAreRefused) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* error;
+    } cases[] = {
+        {{"--target"}, "--target needs a folder"},
+        {{"--extract-only", ""}, "--extract-only needs a folder"},
+        {{"--unattended", "--bogus-option"}, "unknown option --bogus-option"},
+        {{"-"}, "unknown option -"},
+        {{"--list", "--extract-only", "/x"}, "--extract-only cannot be combined with --list"},
+        {{"--list", "/uninstall"}, "--list, --check and --extract-only work on the payload, not with a mode switch"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseLaunchOptions(c.arguments).error.find(c.error), 0u) << c.error;
 }
 
 TEST(Requirements, MissingDriverGivesTheMessage) {

@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <regex>
@@ -223,6 +225,23 @@ TEST_F(InstalledProduct, CreatesEverythingAndLogsExactlyThat) {
     EXPECT_EQ(logged, installed);
 }
 
+// The suite's installer carries the alarm clock too: installed beside the saver with its own
+// menu entry, and removed whole by the uninstaller.
+TEST_F(InstalledProduct, AlarmClockIsInstalledWithItsMenuEntryAndRemoved) {
+    const auto before = snapshot();
+    ASSERT_EQ(runProgram({kShippedSetup, "--unattended"}).status, 0);
+    const std::string clock = folder() + "/Dawnbell.exe";
+    EXPECT_EQ(readFile(clock), readFile(kPayload + "/Dawnbell.exe"));
+    EXPECT_EQ(access(clock.c_str(), X_OK), 0);
+    EXPECT_EQ(execOf(menu() + "/Dawnbell.desktop"), clock);
+    EXPECT_NE(readFile(menu() + "/Dawnbell.desktop").find("\nName=Dawnbell\n"), std::string::npos);
+
+    ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
+    EXPECT_FALSE(fs::exists(clock));
+    EXPECT_FALSE(fs::exists(menu() + "/Dawnbell.desktop"));
+    EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
+}
+
 TEST_F(InstalledProduct, WithoutMenuAndDesktopChoices) {
     auto run = runProgram({kShippedSetup, "--unattended", "--no-desktop-icon", "--no-start-menu"});
     ASSERT_EQ(run.status, 0) << run.output;
@@ -368,17 +387,146 @@ TEST_F(InstalledProduct, DamagedDirectoryInstallsNothing) {
     expectRefusedWithNothingWritten(copy, "damaged");
 }
 
-// Damaged file bytes are found while they are copied (the payload is read once): the
-// installation stops there and undoes everything it wrote, registry values included.
-TEST_F(InstalledProduct, DamagedFileUndoesTheWholeInstallation) {
-    const std::string copy = home.path() + "/setup-damaged";
+// The payload's bytes are checked whole before anything is written: a flipped bit, and a swap
+// of two differing bytes that leaves every additive checksum as it was, install nothing.
+TEST_F(InstalledProduct, DamagedPayloadBytesInstallNothing) {
+    coms::PackFile pack;
+    ASSERT_GT(pack.open(kShippedSetup.c_str()), 8u);
+    const std::string shipped = readFile(kShippedSetup);
+    // Inside Rillmere.exe, away from its head: two neighbours that differ.
+    const coms::PackRecord* program = nullptr;
+    for (const auto& record : pack.records())
+        if (std::string(record.name) == "Rillmere.exe") program = &record;
+    ASSERT_NE(program, nullptr);
+    size_t swapAt = pack.dataRegion() + program->offset + program->size / 2;
+    while (shipped[swapAt] == shipped[swapAt + 1]) ++swapAt;
+
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    } cases[] = {
+        {"flipped bit in the last file", [](std::string& bytes) { bytes.back() ^= 0x10; }},
+        {"swapped bytes", [&](std::string& bytes) { std::swap(bytes[swapAt], bytes[swapAt + 1]); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = shipped;
+        c.damage(bytes);
+        const std::string copy = home.path() + "/setup-damaged";
+        testsupport::writeFile(copy, bytes);
+        fs::permissions(copy, fs::perms::owner_all);
+        expectRefusedWithNothingWritten(copy, "is not the one it was built with");
+        auto verify = runProgram({kPacktool, "verify", copy});
+        EXPECT_EQ(verify.status, 1) << verify.output;
+        EXPECT_NE(verify.output.find("SHA-256"), std::string::npos) << verify.output;
+    }
+}
+
+// A pack built before the digest (reserved1 and the root name's tail zero) still installs; its
+// files' checksums are then all checked before anything is written.
+TEST_F(InstalledProduct, OlderPackWithoutDigestInstallsAndIsStillChecked) {
+    coms::PackFile pack;
+    ASSERT_GT(pack.open(kShippedSetup.c_str()), 8u);
     std::string bytes = readFile(kShippedSetup);
-    bytes.back() ^= 0x5a;  // the last byte belongs to the last entry's data, pack.dat
-    testsupport::writeFile(copy, bytes);
-    fs::permissions(copy, fs::perms::owner_all);
+    std::fill_n(bytes.begin() + pack.packStart() + 36, 4, '\0');
+    std::fill_n(bytes.begin() + pack.packStart() + 44 + 32, 32, '\0');
+    const std::string old = home.path() + "/setup-old";
+    testsupport::writeFile(old, bytes);
+    fs::permissions(old, fs::perms::owner_all);
+
+    bytes.back() ^= 0x10;
+    const std::string damaged = home.path() + "/setup-old-damaged";
+    testsupport::writeFile(damaged, bytes);
+    fs::permissions(damaged, fs::perms::owner_all);
+    expectRefusedWithNothingWritten(damaged, "pack.dat's bytes do not match its checksum");
+
+    auto run = runProgram({old, "--unattended"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile(folder() + "/pack.dat"), readFile(kPayload + "/pack.dat"));
+    auto verify = runProgram({kPacktool, "verify", old});
+    EXPECT_EQ(verify.status, 0) << verify.output;
+    EXPECT_NE(verify.output.find("no SHA-256 (an older pack)"), std::string::npos) << verify.output;
+}
+
+// A command line that cannot be read is refused, with the usage on stderr, before anything is
+// written; the script actions answer without installing and without a window.
+TEST_F(InstalledProduct, UnknownOptionsAreRefusedAndScriptActionsWriteNothing) {
     const auto before = snapshot();
-    auto run = runProgram({copy, "--unattended"});
-    expectUndone(run, "pack.dat: damaged", before);
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char* output;
+        const char* errors;
+    } cases[] = {
+        {{"--bogus-option"}, 2, "", "setup: unknown option --bogus-option\nusage: setup"},
+        {{"--unattended", "-x"}, 2, "", "unknown option -x"},
+        {{"--unattended", "--target"}, 2, "", "--target needs a folder"},
+        {{"--list", "--check"}, 2, "", "--check cannot be combined with --list"},
+        {{"--check", "/uninstall"}, 2, "", "not with a mode switch"},
+        {{"--help"}, 0, "--extract-only DIR", ""},
+        {{"--unattended", "--list"}, 0, "       82645  Rillmere/images/sample.jpg\n", ""},
+        {{"--check"}, 0, "Rillmere 1.1: 8 files", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{kShippedSetup};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(argv.back());
+        auto run = runProgram(argv, "", setup_test::Streams::Apart);
+        EXPECT_EQ(run.status, c.status) << run.output << run.errors;
+        EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
+        EXPECT_NE(run.errors.find(c.errors), std::string::npos) << run.errors;
+        if (c.status == 2) {
+            EXPECT_EQ(run.output, "");
+        }
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(productKey());
+}
+
+TEST_F(InstalledProduct, ExtractOnlyUnpacksWithoutRegistrationShortcutsOrUninstaller) {
+    const auto before = snapshot();
+    const std::string target = home.home() + "/unpacked";
+    auto run = runProgram({kShippedSetup, "--extract-only", target});
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::set<std::string> expected{target, target + "/Rillmere"};
+    for (const auto& entry : fs::recursive_directory_iterator(kPayload)) {
+        const std::string copy = target + "/Rillmere/" + fs::relative(entry.path(), kPayload).string();
+        expected.insert(copy);
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(readFile(copy), readFile(entry.path())) << copy;
+        }
+    }
+    std::set<std::string> made;
+    const auto after = snapshot();
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::inserter(made, made.end()));
+    EXPECT_EQ(made, expected);
+    EXPECT_FALSE(productKey());
+    EXPECT_TRUE(access((target + "/Rillmere/Rillmere.exe").c_str(), X_OK) == 0);
+}
+
+// Unattended never starts the desktop's screen-saver settings; it shows its progress on stderr
+// when that is a terminal (and not when told to be quiet), never into a pipe or a log.
+TEST_F(InstalledProduct, UnattendedOpensNoWindowAndShowsProgressOnlyOnATerminal) {
+    const std::string bin = home.path() + "/bin";
+    const std::string marker = home.path() + "/settings-started";
+    testsupport::writeFile(bin + "/xscreensaver-settings", "#!/bin/sh\ntouch '" + marker + "'\n");
+    fs::permissions(bin + "/xscreensaver-settings", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+
+    auto piped = runProgram({kShippedSetup, "--unattended"});
+    auto shown = runProgram({kShippedSetup, "--unattended"}, "", setup_test::Streams::Terminal);
+    auto quiet = runProgram({kShippedSetup, "--unattended", "--quiet"}, "", setup_test::Streams::Terminal);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(piped.status, 0) << piped.output;
+    EXPECT_EQ(piped.output.find('%'), std::string::npos) << piped.output;
+    EXPECT_EQ(shown.status, 0) << shown.output;
+    EXPECT_NE(shown.output.find("installing Rillmere 1.1 100%"), std::string::npos) << shown.output;
+    EXPECT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find('%'), std::string::npos) << quiet.output;
+    // A detached start may lag its installer's end by a moment.
+    for (int i = 0; i < 20 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(fs::exists(marker));
 }
 
 // Links already in the installation folder lead nothing out of it, on either side: a folder link

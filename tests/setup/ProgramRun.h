@@ -15,9 +15,15 @@ inline const std::string kPacktool = TESSALY_BINARY_DIR "/dist/packtool";
 struct RunResult {
     int status = -1;  // exit status, -1 when it did not exit normally
     std::string output;
+    std::string errors;  // stderr, when kept apart from output
 };
 
-RunResult runProgram(const std::vector<std::string>& argv, const std::string& workingFolder = "");
+enum class Streams { Together, Apart, Terminal };
+
+// Together: stdout and stderr both in output. Apart: stderr in errors. Terminal: both go to a
+// pseudo-terminal (isatty holds for them) whose text lands in output.
+RunResult runProgram(const std::vector<std::string>& argv, const std::string& workingFolder = "",
+                     Streams streams = Streams::Together);
 
 // Starts a program with its output discarded; the process id, or -1.
 int startProgram(const std::vector<std::string>& argv);

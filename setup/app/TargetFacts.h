@@ -1,0 +1,35 @@
+// What the target page tells about the chosen folder before anything is written: the space
+// the installation takes beside what the folder's file system has free, and whether the
+// product's program is running now (its old version then runs on until it is started again).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace coms {
+class PackFile;
+}
+
+namespace setup {
+
+struct InstallState;
+
+// The payload's files and the uninstaller (the program part of this file) in the folder.
+uint64_t bytesNeeded(const coms::PackFile& pack);
+
+// Free bytes (for an ordinary user) where folder would be made: its nearest existing folder.
+std::optional<uint64_t> bytesFree(const std::string& folder);
+
+// "2.3 MB needed, 41.0 GB free", with a warning when free is short (unknown free: needed only).
+std::string spaceText(uint64_t needed, std::optional<uint64_t> free);
+
+// The programs whose running means the product is running: title + ".scr" in the Windows
+// folder and title + ".exe" in the installation folder.
+std::vector<std::string> productPrograms(const InstallState& state, const std::string& installFolder);
+
+// Whether a process of this user runs one of the programs (by the executable's own path).
+bool anyRunning(const std::vector<std::string>& programs);
+
+}  // namespace setup
