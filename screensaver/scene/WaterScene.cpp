@@ -93,10 +93,23 @@ render::Status WaterScene::restore(render::RenderDevice* device, bool preview) {
     loadFirstPictures();
     if (!preview_) {
         if (!preparer_) preparer_ = std::make_unique<PicturePreparer>();
-        const uint32_t n = SharedPictureList::instance().count();
-        prepare(SharedPictureList::instance().randomizeOrder() ? randomIndex(n + 1) : pictureCounter_);
+        prepare(takeNextIndex());
     }
     return render::kOk;
+}
+
+uint32_t WaterScene::roundSize() const { return SharedPictureList::instance().count() + (desktopImage_ ? 1 : 0); }
+
+uint32_t WaterScene::nextInRound(uint32_t index) const {
+    const uint32_t size = roundSize();
+    return size == 0 ? 0 : (index + 1) % size;
+}
+
+uint32_t WaterScene::takeNextIndex() {
+    if (SharedPictureList::instance().randomizeOrder()) return randomIndex(roundSize());
+    const uint32_t index = pictureCounter_;
+    pictureCounter_ = nextInRound(index);
+    return index;
 }
 
 uint32_t WaterScene::randomIndex(uint32_t range) const {
@@ -121,17 +134,21 @@ void WaterScene::loadFirstPictures() {
     const uint32_t n = list.count();
     const bool random = list.randomizeOrder();
     const auto pick = [&](uint32_t index) { return random ? randomIndex(n) : index; };
+    // The show starts over: after the first pictures comes the one that follows them.
     if (desktopImage_) {
         frontSlot_->build(*device_, *desktopImage_, aspect_, kDesktopSource);
         if (n > 0)
             loadInto(*backSlot_, pick(0));
         else
             backSlot_->build(*device_, *desktopImage_, aspect_, kDesktopSource);
+        pictureCounter_ = nextInRound(0);
         return;
     }
     if (n == 0) return;
     loadInto(*frontSlot_, pick(0));
-    loadInto(*backSlot_, pick(n >= 2 ? 1 : 0));
+    const uint32_t back = n >= 2 ? 1 : 0;
+    loadInto(*backSlot_, pick(back));
+    pictureCounter_ = nextInRound(back);
 }
 
 void WaterScene::prepare(uint32_t index) {
@@ -231,17 +248,13 @@ void WaterScene::changePicture() {
     std::swap(backSlot_, frontSlot_);
     if (preview_) return;  // the preview shows its two built-in pictures only
 
-    const SharedPictureList& list = SharedPictureList::instance();
-    const uint32_t n = list.count();
     if (next_) {
         // Normally on the device long before its change; one still on its way (changes a
         // second apart) takes the back slot when it arrives, a few tiles a frame as ever.
         next_->installWhenReady = true;
         installPrefetch();
     }
-    pictureCounter_ += 1;
-    if (pictureCounter_ > n) pictureCounter_ = 0;
-    prepare(list.randomizeOrder() ? randomIndex(n + 1) : pictureCounter_);
+    prepare(takeNextIndex());
 }
 
 bool WaterScene::nextPictureReady() const {

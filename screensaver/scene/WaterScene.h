@@ -7,7 +7,7 @@
 //
 // The show starts with the desktop captured at the first restore (none in the preview,
 // which shows the built-in "image1.jpg" and "image2.jpg"), then wipes through the play
-// list. The next picture is decoded, padded and cut into tiles by a worker thread ahead of
+// list, each once per round. The next picture is decoded, padded and cut into tiles by a worker thread ahead of
 // its change and uploaded a few tiles per frame, so a change never stalls a frame. The
 // index of each change is therefore chosen one change early (with randomizeOrder, the
 // random draw for a change happens at the change before it, or at restore).
@@ -87,6 +87,11 @@ private:
     void loadFirstPictures();
     bool loadInto(PictureTiles& slot, uint32_t index);
     uint32_t randomIndex(uint32_t range) const;
+    // The show's round: the list's pictures, then the desktop (index n) when there is one.
+    uint32_t roundSize() const;
+    uint32_t nextInRound(uint32_t index) const;
+    // The index of the change after the ones prepared so far (random: any of the round).
+    uint32_t takeNextIndex();
     void prepare(uint32_t index);
     void advancePrefetch(uint32_t tileBudget);
     void installPrefetch();

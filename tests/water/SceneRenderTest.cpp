@@ -423,15 +423,15 @@ TEST_P(PictureShow, OnePictureAlternatesWithTheDesktop) {
     scene.init(list({"a.bmp"}), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
     EXPECT_EQ(name(scene.backSlot()), "a");
-    // The picture shows twice only the first time: restore already loaded picture 0.
-    EXPECT_EQ(fronts(scene, 6), (Sequence{"D", "a", "a", "D", "a", "D", "a"}));
+    EXPECT_EQ(fronts(scene, 6), (Sequence{"D", "a", "D", "a", "D", "a", "D"}));
 }
 
 TEST_P(PictureShow, SeveralPicturesComeInListOrderThenTheDesktop) {
     WaterScene scene(desktop);
     scene.init(list({"a.bmp", "b.bmp", "c.bmp"}), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
-    EXPECT_EQ(fronts(scene, 8), (Sequence{"D", "a", "a", "b", "c", "D", "a", "b", "c"}));
+    // Each picture once per round: the first wipe's picture is not shown again.
+    EXPECT_EQ(fronts(scene, 8), (Sequence{"D", "a", "b", "c", "D", "a", "b", "c", "D"}));
 }
 
 TEST_P(PictureShow, AnEmptyListKeepsTheDesktop) {
@@ -444,11 +444,15 @@ TEST_P(PictureShow, AnEmptyListKeepsTheDesktop) {
 
 TEST_P(PictureShow, WithoutTheDesktopTheListFillsBothSlots) {
     WaterScene scene(noDesktop);
-    scene.init(list({"a.bmp", "b.bmp"}), false, WaterSettings{});
+    scene.init(list({"a.bmp", "b.bmp", "c.bmp"}), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
     EXPECT_EQ(name(scene.backSlot()), "b");
-    // Index n selects nothing without a desktop, so that change only swaps the slots.
-    EXPECT_EQ(fronts(scene, 6), (Sequence{"a", "b", "a", "b", "a", "a", "b"}));
+    // The round wraps to the first picture, not to the last but one.
+    EXPECT_EQ(fronts(scene, 7), (Sequence{"a", "b", "c", "a", "b", "c", "a", "b"}));
+    WaterScene single(noDesktop);
+    single.init(list({"a.bmp"}), false, WaterSettings{});
+    ASSERT_FALSE(render::failed(single.restore(device_.get(), false)));
+    EXPECT_EQ(fronts(single, 2), (Sequence{"a", "a", "a"}));
 }
 
 TEST_P(PictureShow, WithoutTheDesktopOrAListNothingIsDrawn) {
@@ -470,10 +474,10 @@ TEST_P(PictureShow, AMissingPictureLeavesTheBackSlotAsItWas) {
     scene.init(block, false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
     // The missing picture's change leaves the back slot with what the swap put there.
-    EXPECT_EQ(fronts(scene, 4), (Sequence{"D", "a", "a", "a", "D"}));
+    EXPECT_EQ(fronts(scene, 4), (Sequence{"D", "a", "D", "D", "a"}));
 }
 
-TEST_P(PictureShow, ARestoreAfterADeviceLossStartsOverWhileTheCounterGoesOn) {
+TEST_P(PictureShow, ARestoreAfterADeviceLossStartsTheRoundOver) {
     int captures = 0;
     WaterScene scene([&](Picture& p) {
         ++captures;
@@ -481,7 +485,7 @@ TEST_P(PictureShow, ARestoreAfterADeviceLossStartsOverWhileTheCounterGoesOn) {
     });
     scene.init(list({"a.bmp", "b.bmp", "c.bmp"}), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
-    EXPECT_EQ(fronts(scene, 2), (Sequence{"D", "a", "a"}));  // the counter is now at 2
+    EXPECT_EQ(fronts(scene, 3), (Sequence{"D", "a", "b", "c"}));
     scene.release();
     EXPECT_EQ(scene.clock().dropClock, 2.0f);
     EXPECT_EQ(scene.clock().dropCount, 0u);
@@ -489,7 +493,7 @@ TEST_P(PictureShow, ARestoreAfterADeviceLossStartsOverWhileTheCounterGoesOn) {
     EXPECT_EQ(captures, 1);  // the desktop is taken once per scene
     EXPECT_EQ(scene.surface()->phase, 1);
     EXPECT_EQ(name(scene.backSlot()), "a");
-    EXPECT_EQ(fronts(scene, 2), (Sequence{"D", "a", "c"}));
+    EXPECT_EQ(fronts(scene, 3), (Sequence{"D", "a", "b", "c"}));
 }
 
 TEST_P(PictureShow, RandomOrderDrawsFromTheListAndTheDesktopWithRepeats) {
