@@ -107,6 +107,7 @@ int runEntry(const std::vector<std::string>& args, ConfigureDialog configure) {
         options.captureDesktop = false;
         options.preview = snapshotOptions.preview;
         options.seed = snapshotOptions.seed;
+        options.waitForPictures = true;
     }
     SaverCommand command;
     if (snapshot)

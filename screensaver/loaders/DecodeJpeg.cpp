@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <string>
 // clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
@@ -23,22 +24,23 @@ constexpr uint32_t kShownAtLeast = 4;            // a cut picture shows when its
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf back;
-    void (*defaultEmit)(j_common_ptr, int);
     bool dataEnded;  // a warning that the entropy data stopped short
+    char message[JMSG_LENGTH_MAX];
 };
 
-// Warnings pass through; the two that say the data stopped short are remembered, so the
-// decoder can give up instead of filling a claimed size with nothing.
+// Warnings are not printed (the show reports a picture it skips in one line of its own);
+// the two that say the data stopped short are remembered, so the decoder can give up
+// instead of filling a claimed size with nothing.
 void noteWarning(j_common_ptr cinfo, int level) {
     auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
     if (level < 0 && (errors->base.msg_code == JWRN_HIT_MARKER || errors->base.msg_code == JWRN_JPEG_EOF))
         errors->dataEnded = true;
-    errors->defaultEmit(cinfo, level);
 }
 
 [[noreturn]] void returnToDecoder(j_common_ptr cinfo) {
-    (*cinfo->err->output_message)(cinfo);
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->back, 1);
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, errors->message);
+    std::longjmp(errors->back, 1);
 }
 
 // libjpeg's file source manager, over memory: chunks of 4096 bytes; past the end a warning
@@ -109,25 +111,39 @@ struct Decode {
     Picture picture;
     std::vector<uint8_t> row;
     int orientation = 1;
+    std::string problem;
 };
+
+bool tooLarge(Decode& d, uint32_t width, uint32_t height) {
+    d.problem = "is too large (" + std::to_string(width) + " x " + std::to_string(height) + " pixels)";
+    return false;
+}
+
+bool cutShort(Decode& d) {
+    d.problem = "is cut short";
+    return false;
+}
 
 // All state lives in `d`, which outlives the jump back.
 bool run(Decode& d) {
     jpeg_decompress_struct& cinfo = d.cinfo;
     jpeg_read_header(&cinfo, TRUE);
-    if (!pictureSizeAllowed(cinfo.image_width, cinfo.image_height)) return false;
+    if (!pictureSizeAllowed(cinfo.image_width, cinfo.image_height)) return tooLarge(d, cinfo.image_width, cinfo.image_height);
     // Even the most compressible picture spends some bits on every 8 x 8 block; data far
     // too short for the size it claims is refused before libjpeg sets up buffers for that
     // size (a progressive picture's coefficients are held whole).
     if (static_cast<uint64_t>(d.source.size) * kPixelsPerByteAtMost <
         static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height)
-        return false;
+        return cutShort(d);
     d.orientation = orientationOf(&cinfo);
     jpeg_start_decompress(&cinfo);
     const uint32_t width = cinfo.output_width, height = cinfo.output_height;
     const int components = cinfo.output_components;
-    if (components != 1 && components != 3 && components != 4) return false;
-    if (!pictureSizeAllowed(width, height)) return false;
+    if (components != 1 && components != 3 && components != 4) {
+        d.problem = "has a colour space the show cannot draw";
+        return false;
+    }
+    if (!pictureSizeAllowed(width, height)) return tooLarge(d, width, height);
     d.picture.width = width;
     d.picture.height = height;
     const size_t rowBytes = static_cast<size_t>(width) * 3;
@@ -137,10 +153,10 @@ bool run(Decode& d) {
     d.picture.rgb.reserve(std::min(rowBytes * height, d.source.size * 32));
     while (cinfo.output_scanline < height) {
         JSAMPROW line = d.row.data();
-        if (jpeg_read_scanlines(&cinfo, &line, 1) != 1) return false;
+        if (jpeg_read_scanlines(&cinfo, &line, 1) != 1) return cutShort(d);
         // Data that ends early is shown as far as it goes, the rest grey as libjpeg fills
         // it, unless it ends too soon for the size it claims to be a picture at all.
-        if (d.errors.dataEnded && cinfo.output_scanline < height / kShownAtLeast) return false;
+        if (d.errors.dataEnded && cinfo.output_scanline < height / kShownAtLeast) return cutShort(d);
         const size_t at = d.picture.rgb.size();
         d.picture.rgb.resize(at + rowBytes);
         uint8_t* out = d.picture.rgb.data() + at;
@@ -158,15 +174,16 @@ bool run(Decode& d) {
 
 }  // namespace
 
-std::optional<Picture> decodeJpeg(std::span<const uint8_t> bytes) {
+PictureResult decodeJpeg(std::span<const uint8_t> bytes) {
     auto d = std::make_unique<Decode>();
     d->cinfo.err = jpeg_std_error(&d->errors.base);
     d->errors.base.error_exit = returnToDecoder;
-    d->errors.defaultEmit = d->errors.base.emit_message;
     d->errors.base.emit_message = noteWarning;
     if (setjmp(d->errors.back)) {
         jpeg_destroy_decompress(&d->cinfo);
-        return std::nullopt;
+        // Whatever libjpeg then stumbled on, data that ran out is the cause.
+        if (d->errors.dataEnded) return PictureResult::failure("is cut short");
+        return PictureResult::failure(std::string("is not a JPEG picture the show can read (") + d->errors.message + ")");
     }
     jpeg_create_decompress(&d->cinfo);
     d->cinfo.mem->max_memory_to_use = kWorkingMemory;
@@ -181,7 +198,7 @@ std::optional<Picture> decodeJpeg(std::span<const uint8_t> bytes) {
     jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
     const bool ok = run(*d);
     jpeg_destroy_decompress(&d->cinfo);
-    if (!ok) return std::nullopt;
+    if (!ok) return PictureResult::failure(std::move(d->problem));
     applyOrientation(d->picture, d->orientation);
     return std::move(d->picture);
 }

@@ -1,6 +1,7 @@
 // JPEG pictures through libjpeg (the IJG interface, version 62), from memory.
 //
-// A fatal libjpeg error returns no picture (its message goes to the error output only).
+// A fatal libjpeg error returns no picture, with libjpeg's message as the problem; nothing
+// is written to the error output.
 // Greyscale pictures are widened to RGB. The EXIF orientation (APP1, tag 0x0112) is
 // applied, so phone photos stand upright.
 //
@@ -22,6 +23,6 @@
 
 namespace screensaver {
 
-std::optional<Picture> decodeJpeg(std::span<const uint8_t> bytes);
+PictureResult decodeJpeg(std::span<const uint8_t> bytes);
 
 }  // namespace screensaver

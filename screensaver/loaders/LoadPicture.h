@@ -25,6 +25,8 @@ namespace screensaver {
 // before destroying it. Without a pack, reads come from disk only.
 void setPicturePack(coms::PackFile* pack);
 
-std::optional<Picture> loadPicture(std::string_view name);
+// No picture comes with the problem: the file cannot be read (missing, a dangling link, no
+// right to read it), is not of its extension's kind, is damaged, cut short or too large.
+PictureResult loadPicture(std::string_view name);
 
 }  // namespace screensaver

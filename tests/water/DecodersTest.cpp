@@ -94,7 +94,8 @@ std::vector<uint8_t> packRows(const BmpSpec& s, bool topDown, const std::functio
     return out;
 }
 
-void expectPicture(const std::optional<Picture>& p, int w, int h, const std::function<Rgb(int, int)>& expected) {
+template <typename Result>
+void expectPicture(const Result& p, int w, int h, const std::function<Rgb(int, int)>& expected) {
     ASSERT_TRUE(p.has_value());
     ASSERT_EQ(p->width, uint32_t(w));
     ASSERT_EQ(p->height, uint32_t(h));

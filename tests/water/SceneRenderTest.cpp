@@ -294,12 +294,13 @@ TEST_P(SceneRender, ACalmUnlitStartShowsThePaddedPictureTexelForPixel) {
     const Picture picture = watertest::speckled(300, 240);  // padded to 320 x 240 with bars of 10
     watertest::writeBmp(dir / "speckled.bmp", picture);
     WaterScene scene([](Picture&) { return false; });  // no desktop
+    scene.setWaitForPictures(true);
     scene.init(dir / "speckled.bmp" + std::string(1, '\0') + std::string(1, '\0'), false, WaterSettings{0, 0, 26, 60});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
-    ASSERT_EQ(scene.frontSlot()->source(), dir / "speckled.bmp");
-    ASSERT_EQ(scene.frontSlot()->layout().tileColumns, 2u);
     device_->clear(0xFF00FF00);
     drawFrame(scene, 0);
+    ASSERT_EQ(scene.frontSlot()->source(), dir / "speckled.bmp");
+    ASSERT_EQ(scene.frontSlot()->layout().tileColumns, 2u);
     const std::vector<uint8_t> rgba = pixels();
 
     int worst = 0;
@@ -321,6 +322,7 @@ TEST_P(SceneRender, RipplesAndTheLightChangeThePictureOverTime) {
     const Picture picture = watertest::speckled(320, 240);
     watertest::writeBmp(dir / "p.bmp", picture);
     WaterScene scene([](Picture&) { return false; });
+    scene.setWaitForPictures(true);
     scene.init(dir / "p.bmp" + std::string(2, '\0'), false, WaterSettings{1, 1, 26, 60});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
     for (int frame = 0; frame < 90; ++frame) drawFrame(scene, 1.0f / 30);
@@ -337,6 +339,7 @@ TEST_P(SceneRender, TheRimUncoveredByTheWavesIsBlack) {
     testsupport::TempFolder dir{testsupport::Redirect::None};
     watertest::writeBmp(dir / "p.bmp", watertest::solid(320, 240, 200, 200, 200));
     WaterScene scene([](Picture&) { return false; });
+    scene.setWaitForPictures(true);
     scene.init(dir / "p.bmp" + std::string(2, '\0'), false, WaterSettings{0, 1, 26, 60});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
     int stale = 0;
@@ -355,6 +358,7 @@ TEST_P(SceneRender, AFullScreenPictureKeepsTheScreensEdgeWhileTheWavesReachIt) {
     testsupport::TempFolder dir{testsupport::Redirect::None};
     watertest::writeBmp(dir / "p.bmp", watertest::solid(kWidth, kHeight, 200, 200, 200));
     WaterScene scene([](Picture&) { return false; });
+    scene.setWaitForPictures(true);
     scene.init(dir / "p.bmp" + std::string(2, '\0'), false, WaterSettings{0, 1, 26, 60});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
     const auto dark = [](const std::vector<uint8_t>& rgba, int x, int y) {
@@ -399,6 +403,7 @@ protected:
     }
     // The front slot at the start and after each change.
     std::vector<std::string> fronts(WaterScene& scene, int changes) {
+        waitForNextPicture(scene);
         std::vector<std::string> seen{name(scene.frontSlot())};
         for (int i = 0; i < changes; ++i) {
             waitForNextPicture(scene);
@@ -422,6 +427,7 @@ TEST_P(PictureShow, OnePictureAlternatesWithTheDesktop) {
     WaterScene scene(desktop);
     scene.init(list({"a.bmp"}), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    waitForNextPicture(scene);
     EXPECT_EQ(name(scene.backSlot()), "a");
     EXPECT_EQ(fronts(scene, 6), (Sequence{"D", "a", "D", "a", "D", "a", "D"}));
 }
@@ -438,6 +444,7 @@ TEST_P(PictureShow, AnEmptyListKeepsTheDesktop) {
     WaterScene scene(desktop);
     scene.init(std::string(), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    waitForNextPicture(scene);
     EXPECT_EQ(name(scene.backSlot()), "D");
     EXPECT_EQ(fronts(scene, 3), (Sequence{"D", "D", "D", "D"}));
 }
@@ -446,6 +453,7 @@ TEST_P(PictureShow, WithoutTheDesktopTheListFillsBothSlots) {
     WaterScene scene(noDesktop);
     scene.init(list({"a.bmp", "b.bmp", "c.bmp"}), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    waitForNextPicture(scene);
     EXPECT_EQ(name(scene.backSlot()), "b");
     // The round wraps to the first picture, not to the last but one.
     EXPECT_EQ(fronts(scene, 7), (Sequence{"a", "b", "c", "a", "b", "c", "a", "b"}));
@@ -467,14 +475,32 @@ TEST_P(PictureShow, WithoutTheDesktopOrAListNothingIsDrawn) {
     EXPECT_EQ(rgba[2], 0x30);
 }
 
-TEST_P(PictureShow, AMissingPictureLeavesTheBackSlotAsItWas) {
-    WaterScene scene(desktop);
-    std::string block = list({"a.bmp"});
-    block.insert(block.size() - 1, dir_ / "gone.bmp" + std::string(1, '\0'));
-    scene.init(block, false, WaterSettings{});
-    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
-    // The missing picture's change leaves the back slot with what the swap put there.
-    EXPECT_EQ(fronts(scene, 4), (Sequence{"D", "a", "D", "D", "a"}));
+// An entry that cannot be shown is passed over for the next one of the round, at the start
+// as at a change; a round of nothing but failures keeps what the slots hold, and ends.
+TEST_P(PictureShow, PicturesThatCannotBeShownArePassedOver) {
+    std::string block = list({"a.bmp", "b.bmp"});
+    block.insert(0, dir_ / "gone.jpg" + std::string(1, '\0'));
+    watertest::writeBytes(dir_ / "bitmap.jpg", watertest::bmp24(watertest::solid(4, 4, 1, 2, 3)));
+    block.insert(block.size() - 1, dir_ / "bitmap.jpg" + std::string(1, '\0'));  // gone, a, b, bitmap
+    WaterScene withDesktop(desktop);
+    withDesktop.init(block, false, WaterSettings{});
+    ASSERT_FALSE(render::failed(withDesktop.restore(device_.get(), false)));
+    EXPECT_EQ(fronts(withDesktop, 6), (Sequence{"D", "a", "b", "D", "a", "b", "D"}));
+
+    WaterScene alone(noDesktop);
+    alone.init(block, false, WaterSettings{});
+    ASSERT_FALSE(render::failed(alone.restore(device_.get(), false)));
+    EXPECT_EQ(fronts(alone, 4), (Sequence{"a", "b", "a", "b", "a"}));
+
+    const std::string broken = dir_ / "gone.jpg" + std::string(1, '\0') + dir_ / "bitmap.jpg" + std::string(2, '\0');
+    WaterScene nothing(noDesktop);
+    nothing.init(broken, false, WaterSettings{});
+    ASSERT_FALSE(render::failed(nothing.restore(device_.get(), false)));
+    EXPECT_EQ(fronts(nothing, 2), (Sequence{"-", "-", "-"}));
+    WaterScene desktopOnly(desktop);
+    desktopOnly.init(broken, false, WaterSettings{});
+    ASSERT_FALSE(render::failed(desktopOnly.restore(device_.get(), false)));
+    EXPECT_EQ(fronts(desktopOnly, 2), (Sequence{"D", "D", "D"}));
 }
 
 TEST_P(PictureShow, ARestoreAfterADeviceLossStartsTheRoundOver) {
@@ -492,6 +518,7 @@ TEST_P(PictureShow, ARestoreAfterADeviceLossStartsTheRoundOver) {
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
     EXPECT_EQ(captures, 1);  // the desktop is taken once per scene
     EXPECT_EQ(scene.surface()->phase, 1);
+    waitForNextPicture(scene);
     EXPECT_EQ(name(scene.backSlot()), "a");
     EXPECT_EQ(fronts(scene, 3), (Sequence{"D", "a", "b", "c"}));
 }
