@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 // clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
 // clang-format on
 
 #include "screensaver/loaders/Orientation.h"
+#include "screensaver/loaders/ShrinkPicture.h"
 
 namespace screensaver {
 
@@ -111,8 +113,26 @@ struct Decode {
     Picture picture;
     std::vector<uint8_t> row;
     int orientation = 1;
+    uint32_t fitWidth = 0, fitHeight = 0;
     std::string problem;
 };
+
+// The smallest scale M/8 whose output still covers the picture's size fitted to
+// fitWidth x fitHeight (turned as its orientation turns it), and the output size at that scale.
+void chooseScale(jpeg_decompress_struct& cinfo, uint32_t fitWidth, uint32_t fitHeight, int orientation) {
+    if (fitWidth == 0 || fitHeight == 0) {
+        jpeg_calc_output_dimensions(&cinfo);
+        return;
+    }
+    if (orientation >= 5) std::swap(fitWidth, fitHeight);  // stored on its side
+    const FittedSize fit = fittedSize(cinfo.image_width, cinfo.image_height, fitWidth, fitHeight);
+    cinfo.scale_denom = 8;
+    for (cinfo.scale_num = 1; cinfo.scale_num < 8; ++cinfo.scale_num) {
+        jpeg_calc_output_dimensions(&cinfo);
+        if (cinfo.output_width >= fit.width && cinfo.output_height >= fit.height) return;
+    }
+    jpeg_calc_output_dimensions(&cinfo);
+}
 
 bool tooLarge(Decode& d, uint32_t width, uint32_t height) {
     d.problem = "is too large (" + std::to_string(width) + " x " + std::to_string(height) + " pixels)";
@@ -128,7 +148,6 @@ bool cutShort(Decode& d) {
 bool run(Decode& d) {
     jpeg_decompress_struct& cinfo = d.cinfo;
     jpeg_read_header(&cinfo, TRUE);
-    if (!pictureSizeAllowed(cinfo.image_width, cinfo.image_height)) return tooLarge(d, cinfo.image_width, cinfo.image_height);
     // Even the most compressible picture spends some bits on every 8 x 8 block; data far
     // too short for the size it claims is refused before libjpeg sets up buffers for that
     // size (a progressive picture's coefficients are held whole).
@@ -136,6 +155,9 @@ bool run(Decode& d) {
         static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height)
         return cutShort(d);
     d.orientation = orientationOf(&cinfo);
+    chooseScale(cinfo, d.fitWidth, d.fitHeight, d.orientation);
+    if (!pictureSizeAllowed(cinfo.output_width, cinfo.output_height))
+        return tooLarge(d, cinfo.output_width, cinfo.output_height);
     jpeg_start_decompress(&cinfo);
     const uint32_t width = cinfo.output_width, height = cinfo.output_height;
     const int components = cinfo.output_components;
@@ -143,7 +165,6 @@ bool run(Decode& d) {
         d.problem = "has a colour space the show cannot draw";
         return false;
     }
-    if (!pictureSizeAllowed(width, height)) return tooLarge(d, width, height);
     d.picture.width = width;
     d.picture.height = height;
     const size_t rowBytes = static_cast<size_t>(width) * 3;
@@ -174,8 +195,10 @@ bool run(Decode& d) {
 
 }  // namespace
 
-PictureResult decodeJpeg(std::span<const uint8_t> bytes) {
+PictureResult decodeJpeg(std::span<const uint8_t> bytes, uint32_t fitWidth, uint32_t fitHeight) {
     auto d = std::make_unique<Decode>();
+    d->fitWidth = fitWidth;
+    d->fitHeight = fitHeight;
     d->cinfo.err = jpeg_std_error(&d->errors.base);
     d->errors.base.error_exit = returnToDecoder;
     d->errors.base.emit_message = noteWarning;

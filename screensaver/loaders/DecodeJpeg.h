@@ -5,8 +5,12 @@
 // Greyscale pictures are widened to RGB. The EXIF orientation (APP1, tag 0x0112) is
 // applied, so phone photos stand upright.
 //
-// Outside input: sides above kMaxPictureSide or more than kMaxPicturePixels are refused
-// after the header, before the pixels are allocated; libjpeg's own working memory is
+// A large picture is decoded at a reduced scale (libjpeg's DCT scaling, M/8): the smallest
+// that still holds it shrunk to fit the given size, so a photo of any size costs memory and
+// time in proportion to the screen's. The caller shrinks the rest of the way.
+//
+// Outside input: decoded sides above kMaxPictureSide or more than kMaxPicturePixels are
+// refused after the header, before the pixels are allocated; libjpeg's own working memory is
 // capped; and data that ends before a quarter of the scanlines yields no picture, the rows
 // being allocated only as the data delivers them.
 //
@@ -23,6 +27,7 @@
 
 namespace screensaver {
 
-PictureResult decodeJpeg(std::span<const uint8_t> bytes);
+// fitWidth x fitHeight: the size the picture is shown within; 0 decodes at full scale.
+PictureResult decodeJpeg(std::span<const uint8_t> bytes, uint32_t fitWidth = 0, uint32_t fitHeight = 0);
 
 }  // namespace screensaver

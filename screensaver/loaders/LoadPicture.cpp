@@ -77,19 +77,20 @@ void setPicturePack(coms::PackFile* pack) {
     access.pack = pack;
 }
 
-PictureResult loadPicture(std::string_view name) {
+PictureResult loadPicture(std::string_view name, uint32_t fitWidth, uint32_t fitHeight) {
+    const auto jpeg = [&](std::span<const uint8_t> bytes) { return decodeJpeg(bytes, fitWidth, fitHeight); };
     const size_t dot = name.rfind('.');
     const std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
     if (endsWithoutCase(extension, ".bmp") && extension.size() == 4) {
         std::optional<PictureResult> bitmap = readAndDecode(name, decodeBitmap);
         if (bitmap && *bitmap) return std::move(*bitmap);
         const std::string jpegName = std::string(name.substr(0, dot)) + ".jpg";
-        if (std::optional<PictureResult> jpeg = readAndDecode(jpegName, decodeJpeg)) return std::move(*jpeg);
+        if (std::optional<PictureResult> decoded = readAndDecode(jpegName, jpeg)) return std::move(*decoded);
         // Without a JPEG beside it, what was wrong with the bitmap is the news.
         return bitmap ? std::move(*bitmap) : PictureResult::failure(unreadable(name));
     }
     if (endsWithoutCase(extension, ".jpg") && extension.size() == 4) {
-        if (std::optional<PictureResult> jpeg = readAndDecode(name, decodeJpeg)) return std::move(*jpeg);
+        if (std::optional<PictureResult> decoded = readAndDecode(name, jpeg)) return std::move(*decoded);
         return PictureResult::failure(unreadable(name));
     }
     return PictureResult::failure("is neither a .bmp nor a .jpg picture");

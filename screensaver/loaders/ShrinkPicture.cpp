@@ -16,13 +16,20 @@ std::vector<uint32_t> spans(uint32_t from, uint32_t to) {
 
 }  // namespace
 
+FittedSize fittedSize(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t width, uint32_t height) {
+    if (pictureWidth == 0 || pictureHeight == 0 || width == 0 || height == 0 ||
+        (pictureWidth <= width && pictureHeight <= height))
+        return {pictureWidth, pictureHeight};
+    const double scale =
+        std::min(static_cast<double>(width) / pictureWidth, static_cast<double>(height) / pictureHeight);
+    return {std::max(1u, static_cast<uint32_t>(pictureWidth * scale + 0.5)),
+            std::max(1u, static_cast<uint32_t>(pictureHeight * scale + 0.5))};
+}
+
 bool shrinkToFit(Picture& picture, uint32_t width, uint32_t height) {
     if (picture.empty() || width == 0 || height == 0 || (picture.width <= width && picture.height <= height))
         return false;
-    const double scale =
-        std::min(static_cast<double>(width) / picture.width, static_cast<double>(height) / picture.height);
-    const uint32_t w = std::max(1u, static_cast<uint32_t>(picture.width * scale + 0.5));
-    const uint32_t h = std::max(1u, static_cast<uint32_t>(picture.height * scale + 0.5));
+    const auto [w, h] = fittedSize(picture.width, picture.height, width, height);
     const std::vector<uint32_t> columns = spans(picture.width, w), rows = spans(picture.height, h);
     std::vector<uint8_t> out(size_t{w} * h * 3);
     std::vector<uint32_t> sums(size_t{w} * 3);

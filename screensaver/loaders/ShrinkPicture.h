@@ -12,6 +12,13 @@
 
 namespace screensaver {
 
+// The size a picture of pictureWidth x pictureHeight shrinks to within width x height (its
+// own when it fits already).
+struct FittedSize {
+    uint32_t width = 0, height = 0;
+};
+FittedSize fittedSize(uint32_t pictureWidth, uint32_t pictureHeight, uint32_t width, uint32_t height);
+
 // Fits picture within width x height (both > 0), keeping its shape; true when it shrank.
 bool shrinkToFit(Picture& picture, uint32_t width, uint32_t height);
 
