@@ -26,11 +26,11 @@ constexpr uint32_t kTilesPerFrame = 4;
 constexpr const char* kDesktopSource = "desktop";
 constexpr uint32_t kBlack = 0xFF000000u;
 
-// A list picture, decoded at the scale the screen needs and shrunk to it (on the picture
+// A list picture, decoded at the scale the screen needs and fitted to it (on the picture
 // worker).
 PictureResult loadFitted(const std::string& path, uint32_t screenWidth, uint32_t screenHeight) {
     PictureResult picture = loadPicture(path, screenWidth, screenHeight);
-    if (picture) shrinkToFit(*picture, screenWidth, screenHeight);
+    if (picture && !shrinkToFit(*picture, screenWidth, screenHeight)) enlargeToFit(*picture, screenWidth, screenHeight);
     return picture;
 }
 

@@ -8,6 +8,7 @@
 #include "SaverFixture.h"
 #include "platform/png/PngFile.h"
 #include "tests/support/Files.h"
+#include "tests/water/Fixtures.h"
 #include "tests/support/TempFolder.h"
 
 using namespace saverhost_test;
@@ -81,6 +82,32 @@ TEST_F(SnapshotTest, APictureThatCannotBeShownIsPassedOverWithOneLine) {
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     EXPECT_NE(text.find(missing + ": it does not exist"), std::string::npos) << text;
+}
+
+// A picture smaller than the screen is enlarged, keeping its shape, until it meets the
+// screen's sides, centred, its colour reaching its very edge.
+TEST_F(SnapshotTest, TinyPicturesAreEnlargedKeepingTheirShapeAndCentred) {
+    struct Case {
+        uint32_t width, height;
+        int left, top;  // where the enlarged picture starts on the 128 x 96 screen
+    };
+    for (const Case c : {Case{1, 1, 16, 0}, Case{3, 3, 16, 0}, Case{16, 16, 16, 0}, Case{64, 64, 16, 0},
+                         Case{64, 32, 0, 16}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        watertest::writeBmp(folder_ + "/picture.bmp", watertest::solid(c.width, c.height, 200, 120, 40));
+        writeSettings(false);
+        ASSERT_EQ(rillmere({"--snapshot", "tiny.png", "--time", "0", "--size", "128x96"}), 0);
+        const platform::RgbaImage image = read("tiny.png");
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+                const bool inside = x >= c.left && x < kWidth - c.left && y >= c.top && y < kHeight - c.top;
+                const int expected[3] = {inside ? 200 : 0, inside ? 120 : 0, inside ? 40 : 0};
+                for (int k = 0; k < 3; ++k) wrong += std::abs(p[k] - expected[k]) > 2;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(SnapshotTest, ASeededRunRepeats) {
