@@ -31,8 +31,8 @@ struct SceneSaverOptions {
     bool captureDesktop = true;    // false: scenes start without the desktop
     bool preview = false;          // scenes show the preview pictures whatever the mode
     std::optional<uint32_t> seed;  // seeds the generator in place of the time, before the picture list too
-    bool waitForPictures = false;  // each frame waits for the picture on its way (a simulated clock)
     ConfigureDialog configure;     // the settings dialog; none: configuration is not built in
+    bool waitForPictures = false;  // each frame waits for the picture on its way (a simulated clock)
 };
 
 class SceneSaver : public ScreenSaverHost {

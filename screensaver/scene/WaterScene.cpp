@@ -77,7 +77,9 @@ render::Status WaterScene::restore(render::RenderDevice* device, bool preview) {
     surface_ = std::make_unique<WaterSurface>();
     device_ = device;
 
-    int width = device->size().screenWidth, height = device->size().screenHeight;
+    // The surface drawn on: a window of another shape than the screen (a resized test window,
+    // a daemon's) would show every picture and the desktop stretched to its shape.
+    int width = device->size().backBufferWidth, height = device->size().backBufferHeight;
     if (width <= 0 || height <= 0) {
         width = 1024;
         height = 768;

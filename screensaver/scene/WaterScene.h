@@ -116,7 +116,7 @@ private:
     WaterSettings water_;
     WaterClock clock_;
     float aspect_ = 4.0f / 3.0f;
-    uint32_t screenWidth_ = 1024, screenHeight_ = 768;  // larger pictures are shrunk to fit
+    uint32_t screenWidth_ = 1024, screenHeight_ = 768;  // the surface's: pictures are fitted to it
     platform::maths::Matrix world_, view_, projection_;
     uint32_t pictureCounter_ = 0;
     platform::render::RenderDevice* device_ = nullptr;

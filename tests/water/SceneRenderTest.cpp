@@ -374,6 +374,33 @@ TEST_P(SceneRender, AFullScreenPictureKeepsTheScreensEdgeWhileTheWavesReachIt) {
     EXPECT_EQ(uncovered, 0) << "edge pixels left black by the waves over 240 frames";
 }
 
+// A window of another shape than the screen (a resized test window) shows the desktop in the
+// desktop's own shape, bars above and below, as it shows every picture.
+TEST_P(SceneRender, AWindowOfAnotherShapeShowsTheDesktopInItsOwnShape) {
+    const render::DeviceSize size{kWidth, kHeight, 640, 360};  // a 4:3 window on a 16:9 screen
+    device_ = GetParam() == DeviceKind::Gl ? render::RenderDevice::create(size) : render::SoftRenderDevice::create(size);
+    ASSERT_TRUE(device_);
+    prepareSceneDevice(*device_, light_);
+    WaterScene scene([](Picture& desktop) {
+        desktop = watertest::solid(kWidth, kWidth * 9 / 16, 200, 100, 50);
+        return true;
+    });
+    scene.setWaitForPictures(true);
+    scene.init(std::string(), false, WaterSettings{0, 0, 26, 60});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    drawFrame(scene, 0);
+    const std::vector<uint8_t> rgba = pixels();
+    const int top = (kHeight - kWidth * 9 / 16) / 2;  // 30 rows of bar
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = &rgba[(size_t(y) * kWidth + x) * 4];
+            const bool desktop = y >= top && y < kHeight - top;
+            wrong += std::abs(p[0] - (desktop ? 200 : 0)) > 2 || std::abs(p[2] - (desktop ? 50 : 0)) > 2;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 // The show's slots, change by change, once each change's picture has reached the device.
 class PictureShow : public SceneRender {
 protected:
