@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -45,11 +46,17 @@ constexpr const char* kUsage =
     "  -window-id ID      for a screen-saver daemon: draws into window ID\n"
     "  --snapshot FILE.png [--size WxH] [--time SECONDS] [--fps N] [--seed N] [--preview]\n"
     "                     draws offscreen, no display needed, and writes the last frame\n"
-    "  -h, --help         this text\n"
+    "  /help, -h, --help  this text\n"
     "Switches start with / or -; letter case is ignored.\n";
 
+// Help in any of the ways the saver's switches are written: "/" or "-" (or "--"), any case.
 bool wantsHelp(const std::vector<std::string>& args) {
-    return !args.empty() && (args[0] == "-h" || args[0] == "--help" || args[0] == "-help");
+    if (args.empty()) return false;
+    std::string word = args[0];
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* help : {"/help", "-help", "--help", "-h", "/h", "/?"})
+        if (word == help) return true;
+    return false;
 }
 
 // With RILLMERE_FRAME_STATS set, a run ends by telling how many frames it drew, how many of
