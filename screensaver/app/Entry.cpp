@@ -13,6 +13,7 @@
 #include "platform/fs/files.h"
 #include "platform/render/soft/SoftRenderDevice.h"
 #include "screensaver/app/SceneSaver.h"
+#include "screensaver/app/SignalEndedMessage.h"
 #include "screensaver/app/Snapshot.h"
 #include "screensaver/loaders/LoadPicture.h"
 #include "source/config.h"
@@ -121,6 +122,15 @@ int runEntry(const std::vector<std::string>& args, ConfigureDialog configure) {
         command.mode = SaverMode::FullScreen;
     else
         command = parseSaverCommand(args, std::getenv("XSCREENSAVER_WINDOW"));
+    // A preview without its window can only say so, in a box that a signal to end takes down
+    // (a box shown here would keep the process waiting for its answer).
+    if (command.mode == SaverMode::Preview && !command.hasWindow) {
+        const int signal = showMessageEndedBySignal([] {
+            platform::SdlDisplayBackend(platform::SdlBackendOptions{false, false})
+                .showMessage(kWindowTitle, kPreviewNeedsWindow);
+        });
+        return signal != 0 ? 128 + signal : 1;
+    }
     // Only the saver's own loop turns a termination signal into its end; a dialog just ends.
     platform::SdlDisplayBackend backend(
         platform::SdlBackendOptions{snapshot, command.mode != SaverMode::Configuration});

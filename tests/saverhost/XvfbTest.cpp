@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "SaverFixture.h"
@@ -101,6 +102,23 @@ TEST_F(SaverOnXvfb, TheMusicEngineTakesNothingFromTheSaversCommandLine) {
     EXPECT_EQ(waitForExit(pid, 60), 0);
     const std::vector<uint8_t> bytes = testsupport::readBytes(output);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "");
+}
+
+// A preview without its window says why in a box, and a signal to end takes the box and the
+// saver down at once (no waiting for the box's answer).
+TEST_F(SaverOnXvfb, APreviewWithoutItsWindowShowsWhyUntilASignalEndsIt) {
+    const std::string errors = folder_ + "/errors.txt";
+    pid_t pid = startRillmere(folder_, {"/p"}, "/dev/null", errors);
+    ASSERT_GT(pid, 0);
+    const bool boxShown = server_.waitForWindow(kTitle, 60) != 0;
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitForExit(pid, 20), 128 + SIGTERM);
+    const std::vector<uint8_t> said = testsupport::readBytes(errors);
+    ASSERT_TRUE(boxShown) << "no message box; the saver said: " << std::string(said.begin(), said.end());
+    EXPECT_EQ(std::string(said.begin(), said.end()), std::string(kTitle) + ": The preview needs the window to draw in.\n");
+    bool boxGone = false;
+    for (int i = 0; i < 20 && !boxGone; ++i) boxGone = server_.waitForWindow(kTitle, 1) == 0;
+    EXPECT_TRUE(boxGone) << "the message box outlived the saver";
 }
 
 // Waits for drawing until the window shows a frame that is not all black from its pixel
