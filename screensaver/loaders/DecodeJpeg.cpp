@@ -206,6 +206,12 @@ PictureResult decodeJpeg(std::span<const uint8_t> bytes, uint32_t fitWidth, uint
         jpeg_destroy_decompress(&d->cinfo);
         // Whatever libjpeg then stumbled on, data that ran out is the cause.
         if (d->errors.dataEnded) return PictureResult::failure("is cut short");
+        // A progressive picture's coefficients are held whole, at full size whatever the scale.
+        const int code = d->errors.base.msg_code;
+        if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)
+            return PictureResult::failure("needs more memory to decode than the show allows (" +
+                                          std::to_string(d->cinfo.image_width) + " x " +
+                                          std::to_string(d->cinfo.image_height) + " pixels, progressive)");
         return PictureResult::failure(std::string("is not a JPEG picture the show can read (") + d->errors.message + ")");
     }
     jpeg_create_decompress(&d->cinfo);

@@ -7,7 +7,10 @@
 //
 // A large picture is decoded at a reduced scale (libjpeg's DCT scaling, M/8): the smallest
 // that still holds it shrunk to fit the given size, so a photo of any size costs memory and
-// time in proportion to the screen's. The caller shrinks the rest of the way.
+// time in proportion to the screen's. The caller shrinks the rest of the way. A progressive
+// picture is the exception: libjpeg holds its coefficients at full size, so one of more than
+// about 90 to 180 megapixels (by its colour sampling) exceeds the working memory and is
+// refused.
 //
 // Outside input: decoded sides above kMaxPictureSide or more than kMaxPicturePixels are
 // refused after the header, before the pixels are allocated; libjpeg's own working memory is
