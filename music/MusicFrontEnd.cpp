@@ -46,7 +46,9 @@ MusicFrontEnd* CreateMusicFrontEnd(std::string playList, platform::SoundDevice& 
     int argc = 0;
     char** argv = nullptr;
     ProcessArguments(argc, argv);
-    frontEnd->player_->SetArgs(argc, argv);
+    // The process is the screen saver, whose command line holds its own switches ("/help"
+    // among them), none meant for the engine: the engine is given the program's name only.
+    frontEnd->player_->SetArgs(argc < 1 ? argc : 1, argv);
     frontEnd->player_->Start(playList, frontEnd);
     return frontEnd;
 }

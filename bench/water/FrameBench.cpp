@@ -58,6 +58,10 @@ struct Gl {
         drawSceneFrame(*device, &scene, light, dt);
         present();
     }
+    // The first pictures load on the show's worker: frames until they are on the device.
+    void untilPicturesArrive(WaterScene& scene) {
+        for (int i = 0; i < 6000 && !scene.nextPictureReady(); ++i) frame(scene, 0);
+    }
     void present() {
         device->finish();  // both renderers work behind the calls: time them whole
         if (context) context->present();
@@ -137,6 +141,7 @@ void BM_Frame1080p(benchmark::State& state) {
     scene.init(playList({picture}), false, settings);
     coms::seedRandom(1);  // after the scene's own seeding, from the clock
     scene.restore(gl.device.get(), false);
+    gl.untilPicturesArrive(scene);
     for (int i = 0; i < 30; ++i) gl.frame(scene, 1.0f / 60);  // ripples under way
     if (state.range(0) == 0) {
         // Frames of the longest step the water clock allows, until the wipe is over.
@@ -257,6 +262,7 @@ void BM_LongestFrameAroundPictureChanges(benchmark::State& state) {
         const WaterSettings settings = frameSettings(true);
         scene.init(playList({a, b}), false, settings);
         scene.restore(gl.device.get(), false);
+        gl.untilPicturesArrive(scene);
         for (int i = 0; i < 30; ++i) gl.frame(scene, 1.0f / 60);
         // The 4:3 photos fill the screen's height, with black bars at its sides.
         const int rim = waveRim(settings);

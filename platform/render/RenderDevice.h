@@ -86,7 +86,7 @@ public:
 
 struct DeviceSize {
     int backBufferWidth = 1024, backBufferHeight = 768;
-    // The primary display in pixels (what the scene pads its pictures to).
+    // The unit's display in pixels.
     int screenWidth = 1024, screenHeight = 768;
 };
 

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/fs/files.h"
 #include "platform/render/soft/SoftRenderDevice.h"
 #include "screensaver/app/SceneSaver.h"
+#include "screensaver/app/SignalEndedMessage.h"
 #include "screensaver/app/Snapshot.h"
 #include "screensaver/loaders/LoadPicture.h"
 #include "source/config.h"
@@ -45,11 +47,17 @@ constexpr const char* kUsage =
     "  -window-id ID      for a screen-saver daemon: draws into window ID\n"
     "  --snapshot FILE.png [--size WxH] [--time SECONDS] [--fps N] [--seed N] [--preview]\n"
     "                     draws offscreen, no display needed, and writes the last frame\n"
-    "  -h, --help         this text\n"
+    "  /help, -h, --help  this text\n"
     "Switches start with / or -; letter case is ignored.\n";
 
+// Help in any of the ways the saver's switches are written: "/" or "-" (or "--"), any case.
 bool wantsHelp(const std::vector<std::string>& args) {
-    return !args.empty() && (args[0] == "-h" || args[0] == "--help" || args[0] == "-help");
+    if (args.empty()) return false;
+    std::string word = args[0];
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* help : {"/help", "-help", "--help", "-h", "/h", "/?"})
+        if (word == help) return true;
+    return false;
 }
 
 // With RILLMERE_FRAME_STATS set, a run ends by telling how many frames it drew, how many of
@@ -107,12 +115,22 @@ int runEntry(const std::vector<std::string>& args, ConfigureDialog configure) {
         options.captureDesktop = false;
         options.preview = snapshotOptions.preview;
         options.seed = snapshotOptions.seed;
+        options.waitForPictures = true;
     }
     SaverCommand command;
     if (snapshot)
         command.mode = SaverMode::FullScreen;
     else
         command = parseSaverCommand(args, std::getenv("XSCREENSAVER_WINDOW"));
+    // A preview without its window can only say so, in a box that a signal to end takes down
+    // (a box shown here would keep the process waiting for its answer).
+    if (command.mode == SaverMode::Preview && !command.hasWindow) {
+        const int signal = showMessageEndedBySignal([] {
+            platform::SdlDisplayBackend(platform::SdlBackendOptions{false, false})
+                .showMessage(kWindowTitle, kPreviewNeedsWindow);
+        });
+        return signal != 0 ? 128 + signal : 1;
+    }
     // Only the saver's own loop turns a termination signal into its end; a dialog just ends.
     platform::SdlDisplayBackend backend(
         platform::SdlBackendOptions{snapshot, command.mode != SaverMode::Configuration});

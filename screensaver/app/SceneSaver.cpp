@@ -93,6 +93,7 @@ void SceneSaver::onUnitCreated(int index) {
     source::configfilelist& pictures = settings_.pictures();
     std::string playList = pictures.buildPlayList();
     auto scene = std::make_unique<WaterScene>(desktopCapture(index));
+    scene->setWaitForPictures(options_.waitForPictures);
     scene->init(std::move(playList), pictures.randomizeOrder != 0, settings_.water());
     if (options_.seed) seedGenerator();  // in place of the time the scene seeded with
     units_[index].scene = std::move(scene);

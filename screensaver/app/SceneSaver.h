@@ -32,6 +32,7 @@ struct SceneSaverOptions {
     bool preview = false;          // scenes show the preview pictures whatever the mode
     std::optional<uint32_t> seed;  // seeds the generator in place of the time, before the picture list too
     ConfigureDialog configure;     // the settings dialog; none: configuration is not built in
+    bool waitForPictures = false;  // each frame waits for the picture on its way (a simulated clock)
 };
 
 class SceneSaver : public ScreenSaverHost {

@@ -129,7 +129,7 @@ void ScreenSaverHost::runConfiguration() { onConfigure(command_.window, command_
 void ScreenSaverHost::runSaver() {
     running_ = true;
     if (mode() == SaverMode::Preview && !command_.hasWindow) {
-        setError("The preview needs the window to draw in.");
+        setError(kPreviewNeedsWindow);
         return;
     }
     planUnits();

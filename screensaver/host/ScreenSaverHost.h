@@ -35,6 +35,9 @@
 
 namespace screensaver {
 
+// What a preview started without its window says.
+inline constexpr const char* kPreviewNeedsWindow = "The preview needs the window to draw in.";
+
 // What the host reports to onWindowMessage: the backend's input, and the host's own
 // end-of-resize message.
 struct WindowMessage {

@@ -4,12 +4,15 @@
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
 // clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
 // clang-format on
 
 #include "screensaver/loaders/Orientation.h"
+#include "screensaver/loaders/ShrinkPicture.h"
 
 namespace screensaver {
 
@@ -23,22 +26,23 @@ constexpr uint32_t kShownAtLeast = 4;            // a cut picture shows when its
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf back;
-    void (*defaultEmit)(j_common_ptr, int);
     bool dataEnded;  // a warning that the entropy data stopped short
+    char message[JMSG_LENGTH_MAX];
 };
 
-// Warnings pass through; the two that say the data stopped short are remembered, so the
-// decoder can give up instead of filling a claimed size with nothing.
+// Warnings are not printed (the show reports a picture it skips in one line of its own);
+// the two that say the data stopped short are remembered, so the decoder can give up
+// instead of filling a claimed size with nothing.
 void noteWarning(j_common_ptr cinfo, int level) {
     auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
     if (level < 0 && (errors->base.msg_code == JWRN_HIT_MARKER || errors->base.msg_code == JWRN_JPEG_EOF))
         errors->dataEnded = true;
-    errors->defaultEmit(cinfo, level);
 }
 
 [[noreturn]] void returnToDecoder(j_common_ptr cinfo) {
-    (*cinfo->err->output_message)(cinfo);
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->back, 1);
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, errors->message);
+    std::longjmp(errors->back, 1);
 }
 
 // libjpeg's file source manager, over memory: chunks of 4096 bytes; past the end a warning
@@ -109,25 +113,58 @@ struct Decode {
     Picture picture;
     std::vector<uint8_t> row;
     int orientation = 1;
+    uint32_t fitWidth = 0, fitHeight = 0;
+    std::string problem;
 };
+
+// The smallest scale M/8 whose output still covers the picture's size fitted to
+// fitWidth x fitHeight (turned as its orientation turns it), and the output size at that scale.
+void chooseScale(jpeg_decompress_struct& cinfo, uint32_t fitWidth, uint32_t fitHeight, int orientation) {
+    if (fitWidth == 0 || fitHeight == 0) {
+        jpeg_calc_output_dimensions(&cinfo);
+        return;
+    }
+    if (orientation >= 5) std::swap(fitWidth, fitHeight);  // stored on its side
+    const FittedSize fit = fittedSize(cinfo.image_width, cinfo.image_height, fitWidth, fitHeight);
+    cinfo.scale_denom = 8;
+    for (cinfo.scale_num = 1; cinfo.scale_num < 8; ++cinfo.scale_num) {
+        jpeg_calc_output_dimensions(&cinfo);
+        if (cinfo.output_width >= fit.width && cinfo.output_height >= fit.height) return;
+    }
+    jpeg_calc_output_dimensions(&cinfo);
+}
+
+bool tooLarge(Decode& d, uint32_t width, uint32_t height) {
+    d.problem = "is too large (" + std::to_string(width) + " x " + std::to_string(height) + " pixels)";
+    return false;
+}
+
+bool cutShort(Decode& d) {
+    d.problem = "is cut short";
+    return false;
+}
 
 // All state lives in `d`, which outlives the jump back.
 bool run(Decode& d) {
     jpeg_decompress_struct& cinfo = d.cinfo;
     jpeg_read_header(&cinfo, TRUE);
-    if (!pictureSizeAllowed(cinfo.image_width, cinfo.image_height)) return false;
     // Even the most compressible picture spends some bits on every 8 x 8 block; data far
     // too short for the size it claims is refused before libjpeg sets up buffers for that
     // size (a progressive picture's coefficients are held whole).
     if (static_cast<uint64_t>(d.source.size) * kPixelsPerByteAtMost <
         static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height)
-        return false;
+        return cutShort(d);
     d.orientation = orientationOf(&cinfo);
+    chooseScale(cinfo, d.fitWidth, d.fitHeight, d.orientation);
+    if (!pictureSizeAllowed(cinfo.output_width, cinfo.output_height))
+        return tooLarge(d, cinfo.output_width, cinfo.output_height);
     jpeg_start_decompress(&cinfo);
     const uint32_t width = cinfo.output_width, height = cinfo.output_height;
     const int components = cinfo.output_components;
-    if (components != 1 && components != 3 && components != 4) return false;
-    if (!pictureSizeAllowed(width, height)) return false;
+    if (components != 1 && components != 3 && components != 4) {
+        d.problem = "has a colour space the show cannot draw";
+        return false;
+    }
     d.picture.width = width;
     d.picture.height = height;
     const size_t rowBytes = static_cast<size_t>(width) * 3;
@@ -137,10 +174,10 @@ bool run(Decode& d) {
     d.picture.rgb.reserve(std::min(rowBytes * height, d.source.size * 32));
     while (cinfo.output_scanline < height) {
         JSAMPROW line = d.row.data();
-        if (jpeg_read_scanlines(&cinfo, &line, 1) != 1) return false;
+        if (jpeg_read_scanlines(&cinfo, &line, 1) != 1) return cutShort(d);
         // Data that ends early is shown as far as it goes, the rest grey as libjpeg fills
         // it, unless it ends too soon for the size it claims to be a picture at all.
-        if (d.errors.dataEnded && cinfo.output_scanline < height / kShownAtLeast) return false;
+        if (d.errors.dataEnded && cinfo.output_scanline < height / kShownAtLeast) return cutShort(d);
         const size_t at = d.picture.rgb.size();
         d.picture.rgb.resize(at + rowBytes);
         uint8_t* out = d.picture.rgb.data() + at;
@@ -158,15 +195,24 @@ bool run(Decode& d) {
 
 }  // namespace
 
-std::optional<Picture> decodeJpeg(std::span<const uint8_t> bytes) {
+PictureResult decodeJpeg(std::span<const uint8_t> bytes, uint32_t fitWidth, uint32_t fitHeight) {
     auto d = std::make_unique<Decode>();
+    d->fitWidth = fitWidth;
+    d->fitHeight = fitHeight;
     d->cinfo.err = jpeg_std_error(&d->errors.base);
     d->errors.base.error_exit = returnToDecoder;
-    d->errors.defaultEmit = d->errors.base.emit_message;
     d->errors.base.emit_message = noteWarning;
     if (setjmp(d->errors.back)) {
         jpeg_destroy_decompress(&d->cinfo);
-        return std::nullopt;
+        // Whatever libjpeg then stumbled on, data that ran out is the cause.
+        if (d->errors.dataEnded) return PictureResult::failure("is cut short");
+        // A progressive picture's coefficients are held whole, at full size whatever the scale.
+        const int code = d->errors.base.msg_code;
+        if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)
+            return PictureResult::failure("needs more memory to decode than the show allows (" +
+                                          std::to_string(d->cinfo.image_width) + " x " +
+                                          std::to_string(d->cinfo.image_height) + " pixels, progressive)");
+        return PictureResult::failure(std::string("is not a JPEG picture the show can read (") + d->errors.message + ")");
     }
     jpeg_create_decompress(&d->cinfo);
     d->cinfo.mem->max_memory_to_use = kWorkingMemory;
@@ -181,7 +227,7 @@ std::optional<Picture> decodeJpeg(std::span<const uint8_t> bytes) {
     jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
     const bool ok = run(*d);
     jpeg_destroy_decompress(&d->cinfo);
-    if (!ok) return std::nullopt;
+    if (!ok) return PictureResult::failure(std::move(d->problem));
     applyOrientation(d->picture, d->orientation);
     return std::move(d->picture);
 }

@@ -1,6 +1,8 @@
 #include "screensaver/loaders/LoadPicture.h"
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -41,8 +43,26 @@ bool endsWithoutCase(std::string_view text, std::string_view extension) {
     return true;
 }
 
+// Why a file could not be read, as far as the folder tells.
+std::string unreadable(std::string_view name) {
+    std::error_code error;
+    const std::filesystem::path path(name);
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)) &&
+        !std::filesystem::exists(path, error))
+        return "is a link to a file that does not exist";
+    if (!std::filesystem::exists(path, error)) return "does not exist";
+    if (std::filesystem::is_directory(path, error)) return "is a folder";
+    return "cannot be read";
+}
+
+PictureResult decodeBitmap(std::span<const uint8_t> bytes) {
+    if (auto picture = decodeBmp(bytes)) return std::move(*picture);
+    return PictureResult::failure("is not a bitmap the show can read");
+}
+
+// Nothing when the file cannot be read.
 template <typename Decoder>
-std::optional<Picture> readAndDecode(std::string_view name, Decoder decode) {
+std::optional<PictureResult> readAndDecode(std::string_view name, Decoder decode) {
     std::vector<uint8_t> bytes;
     uint32_t count = 0;
     if (!readFile(name, bytes, count)) return std::nullopt;
@@ -57,17 +77,23 @@ void setPicturePack(coms::PackFile* pack) {
     access.pack = pack;
 }
 
-std::optional<Picture> loadPicture(std::string_view name) {
+PictureResult loadPicture(std::string_view name, uint32_t fitWidth, uint32_t fitHeight) {
+    const auto jpeg = [&](std::span<const uint8_t> bytes) { return decodeJpeg(bytes, fitWidth, fitHeight); };
     const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) return std::nullopt;
-    const std::string_view extension = name.substr(dot);
+    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
     if (endsWithoutCase(extension, ".bmp") && extension.size() == 4) {
-        if (auto picture = readAndDecode(name, decodeBmp)) return picture;
+        std::optional<PictureResult> bitmap = readAndDecode(name, decodeBitmap);
+        if (bitmap && *bitmap) return std::move(*bitmap);
         const std::string jpegName = std::string(name.substr(0, dot)) + ".jpg";
-        return readAndDecode(jpegName, decodeJpeg);
+        if (std::optional<PictureResult> decoded = readAndDecode(jpegName, jpeg)) return std::move(*decoded);
+        // Without a JPEG beside it, what was wrong with the bitmap is the news.
+        return bitmap ? std::move(*bitmap) : PictureResult::failure(unreadable(name));
     }
-    if (endsWithoutCase(extension, ".jpg") && extension.size() == 4) return readAndDecode(name, decodeJpeg);
-    return std::nullopt;
+    if (endsWithoutCase(extension, ".jpg") && extension.size() == 4) {
+        if (std::optional<PictureResult> decoded = readAndDecode(name, jpeg)) return std::move(*decoded);
+        return PictureResult::failure(unreadable(name));
+    }
+    return PictureResult::failure("is neither a .bmp nor a .jpg picture");
 }
 
 }  // namespace screensaver

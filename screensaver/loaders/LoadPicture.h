@@ -10,6 +10,7 @@
 // render thread does.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -25,6 +26,10 @@ namespace screensaver {
 // before destroying it. Without a pack, reads come from disk only.
 void setPicturePack(coms::PackFile* pack);
 
-std::optional<Picture> loadPicture(std::string_view name);
+// No picture comes with the problem: the file cannot be read (missing, a dangling link, no
+// right to read it), is not of its extension's kind, is damaged, cut short or too large.
+// fitWidth x fitHeight: the size the picture is shown within, so that a large JPEG is
+// decoded at a reduced scale (0: full scale). The picture may still be larger than that.
+PictureResult loadPicture(std::string_view name, uint32_t fitWidth = 0, uint32_t fitHeight = 0);
 
 }  // namespace screensaver

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace screensaver {
@@ -21,6 +24,27 @@ struct Picture {
     uint32_t height = 0;
 
     bool empty() const { return width == 0 || height == 0; }
+};
+
+// A decoded picture, or why there is none: a phrase that follows the file's name in a
+// message ("is cut short").
+struct PictureResult {
+    std::optional<Picture> picture;
+    std::string problem;
+
+    PictureResult() = default;
+    PictureResult(Picture p) : picture(std::move(p)) {}
+    static PictureResult failure(std::string why) {
+        PictureResult result;
+        result.problem = std::move(why);
+        return result;
+    }
+
+    explicit operator bool() const { return picture.has_value(); }
+    Picture& operator*() { return *picture; }
+    const Picture& operator*() const { return *picture; }
+    Picture* operator->() { return &*picture; }
+    const Picture* operator->() const { return &*picture; }
 };
 
 }  // namespace screensaver

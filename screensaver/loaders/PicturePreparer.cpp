@@ -24,8 +24,20 @@ void PicturePreparer::request(uint64_t ticket, Loader load, float aspect) {
     wake_.notify_one();
 }
 
-PicturePreparer::State PicturePreparer::poll(uint64_t ticket, TiledPicture& result) {
+PicturePreparer::State PicturePreparer::poll(uint64_t ticket, TiledPicture& result, std::string& problem) {
     std::lock_guard guard(lock_);
+    return answer(ticket, result, problem);
+}
+
+PicturePreparer::State PicturePreparer::wait(uint64_t ticket, TiledPicture& result, std::string& problem) {
+    std::unique_lock guard(lock_);
+    jobEnded_.wait(guard, [&] {
+        return queuedTicket_ != ticket && (currentTicket_ != ticket || currentState_ != State::Running);
+    });
+    return answer(ticket, result, problem);
+}
+
+PicturePreparer::State PicturePreparer::answer(uint64_t ticket, TiledPicture& result, std::string& problem) {
     if (queuedTicket_ == ticket) return State::Running;
     if (currentTicket_ != ticket) return State::Idle;
     if (currentState_ == State::Done) {
@@ -34,6 +46,7 @@ PicturePreparer::State PicturePreparer::poll(uint64_t ticket, TiledPicture& resu
         currentState_ = State::Idle;
         return State::Done;
     }
+    if (currentState_ == State::Failed) problem = currentProblem_;
     return currentState_;
 }
 
@@ -69,14 +82,19 @@ void PicturePreparer::work() {
         currentResult_ = {};
         guard.unlock();
 
-        std::optional<Picture> picture = load();
+        PictureResult picture = load();
         TiledPicture tiled;
-        if (picture) tiled = tilePicture(*picture, aspect, std::move(storage));
+        if (picture) {
+            tiled = tilePicture(*picture, aspect, std::move(storage));
+            if (tiled.texels.empty()) picture.problem = "is too large once padded to the screen's shape";
+        }
 
         guard.lock();
         if (currentTicket_ != ticket) continue;
         currentState_ = tiled.texels.empty() ? State::Failed : State::Done;
         currentResult_ = std::move(tiled);
+        currentProblem_ = std::move(picture.problem);
+        jobEnded_.notify_all();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,7 +22,7 @@ namespace screensaver {
 
 class PicturePreparer {
 public:
-    using Loader = std::function<std::optional<Picture>()>;
+    using Loader = std::function<PictureResult()>;
     enum class State { Idle, Running, Failed, Done };
 
     PicturePreparer();
@@ -30,27 +31,33 @@ public:
     PicturePreparer& operator=(const PicturePreparer&) = delete;
 
     void request(uint64_t ticket, Loader load, float aspect);
-    // Done moves the tiles into `result`; a ticket that was never requested (or was
-    // replaced) answers Idle.
-    State poll(uint64_t ticket, TiledPicture& result);
+    // Done moves the tiles into `result`, Failed says why in `problem`; a ticket that was
+    // never requested (or was replaced) answers Idle.
+    State poll(uint64_t ticket, TiledPicture& result, std::string& problem);
+    // As poll, after the job of that ticket has ended.
+    State wait(uint64_t ticket, TiledPicture& result, std::string& problem);
     // Hands back a spent texel buffer: the worker reuses it for the next picture, and a big
     // buffer is never freed (pages returned) on the caller's thread.
     void recycle(std::vector<uint32_t> texels);
 
 private:
     void work();
+    // poll's answer, with lock_ held.
+    State answer(uint64_t ticket, TiledPicture& result, std::string& problem);
 
     std::mutex lock_;
     std::condition_variable wake_;
+    std::condition_variable jobEnded_;
     bool stopping_ = false;
     // The job waiting to start.
-    std::optional<uint64_t> queuedTicket_;
+    std::optional<uint64_t> queuedTicket_;  // lock_ guards this and every field below
     Loader queuedLoad_;
     float queuedAspect_ = 1;
     // The last job started and its result.
     uint64_t currentTicket_ = 0;
     State currentState_ = State::Idle;
     TiledPicture currentResult_;
+    std::string currentProblem_;
     std::vector<uint32_t> spare_;
     std::vector<std::vector<uint32_t>> discard_;  // buffers for the worker to free
     std::thread thread_;

@@ -1,6 +1,7 @@
 #include "screensaver/scene/WaterScene.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 #include "coms/random/random.h"
@@ -25,10 +26,11 @@ constexpr uint32_t kTilesPerFrame = 4;
 constexpr const char* kDesktopSource = "desktop";
 constexpr uint32_t kBlack = 0xFF000000u;
 
-// A list picture, shrunk to the screen when larger (also on the picture worker).
-std::optional<Picture> loadFitted(const std::string& path, uint32_t screenWidth, uint32_t screenHeight) {
-    std::optional<Picture> picture = loadPicture(path);
-    if (picture) shrinkToFit(*picture, screenWidth, screenHeight);
+// A list picture, decoded at the scale the screen needs and fitted to it (on the picture
+// worker).
+PictureResult loadFitted(const std::string& path, uint32_t screenWidth, uint32_t screenHeight) {
+    PictureResult picture = loadPicture(path, screenWidth, screenHeight);
+    if (picture && !shrinkToFit(*picture, screenWidth, screenHeight)) enlargeToFit(*picture, screenWidth, screenHeight);
     return picture;
 }
 
@@ -75,7 +77,9 @@ render::Status WaterScene::restore(render::RenderDevice* device, bool preview) {
     surface_ = std::make_unique<WaterSurface>();
     device_ = device;
 
-    int width = device->size().screenWidth, height = device->size().screenHeight;
+    // The surface drawn on: a window of another shape than the screen (a resized test window,
+    // a daemon's) would show every picture and the desktop stretched to its shape.
+    int width = device->size().backBufferWidth, height = device->size().backBufferHeight;
     if (width <= 0 || height <= 0) {
         width = 1024;
         height = 768;
@@ -90,12 +94,21 @@ render::Status WaterScene::restore(render::RenderDevice* device, bool preview) {
     projection_ = camera.projection;
     setTransforms();
 
-    loadFirstPictures();
-    if (!preview_) {
-        if (!preparer_) preparer_ = std::make_unique<PicturePreparer>();
-        const uint32_t n = SharedPictureList::instance().count();
-        prepare(SharedPictureList::instance().randomizeOrder() ? randomIndex(n + 1) : pictureCounter_);
+    if (preview_) {
+        buildPreviewPictures();
+        return render::kOk;
     }
+    if (!preparer_) preparer_ = std::make_unique<PicturePreparer>();
+    // The show starts over: the desktop in front, the round's first picture behind it;
+    // without the desktop, the first two pictures.
+    startFills_.clear();
+    if (desktopImage_)
+        frontSlot_->build(*device_, *desktopImage_, aspect_, kDesktopSource);
+    else
+        startFills_.push_back(Slot::Front);
+    startFills_.push_back(Slot::Back);
+    pictureCounter_ = 0;
+    prepareNext();
     return render::kOk;
 }
 
@@ -103,97 +116,117 @@ uint32_t WaterScene::randomIndex(uint32_t range) const {
     return static_cast<uint32_t>(static_cast<uint64_t>(coms::nextRandom()) * range / 32768);
 }
 
-bool WaterScene::loadInto(PictureTiles& slot, uint32_t index) {
-    const SharedPictureList& list = SharedPictureList::instance();
-    if (index >= list.count()) return false;
-    const std::string path(list.path(index));
-    if (auto picture = loadFitted(path, screenWidth_, screenHeight_)) slot.build(*device_, *picture, aspect_, path);
-    return !slot.empty();
+uint32_t WaterScene::roundSize() const { return SharedPictureList::instance().count() + (desktopImage_ ? 1 : 0); }
+
+uint32_t WaterScene::nextInRound(uint32_t index) const {
+    const uint32_t size = roundSize();
+    return size == 0 ? 0 : (index + 1) % size;
 }
 
-void WaterScene::loadFirstPictures() {
-    if (preview_) {
-        for (auto [slot, name] : {std::pair{backSlot_.get(), "image1.jpg"}, std::pair{frontSlot_.get(), "image2.jpg"}})
-            if (auto picture = loadPicture(name)) slot->build(*device_, *picture, aspect_, name);
-        return;
-    }
-    const SharedPictureList& list = SharedPictureList::instance();
-    const uint32_t n = list.count();
-    const bool random = list.randomizeOrder();
-    const auto pick = [&](uint32_t index) { return random ? randomIndex(n) : index; };
-    if (desktopImage_) {
-        frontSlot_->build(*device_, *desktopImage_, aspect_, kDesktopSource);
-        if (n > 0)
-            loadInto(*backSlot_, pick(0));
-        else
-            backSlot_->build(*device_, *desktopImage_, aspect_, kDesktopSource);
-        return;
-    }
-    if (n == 0) return;
-    loadInto(*frontSlot_, pick(0));
-    loadInto(*backSlot_, pick(n >= 2 ? 1 : 0));
+void WaterScene::buildPreviewPictures() {
+    for (auto [slot, name] : {std::pair{backSlot_.get(), "image1.jpg"}, std::pair{frontSlot_.get(), "image2.jpg"}})
+        if (auto picture = loadPicture(name)) slot->build(*device_, *picture, aspect_, name);
 }
 
-void WaterScene::prepare(uint32_t index) {
-    if (next_) {
-        queuedIndex_ = index;
-        return;
+void WaterScene::prepareNext() {
+    if (next_) return;
+    const uint32_t n = SharedPictureList::instance().count();
+    const bool random = SharedPictureList::instance().randomizeOrder();
+    while (!startFills_.empty()) {
+        // A start shows list pictures (the desktop only when the list is empty).
+        Prefetch fill;
+        fill.slot = startFills_.front();
+        fill.installWhenReady = true;
+        fill.index = random && n > 0 ? randomIndex(n) : pictureCounter_;
+        startFills_.erase(startFills_.begin());
+        if (request(std::move(fill))) return;
     }
+    Prefetch change;
+    change.index = random ? randomIndex(roundSize()) : pictureCounter_;
+    request(std::move(change));
+}
+
+bool WaterScene::request(Prefetch prefetch) {
     const SharedPictureList& list = SharedPictureList::instance();
     PicturePreparer::Loader load;
     std::string source;
-    if (index < list.count()) {
-        source = std::string(list.path(index));
+    if (prefetch.index < list.count()) {
+        source = std::string(list.path(prefetch.index));
         load = [source, w = screenWidth_, h = screenHeight_] { return loadFitted(source, w, h); };
-    } else if (index == list.count() && desktopImage_) {
+    } else if (prefetch.index == list.count() && desktopImage_) {
         source = kDesktopSource;
-        load = [desktop = desktopImage_] { return std::optional<Picture>(*desktop); };
+        load = [desktop = desktopImage_] { return PictureResult(*desktop); };
     } else {
-        return;  // that change leaves the back slot as it is
+        return false;  // an empty list without the desktop: the slot stays as it is
     }
-    Prefetch prefetch;
+    if (!list.randomizeOrder()) pictureCounter_ = nextInRound(prefetch.index);
     prefetch.ticket = ++lastTicket_;
+    prefetch.stage = Prefetch::Stage::Decoding;
     prefetch.tiles = std::make_unique<PictureTiles>();
     next_ = std::move(prefetch);
     nextSource_ = std::move(source);
     preparer_->request(next_->ticket, std::move(load), aspect_);
+    return true;
 }
 
 void WaterScene::advancePrefetch(uint32_t tileBudget) {
-    if (!next_) return;
-    Prefetch& next = *next_;
-    if (next.stage == Prefetch::Stage::Decoding) {
+    while (next_ && next_->stage == Prefetch::Stage::Decoding) {
         TiledPicture tiled;
-        switch (preparer_->poll(next.ticket, tiled)) {
-        case PicturePreparer::State::Done:
-            next.tiles->adopt(std::move(tiled), nextSource_);
-            next.stage = Prefetch::Stage::Uploading;
-            break;
-        case PicturePreparer::State::Running: break;
-        default: next.stage = Prefetch::Stage::Failed; break;
+        std::string problem;
+        const PicturePreparer::State state = waitForPictures_ ? preparer_->wait(next_->ticket, tiled, problem)
+                                                              : preparer_->poll(next_->ticket, tiled, problem);
+        if (state == PicturePreparer::State::Running) return;
+        if (state == PicturePreparer::State::Done) {
+            next_->tiles->adopt(std::move(tiled), nextSource_);
+            next_->stage = Prefetch::Stage::Uploading;
+        } else {
+            passOver(problem);
         }
     }
+    if (!next_) return;
+    Prefetch& next = *next_;
+    if (waitForPictures_) tileBudget = UINT32_MAX;
     if (next.stage == Prefetch::Stage::Uploading && next.tiles->uploadSome(*device_, tileBudget, &texturePool_)) {
         next.stage = next.tiles->empty() ? Prefetch::Stage::Failed : Prefetch::Stage::Ready;
         preparer_->recycle(next.tiles->takeSpentTexels());
     }
-    if (next.installWhenReady) installPrefetch();
+    if (!next.installWhenReady) return;
+    installPrefetch();
+    // Waiting, a start's pictures all arrive before its first frame.
+    if (waitForPictures_ && next_ && next_->installWhenReady) advancePrefetch(tileBudget);
 }
 
-// Puts a finished prefetch into the back slot (a failed one leaves the slot as it is),
-// then starts the change after it, if one was chosen meanwhile.
+// Says (once a scene) why the entry on its way cannot be shown and hands its job to the next entry of the
+// round; after a whole round of failures the job fails and its slot keeps what it holds.
+void WaterScene::passOver(const std::string& problem) {
+    Prefetch& next = *next_;
+    if (reported_.insert(nextSource_).second)
+        std::fprintf(stderr, "rillmere: skipped the picture %s: it %s\n", nextSource_.c_str(),
+                     problem.empty() ? "cannot be shown" : problem.c_str());
+    if (next.failures + 1 >= roundSize()) {
+        next.stage = Prefetch::Stage::Failed;
+        return;
+    }
+    Prefetch following;
+    following.index = nextInRound(next.index);
+    following.failures = next.failures + 1;
+    following.slot = next.slot;
+    following.installWhenReady = next.installWhenReady;
+    next_.reset();
+    request(std::move(following));
+}
+
+// Puts a finished prefetch into its slot (a failed one leaves the slot as it is), then starts
+// the next picture's load.
 void WaterScene::installPrefetch() {
     if (next_->stage == Prefetch::Stage::Ready) {
-        backSlot_->moveTexturesTo(texturePool_);
-        backSlot_ = std::move(next_->tiles);
+        std::unique_ptr<PictureTiles>& slot = next_->slot == Slot::Front ? frontSlot_ : backSlot_;
+        slot->moveTexturesTo(texturePool_);
+        slot = std::move(next_->tiles);
     } else if (next_->stage != Prefetch::Stage::Failed)
         return;
     next_.reset();
-    if (queuedIndex_) {
-        const uint32_t index = *queuedIndex_;
-        queuedIndex_.reset();
-        prepare(index);
-    }
+    prepareNext();
 }
 
 void WaterScene::release() {
@@ -202,7 +235,7 @@ void WaterScene::release() {
     surface_.reset();
     next_.reset();  // a running job's result is dropped by its ticket
     texturePool_.clear();
-    queuedIndex_.reset();
+    startFills_.clear();
     device_ = nullptr;
     clock_.restart();
 }
@@ -230,22 +263,20 @@ void WaterScene::changePicture() {
     surface_->toggle();
     std::swap(backSlot_, frontSlot_);
     if (preview_) return;  // the preview shows its two built-in pictures only
-
-    const SharedPictureList& list = SharedPictureList::instance();
-    const uint32_t n = list.count();
-    if (next_) {
-        // Normally on the device long before its change; one still on its way (changes a
-        // second apart) takes the back slot when it arrives, a few tiles a frame as ever.
-        next_->installWhenReady = true;
-        installPrefetch();
+    if (!next_) {
+        prepareNext();
+        return;
     }
-    pictureCounter_ += 1;
-    if (pictureCounter_ > n) pictureCounter_ = 0;
-    prepare(list.randomizeOrder() ? randomIndex(n + 1) : pictureCounter_);
+    // Normally on the device long before its change; one still on its way (changes a second
+    // apart) takes the back slot when it arrives, a few tiles a frame as ever.
+    next_->installWhenReady = true;
+    installPrefetch();
 }
 
 bool WaterScene::nextPictureReady() const {
-    return !next_ || next_->stage == Prefetch::Stage::Ready || next_->stage == Prefetch::Stage::Failed;
+    if (!startFills_.empty()) return false;
+    return !next_ || (!next_->installWhenReady &&
+                      (next_->stage == Prefetch::Stage::Ready || next_->stage == Prefetch::Stage::Failed));
 }
 
 void WaterScene::setTransforms() {

@@ -7,16 +7,22 @@
 //
 // The show starts with the desktop captured at the first restore (none in the preview,
 // which shows the built-in "image1.jpg" and "image2.jpg"), then wipes through the play
-// list. The next picture is decoded, padded and cut into tiles by a worker thread ahead of
-// its change and uploaded a few tiles per frame, so a change never stalls a frame. The
-// index of each change is therefore chosen one change early (with randomizeOrder, the
-// random draw for a change happens at the change before it, or at restore).
+// list, each once per round. Every list picture, the first ones of a restore included, is
+// decoded, padded and cut into tiles by a worker thread (ahead of its change) and uploaded a
+// few tiles per frame, so loading never stalls a frame: a slot stays empty until its first
+// picture arrives. The index of each change is therefore chosen one change early (with
+// randomizeOrder, the random draw for a change happens at the change before it).
+//
+// An entry that cannot be shown (unreadable, damaged, too large) is passed over with one
+// line on the error output (the first time), and the next entry of the round is loaded in its place; after a
+// whole round of failures the slot keeps what it holds.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 #include <utility>
@@ -73,22 +79,36 @@ public:
     const WaterClock& clock() const { return clock_; }
     // True when the picture of the next change is decoded and fully uploaded.
     bool nextPictureReady() const;
+    // Each frame waits until the picture on its way is loaded and on the device: a run on a
+    // simulated clock then shows what a real one shows when loading is quick.
+    void setWaitForPictures(bool on) { waitForPictures_ = on; }
 
 private:
-    // The change ahead: the index it shows and its tiles on their way to the device.
+    enum class Slot { Back, Front };
+    // A picture on its way to a slot: the round's index it shows and its tiles on their way
+    // to the device. An entry that fails to load passes the job on to the next one.
     struct Prefetch {
         enum class Stage { Decoding, Uploading, Ready, Failed };
         uint64_t ticket = 0;
         Stage stage = Stage::Decoding;
         std::unique_ptr<PictureTiles> tiles;
-        bool installWhenReady = false;  // its change came before it was ready
+        uint32_t index = 0;
+        uint32_t failures = 0;  // entries passed over before this one
+        Slot slot = Slot::Back;
+        bool installWhenReady = false;  // a start's picture, or its change came before it was ready
     };
 
-    void loadFirstPictures();
-    bool loadInto(PictureTiles& slot, uint32_t index);
+    void buildPreviewPictures();
     uint32_t randomIndex(uint32_t range) const;
-    void prepare(uint32_t index);
+    // The show's round: the list's pictures, then the desktop (index n) when there is one.
+    uint32_t roundSize() const;
+    uint32_t nextInRound(uint32_t index) const;
+    // Starts the next picture's load: a start's slot still to fill, else the next change's.
+    void prepareNext();
+    // Loads entry index for the prefetch; false when that index shows nothing.
+    bool request(Prefetch prefetch);
     void advancePrefetch(uint32_t tileBudget);
+    void passOver(const std::string& problem);
     void installPrefetch();
     void setTransforms();
 
@@ -96,7 +116,7 @@ private:
     WaterSettings water_;
     WaterClock clock_;
     float aspect_ = 4.0f / 3.0f;
-    uint32_t screenWidth_ = 1024, screenHeight_ = 768;  // larger pictures are shrunk to fit
+    uint32_t screenWidth_ = 1024, screenHeight_ = 768;  // the surface's: pictures are fitted to it
     platform::maths::Matrix world_, view_, projection_;
     uint32_t pictureCounter_ = 0;
     platform::render::RenderDevice* device_ = nullptr;
@@ -112,7 +132,9 @@ private:
     // picture's textures would stall frames.
     std::vector<std::unique_ptr<platform::render::Texture>> texturePool_;
     std::string nextSource_;
-    std::optional<uint32_t> queuedIndex_;  // for the change after next_, once next_ resolves
+    std::vector<Slot> startFills_;  // the slots a restore still has to fill, in order
+    bool waitForPictures_ = false;
+    std::set<std::string> reported_;  // entries passed over, each said once
 };
 
 }  // namespace screensaver

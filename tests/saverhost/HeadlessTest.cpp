@@ -22,13 +22,14 @@ TEST(Headless, ModesThatNeedADisplayFailAtOnceInOneLine) {
 }
 
 TEST(Headless, HelpPrintsTheSaversOwnUsage) {
-    for (const char* args : {"-h", "--help"}) {
+    for (const char* args : {"-h", "--help", "-help", "/help", "/HELP", "'/?'"}) {
         SCOPED_TRACE(args);
         const testsupport::HeadlessRun run = testsupport::runWithoutDisplay(kRillmere, args, false);
         EXPECT_EQ(run.status, 0);
         for (const char* word : {"/p", "/t", "/s", "-root", "-window-id", "--snapshot"})
             EXPECT_NE(run.output.find(word), std::string::npos) << word;
         EXPECT_EQ(run.output.find("MP3"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Tessaly version"), std::string::npos) << run.output;
     }
 }
 

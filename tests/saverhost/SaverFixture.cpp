@@ -52,6 +52,10 @@ void writePatternBmp(const std::string& path, int width, int height) {
 }
 
 void writeSettings(const std::string& folder, const std::string& picture, bool ripples) {
+    writeSettings(folder, std::vector<std::string>{picture}, ripples);
+}
+
+void writeSettings(const std::string& folder, const std::vector<std::string>& pictures, bool ripples) {
     source::config settings;
     settings.water().waterRipple = ripples ? 1 : 0;
     settings.water().randomColor = ripples ? 1 : 0;
@@ -59,12 +63,13 @@ void writeSettings(const std::string& folder, const std::string& picture, bool r
     settings.pictures().randomizeOrder = 0;
     settings.pictures().playMode = source::kPlayFileList;
     settings.pictures().editDirectories = 0;
-    settings.pictures().files.append(picture);
+    for (const std::string& picture : pictures) settings.pictures().files.append(picture);
     settings.music().enabled = 0;
     testsupport::writeBytes(folder + "/Rillmere.ini", settings.saveSections());
 }
 
-pid_t startRillmere(const std::string& folder, std::vector<std::string> args) {
+pid_t startRillmere(const std::string& folder, std::vector<std::string> args, const std::string& output,
+                    const std::string& errors) {
     std::string program = std::string(TESSALY_BINARY_DIR) + "/dist/rillmere";
     std::vector<char*> argv{program.data()};
     for (std::string& a : args) argv.push_back(a.data());
@@ -72,7 +77,8 @@ pid_t startRillmere(const std::string& folder, std::vector<std::string> args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!errors.empty()) posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);

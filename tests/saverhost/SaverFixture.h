@@ -20,9 +20,13 @@ void writePatternBmp(const std::string& path, int width, int height);
 // Writes "Rillmere.ini" into folder: the picture list holds only picture, music is off;
 // with ripples off the water stays calm and untinted.
 void writeSettings(const std::string& folder, const std::string& picture, bool ripples);
+// The same with a list of pictures, shown in their order.
+void writeSettings(const std::string& folder, const std::vector<std::string>& pictures, bool ripples);
 
-// Starts build/dist/rillmere in folder with args (its output to /dev/null); -1 on failure.
-pid_t startRillmere(const std::string& folder, std::vector<std::string> args);
+// Starts build/dist/rillmere in folder with args, its output to the files named (standard
+// output to /dev/null, the error output where the test's goes, by default); -1 on failure.
+pid_t startRillmere(const std::string& folder, std::vector<std::string> args, const std::string& output = "/dev/null",
+                    const std::string& errors = "");
 // Waits for the program to end: its exit code, 128 + signal, or -1 when it had to be killed
 // after the seconds given.
 int waitForExit(pid_t pid, int seconds);

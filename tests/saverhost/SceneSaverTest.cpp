@@ -57,7 +57,7 @@ protected:
     testsupport::TempFolder home_;
     source::config settings_;
     FrameTimer timer_;
-    SceneSaverOptions quiet_{false, false, false, {}, {}};
+    SceneSaverOptions quiet_{false, false, false, {}, {}, false};
 };
 
 TEST_F(SceneSaverTest, EachUnitGetsItsSceneForTheRunAndTheWindowShowsAfterTheFirstFrame) {
@@ -184,7 +184,7 @@ std::vector<std::string> firstPictureList(const std::string& folder, int32_t pla
     ScriptedDisplayBackend backend({display("A", 0)});
     backend.script({{1, input(InputKind::Key)}});
     FrameTimer timer;
-    SceneSaver saver(settings, timer, SceneSaverOptions{false, false, false, seed, {}});
+    SceneSaver saver(settings, timer, SceneSaverOptions{false, false, false, seed, {}, false});
     std::vector<std::string> shown;
     saver.setFrameObserver([&](ScreenSaverHost&) {
         const SharedPictureList& list = SharedPictureList::instance();

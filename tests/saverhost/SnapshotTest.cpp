@@ -7,6 +7,8 @@
 
 #include "SaverFixture.h"
 #include "platform/png/PngFile.h"
+#include "tests/support/Files.h"
+#include "tests/water/Fixtures.h"
 #include "tests/support/TempFolder.h"
 
 using namespace saverhost_test;
@@ -35,30 +37,76 @@ protected:
     const std::string& folder_ = home_.path();
 };
 
+// How far the frame is from the pattern picture of that width, centred on black.
+int offThePattern(const platform::RgbaImage& image, int width) {
+    const int left = (kWidth - width) / 2;
+    int worst = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+            const int px = x - left;
+            const bool inside = px >= 0 && px < width;
+            worst = std::max({worst, std::abs(p[0] - (inside ? patternRed(px, y) : 0)),
+                              std::abs(p[1] - (inside ? patternGreen(px, y) : 0)),
+                              std::abs(p[2] - (inside ? patternBlue(px, y) : 0))});
+        }
+    return worst;
+}
+
 // A calm, unlit start shows the picture, padded to the screen's shape, texel for pixel.
 TEST_F(SnapshotTest, FirstFrameOfCalmWaterIsThePaddedPicture) {
-    struct Case {
-        int width, left;  // the picture's width; black columns left of it
-    };
-    for (Case c : {Case{kWidth, 0}, Case{64, 32}}) {
-        SCOPED_TRACE(c.width);
-        writePatternBmp(folder_ + "/picture.bmp", c.width, kHeight);
+    for (int width : {kWidth, 64}) {
+        SCOPED_TRACE(width);
+        writePatternBmp(folder_ + "/picture.bmp", width, kHeight);
         writeSettings(false);
         ASSERT_EQ(rillmere({"--snapshot", "first.png", "--time", "0", "--size", "128x96"}), 0);
         platform::RgbaImage image = read("first.png");
         ASSERT_EQ(image.width, kWidth);
         ASSERT_EQ(image.height, kHeight);
-        int worst = 0;
+        EXPECT_LE(offThePattern(image, width), 1);
+    }
+}
+
+// A picture that cannot be shown is passed over with one line saying which and why, and the
+// show starts with the next one.
+TEST_F(SnapshotTest, APictureThatCannotBeShownIsPassedOverWithOneLine) {
+    const std::string missing = folder_ + "/missing.jpg";
+    saverhost_test::writeSettings(folder_, {missing, folder_ + "/picture.bmp"}, false);
+    const std::string errors = folder_ + "/errors.txt";
+    ASSERT_EQ(waitForExit(startRillmere(folder_, {"--snapshot", "first.png", "--time", "0", "--size", "128x96"},
+                                        "/dev/null", errors),
+                          120),
+              0);
+    EXPECT_LE(offThePattern(read("first.png"), kWidth), 1);
+    const std::vector<uint8_t> bytes = testsupport::readBytes(errors);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find(missing + ": it does not exist"), std::string::npos) << text;
+}
+
+// A picture smaller than the screen is enlarged, keeping its shape, until it meets the
+// screen's sides, centred, its colour reaching its very edge.
+TEST_F(SnapshotTest, TinyPicturesAreEnlargedKeepingTheirShapeAndCentred) {
+    struct Case {
+        uint32_t width, height;
+        int left, top;  // where the enlarged picture starts on the 128 x 96 screen
+    };
+    for (const Case c : {Case{1, 1, 16, 0}, Case{3, 3, 16, 0}, Case{16, 16, 16, 0}, Case{64, 64, 16, 0},
+                         Case{64, 32, 0, 16}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        watertest::writeBmp(folder_ + "/picture.bmp", watertest::solid(c.width, c.height, 200, 120, 40));
+        writeSettings(false);
+        ASSERT_EQ(rillmere({"--snapshot", "tiny.png", "--time", "0", "--size", "128x96"}), 0);
+        const platform::RgbaImage image = read("tiny.png");
+        int wrong = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
-                int px = x - c.left;
-                bool inside = px >= 0 && px < c.width;
-                worst = std::max({worst, std::abs(p[0] - (inside ? patternRed(px, y) : 0)),
-                                  std::abs(p[1] - (inside ? patternGreen(px, y) : 0)),
-                                  std::abs(p[2] - (inside ? patternBlue(px, y) : 0))});
+                const bool inside = x >= c.left && x < kWidth - c.left && y >= c.top && y < kHeight - c.top;
+                const int expected[3] = {inside ? 200 : 0, inside ? 120 : 0, inside ? 40 : 0};
+                for (int k = 0; k < 3; ++k) wrong += std::abs(p[k] - expected[k]) > 2;
             }
-        EXPECT_LE(worst, 1);
+        EXPECT_EQ(wrong, 0);
     }
 }
 

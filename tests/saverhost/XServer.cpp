@@ -24,10 +24,11 @@ namespace {
 // Depth-first search for a viewable window whose name is title.
 bool findWindow(Display* display, Window window, const std::string& title, Window& found) {
     XWindowAttributes attributes;
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        bool match = title == name;
-        XFree(name);
+    // The name's bytes whatever its encoding (SDL's message box writes it as UTF-8).
+    XTextProperty name{};
+    if (XGetWMName(display, window, &name) && name.value) {
+        bool match = title == std::string(reinterpret_cast<const char*>(name.value), name.nitems);
+        XFree(name.value);
         if (match && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
             found = window;
             return true;

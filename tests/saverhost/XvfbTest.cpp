@@ -8,10 +8,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "SaverFixture.h"
 #include "XServer.h"
+#include "source/config.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 
 using namespace saverhost_test;
@@ -78,6 +81,44 @@ TEST_F(SaverOnXvfb, TestWindowAndFullScreenStartFromTheDesktopAndEndOnAKey) {
         EXPECT_TRUE(server_.typeInto(kTitle, c.key));
         EXPECT_EQ(waitForExit(pid, 60), 0);
     }
+}
+
+// The saver's command line is its own: with the music on, the engine takes none of it, so
+// neither a help switch after the mode nor a stream's address prints the engine's usage.
+TEST_F(SaverOnXvfb, TheMusicEngineTakesNothingFromTheSaversCommandLine) {
+    source::config settings;
+    settings.pictures().enabled = 0;
+    settings.music().enabled = 1;
+    settings.music().playMode = source::kPlayFileList;
+    settings.music().files.append(folder_ + "/song.mp3");
+    testsupport::writeBytes(folder_ + "/Rillmere.ini", settings.saveSections());
+    const std::string output = folder_ + "/output.txt";
+    pid_t pid = startRillmere(folder_, {"/t", "/help", "http://127.0.0.1:9/x.mp3"}, output);
+    ASSERT_GT(pid, 0);
+    unsigned long window = server_.waitForWindow(kTitle, 60);
+    ASSERT_NE(window, 0u) << "the saver's window never appeared";
+    EXPECT_TRUE(server_.waitForDrawing(window, 60));
+    EXPECT_TRUE(server_.typeInto(kTitle, "Escape"));
+    EXPECT_EQ(waitForExit(pid, 60), 0);
+    const std::vector<uint8_t> bytes = testsupport::readBytes(output);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "");
+}
+
+// A preview without its window says why in a box, and a signal to end takes the box and the
+// saver down at once (no waiting for the box's answer).
+TEST_F(SaverOnXvfb, APreviewWithoutItsWindowShowsWhyUntilASignalEndsIt) {
+    const std::string errors = folder_ + "/errors.txt";
+    pid_t pid = startRillmere(folder_, {"/p"}, "/dev/null", errors);
+    ASSERT_GT(pid, 0);
+    const bool boxShown = server_.waitForWindow(kTitle, 60) != 0;
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitForExit(pid, 20), 128 + SIGTERM);
+    const std::vector<uint8_t> said = testsupport::readBytes(errors);
+    ASSERT_TRUE(boxShown) << "no message box; the saver said: " << std::string(said.begin(), said.end());
+    EXPECT_EQ(std::string(said.begin(), said.end()), std::string(kTitle) + ": The preview needs the window to draw in.\n");
+    bool boxGone = false;
+    for (int i = 0; i < 20 && !boxGone; ++i) boxGone = server_.waitForWindow(kTitle, 1) == 0;
+    EXPECT_TRUE(boxGone) << "the message box outlived the saver";
 }
 
 // Waits for drawing until the window shows a frame that is not all black from its pixel

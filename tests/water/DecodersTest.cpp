@@ -94,7 +94,8 @@ std::vector<uint8_t> packRows(const BmpSpec& s, bool topDown, const std::functio
     return out;
 }
 
-void expectPicture(const std::optional<Picture>& p, int w, int h, const std::function<Rgb(int, int)>& expected) {
+template <typename Result>
+void expectPicture(const Result& p, int w, int h, const std::function<Rgb(int, int)>& expected) {
     ASSERT_TRUE(p.has_value());
     ASSERT_EQ(p->width, uint32_t(w));
     ASSERT_EQ(p->height, uint32_t(h));
@@ -387,6 +388,71 @@ TEST(DecodeJpeg, ExifOrientationStandsThePictureUpright) {
     std::vector<uint8_t> broken = exifSegment(6, false);
     broken.resize(broken.size() - 8);
     EXPECT_EQ(exifOrientation(std::span<const uint8_t>(broken).subspan(4)), 1);
+}
+
+// A large picture is decoded at the smallest eighth that still holds it fitted to the screen,
+// the screen's sides turned for a picture stored on its side.
+TEST(DecodeJpeg, ALargePictureIsDecodedAtTheSmallestScaleThatHoldsTheScreen) {
+    testsupport::TempFolder dir{testsupport::Redirect::None};
+    const std::vector<uint8_t> plain = watertest::jpegOf(halves(1000, 400), dir);  // red left, blue right
+    std::vector<uint8_t> onItsSide = plain;
+    const std::vector<uint8_t> app1 = exifSegment(6, false);
+    onItsSide.insert(onItsSide.begin() + 2, app1.begin(), app1.end());
+    struct Case {
+        const std::vector<uint8_t>& jpeg;
+        uint32_t fitWidth, fitHeight, width, height;
+    };
+    const Case cases[] = {
+        {plain, 0, 0, 1000, 400},       // no screen given: full scale
+        {plain, 300, 300, 375, 150},    // fitted 300 x 120: 3/8
+        {plain, 100, 100, 125, 50},     // 1/8, the smallest
+        {plain, 1000, 800, 1000, 400},  // as large as the screen: full scale
+        {plain, 4000, 4000, 1000, 400}, // smaller than the screen: never enlarged here
+        {onItsSide, 400, 1000, 400, 1000},  // upright 400 x 1000 fits a 400 x 1000 screen whole
+        {onItsSide, 200, 200, 100, 250},    // upright fitted 80 x 200: 2/8
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fitWidth << "x" << c.fitHeight);
+        const PictureResult p = decodeJpeg(c.jpeg, c.fitWidth, c.fitHeight);
+        ASSERT_TRUE(p) << p.problem;
+        EXPECT_EQ(p->width, c.width);
+        EXPECT_EQ(p->height, c.height);
+        expectNear(*p, 2, 2, {255, 0, 0});
+        expectNear(*p, p->width - 3, p->height - 3, {0, 0, 255});
+    }
+}
+
+// The size limit holds for what is decoded: a photo of more than 64 megapixels shows at the
+// screen's scale, and is refused only at full scale.
+TEST(DecodeJpeg, APhotoOverTheLimitShowsAtTheScreensScale) {
+    testsupport::TempFolder dir{testsupport::Redirect::None};
+    const uint32_t side = 8200;  // 67.2 million pixels
+    const std::string path = dir / "big.jpg";
+    FILE* encoder = popen(("cjpeg -quality 80 -outfile '" + path + "'").c_str(), "w");
+    ASSERT_NE(encoder, nullptr);
+    std::fprintf(encoder, "P6\n%u %u\n255\n", side, side);
+    std::vector<uint8_t> row(size_t{side} * 3);
+    for (uint32_t y = 0; y < side; ++y) {
+        for (uint32_t x = 0; x < side; ++x) {
+            row[x * 3] = x < side / 2 ? 250 : 0;
+            row[x * 3 + 1] = static_cast<uint8_t>(y * 255 / side);
+            row[x * 3 + 2] = x < side / 2 ? 0 : 250;
+        }
+        ASSERT_EQ(std::fwrite(row.data(), 1, row.size(), encoder), row.size());
+    }
+    ASSERT_EQ(pclose(encoder), 0);
+    const std::vector<uint8_t> jpeg = watertest::readBytes(path);
+
+    const PictureResult shown = decodeJpeg(jpeg, 1920, 1080);
+    ASSERT_TRUE(shown) << shown.problem;
+    EXPECT_EQ(shown->width, 2050u);  // 2/8: 1/8 would be less than 1080 high
+    EXPECT_EQ(shown->height, 2050u);
+    expectNear(*shown, 10, 10, {250, 0, 0});
+    expectNear(*shown, 2040, 10, {0, 0, 250});
+
+    const PictureResult whole = decodeJpeg(jpeg);
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(whole.problem, "is too large (8200 x 8200 pixels)");
 }
 
 }  // namespace

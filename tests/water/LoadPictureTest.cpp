@@ -1,6 +1,9 @@
 // Loading pictures by name: extensions, the ".bmp" to ".jpg" fallback and the pack first.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+
 #include "Fixtures.h"
 #include "coms/pack/PackFile.h"
 #include "screensaver/loaders/LoadPicture.h"
@@ -8,7 +11,7 @@
 namespace screensaver {
 namespace {
 
-uint8_t redOf(const std::optional<Picture>& p) { return p ? p->rgb[0] : 0; }
+uint8_t redOf(const PictureResult& p) { return p ? p->rgb[0] : 0; }
 
 TEST(LoadPicture, BitmapsFallBackToTheJpegOfTheSameName) {
     testsupport::TempFolder dir{testsupport::Redirect::None};
@@ -22,11 +25,29 @@ TEST(LoadPicture, BitmapsFallBackToTheJpegOfTheSameName) {
     EXPECT_NEAR(redOf(loadPicture(dir / "missing.bmp")), 250, 3);  // no bitmap: the JPEG
     EXPECT_NEAR(redOf(loadPicture(dir / "broken.bmp")), 120, 3);   // undecodable: the JPEG
     EXPECT_NEAR(redOf(loadPicture(dir / "photo.JPG")), 60, 3);
-    EXPECT_FALSE(loadPicture(dir / "photo"));       // no extension
-    EXPECT_FALSE(loadPicture(dir / "bitmap.png"));  // not a picture type of the show
-    EXPECT_FALSE(loadPicture(dir / "nothing.jpg"));
     watertest::writeBmp(dir / "fake.jpg", watertest::solid(4, 4, 1, 2, 3));
-    EXPECT_FALSE(loadPicture(dir / "fake.jpg"));  // a ".jpg" is decoded as JPEG only
+    const std::vector<uint8_t> jpeg = watertest::jpegOf(watertest::speckled(64, 64), dir);
+    watertest::writeBytes(dir / "cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 10));
+    std::filesystem::create_symlink(dir / "gone.jpg", dir / "link.jpg");
+    std::filesystem::create_directory(dir / "folder.jpg");
+
+    // What cannot be shown says why, for the show's message.
+    struct Case {
+        const char* name;
+        const char* problem;
+    };
+    for (const Case& c : {Case{"photo", "is neither a .bmp nor a .jpg picture"},  // no extension
+                          Case{"bitmap.png", "is neither a .bmp nor a .jpg picture"},
+                          Case{"nothing.jpg", "does not exist"},
+                          Case{"nothing.bmp", "does not exist"},
+                          Case{"link.jpg", "is a link to a file that does not exist"},
+                          Case{"folder.jpg", "is a folder"},
+                          Case{"fake.jpg", "is not a JPEG picture"},  // a ".jpg" is decoded as JPEG only
+                          Case{"cut.jpg", "is cut short"}}) {
+        const PictureResult result = loadPicture(dir / c.name);
+        EXPECT_FALSE(result) << c.name;
+        EXPECT_EQ(result.problem.substr(0, std::strlen(c.problem)), c.problem) << c.name << ": " << result.problem;
+    }
 }
 
 TEST(LoadPicture, ThePackIsSearchedByFileNameFirst) {

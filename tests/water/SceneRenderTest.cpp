@@ -294,12 +294,13 @@ TEST_P(SceneRender, ACalmUnlitStartShowsThePaddedPictureTexelForPixel) {
     const Picture picture = watertest::speckled(300, 240);  // padded to 320 x 240 with bars of 10
     watertest::writeBmp(dir / "speckled.bmp", picture);
     WaterScene scene([](Picture&) { return false; });  // no desktop
+    scene.setWaitForPictures(true);
     scene.init(dir / "speckled.bmp" + std::string(1, '\0') + std::string(1, '\0'), false, WaterSettings{0, 0, 26, 60});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
-    ASSERT_EQ(scene.frontSlot()->source(), dir / "speckled.bmp");
-    ASSERT_EQ(scene.frontSlot()->layout().tileColumns, 2u);
     device_->clear(0xFF00FF00);
     drawFrame(scene, 0);
+    ASSERT_EQ(scene.frontSlot()->source(), dir / "speckled.bmp");
+    ASSERT_EQ(scene.frontSlot()->layout().tileColumns, 2u);
     const std::vector<uint8_t> rgba = pixels();
 
     int worst = 0;
@@ -321,6 +322,7 @@ TEST_P(SceneRender, RipplesAndTheLightChangeThePictureOverTime) {
     const Picture picture = watertest::speckled(320, 240);
     watertest::writeBmp(dir / "p.bmp", picture);
     WaterScene scene([](Picture&) { return false; });
+    scene.setWaitForPictures(true);
     scene.init(dir / "p.bmp" + std::string(2, '\0'), false, WaterSettings{1, 1, 26, 60});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
     for (int frame = 0; frame < 90; ++frame) drawFrame(scene, 1.0f / 30);
@@ -337,6 +339,7 @@ TEST_P(SceneRender, TheRimUncoveredByTheWavesIsBlack) {
     testsupport::TempFolder dir{testsupport::Redirect::None};
     watertest::writeBmp(dir / "p.bmp", watertest::solid(320, 240, 200, 200, 200));
     WaterScene scene([](Picture&) { return false; });
+    scene.setWaitForPictures(true);
     scene.init(dir / "p.bmp" + std::string(2, '\0'), false, WaterSettings{0, 1, 26, 60});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
     int stale = 0;
@@ -355,6 +358,7 @@ TEST_P(SceneRender, AFullScreenPictureKeepsTheScreensEdgeWhileTheWavesReachIt) {
     testsupport::TempFolder dir{testsupport::Redirect::None};
     watertest::writeBmp(dir / "p.bmp", watertest::solid(kWidth, kHeight, 200, 200, 200));
     WaterScene scene([](Picture&) { return false; });
+    scene.setWaitForPictures(true);
     scene.init(dir / "p.bmp" + std::string(2, '\0'), false, WaterSettings{0, 1, 26, 60});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
     const auto dark = [](const std::vector<uint8_t>& rgba, int x, int y) {
@@ -368,6 +372,33 @@ TEST_P(SceneRender, AFullScreenPictureKeepsTheScreensEdgeWhileTheWavesReachIt) {
         for (int y = 0; y < kHeight; ++y) uncovered += dark(rgba, 0, y) + dark(rgba, kWidth - 1, y);
     }
     EXPECT_EQ(uncovered, 0) << "edge pixels left black by the waves over 240 frames";
+}
+
+// A window of another shape than the screen (a resized test window) shows the desktop in the
+// desktop's own shape, bars above and below, as it shows every picture.
+TEST_P(SceneRender, AWindowOfAnotherShapeShowsTheDesktopInItsOwnShape) {
+    const render::DeviceSize size{kWidth, kHeight, 640, 360};  // a 4:3 window on a 16:9 screen
+    device_ = GetParam() == DeviceKind::Gl ? render::RenderDevice::create(size) : render::SoftRenderDevice::create(size);
+    ASSERT_TRUE(device_);
+    prepareSceneDevice(*device_, light_);
+    WaterScene scene([](Picture& desktop) {
+        desktop = watertest::solid(kWidth, kWidth * 9 / 16, 200, 100, 50);
+        return true;
+    });
+    scene.setWaitForPictures(true);
+    scene.init(std::string(), false, WaterSettings{0, 0, 26, 60});
+    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    drawFrame(scene, 0);
+    const std::vector<uint8_t> rgba = pixels();
+    const int top = (kHeight - kWidth * 9 / 16) / 2;  // 30 rows of bar
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = &rgba[(size_t(y) * kWidth + x) * 4];
+            const bool desktop = y >= top && y < kHeight - top;
+            wrong += std::abs(p[0] - (desktop ? 200 : 0)) > 2 || std::abs(p[2] - (desktop ? 50 : 0)) > 2;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 // The show's slots, change by change, once each change's picture has reached the device.
@@ -399,6 +430,7 @@ protected:
     }
     // The front slot at the start and after each change.
     std::vector<std::string> fronts(WaterScene& scene, int changes) {
+        waitForNextPicture(scene);
         std::vector<std::string> seen{name(scene.frontSlot())};
         for (int i = 0; i < changes; ++i) {
             waitForNextPicture(scene);
@@ -422,33 +454,40 @@ TEST_P(PictureShow, OnePictureAlternatesWithTheDesktop) {
     WaterScene scene(desktop);
     scene.init(list({"a.bmp"}), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    waitForNextPicture(scene);
     EXPECT_EQ(name(scene.backSlot()), "a");
-    // The picture shows twice only the first time: restore already loaded picture 0.
-    EXPECT_EQ(fronts(scene, 6), (Sequence{"D", "a", "a", "D", "a", "D", "a"}));
+    EXPECT_EQ(fronts(scene, 6), (Sequence{"D", "a", "D", "a", "D", "a", "D"}));
 }
 
 TEST_P(PictureShow, SeveralPicturesComeInListOrderThenTheDesktop) {
     WaterScene scene(desktop);
     scene.init(list({"a.bmp", "b.bmp", "c.bmp"}), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
-    EXPECT_EQ(fronts(scene, 8), (Sequence{"D", "a", "a", "b", "c", "D", "a", "b", "c"}));
+    // Each picture once per round: the first wipe's picture is not shown again.
+    EXPECT_EQ(fronts(scene, 8), (Sequence{"D", "a", "b", "c", "D", "a", "b", "c", "D"}));
 }
 
 TEST_P(PictureShow, AnEmptyListKeepsTheDesktop) {
     WaterScene scene(desktop);
     scene.init(std::string(), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    waitForNextPicture(scene);
     EXPECT_EQ(name(scene.backSlot()), "D");
     EXPECT_EQ(fronts(scene, 3), (Sequence{"D", "D", "D", "D"}));
 }
 
 TEST_P(PictureShow, WithoutTheDesktopTheListFillsBothSlots) {
     WaterScene scene(noDesktop);
-    scene.init(list({"a.bmp", "b.bmp"}), false, WaterSettings{});
+    scene.init(list({"a.bmp", "b.bmp", "c.bmp"}), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
+    waitForNextPicture(scene);
     EXPECT_EQ(name(scene.backSlot()), "b");
-    // Index n selects nothing without a desktop, so that change only swaps the slots.
-    EXPECT_EQ(fronts(scene, 6), (Sequence{"a", "b", "a", "b", "a", "a", "b"}));
+    // The round wraps to the first picture, not to the last but one.
+    EXPECT_EQ(fronts(scene, 7), (Sequence{"a", "b", "c", "a", "b", "c", "a", "b"}));
+    WaterScene single(noDesktop);
+    single.init(list({"a.bmp"}), false, WaterSettings{});
+    ASSERT_FALSE(render::failed(single.restore(device_.get(), false)));
+    EXPECT_EQ(fronts(single, 2), (Sequence{"a", "a", "a"}));
 }
 
 TEST_P(PictureShow, WithoutTheDesktopOrAListNothingIsDrawn) {
@@ -463,17 +502,35 @@ TEST_P(PictureShow, WithoutTheDesktopOrAListNothingIsDrawn) {
     EXPECT_EQ(rgba[2], 0x30);
 }
 
-TEST_P(PictureShow, AMissingPictureLeavesTheBackSlotAsItWas) {
-    WaterScene scene(desktop);
-    std::string block = list({"a.bmp"});
-    block.insert(block.size() - 1, dir_ / "gone.bmp" + std::string(1, '\0'));
-    scene.init(block, false, WaterSettings{});
-    ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
-    // The missing picture's change leaves the back slot with what the swap put there.
-    EXPECT_EQ(fronts(scene, 4), (Sequence{"D", "a", "a", "a", "D"}));
+// An entry that cannot be shown is passed over for the next one of the round, at the start
+// as at a change; a round of nothing but failures keeps what the slots hold, and ends.
+TEST_P(PictureShow, PicturesThatCannotBeShownArePassedOver) {
+    std::string block = list({"a.bmp", "b.bmp"});
+    block.insert(0, dir_ / "gone.jpg" + std::string(1, '\0'));
+    watertest::writeBytes(dir_ / "bitmap.jpg", watertest::bmp24(watertest::solid(4, 4, 1, 2, 3)));
+    block.insert(block.size() - 1, dir_ / "bitmap.jpg" + std::string(1, '\0'));  // gone, a, b, bitmap
+    WaterScene withDesktop(desktop);
+    withDesktop.init(block, false, WaterSettings{});
+    ASSERT_FALSE(render::failed(withDesktop.restore(device_.get(), false)));
+    EXPECT_EQ(fronts(withDesktop, 6), (Sequence{"D", "a", "b", "D", "a", "b", "D"}));
+
+    WaterScene alone(noDesktop);
+    alone.init(block, false, WaterSettings{});
+    ASSERT_FALSE(render::failed(alone.restore(device_.get(), false)));
+    EXPECT_EQ(fronts(alone, 4), (Sequence{"a", "b", "a", "b", "a"}));
+
+    const std::string broken = dir_ / "gone.jpg" + std::string(1, '\0') + dir_ / "bitmap.jpg" + std::string(2, '\0');
+    WaterScene nothing(noDesktop);
+    nothing.init(broken, false, WaterSettings{});
+    ASSERT_FALSE(render::failed(nothing.restore(device_.get(), false)));
+    EXPECT_EQ(fronts(nothing, 2), (Sequence{"-", "-", "-"}));
+    WaterScene desktopOnly(desktop);
+    desktopOnly.init(broken, false, WaterSettings{});
+    ASSERT_FALSE(render::failed(desktopOnly.restore(device_.get(), false)));
+    EXPECT_EQ(fronts(desktopOnly, 2), (Sequence{"D", "D", "D"}));
 }
 
-TEST_P(PictureShow, ARestoreAfterADeviceLossStartsOverWhileTheCounterGoesOn) {
+TEST_P(PictureShow, ARestoreAfterADeviceLossStartsTheRoundOver) {
     int captures = 0;
     WaterScene scene([&](Picture& p) {
         ++captures;
@@ -481,15 +538,16 @@ TEST_P(PictureShow, ARestoreAfterADeviceLossStartsOverWhileTheCounterGoesOn) {
     });
     scene.init(list({"a.bmp", "b.bmp", "c.bmp"}), false, WaterSettings{});
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
-    EXPECT_EQ(fronts(scene, 2), (Sequence{"D", "a", "a"}));  // the counter is now at 2
+    EXPECT_EQ(fronts(scene, 3), (Sequence{"D", "a", "b", "c"}));
     scene.release();
     EXPECT_EQ(scene.clock().dropClock, 2.0f);
     EXPECT_EQ(scene.clock().dropCount, 0u);
     ASSERT_FALSE(render::failed(scene.restore(device_.get(), false)));
     EXPECT_EQ(captures, 1);  // the desktop is taken once per scene
     EXPECT_EQ(scene.surface()->phase, 1);
+    waitForNextPicture(scene);
     EXPECT_EQ(name(scene.backSlot()), "a");
-    EXPECT_EQ(fronts(scene, 2), (Sequence{"D", "a", "c"}));
+    EXPECT_EQ(fronts(scene, 3), (Sequence{"D", "a", "b", "c"}));
 }
 
 TEST_P(PictureShow, RandomOrderDrawsFromTheListAndTheDesktopWithRepeats) {

@@ -139,6 +139,25 @@ TEST(ShrinkPicture, AveragesBlocksKeepsTheShapeAndLeavesFittingPicturesAlone) {
     EXPECT_EQ(small.rgb, before);
 }
 
+// Enlarging blends between pixel centres and holds the edge pixels, so the picture's colour
+// reaches its edges; it stops at the first side it meets.
+TEST(ShrinkPicture, EnlargingBlendsBetweenPixelCentresAndHoldsTheEdges) {
+    Picture p;
+    p.width = 2;
+    p.height = 1;
+    p.rgb = {0, 0, 0, 255, 255, 255};
+    ASSERT_TRUE(enlargeToFit(p, 8, 6));
+    EXPECT_EQ(p.width, 8u);
+    EXPECT_EQ(p.height, 4u);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(p.rgb[(y * 8 + x) * 3], (std::vector<int>{0, 0, 32, 96, 159, 223, 255, 255})[x]) << x << "," << y;
+
+    Picture fits = patterned(320, 100);  // meets the sides already
+    EXPECT_FALSE(enlargeToFit(fits, 320, 240));
+    EXPECT_EQ(fits.width, 320u);
+}
+
 // Each tile draws from a little before its texel 1.5 (the seam). Its mesh must reach back that
 // far, or wherever a grid line falls in between, pixel centres there belong to neither
 // neighbour and a dark crack runs along the seam (seen at 1920x1080 with a 640x480 picture).
