@@ -35,8 +35,10 @@ int main(int argc, char** argv) {
     dawnbell::wireProgramHooks(services);
 
     dawnbell::Form1 form(services);
-    // Ended by the session rather than by its own exits: keep the volume, take the icon away.
+    // Ended by the session rather than by its own exits: as a confirmed exit, without asking.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, [&form] { form.Form_Terminate(); });
+    // The session manager asks before it ends the session (which it may still cancel).
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, [&form] { form.saveSettings(); });
     platform::watchTermination(&form, [&form] { form.Form_Terminate(); });
     // Shown first, so the boxes start-up may raise (welcome, stored values refused) have a
     // mapped window to stand on rather than one the window manager has not placed yet.

@@ -50,7 +50,7 @@ inline constexpr std::array<SettingKeyEntry, 19> kSettingKeys{{
     {SettingKey::RunBefore, "RunBefore", "1", "any value but 0 marks a later run"},
     {SettingKey::SnoozeLengthAtExit, "Snoozelength", "", "the exit-time spelling of SnoozeLength, the same key"},
     {SettingKey::SongPath, "SongPath", "", ""},
-    {SettingKey::RingMinutes, "RingMinutes", "", ""},
+    {SettingKey::RingMinutes, "RingMinutes", "10", "a profile without it rings 10 minutes"},
     {SettingKey::AlarmArmed, "AlarmArmed", "", "\"1\" armed, anything else not"},
     {SettingKey::AlarmAt, "AlarmAt", "", ""},
     {SettingKey::ToDoText, "ToDoText", "", "lines joined into one value"},

@@ -19,6 +19,7 @@ static_assert(firstRunNumber(SettingKey::AlarmMinute) == kDefaultAlarmMinute);
 static_assert(firstRunNumber(SettingKey::Volume) == kDefaultVolume);
 static_assert(firstRunNumber(SettingKey::FadeSpeed) == kDefaultFadeSpeed);
 static_assert(firstRunNumber(SettingKey::SnoozeLength) == kDefaultSnoozeLength);
+static_assert(firstRunNumber(SettingKey::RingMinutes) == kDefaultRingMinutes);
 
 }  // namespace
 
@@ -33,6 +34,7 @@ void applyFirstRunDefaults(SettingsStore& store, AlarmState& state) {
     state.MainViewShown = true;
     state.FadeSpeed = kDefaultFadeSpeed;
     state.SnoozeLength = kDefaultSnoozeLength;
+    state.RingMinutes = kDefaultRingMinutes;
     for (const SettingKeyEntry& entry : kSettingKeys)
         if (!entry.firstRunValue.empty()) store.WriteSetting(entry.name, entry.firstRunValue);
 }
@@ -57,7 +59,7 @@ constexpr Range kVolumeRange{SettingKey::Volume, 0, 10, kDefaultVolume};
 constexpr Range kFadeSpeedRange{SettingKey::FadeSpeed, 0, 100, kDefaultFadeSpeed};
 constexpr Range kSnoozeLengthRange{SettingKey::SnoozeLength, 0, kMaxSnoozeLength,
                                    kDefaultSnoozeLength};  // 0: the default
-constexpr Range kRingMinutesRange{SettingKey::RingMinutes, 0, kMaxRingMinutes, 0};
+constexpr Range kRingMinutesRange{SettingKey::RingMinutes, 0, kMaxRingMinutes, kDefaultRingMinutes};
 
 std::string numberText(double value) { return std::to_string(static_cast<long long>(value)); }
 
@@ -108,7 +110,7 @@ LaterRunSettings readLaterRun(const SettingsStore& store) {
     s.snoozeLength = rangedSetting(store, kSnoozeLengthRange, s.problems);
     if (s.snoozeLength && *s.snoozeLength == 0) s.snoozeLength = kDefaultSnoozeLength;
 
-    s.ringMinutes = rangedSetting(store, kRingMinutesRange, s.problems).value_or(0);
+    s.ringMinutes = rangedSetting(store, kRingMinutesRange, s.problems).value_or(kDefaultRingMinutes);
     s.alarmArmed = store.ReadSetting(SettingKey::AlarmArmed) == "1";
     const std::string alarmAt = store.ReadSetting(SettingKey::AlarmAt);
     int64_t minute = 0;

@@ -1,5 +1,5 @@
 // What start-up takes from the store. A first run (no "RunBefore") gets the defaults,
-// written as seven keys in a fixed order; a later run reads each key back, the alarm time
+// written as eight keys in a fixed order; a later run reads each key back, the alarm time
 // leniently and the other numbers strictly, each within its range (AlarmHour 0..23,
 // AlarmMinute 0..59, Volume 0..10, FadeSpeed 0..100, SnoozeLength 0..546 with 0 meaning the
 // default, RingMinutes 0..240). A stored value that is not a number or lies outside its range
@@ -22,12 +22,14 @@ inline constexpr int16_t kDefaultVolume = 7;
 inline constexpr int16_t kDefaultFadeSpeed = 20;
 inline constexpr int16_t kDefaultSnoozeLength = 5;
 inline constexpr int16_t kMaxRingMinutes = 240;
+// A short sound or a song that ends just after a snooze must not end the alarm by itself.
+inline constexpr int16_t kDefaultRingMinutes = 10;
 
 bool isFirstRun(const SettingsStore& store);
 
 // Sets the first-run defaults in state and writes the keys the key table gives a first-run
 // value: "AlarmHour", "AlarmMinute", "Volume", "FadeSpeed", "FailSafe", "SnoozeLength" and
-// "RunBefore" in that order.
+// "RunBefore" and "RingMinutes" in that order.
 void applyFirstRunDefaults(SettingsStore& store, AlarmState& state);
 
 struct LaterRunSettings {
@@ -42,11 +44,11 @@ struct LaterRunSettings {
     std::optional<bool> failSafe;
     // Kept since the last run: the alarm was armed ("AlarmArmed" = "1"), the posted to-do
     // text ("ToDoText"), the minute it was armed for, the ring time and the repeat days.
-    // Missing keys read as off.
+    // Missing keys read as off, but for the ring time, which reads as kDefaultRingMinutes.
     bool alarmArmed = false;
     std::optional<int64_t> alarmAt;  // "AlarmAt": the armed alarm's minute (see localMinute)
     std::string toDoText;
-    int16_t ringMinutes = 0;
+    int16_t ringMinutes = kDefaultRingMinutes;
     WeekdaySet repeatDays = 0;
     std::vector<std::string> problems;  // one sentence per refused or cut value
 };

@@ -234,6 +234,8 @@ void Form1::loadLaterRun() {
     if (stored.volume) {
         s.Volume = *stored.volume;
         SetVolume(s.Volume);
+    } else {
+        s.Volume = GetVolume(MMPlayer.volume());  // the level the player starts at stands as the user's
     }
     if (stored.fadeSpeed) s.FadeSpeed = *stored.fadeSpeed;
     if (stored.failSafe) s.FailSafe = *stored.failSafe;
@@ -297,8 +299,11 @@ bool Form1::Form_Unload() {
     return true;
 }
 
-void Form1::writeExitSettings() {
+void Form1::saveSettings() {
+    // The user's level, never the player's: a fade (snooze, the test before arming) leaves the
+    // player near silence, and the next alarm would then ring at that.
     const AlarmState& s = services_.state;
+    services_.store.WriteSetting(SettingKey::Volume, std::to_string(s.Volume));
     services_.store.WriteSetting(SettingKey::FailSafe, s.FailSafe ? "True" : "False");
     services_.store.WriteSetting(SettingKey::SnoozeLengthAtExit, std::to_string(s.SnoozeLength));
     services_.store.WriteSetting(SettingKey::FadeSpeed, std::to_string(s.FadeSpeed));
@@ -308,8 +313,7 @@ void Form1::writeExitSettings() {
 
 void Form1::endLikeConfirmedExit() {
     ended_ = true;
-    services_.store.WriteSetting(SettingKey::Volume, std::to_string(GetVolume(MMPlayer.volume())));
-    writeExitSettings();
+    saveSettings();
     tray_->RemoveTrayIcon();
     Timer1.stop();
     Timer2.stop();
@@ -319,10 +323,7 @@ void Form1::endLikeConfirmedExit() {
 
 void Form1::Form_Terminate() {
     if (ended_) return;
-    ended_ = true;
-    services_.store.WriteSetting(SettingKey::Volume, std::to_string(GetVolume(MMPlayer.volume())));
-    tray_->RemoveTrayIcon();
-    if (services_.endProgram) services_.endProgram();
+    endLikeConfirmedExit();
 }
 
 // ---- countdown and minute watch
@@ -466,6 +467,7 @@ void Form1::openMedia(const std::string& path) {
     state().SongPath = path;
     builtInTone_ = false;
     MMPlayer.open(path);
+    services_.store.WriteSetting(SettingKey::SongPath, path);
     Command3->setEnabled(isMp3ByFirstDot(path));
     ShowMediaInfo();
 }

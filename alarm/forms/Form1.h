@@ -81,7 +81,10 @@ public:
     // Events.
     void Form_Load();
     bool Form_Unload();  // true when the user confirmed the exit
+    // Ended from outside (a signal, the session's end): as a confirmed exit, without asking.
     void Form_Terminate();
+    // Writes the settings the user may have changed; each change also writes its own keys.
+    void saveSettings();
     void Form_MouseMove(int code);
     void Command1_Click();
     void Command2_Click();
@@ -143,7 +146,6 @@ private:
     void loadLaterRun();
     void restoreArmedAlarm(const LaterRunSettings& stored);
     void endLikeConfirmedExit();
-    void writeExitSettings();
     void slide(int stepTwips, bool collapsing);
     void restoreChosenMedia();
     QString whyNoMedia() const;

@@ -6,6 +6,7 @@
 #include "alarm/core/SettingText.h"
 #include "alarm/core/SnoozeTiming.h"
 #include "alarm/core/StartupSettings.h"
+#include "alarm/forms/DialogKeys.h"
 #include "alarm/forms/Form1.h"
 #include "alarm/forms/Twips.h"
 
@@ -99,10 +100,15 @@ void Form4::Command1_Click() {
     s.FailSafe = Check1->isChecked();
     s.RingMinutes = static_cast<int16_t>(RingMinutesBox->value());
     main_.SetVolume(s.Volume);
+    main_.saveSettings();  // kept at once: a logout or a crash before the exit loses nothing
     close();
 }
 
 void Form4::Command2_Click() { close(); }
+
+void Form4::keyPressEvent(QKeyEvent* event) {
+    if (!escapeCancels(event, Command2)) QWidget::keyPressEvent(event);
+}
 
 void Form4::Command3_Click() {
     if (main_.services().clockCheck) main_.services().clockCheck(this, true);

@@ -39,6 +39,9 @@ public:
     QPushButton* Command1;
     QPushButton* Command2;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     Form1& main_;
 };

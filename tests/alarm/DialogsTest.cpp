@@ -133,6 +133,12 @@ TEST_F(Dialogs, SettingsApplyTheVolumeAtOnceAndCheckTheSnoozeLength) {
     EXPECT_EQ(state.Volume, 3);
     EXPECT_TRUE(state.FailSafe);
     EXPECT_EQ(main.MMPlayer.volume(), -1055);
+    // Kept at once, not only at a confirmed exit.
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(store.ReadSetting("Volume"), "3");
+    EXPECT_EQ(store.ReadSetting("SnoozeLength"), "546");
+    EXPECT_EQ(store.ReadSetting("RingMinutes"), "15");
+    EXPECT_EQ(store.ReadSetting("FailSafe"), "True");
 
     QTest::qWait(10);
     settings = main.showForm4();

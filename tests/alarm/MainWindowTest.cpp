@@ -83,7 +83,7 @@ TEST_F(MainWindow, StoredValuesOutsideTheirRangesTakeTheDefaultsWithOneMessage) 
 TEST_F(MainWindow, ExitAsksAndWritesTheSettingsOnYes) {
     storeLaterRun();
     Form1& main = start();
-    main.SetVolume(3);
+    state.Volume = 3;
     state.SnoozeLength = 9;
     state.SongPath = "/music/wake.mp3";
 
@@ -164,6 +164,7 @@ TEST_F(MainWindow, OpeningMediaOffersTagInfoOnlyForMp3AtTheFirstDot) {
     main.openMedia(makeTone("wake", 0.5));
     EXPECT_TRUE(main.Command3->isEnabled());
     EXPECT_EQ(main.Label6->text().toStdString(), state.SongPath);
+    EXPECT_EQ(store.ReadSetting("SongPath"), state.SongPath);  // kept at once, not only at the exit
     EXPECT_EQ(main.MMPlayer.openState(), platform::MediaPlayer::Open);
     EXPECT_EQ(main.MMPlayer.playState(), platform::MediaPlayer::Stopped);
     main.openMedia("/home/u/My.Music/wake.mp3");

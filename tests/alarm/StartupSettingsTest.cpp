@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ProfileHome.h"
 #include "alarm/core/StartupSettings.h"
 
@@ -7,7 +9,7 @@ namespace {
 
 using namespace dawnbell;
 
-TEST(StartupSettings, FirstRunWritesSevenKeysInOrder) {
+TEST(StartupSettings, FirstRunWritesItsKeysInOrder) {
     testsupport::TempFolder home{alarmtest::kProfileHome};
     SettingsStore store{platform::Profile(alarmtest::profilePath(home))};
     ASSERT_TRUE(isFirstRun(store));
@@ -15,17 +17,30 @@ TEST(StartupSettings, FirstRunWritesSevenKeysInOrder) {
     applyFirstRunDefaults(store, state);
     EXPECT_EQ(
         testsupport::readFile(alarmtest::profilePath(home)),
-        "[Quillon Dawnbell]\nAlarmHour=7\nAlarmMinute=0\nVolume=7\nFadeSpeed=20\nFailSafe=True\nSnoozeLength=5\nRunBefore=1\n");
+        "[Quillon Dawnbell]\nAlarmHour=7\nAlarmMinute=0\nVolume=7\nFadeSpeed=20\nFailSafe=True\nSnoozeLength=5\nRunBefore=1\nRingMinutes=10\n");
     EXPECT_EQ(state.AlarmHour, 7);
     EXPECT_EQ(state.Volume, 7);
     EXPECT_TRUE(state.FailSafe);
+    EXPECT_EQ(state.RingMinutes, 10);
     EXPECT_FALSE(isFirstRun(store));
     LaterRunSettings later = readLaterRun(store);
     EXPECT_EQ(later.volume, 7);
     EXPECT_EQ(later.fadeSpeed, 20);
     EXPECT_EQ(later.snoozeLength, 5);
     EXPECT_EQ(later.failSafe, true);
+    EXPECT_EQ(later.ringMinutes, 10);
     EXPECT_TRUE(later.problems.empty());
+}
+
+TEST(StartupSettings, AProfileWithoutARingTimeRingsTenMinutesAndAStoredOneIsKept) {
+    testsupport::TempFolder home{alarmtest::kProfileHome};
+    SettingsStore store{platform::Profile(alarmtest::profilePath(home))};
+    store.WriteSetting("RunBefore", "1");
+    EXPECT_EQ(readLaterRun(store).ringMinutes, 10);
+    for (const char* stored : {"0", "3", "240"}) {
+        store.WriteSetting("RingMinutes", stored);
+        EXPECT_EQ(readLaterRun(store).ringMinutes, std::stoi(stored)) << stored;
+    }
 }
 
 TEST(StartupSettings, RunBeforeZeroOrTextIsAFirstRun) {
