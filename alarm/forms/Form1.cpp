@@ -384,8 +384,8 @@ void Form1::Timer2_Timer() {
     switch (alarmDue(alarmAt_, localMinute(services_.clock.now()))) {
     case AlarmDue::NotYet: return;
     case AlarmDue::Ring:
+        Timer2.stop();  // SoundAlarm starts it again to watch the ring
         SoundAlarm();
-        Timer2.stop();
         return;
     case AlarmDue::Missed:
         showNotice(QString::fromStdString(missedAlarmText(s.AlarmHour, s.AlarmMinute)));

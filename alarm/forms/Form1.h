@@ -73,6 +73,7 @@ public:
 
     // Ringing (Form1Ringing.cpp).
     void startRingTime();
+    int ringMinutes() const;  // how long this ring lasts at most; 0: one play
     void watchRinging();
     void useBuiltInTone(const QString& why);
     bool builtInToneRinging() const { return builtInTone_; }

@@ -64,6 +64,7 @@ void Form1::SoundAlarm() {
     if (soundingAlarm_) return;
     soundingAlarm_ = true;
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    showNotice({});  // an earlier alarm's notice is not about this one
     MMPlayer.setMute(false);
     SetVolume(s.Volume);
     if (MMPlayer.openState() == platform::MediaPlayer::Open) {
@@ -79,6 +80,9 @@ void Form1::SoundAlarm() {
                                Icon::Exclamation);
     s.AlarmRinging = true;
     soundingAlarm_ = false;
+    // A short media may be over before the window has opened and the to-do box is closed:
+    // the watch ends the alarm now rather than leaving a Snooze bar with nothing to snooze.
+    Timer2.start();
     if (!s.MainViewShown) {
         unloadForm3();
         show();
@@ -109,6 +113,11 @@ void Form1::Command5_Click() {
         return;
     }
     FadeVolume(static_cast<int16_t>(-s.FadeSpeed));
+    if (!s.AlarmRinging || MMPlayer.playState() != platform::MediaPlayer::Playing) {
+        // The media ended during the fade and the alarm with it: no snooze to come back from.
+        SetVolume(s.Volume);
+        return;
+    }
     MMPlayer.pause();
     s.Snoozing = true;
     SnoozeClock();

@@ -7,7 +7,7 @@
 // its place in the same player and loops, and the main window says why. With "Ring until
 // stopped" (RingMinutes) the media repeats until the user snoozes or stops it, for at most
 // that long; the built-in tone repeats the same way, for kToneRingMinutes when no ring time
-// is set. When the ring time runs out the alarm stops and counts as missed.
+// is set. When the ring time runs out the alarm stops and the window says it went unanswered.
 #include <unistd.h>
 
 #include "alarm/forms/Form1.h"
@@ -27,8 +27,12 @@ QString Form1::whyNoMedia() const {
     return "Media did not play";
 }
 
+int Form1::ringMinutes() const {
+    return services_.state.RingMinutes > 0 ? services_.state.RingMinutes : builtInTone_ ? kToneRingMinutes : 0;
+}
+
 void Form1::startRingTime() {
-    int minutes = state().RingMinutes > 0 ? state().RingMinutes : builtInTone_ ? kToneRingMinutes : 0;
+    const int minutes = ringMinutes();
     MMPlayer.setLooping(minutes > 0);
     ringUntil_ = minutes > 0 ? localSeconds(services_.clock.now()) + minutes * 60.0 : 0;
 }
@@ -74,7 +78,7 @@ void Form1::MMPlayer_Failed() {
 void Form1::watchRinging() {
     if (ringUntil_ > 0 && !state().Snoozing && localSeconds(services_.clock.now()) >= ringUntil_) {
         ringUntil_ = 0;
-        showNotice(QString::fromStdString(missedAlarmText(state().AlarmHour, state().AlarmMinute)));
+        showNotice(QString::fromStdString(unansweredAlarmText(state().AlarmHour, state().AlarmMinute, ringMinutes())));
         MMPlayer.setLooping(false);
         MMPlayer.stop();
     }

@@ -42,7 +42,7 @@ TEST_F(AlarmPlayback, AnAlarmPlaysItsMediaToTheEndAndSwitchesItselfOff) {
     EXPECT_EQ(main.heightTwips(), 2840);
     EXPECT_TRUE(prompter.wasAsked("Take the bins out"));
     EXPECT_EQ(prompter.asked.back().title, "Dawnbell Message");
-    EXPECT_FALSE(main.Timer2.isActive());
+    EXPECT_TRUE(main.Timer2.isActive());  // the watch follows the ring to its end
 
     // The alarm minute is over before the media ends: the watch still switches the alarm off.
     clock.set(7, 1, 30);
@@ -121,6 +121,29 @@ TEST_F(AlarmPlayback, TheEndOfTheSessionDuringASnoozeKeepsTheUsersVolume) {
     Form1& next = start();
     EXPECT_EQ(state.Volume, 2);
     EXPECT_EQ(next.MMPlayer.volume(), -2233);  // level 2, not the silence the fade had reached
+}
+
+// Media that ends while Snooze fades it out ends the alarm: no snooze is left to come back with
+// the window open and the media playing for an alarm that is off.
+TEST_F(AlarmPlayback, MediaEndingDuringTheSnoozeFadeEndsTheAlarm) {
+    storeLaterRun(makeTone("short", 1));
+    Form1& main = start();
+    clock.set(7, 0);
+    setAlarm("7", "00", false);
+    main.Timer2_Timer();
+    ASSERT_TRUE(state.AlarmRinging);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.MMPlayer.position() > 0.7; }, 10000));
+    main.Command5->click();  // the fade outlasts what is left of the media
+    EXPECT_FALSE(state.Snoozing);
+    EXPECT_FALSE(main.Timer3.isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.AlarmArmed; }, 5000));
+    EXPECT_FALSE(state.AlarmRinging);
+    EXPECT_EQ(main.heightTwips(), 2370);
+    EXPECT_EQ(main.MMPlayer.volume(), -53);
+    clock.set(7, 6);
+    main.Timer3_Timer();
+    EXPECT_EQ(main.MMPlayer.playState(), MediaPlayer::Stopped);
+    EXPECT_EQ(main.heightTwips(), 2370);
 }
 
 TEST_F(AlarmPlayback, SnoozeWithNothingPlayingOnlyResetsTheVolume) {
