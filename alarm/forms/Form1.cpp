@@ -166,6 +166,13 @@ void Form1::buildControls() {
     SoundCheck.setSingleShot(true);
     SoundCheck.setInterval(kSoundCheckMs);
     connect(&SoundCheck, &QTimer::timeout, this, &Form1::checkAlarmSound);
+    Flash.setObjectName("Flash");
+    Flash.setInterval(500);
+    connect(&Flash, &QTimer::timeout, this, &Form1::flashWindow);
+    connect(&desktopNotice, &platform::DesktopNotice::actionInvoked, this, [this](const QString& key) {
+        if (key == "snooze" && state().AlarmRinging && !state().Snoozing) Command5_Click();
+        if (key == "stop") stopAlarm();
+    });
 
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -356,6 +363,7 @@ void Form1::ArmAlarm() { ArmAlarm(localMinute(services_.clock.now())); }
 void Form1::ArmAlarm(int64_t fromMinute) {
     AlarmState& s = state();
     s.AlarmArmed = true;
+    checkSoundOutput();
     alarmAt_ = nextAlarmMinute(fromMinute, s.AlarmHour, s.AlarmMinute, s.RepeatDays);
     services_.store.WriteSetting(SettingKey::AlarmArmed, "1");
     services_.store.WriteSetting(SettingKey::AlarmAt, std::to_string(alarmAt_));
@@ -399,6 +407,11 @@ void Form1::AlarmOff() {
     Timer1.stop();
     Timer2.stop();
     SoundCheck.stop();
+    if (Flash.isActive()) {
+        Flash.stop();
+        if (flashOn_) flashWindow();
+    }
+    desktopNotice.close();
     s.AlarmArmed = false;
     services_.store.WriteSetting(SettingKey::AlarmArmed, "0");
     TimeUntilAlarmLabel->hide();

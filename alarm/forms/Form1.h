@@ -20,6 +20,7 @@
 #include "alarm/forms/AlarmServices.h"
 #include "platform/media/MediaControlBar.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/session/DesktopNotice.h"
 
 namespace dawnbell {
 
@@ -79,6 +80,12 @@ public:
     bool builtInToneRinging() const { return builtInTone_; }
     void checkAlarmSound();
     void MMPlayer_Failed();
+    // Whether the sound can be heard (a server or device answers); when not, says so in the
+    // window and on the desktop. The player is moved to an output that has come up since.
+    bool checkSoundOutput();
+    bool soundless() const { return soundless_; }
+    // Stop, as the player's stop button does: the alarm ends.
+    void stopAlarm();
     // Events.
     void Form_Load();
     bool Form_Unload();  // true when the user confirmed the exit
@@ -136,6 +143,8 @@ public:
     QTimer Timer2;
     QTimer Timer3;
     QTimer SoundCheck;       // once, a few seconds into the alarm: has the media made any sound?
+    QTimer Flash;            // while an alarm nobody can hear rings: the window blinks
+    platform::DesktopNotice desktopNotice{"Quillon Dawnbell"};
     double SnoozeStart = 0;  // seconds since midnight
 
 protected:
@@ -149,6 +158,8 @@ private:
     void endLikeConfirmedExit();
     void slide(int stepTwips, bool collapsing);
     void restoreChosenMedia();
+    void flashWindow();
+    void notifyRinging();
     QString whyNoMedia() const;
 
     AlarmServices services_;
@@ -161,6 +172,8 @@ private:
     double ringUntil_ = 0;         // local seconds at which a repeating ring stops; 0: no limit
     bool builtInTone_ = false;     // the player holds the built-in tone, not the chosen media
     bool switchingSound_ = false;  // the player's stop while the tone replaces the media is not the alarm's end
+    bool soundless_ = false;       // no sound server or device answered at the last check
+    bool flashOn_ = false;
     std::unique_ptr<AlarmToneFile> tone_;
     QPointer<Form2> form2_;
     QPointer<Form3> form3_;

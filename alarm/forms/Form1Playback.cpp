@@ -65,6 +65,8 @@ void Form1::SoundAlarm() {
     soundingAlarm_ = true;
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     showNotice({});  // an earlier alarm's notice is not about this one
+    if (!checkSoundOutput()) Flash.start();
+    notifyRinging();
     MMPlayer.setMute(false);
     SetVolume(s.Volume);
     if (MMPlayer.openState() == platform::MediaPlayer::Open) {

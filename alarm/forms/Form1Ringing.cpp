@@ -8,15 +8,24 @@
 // stopped" (RingMinutes) the media repeats until the user snoozes or stops it, for at most
 // that long; the built-in tone repeats the same way, for kToneRingMinutes when no ring time
 // is set. When the ring time runs out the alarm stops and the window says it went unanswered.
+//
+// When no sound server or device answers, nothing can be heard: the window and a desktop
+// notice say so when the alarm is armed and when it rings, and a ringing alarm is shown
+// instead, the window blinking until it is stopped, whatever its ring time. While it rings a
+// desktop notice with Snooze and Stop is up, so it is seen from another workspace too.
 #include <unistd.h>
 
+#include <QApplication>
+
 #include "alarm/forms/Form1.h"
+#include "platform/media/AudioOutput.h"
 #include "platform/shell/SpecialFolders.h"
 
 namespace dawnbell {
 namespace {
 
 constexpr int kToneRingMinutes = 30;
+const QColor kFlashColour(220, 0, 0);
 
 }  // namespace
 
@@ -51,7 +60,7 @@ void Form1::useBuiltInTone(const QString& why) {
     MMPlayer.play();
     switchingSound_ = false;
     startRingTime();
-    showNotice(why + ": built-in alarm sound");
+    if (!soundless_) showNotice(why + ": built-in alarm sound");  // else the notice that nothing is heard stays
 }
 
 void Form1::restoreChosenMedia() {
@@ -75,8 +84,62 @@ void Form1::MMPlayer_Failed() {
     useBuiltInTone(whyNoMedia());
 }
 
+bool Form1::checkSoundOutput() {
+    // An output that was missing when the media was opened (a sound server started after this
+    // program, at login) is taken up by opening the media again.
+    if (MMPlayer.openState() == platform::MediaPlayer::Open && MMPlayer.outputName().empty() &&
+        !platform::reachableAudioOutput().empty()) {
+        switchingSound_ = true;
+        MMPlayer.open(MMPlayer.fileName());
+        switchingSound_ = false;
+    }
+    const std::string output = MMPlayer.openState() == platform::MediaPlayer::Open ? MMPlayer.outputName()
+                                                                                    : platform::reachableAudioOutput();
+    const bool wasSoundless = soundless_;
+    soundless_ = output.empty();
+    if (soundless_) {
+        const QString text = QString("No sound can be heard: no sound server or device answers (%1 tried). "
+                                     "The alarm will only be seen.")
+                                 .arg(platform::kAudioOutputsTried);
+        showNotice(text);
+        if (!wasSoundless) desktopNotice.show("Quillon Dawnbell: no sound", text, {}, true);
+    } else if (wasSoundless) {
+        showNotice({});
+        desktopNotice.close();
+    }
+    return !soundless_;
+}
+
+void Form1::notifyRinging() {
+    const AlarmState& s = state();
+    QString body = QString::fromStdString(clockText(s.AlarmHour, s.AlarmMinute));
+    if (s.ToDoSet) body += "\n" + QString::fromStdString(s.ToDoText);
+    if (soundless_) body += "\nNo sound can be heard.";
+    desktopNotice.show("Alarm", body, {"snooze", "Snooze", "stop", "Stop"}, true);
+}
+
+void Form1::flashWindow() {
+    flashOn_ = !flashOn_;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, flashOn_ ? kFlashColour : QApplication::palette().color(QPalette::Highlight));
+    setPalette(palette);
+    if (flashOn_) {
+        show();
+        raise();
+        activateWindow();
+    }
+}
+
+void Form1::stopAlarm() {
+    state().Snoozing = false;
+    Timer3.stop();
+    MMPlayer.setLooping(false);
+    MMPlayer.stop();
+    if (state().AlarmRinging) AlarmEnded();
+}
+
 void Form1::watchRinging() {
-    if (ringUntil_ > 0 && !state().Snoozing && localSeconds(services_.clock.now()) >= ringUntil_) {
+    if (ringUntil_ > 0 && !soundless_ && !state().Snoozing && localSeconds(services_.clock.now()) >= ringUntil_) {
         ringUntil_ = 0;
         showNotice(QString::fromStdString(unansweredAlarmText(state().AlarmHour, state().AlarmMinute, ringMinutes())));
         MMPlayer.setLooping(false);

@@ -1,11 +1,11 @@
 #include "platform/media/MediaPlayer.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <unistd.h>
 
 #include <gst/gst.h>
 
+#include "platform/media/AudioOutput.h"
 #include "platform/media/M3uList.h"
 
 namespace platform {
@@ -16,15 +16,6 @@ constexpr int kBusPollMs = 20;
 // playbin's flags: audio only, volume applied in software; pictures in the media are ignored.
 constexpr unsigned kPlayFlagAudio = 1u << 1;
 constexpr unsigned kPlayFlagSoftVolume = 1u << 4;
-
-GstElement* makeAudioSink() {
-    const char* description = std::getenv("TESSALY_AUDIO_SINK");
-    if (!description || !*description) return nullptr;
-    GError* error = nullptr;
-    GstElement* sink = gst_parse_bin_from_description(description, TRUE, &error);
-    if (error) g_error_free(error);
-    return sink;
-}
 
 }  // namespace
 
@@ -51,6 +42,7 @@ bool MediaPlayer::open(const std::string& path) {
     busTimer_.stop();
     ++opens_;
     fileName_ = path;
+    outputName_.clear();
     openState_ = Closed;
     playState_ = Stopped;
     if (old != Stopped) emit playStateChanged(old, Stopped);
@@ -66,7 +58,9 @@ bool MediaPlayer::open(const std::string& path) {
     if (!pipeline_) return false;
     gst_object_ref_sink(pipeline_);
     g_object_set(pipeline_, "flags", kPlayFlagAudio | kPlayFlagSoftVolume, nullptr);
-    if (GstElement* sink = makeAudioSink()) g_object_set(pipeline_, "audio-sink", sink, nullptr);
+    AudioOutput output = openAudioOutput();
+    outputName_ = output.name;
+    if (output.sink) g_object_set(pipeline_, "audio-sink", output.sink, nullptr);
     g_signal_connect(pipeline_, "about-to-finish", G_CALLBACK(&MediaPlayer::onAboutToFinish), this);
     if (!startEntry(0, false)) {
         gst_object_unref(pipeline_);

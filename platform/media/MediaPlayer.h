@@ -16,8 +16,9 @@
 // to Stopped. With looping on, the end of the media starts it again and the state stays
 // Playing; a single file repeats with no gap, at the volume set.
 //
-// The audio output is GStreamer's automatic choice unless TESSALY_AUDIO_SINK names a sink
-// description (tests use "fakesink sync=true": time runs as in life, pause holds).
+// The audio output is chosen at open as AudioOutput.h says (TESSALY_AUDIO_SINK names a sink
+// description for tests: "fakesink sync=true" runs time as in life, pause holds); with no
+// server or device answering the media still plays, unheard, and outputName() is empty.
 #pragma once
 
 #include <atomic>
@@ -62,6 +63,8 @@ public:
     int playState() const { return playState_; }
     int openState() const { return openState_; }
     const std::string& fileName() const { return fileName_; }
+    // The output the open media plays into; empty when nothing can hear it (or nothing is open).
+    const std::string& outputName() const { return outputName_; }
 
     // Seconds into the media and its length; 0 when unknown.
     double position() const;
@@ -90,6 +93,7 @@ private:
     GstElement* pipeline_ = nullptr;
     QTimer busTimer_;
     std::string fileName_;
+    std::string outputName_;
     std::vector<std::string> entries_;  // the file itself, or a play list's readable entries
     size_t entry_ = 0;
     std::string entryUri_;  // the URI of entries_[entry_] as handed to the pipeline

@@ -1,4 +1,6 @@
 #include <chrono>
+#include <optional>
+#include <utility>
 #include <vector>
 #include <cstdlib>
 #include <fstream>
@@ -11,8 +13,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "platform/media/AudioOutput.h"
 #include "platform/media/MediaControlBar.h"
 #include "platform/media/MediaPlayer.h"
+#include "NoSoundOutput.h"
 #include "PulseNullSink.h"
 #include "tests/support/TempFolder.h"
 
@@ -176,6 +180,31 @@ TEST_F(MediaPlayerTest, LoopingRepeatsAtTheSameLevelWithoutAGap) {
         EXPECT_GT(level, first * 0.8) << at - start;
         EXPECT_LT(level, first * 1.25) << at - start;
     }
+}
+
+// With no server and no device the media still plays, in time, and the player says nobody hears
+// it; a server that answers is found without being named.
+TEST_F(MediaPlayerTest, APlayerSaysWhetherItsOutputCanBeHeard) {
+    testsupport::TempFolder folder{testsupport::Redirect::None};
+    {
+        mediatest::NoSoundOutput none(folder);
+        EXPECT_EQ(platform::reachableAudioOutput(), "");
+        MediaPlayer player;
+        player.setAutoStart(false);
+        ASSERT_TRUE(player.open(folder_->sub("short.wav")));
+        EXPECT_EQ(player.outputName(), "");
+        player.play();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() > 0.2; }, 10000));
+    }
+    mediatest::PulseNullSink sink(folder.path());
+    ASSERT_TRUE(sink.ready());
+    ::unsetenv("TESSALY_AUDIO_SINK");
+    EXPECT_EQ(platform::reachableAudioOutput(), "pulsesink");
+    MediaPlayer player;
+    ASSERT_TRUE(player.open(folder_->sub("short.wav")));
+    EXPECT_EQ(player.outputName(), "pulsesink");
+    ::setenv("TESSALY_AUDIO_SINK", "fakesink sync=true", 1);
+    EXPECT_EQ(platform::reachableAudioOutput(), "TESSALY_AUDIO_SINK");
 }
 
 TEST_F(MediaPlayerTest, ControlBarDrivesThePlayer) {

@@ -1,0 +1,162 @@
+// The alarm is seen as well as heard: with no sound output it says so and shows itself until
+// stopped, and while it rings a desktop notice with Snooze and Stop stands for its buttons.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "AlarmFixture.h"
+#include "tests/media/NoSoundOutput.h"
+
+namespace dawnbell::test {
+namespace {
+
+using AlarmSeen = AlarmFixture;
+
+TEST_F(AlarmSeen, WithNoSoundOutputTheAlarmSaysSoAndBlinksUntilStopped) {
+    mediatest::NoSoundOutput none(home);
+    storeLaterRun(makeTone("long", 30));
+    store.WriteSetting("RingMinutes", "1");
+    Form1& main = start();
+    clock.set(6, 59);
+    setAlarm("7", "00", false);
+    ASSERT_TRUE(state.AlarmArmed);
+    EXPECT_TRUE(main.soundless());
+    EXPECT_TRUE(main.NoticeLabel->isVisibleTo(&main));
+    EXPECT_TRUE(main.NoticeLabel->text().startsWith("No sound can be heard"));
+
+    clock.set(7, 0);
+    main.Timer2_Timer();
+    ASSERT_TRUE(state.AlarmRinging);
+    EXPECT_TRUE(main.Flash.isActive());
+    EXPECT_TRUE(main.NoticeLabel->text().startsWith("No sound can be heard"));
+    clock.set(7, 5);  // past the ring time: nobody has seen it yet
+    main.Timer2_Timer();
+    EXPECT_TRUE(state.AlarmRinging);
+    EXPECT_TRUE(main.Flash.isActive());
+
+    main.stopAlarm();
+    EXPECT_FALSE(state.AlarmRinging);
+    EXPECT_FALSE(main.Flash.isActive());
+}
+
+// A session bus of this test's own, ended by its process id.
+class PrivateBus {
+public:
+    PrivateBus() {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        char buffer[512];
+        ssize_t got = ::read(out[0], buffer, sizeof buffer - 1);
+        ::close(out[0]);
+        if (got <= 0) return;
+        address_.assign(buffer, static_cast<size_t>(got));
+        while (!address_.empty() && address_.back() == '\n') address_.pop_back();
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+    }
+    ~PrivateBus() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    const std::string& address() const { return address_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string address_;
+};
+
+// The notification service, as far as a program showing notices with buttons uses it.
+class NotificationService final : public QDBusVirtualObject {
+public:
+    static constexpr const char* kInterface = "org.freedesktop.Notifications";
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() != kInterface) return false;
+        if (message.member() == "Notify") {
+            shown.push_back(message.arguments());
+            connection.send(message.createReply(QVariant::fromValue(kId)));
+        } else if (message.member() == "CloseNotification") {
+            closed.push_back(message.arguments().value(0).toUInt());
+            connection.send(message.createReply());
+        } else {
+            return false;
+        }
+        return true;
+    }
+    // What the service (or someone else on the bus) sends when a button is pressed.
+    static void press(QDBusConnection from, const QString& key) {
+        QDBusMessage signal =
+            QDBusMessage::createSignal("/org/freedesktop/Notifications", kInterface, "ActionInvoked");
+        signal << kId << key;
+        from.send(signal);
+    }
+
+    static constexpr uint kId = 41;
+    std::vector<QList<QVariant>> shown;
+    std::vector<uint> closed;
+};
+
+TEST_F(AlarmSeen, TheRingingNoticeOnTheDesktopSnoozesAndStops) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().empty());
+    QDBusConnection service = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "service");
+    ASSERT_TRUE(service.isConnected());
+    NotificationService notices;
+    ASSERT_TRUE(service.registerService("org.freedesktop.Notifications"));
+    ASSERT_TRUE(service.registerVirtualObject("/org/freedesktop/Notifications", &notices));
+    QDBusConnection intruder = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "intruder");
+
+    storeLaterRun(makeTone("long", 30));
+    Form1& main = start();
+    state.ToDoSet = true;
+    state.ToDoText = "Take the bins out";
+    clock.set(7, 0);
+    setAlarm("7", "00", false);
+    main.Timer2_Timer();
+    ASSERT_TRUE(state.AlarmRinging);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.desktopNotice.available(); }, 5000));
+    ASSERT_EQ(notices.shown.size(), 1u);
+    const QList<QVariant>& notify = notices.shown[0];
+    EXPECT_EQ(notify.value(0).toString(), "Quillon Dawnbell");
+    EXPECT_EQ(notify.value(3).toString(), "Alarm");
+    EXPECT_EQ(notify.value(4).toString(), "07:00 AM\nTake the bins out");
+    EXPECT_EQ(notify.value(5).toStringList(), QStringList({"snooze", "Snooze", "stop", "Stop"}));
+
+    // Another program on the bus cannot press the buttons.
+    NotificationService::press(intruder, "snooze");
+    QTest::qWait(300);
+    EXPECT_FALSE(state.Snoozing);
+
+    NotificationService::press(service, "snooze");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.Snoozing; }, 5000));
+    EXPECT_EQ(main.MMPlayer.playState(), platform::MediaPlayer::Paused);
+
+    NotificationService::press(service, "stop");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.AlarmRinging; }, 5000));
+    EXPECT_FALSE(state.Snoozing);
+    EXPECT_FALSE(state.AlarmArmed);
+    EXPECT_EQ(main.MMPlayer.playState(), platform::MediaPlayer::Stopped);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.closed.empty(); }, 5000));
+    EXPECT_EQ(notices.closed[0], NotificationService::kId);
+
+    service.unregisterObject("/org/freedesktop/Notifications");
+    QDBusConnection::disconnectFromBus("service");
+    QDBusConnection::disconnectFromBus("intruder");
+}
+
+}  // namespace
+}  // namespace dawnbell::test
