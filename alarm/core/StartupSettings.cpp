@@ -1,6 +1,9 @@
 #include "alarm/core/StartupSettings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <string_view>
 
 #include "alarm/core/SettingText.h"
 #include "alarm/core/SnoozeTiming.h"
@@ -41,9 +44,15 @@ void applyFirstRunDefaults(SettingsStore& store, AlarmState& state) {
 
 bool hasExtensionDot(const std::string& path) { return path.find('.') != std::string::npos; }
 
-bool isMp3ByFirstDot(const std::string& path) {
-    size_t dot = path.find('.');
-    return dot != std::string::npos && path.compare(dot, 4, ".mp3") == 0;
+bool isMp3File(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view extension = name.substr(dot);
+    return extension.size() == 4 && std::equal(extension.begin(), extension.end(), ".mp3", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
 }
 
 namespace {
@@ -102,7 +111,7 @@ LaterRunSettings readLaterRun(const SettingsStore& store) {
     }
     s.songPath = store.ReadSetting(SettingKey::SongPath);
     if (!hasExtensionDot(s.songPath)) s.songPath.clear();
-    s.fileInfoEnabled = isMp3ByFirstDot(s.songPath);
+    s.fileInfoEnabled = isMp3File(s.songPath);
 
     s.volume = rangedSetting(store, kVolumeRange, s.problems);
     s.fadeSpeed = rangedSetting(store, kFadeSpeedRange, s.problems);

@@ -37,7 +37,7 @@ struct LaterRunSettings {
     int16_t alarmMinute = 0;
     bool alarmTimeRefused = false;  // the stored time was impossible; the default stands in
     std::string songPath;           // empty when stored empty or without any "."
-    bool fileInfoEnabled = false;   // the first "." of the path starts ".mp3"
+    bool fileInfoEnabled = false;   // an ".mp3" file (isMp3File)
     std::optional<int16_t> volume;  // nullopt: the key is empty, the player keeps its volume
     std::optional<int16_t> fadeSpeed;
     std::optional<int16_t> snoozeLength;
@@ -56,8 +56,9 @@ struct LaterRunSettings {
 LaterRunSettings readLaterRun(const SettingsStore& store);
 
 // The rules for a media path: one without any "." is dropped; the tag reader is offered
-// when the four characters at the first "." are exactly ".mp3".
+// when the file's name ends in ".mp3", in any case (dots in folders or earlier in the name,
+// as in "Artist feat. Other - Song.mp3", do not count).
 bool hasExtensionDot(const std::string& path);
-bool isMp3ByFirstDot(const std::string& path);
+bool isMp3File(const std::string& path);
 
 }  // namespace dawnbell

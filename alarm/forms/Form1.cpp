@@ -203,6 +203,15 @@ void Form1::Form_Load() {
     AlarmState& s = state();
     tray_->AddTrayIcon();
     s.MainViewShown = true;
+    const platform::Profile& profile = services_.store.profile();
+    if (profile.tooLarge())
+        services_.prompter.ask(this, kAppTitle,
+                               QString("The settings file %1 is larger than %2 MB. Quillon Dawnbell uses what it can "
+                                       "read at its start and leaves the file as it is, but cannot save changes to "
+                                       "it until it is made smaller.")
+                                   .arg(QString::fromStdString(profile.path()))
+                                   .arg(platform::kMaxProfileBytes / (1024 * 1024)),
+                               Buttons::Ok, Icon::Exclamation);
     if (isFirstRun(services_.store)) {
         applyFirstRunDefaults(services_.store, s);
         SetVolume(s.Volume);  // else the exit stores whatever the player started with
@@ -237,6 +246,7 @@ void Form1::loadLaterRun() {
     MMPlayer.setAutoStart(false);
     if (!s.SongPath.empty()) MMPlayer.open(s.SongPath);
     s.SongPath = stored.songPath;
+    ShowMediaInfo();  // the media column shows the chosen media from the start, as after Open
     if (stored.fileInfoEnabled) Command3->setEnabled(true);
     if (stored.volume) {
         s.Volume = *stored.volume;
@@ -467,11 +477,10 @@ void Form1::CollapseWindow() {
 void Form1::Command1_Click() { showForm2(); }
 
 void Form1::Command2_Click() {
-    QString preselected = "Mp3 Media Files (*.m*)";
-    QString chosen = QFileDialog::getOpenFileName(
-        this, QString(), QString(),
-        "All Files (*.*);;Mp3 Media Files (*.m*);;Mp3 Files (*.mp3);;Playlist Files (*.m3u);;Wav Files (*.wav)",
-        &preselected);
+    // Everything the player plays is offered at first, not only names starting ".m".
+    QString preselected = kAllMediaFilter;
+    QString chosen = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                  QString(kAllMediaFilter) + ";;" + kOtherOpenFilters, &preselected);
     if (chosen.isEmpty()) return;  // a cancel ends the handler
     openMedia(chosen.toStdString());
 }
@@ -481,7 +490,7 @@ void Form1::openMedia(const std::string& path) {
     builtInTone_ = false;
     MMPlayer.open(path);
     services_.store.WriteSetting(SettingKey::SongPath, path);
-    Command3->setEnabled(isMp3ByFirstDot(path));
+    Command3->setEnabled(isMp3File(path));
     ShowMediaInfo();
 }
 

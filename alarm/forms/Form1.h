@@ -32,6 +32,11 @@ class Form5;
 class FrmAbout;
 
 inline constexpr int kCollapsedHeightTwips = 2370;
+// "Open": the kinds of file offered, all media first and chosen.
+inline constexpr const char* kAllMediaFilter =
+    "All media (*.mp3 *.ogg *.oga *.opus *.flac *.wav *.m4a *.aac *.wma *.mp2 *.m3u)";
+inline constexpr const char* kOtherOpenFilters =
+    "All Files (*.*);;Mp3 Media Files (*.m*);;Mp3 Files (*.mp3);;Playlist Files (*.m3u);;Wav Files (*.wav)";
 inline constexpr int kCaptionTwips = 405;  // outer height less the client area
 
 class Form1 : public QWidget {

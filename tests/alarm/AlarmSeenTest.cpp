@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QMenu>
 #include <QTest>
 
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "AlarmFixture.h"
+#include "alarm/forms/CalendarTrayIcon.h"
 #include "tests/media/NoSoundOutput.h"
 
 namespace dawnbell::test {
@@ -42,6 +44,53 @@ TEST_F(AlarmSeen, WithNoSoundOutputTheAlarmSaysSoAndBlinksUntilStopped) {
     main.stopAlarm();
     EXPECT_FALSE(state.AlarmRinging);
     EXPECT_FALSE(main.Flash.isActive());
+}
+
+// The tray icon's menu snoozes and stops a ringing alarm, brings the window back and quits as
+// closing the window does.
+TEST_F(AlarmSeen, TheTrayMenuSnoozesStopsShowsAndQuits) {
+    storeLaterRun(makeTone("long", 30));
+    Form1& main = start();
+    QMenu* menu = main.tray().menu();
+    ASSERT_NE(menu, nullptr);
+    auto item = [&](const QString& text) -> QAction* {
+        for (QAction* action : menu->actions())
+            if (action->text() == text) return action;
+        return nullptr;
+    };
+    for (const char* text : {"Show", "Snooze", "Stop", "Quit"}) ASSERT_NE(item(text), nullptr) << text;
+    main.tray().updateMenu();
+    EXPECT_FALSE(item("Snooze")->isEnabled());
+    EXPECT_FALSE(item("Stop")->isEnabled());
+
+    clock.set(7, 0);
+    setAlarm("7", "00", false);
+    main.Timer2_Timer();
+    ASSERT_TRUE(state.AlarmRinging);
+    main.tray().updateMenu();
+    EXPECT_TRUE(item("Snooze")->isEnabled());
+    item("Snooze")->trigger();
+    EXPECT_TRUE(state.Snoozing);
+    main.tray().updateMenu();
+    EXPECT_FALSE(item("Snooze")->isEnabled());
+    item("Stop")->trigger();
+    EXPECT_FALSE(state.AlarmRinging);
+    EXPECT_FALSE(state.Snoozing);
+    EXPECT_EQ(main.MMPlayer.playState(), platform::MediaPlayer::Stopped);
+
+    main.Command4->click();  // the compact bar in place of the window
+    ASSERT_FALSE(main.isVisible());
+    item("Show")->trigger();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(state.MainViewShown);
+
+    prompter.answers = {Answer::No};
+    item("Quit")->trigger();
+    EXPECT_TRUE(prompter.wasAsked("Are you sure you want to exit Quillon Dawnbell?"));
+    EXPECT_EQ(ended, 0);
+    prompter.answers = {Answer::Yes};
+    item("Quit")->trigger();
+    EXPECT_EQ(ended, 1);
 }
 
 // A session bus of this test's own, ended by its process id.

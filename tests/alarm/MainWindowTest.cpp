@@ -1,4 +1,6 @@
 #include <QSystemTrayIcon>
+
+#include <fstream>
 #include <QTest>
 
 #include "AlarmFixture.h"
@@ -80,6 +82,31 @@ TEST_F(MainWindow, StoredValuesOutsideTheirRangesTakeTheDefaultsWithOneMessage) 
     EXPECT_TRUE(prompter.asked[0].text.contains("SnoozeLength 547 is out of range"));
 }
 
+// A settings file grown past what the reader takes is not a first run: the armed alarm at its
+// start is armed again, the user is told why nothing will be saved, and the file stays as it was.
+TEST_F(MainWindow, AnOversizedProfileSaysSoAndKeepsItsArmedAlarm) {
+    const std::string path = alarmtest::profilePath(home);
+    {
+        std::ofstream file(path);
+        file << "[Quillon Dawnbell]\nRunBefore=1\nAlarmHour=6\nAlarmMinute=30\nAlarmArmed=1\nVolume=3\n";
+        for (int i = 0; i < 80000; ++i) file << "; " << std::string(60, 'x') << "\n";
+    }
+    const std::string before = testsupport::readFile(path);
+    ASSERT_GT(before.size(), platform::kMaxProfileBytes);
+    Form1& main = start();
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_TRUE(prompter.asked[0].text.startsWith("The settings file " + QString::fromStdString(path) +
+                                                  " is larger than 4 MB"));
+    EXPECT_FALSE(prompter.wasAsked("Welcome"));
+    EXPECT_TRUE(state.AlarmArmed);
+    EXPECT_EQ(state.AlarmHour, 6);
+    EXPECT_EQ(state.Volume, 3);
+    EXPECT_EQ(main.AlarmTimeLabel->text(), "06:30:00 AM");
+    prompter.answers = {Answer::Yes};
+    main.close();
+    EXPECT_TRUE(testsupport::readFile(path) == before);
+}
+
 TEST_F(MainWindow, ExitAsksAndWritesTheSettingsOnYes) {
     storeLaterRun();
     Form1& main = start();
@@ -158,7 +185,7 @@ TEST_F(MainWindow, TrayDoubleClickBringsTheMainWindowBack) {
     }
 }
 
-TEST_F(MainWindow, OpeningMediaOffersTagInfoOnlyForMp3AtTheFirstDot) {
+TEST_F(MainWindow, OpeningMediaOffersTagInfoOnlyForMp3Files) {
     storeLaterRun();
     Form1& main = start();
     main.openMedia(makeTone("wake", 0.5));
@@ -167,7 +194,7 @@ TEST_F(MainWindow, OpeningMediaOffersTagInfoOnlyForMp3AtTheFirstDot) {
     EXPECT_EQ(store.ReadSetting("SongPath"), state.SongPath);  // kept at once, not only at the exit
     EXPECT_EQ(main.MMPlayer.openState(), platform::MediaPlayer::Open);
     EXPECT_EQ(main.MMPlayer.playState(), platform::MediaPlayer::Stopped);
-    main.openMedia("/home/u/My.Music/wake.mp3");
+    main.openMedia("/home/u/Music.mp3/wake.ogg");
     EXPECT_FALSE(main.Command3->isEnabled());
 }
 
@@ -183,6 +210,7 @@ TEST_F(MainWindow, MediaDetailsComeFromTheTagOrThePath) {
     Form1& main = start(true);
     main.openMedia(tagged);
     EXPECT_EQ(main.Label2->text(), "Dawnchorus" + QString(20, ' '));  // fields keep their padding
+
     EXPECT_EQ(main.Label5->text(), "Lark" + QString(26, ' '));
     main.Command4->click();
     EXPECT_EQ(main.form3()->Label3->text(), "Song:  Dawnchorus" + QString(20, ' '));
@@ -197,6 +225,12 @@ TEST_F(MainWindow, MediaDetailsComeFromTheTagOrThePath) {
     EXPECT_FALSE(main.Command3->isEnabled());
     main.Command4->click();
     EXPECT_EQ(main.form3()->Label3->text().toStdString(), "Media: " + plain);
+
+    main.openMedia(tagged);
+    // A restart shows the chosen media at once, not only after the next Open.
+    Form1& again = start(true);
+    EXPECT_EQ(again.Label6->text().toStdString(), tagged);
+    EXPECT_TRUE(again.Label5->text().startsWith("Lark"));
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(StartupSettings, LaterRunDefaultsAndRefusals) {
     EXPECT_EQ(s.snoozeLength, 5);
     EXPECT_FALSE(s.failSafe);
     EXPECT_EQ(s.songPath, "/home/u/My.Music/wake.mp3");
-    EXPECT_FALSE(s.fileInfoEnabled);  // the first "." is in the folder name
+    EXPECT_TRUE(s.fileInfoEnabled);  // the "." in the folder name does not count
 
     store.WriteSetting("Volume", "loud");
     store.WriteSetting("SnoozeLength", "600");
@@ -85,10 +85,19 @@ TEST(StartupSettings, LaterRunDefaultsAndRefusals) {
     EXPECT_EQ(s.songPath, "");
     EXPECT_EQ(s.problems.size(), 4u);
 
-    store.WriteSetting("SongPath", "/music/wake.mp3");
-    EXPECT_TRUE(readLaterRun(store).fileInfoEnabled);
-    store.WriteSetting("SongPath", "/music/wake.MP3");
-    EXPECT_FALSE(readLaterRun(store).fileInfoEnabled);
+}
+
+TEST(StartupSettings, TagInfoIsOfferedForFilesNamedMp3) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/music/wake.mp3", true},
+        {"/music/Mozart feat. Another - Song.mp3", true},
+        {"/music/WAKE.MP3", true},
+        {"/music.mp3/wake.ogg", false},
+        {"/music/wake.mp3.txt", false},
+        {"/music/wake.mp", false},
+        {"/music/mp3", false},
+    };
+    for (const auto& [path, mp3] : cases) EXPECT_EQ(isMp3File(path), mp3) << path;
 }
 
 }  // namespace
