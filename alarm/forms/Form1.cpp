@@ -29,6 +29,7 @@
 #include "alarm/forms/Form4.h"
 #include "alarm/forms/Form5.h"
 #include "alarm/forms/FrmAbout.h"
+#include "alarm/forms/LoginStart.h"
 #include "alarm/forms/Twips.h"
 
 namespace dawnbell {
@@ -166,6 +167,9 @@ void Form1::buildControls() {
     SoundCheck.setSingleShot(true);
     SoundCheck.setInterval(kSoundCheckMs);
     connect(&SoundCheck, &QTimer::timeout, this, &Form1::checkAlarmSound);
+    Rise.setObjectName("Rise");
+    Rise.setInterval(250);
+    connect(&Rise, &QTimer::timeout, this, &Form1::riseStep);
     Flash.setObjectName("Flash");
     Flash.setInterval(500);
     connect(&Flash, &QTimer::timeout, this, &Form1::flashWindow);
@@ -377,6 +381,7 @@ void Form1::ArmAlarm(int64_t fromMinute) {
     alarmAt_ = nextAlarmMinute(fromMinute, s.AlarmHour, s.AlarmMinute, s.RepeatDays);
     services_.store.WriteSetting(SettingKey::AlarmArmed, "1");
     services_.store.WriteSetting(SettingKey::AlarmAt, std::to_string(alarmAt_));
+    updateLoginStart();
     TimeUntilAlarmLabel->show();
     Timer1.start();
     UpdateCountdown();
@@ -422,8 +427,10 @@ void Form1::AlarmOff() {
         if (flashOn_) flashWindow();
     }
     desktopNotice.close();
+    Rise.stop();
     s.AlarmArmed = false;
     services_.store.WriteSetting(SettingKey::AlarmArmed, "0");
+    updateLoginStart();
     TimeUntilAlarmLabel->hide();
     AlarmTimeLabel->hide();
     s.ToDoSet = false;
@@ -441,6 +448,12 @@ void Form1::AlarmEnded() {
     AlarmOff();
     if (state().RepeatDays == 0) return;
     ArmAlarm(std::max(rang + 1, localMinute(services_.clock.now())));
+}
+
+void Form1::updateLoginStart() {
+    const bool on = wantsLoginStart(services_.store, state().AlarmArmed);
+    if (!setLoginStart(on, QCoreApplication::applicationFilePath().toStdString()))
+        showNotice(on ? "The login start entry could not be written" : "The login start entry could not be removed");
 }
 
 void Form1::showNotice(const QString& text) {

@@ -91,6 +91,10 @@ public:
     bool soundless() const { return soundless_; }
     // Stop, as the player's stop button does: the alarm ends.
     void stopAlarm();
+    // The login start entry as the stored choice and the armed alarm want it.
+    void updateLoginStart();
+    // "Rise gradually": from silence to the preset volume over the stored time, when one is set.
+    void startRise();
     // Events.
     void Form_Load();
     bool Form_Unload();  // true when the user confirmed the exit
@@ -149,6 +153,7 @@ public:
     QTimer Timer3;
     QTimer SoundCheck;       // once, a few seconds into the alarm: has the media made any sound?
     QTimer Flash;            // while an alarm nobody can hear rings: the window blinks
+    QTimer Rise;             // "Rise gradually": a step up of the volume
     platform::DesktopNotice desktopNotice{"Quillon Dawnbell"};
     double SnoozeStart = 0;  // seconds since midnight
 
@@ -164,6 +169,7 @@ private:
     void slide(int stepTwips, bool collapsing);
     void restoreChosenMedia();
     void flashWindow();
+    void riseStep();
     void notifyRinging();
     QString whyNoMedia() const;
 
@@ -179,6 +185,8 @@ private:
     bool switchingSound_ = false;  // the player's stop while the tone replaces the media is not the alarm's end
     bool soundless_ = false;       // no sound server or device answered at the last check
     bool flashOn_ = false;
+    double riseStart_ = 0;  // steady seconds at which the rise began
+    int riseSeconds_ = 0;
     std::unique_ptr<AlarmToneFile> tone_;
     QPointer<Form2> form2_;
     QPointer<Form3> form3_;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "alarm/core/SettingText.h"
 #include "alarm/core/SnoozeTiming.h"
 #include "alarm/core/VolumeScale.h"
 #include "alarm/forms/Form1.h"
@@ -56,6 +57,24 @@ void Form1::FadeVolume(int16_t speed) {
         [this](float seconds) { WaitSeconds(seconds); });
 }
 
+void Form1::startRise() {
+    riseSeconds_ = lenientNumber(services_.store.ReadSetting(SettingKey::RiseSeconds));
+    if (riseSeconds_ <= 0 || state().Volume == 0) return;
+    riseStart_ = services_.clock.steadySeconds();
+    SetVolume(0);
+    Rise.start();
+}
+
+void Form1::riseStep() {
+    const double part = (services_.clock.steadySeconds() - riseStart_) / riseSeconds_;
+    if (part >= 1) {
+        Rise.stop();
+        SetVolume(state().Volume);
+        return;
+    }
+    SetVolume(static_cast<float>(state().Volume * part));
+}
+
 void Form1::SoundAlarm() {
     AlarmState& s = state();
     if (!s.AlarmArmed) return;
@@ -69,6 +88,7 @@ void Form1::SoundAlarm() {
     notifyRinging();
     MMPlayer.setMute(false);
     SetVolume(s.Volume);
+    startRise();
     if (MMPlayer.openState() == platform::MediaPlayer::Open) {
         MMPlayer.play();
         SoundCheck.start();
@@ -109,6 +129,7 @@ void Form1::Command5_Click() {
         ExpandWindow();
         return;
     }
+    Rise.stop();  // the snooze's fade starts from the level the rise has reached
     CollapseWindow();
     if (MMPlayer.playState() != platform::MediaPlayer::Playing) {
         SetVolume(s.Volume);
