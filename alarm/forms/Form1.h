@@ -38,6 +38,7 @@ inline constexpr const char* kAllMediaFilter =
 inline constexpr const char* kOtherOpenFilters =
     "All Files (*.*);;Mp3 Media Files (*.m*);;Mp3 Files (*.mp3);;Playlist Files (*.m3u);;Wav Files (*.wav)";
 inline constexpr int kCaptionTwips = 405;  // outer height less the client area
+inline constexpr const char* kNoSoundNotice = "No sound: alarm only shown";
 
 class Form1 : public QWidget {
 public:

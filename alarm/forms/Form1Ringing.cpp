@@ -101,10 +101,13 @@ bool Form1::checkSoundOutput() {
         const QString text = QString("No sound can be heard: no sound server or device answers (%1 tried). "
                                      "The alarm will only be seen.")
                                  .arg(platform::kAudioOutputsTried);
-        showNotice(text);
+        // The notice row holds a short line; the whole reason is in its tip and on the desktop.
+        showNotice(kNoSoundNotice);
+        NoticeLabel->setToolTip(text);
         if (!wasSoundless) desktopNotice.show("Quillon Dawnbell: no sound", text, {}, true);
     } else if (wasSoundless) {
         showNotice({});
+        NoticeLabel->setToolTip({});
         desktopNotice.close();
     }
     return !soundless_;

@@ -29,13 +29,15 @@ TEST_F(AlarmSeen, WithNoSoundOutputTheAlarmSaysSoAndBlinksUntilStopped) {
     ASSERT_TRUE(state.AlarmArmed);
     EXPECT_TRUE(main.soundless());
     EXPECT_TRUE(main.NoticeLabel->isVisibleTo(&main));
-    EXPECT_TRUE(main.NoticeLabel->text().startsWith("No sound can be heard"));
+    EXPECT_EQ(main.NoticeLabel->text(), kNoSoundNotice);
 
     clock.set(7, 0);
     main.Timer2_Timer();
     ASSERT_TRUE(state.AlarmRinging);
     EXPECT_TRUE(main.Flash.isActive());
-    EXPECT_TRUE(main.NoticeLabel->text().startsWith("No sound can be heard"));
+    EXPECT_EQ(main.NoticeLabel->text(), kNoSoundNotice);
+    EXPECT_TRUE(main.NoticeLabel->toolTip().startsWith("No sound can be heard: no sound server or device answers"));
+    EXPECT_LE(main.NoticeLabel->fontMetrics().horizontalAdvance(kNoSoundNotice), main.NoticeLabel->contentsRect().width());
     clock.set(7, 5);  // past the ring time: nobody has seen it yet
     main.Timer2_Timer();
     EXPECT_TRUE(state.AlarmRinging);
