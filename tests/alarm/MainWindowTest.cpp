@@ -225,6 +225,12 @@ TEST_F(MainWindow, MediaDetailsComeFromTheTagOrThePath) {
     EXPECT_FALSE(main.Command3->isEnabled());
     main.Command4->click();
     EXPECT_EQ(main.form3()->Label3->text().toStdString(), "Media: " + plain);
+    EXPECT_TRUE(main.form3()->Label3->toolTip().isEmpty());  // it fits
+    main.form3()->Label5_Click();
+    const std::string longName = home.path() + "/" + std::string(90, 'n') + ".wav";
+    main.openMedia(longName);
+    main.Command4->click();
+    EXPECT_EQ(main.form3()->Label3->toolTip().toStdString(), "Media: " + longName);  // too long for the bar
 
     main.openMedia(tagged);
     // A restart shows the chosen media at once, not only after the next Open.
