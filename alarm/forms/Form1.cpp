@@ -41,6 +41,8 @@ constexpr int kClientWidthTwips = 6390;
 constexpr int kSlideSteps = 94;
 constexpr int kSlideStepTwips = 5;
 constexpr int kSoundCheckMs = 3000;
+constexpr int kToDoLargestPixels = 10;  // the window's face
+constexpr int kToDoSmallestPixels = 7;
 
 QLabel* greenLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h) {
     auto* label = placed<QLabel>(parent, name, {l, t, w, h}, text);
@@ -199,6 +201,22 @@ void Form1::setToDoLabel(const std::string& text) {
     QString shown = QString::fromStdString(text);
     shown.replace('\r', '\n');
     ToDoLabel->setText(shown);
+    // A longer message takes a smaller face, down to the smallest still read; what even that
+    // cannot hold is in the tip, whole.
+    const QRect room = ToDoLabel->contentsRect();
+    auto fitsWhole = [&] {
+        // Wrapped at the label's width; a word longer than a line sticks out to the side.
+        QRect needed = ToDoLabel->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                             Qt::TextWordWrap | Qt::AlignLeft, shown);
+        return needed.width() <= room.width() && needed.height() <= room.height();
+    };
+    QFont face = ToDoLabel->font();
+    for (int pixels = kToDoLargestPixels; pixels >= kToDoSmallestPixels; --pixels) {
+        face.setPixelSize(pixels);
+        ToDoLabel->setFont(face);
+        if (fitsWhole()) break;
+    }
+    ToDoLabel->setToolTip(fitsWhole() ? QString() : shown);
 }
 
 // ---- start-up and exit

@@ -59,6 +59,8 @@ void Form1::useBuiltInTone(const QString& why) {
     MMPlayer.setMute(false);
     MMPlayer.play();
     switchingSound_ = false;
+    // The media may have failed because the output went away (its server ended).
+    if (!checkSoundOutput() && !Flash.isActive()) Flash.start();
     startRingTime();
     if (!soundless_) showNotice(why + ": built-in alarm sound");  // else the notice that nothing is heard stays
 }

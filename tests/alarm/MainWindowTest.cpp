@@ -130,6 +130,29 @@ TEST_F(MainWindow, ExitAsksAndWritesTheSettingsOnYes) {
     EXPECT_EQ(main.tray().icon(), nullptr);
 }
 
+// A long to-do message is shown whole in a smaller face, or, past what the smallest face holds,
+// whole in the label's tip.
+TEST_F(MainWindow, TheToDoMessageIsShownWhole) {
+    storeLaterRun();
+    Form1& main = start();
+    const std::string shortText = "Take the bins out";
+    std::string longer, longest;
+    for (int i = 0; i < 14; ++i) longer += "water the plants ";
+    for (int i = 0; i < 80; ++i) longest += "water the plants ";
+    const std::string address = "https://example.org/" + std::string(60, 'p');  // one word wider than a line
+    main.setToDoLabel("To Do Message: \r" + shortText);
+    EXPECT_EQ(main.ToDoLabel->font().pixelSize(), 10);
+    EXPECT_TRUE(main.ToDoLabel->toolTip().isEmpty());
+    main.setToDoLabel("To Do Message: \r" + longer);
+    EXPECT_LT(main.ToDoLabel->font().pixelSize(), 10);
+    EXPECT_GE(main.ToDoLabel->font().pixelSize(), 7);
+    EXPECT_TRUE(main.ToDoLabel->toolTip().isEmpty());
+    for (const std::string& text : {longest, address}) {
+        main.setToDoLabel("To Do Message: \r" + text);
+        EXPECT_EQ(main.ToDoLabel->toolTip(), "To Do Message: \n" + QString::fromStdString(text)) << text;
+    }
+}
+
 TEST_F(MainWindow, TheAlarmTimeFitsItsLabelInTheLabelsFont) {
     storeLaterRun();
     Form1& main = start();
