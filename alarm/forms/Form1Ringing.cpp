@@ -42,7 +42,7 @@ int Form1::ringMinutes() const {
 
 void Form1::startRingTime() {
     const int minutes = ringMinutes();
-    MMPlayer.setLooping(minutes > 0);
+    MMPlayer.setLooping(minutes > 0 || soundless_);  // an alarm only seen goes on until it is stopped
     ringUntil_ = minutes > 0 ? localSeconds(services_.clock.now()) + minutes * 60.0 : 0;
 }
 

@@ -21,7 +21,7 @@ using AlarmSeen = AlarmFixture;
 
 TEST_F(AlarmSeen, WithNoSoundOutputTheAlarmSaysSoAndBlinksUntilStopped) {
     mediatest::NoSoundOutput none(home);
-    storeLaterRun(makeTone("long", 30));
+    storeLaterRun(makeTone("short", 1));
     store.WriteSetting("RingMinutes", "1");
     Form1& main = start();
     clock.set(6, 59);
@@ -38,10 +38,13 @@ TEST_F(AlarmSeen, WithNoSoundOutputTheAlarmSaysSoAndBlinksUntilStopped) {
     EXPECT_EQ(main.NoticeLabel->text(), kNoSoundNotice);
     EXPECT_TRUE(main.NoticeLabel->toolTip().startsWith("No sound can be heard: no sound server or device answers"));
     EXPECT_LE(main.NoticeLabel->fontMetrics().horizontalAdvance(kNoSoundNotice), main.NoticeLabel->contentsRect().width());
-    clock.set(7, 5);  // past the ring time: nobody has seen it yet
+    clock.set(7, 5);  // past the ring time, and past the end of the media: nobody has seen it yet
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.MMPlayer.position() > 0.8; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.MMPlayer.position() < 0.5; }, 5000));  // over, or round again
     main.Timer2_Timer();
     EXPECT_TRUE(state.AlarmRinging);
     EXPECT_TRUE(main.Flash.isActive());
+    EXPECT_EQ(main.MMPlayer.playState(), platform::MediaPlayer::Playing);
 
     main.stopAlarm();
     EXPECT_FALSE(state.AlarmRinging);
