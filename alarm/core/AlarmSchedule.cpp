@@ -52,4 +52,11 @@ std::string missedAlarmText(int hour, int minute) {
     return text;
 }
 
+std::string unansweredAlarmText(int hour, int minute, int ringMinutes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Alarm at %02d:%02d rang %d min unanswered", hour % 100, minute % 100,
+                  ringMinutes);
+    return text;
+}
+
 }  // namespace dawnbell

@@ -47,5 +47,7 @@ std::string countdownText(TimeLeft left);
 
 // "Missed alarm at HH:MM" on the 24-hour clock.
 std::string missedAlarmText(int hour, int minute);
+// "Alarm at 07:00 rang 10 min unanswered": it rang, for all its ring time, and nobody stopped it.
+std::string unansweredAlarmText(int hour, int minute, int ringMinutes);
 
 }  // namespace dawnbell

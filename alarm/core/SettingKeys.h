@@ -31,6 +31,8 @@ enum class SettingKey {
     View2Left,
     StatsHost,
     DownloadPage,
+    StartAtLogin,
+    RiseSeconds,
 };
 
 struct SettingKeyEntry {
@@ -40,7 +42,7 @@ struct SettingKeyEntry {
     std::string_view quirk;          // empty when there is nothing odd
 };
 
-inline constexpr std::array<SettingKeyEntry, 19> kSettingKeys{{
+inline constexpr std::array<SettingKeyEntry, 21> kSettingKeys{{
     {SettingKey::AlarmHour, "AlarmHour", "7", ""},
     {SettingKey::AlarmMinute, "AlarmMinute", "0", ""},
     {SettingKey::Volume, "Volume", "7", ""},
@@ -50,7 +52,7 @@ inline constexpr std::array<SettingKeyEntry, 19> kSettingKeys{{
     {SettingKey::RunBefore, "RunBefore", "1", "any value but 0 marks a later run"},
     {SettingKey::SnoozeLengthAtExit, "Snoozelength", "", "the exit-time spelling of SnoozeLength, the same key"},
     {SettingKey::SongPath, "SongPath", "", ""},
-    {SettingKey::RingMinutes, "RingMinutes", "", ""},
+    {SettingKey::RingMinutes, "RingMinutes", "10", "a profile without it rings 10 minutes"},
     {SettingKey::AlarmArmed, "AlarmArmed", "", "\"1\" armed, anything else not"},
     {SettingKey::AlarmAt, "AlarmAt", "", ""},
     {SettingKey::ToDoText, "ToDoText", "", "lines joined into one value"},
@@ -60,6 +62,8 @@ inline constexpr std::array<SettingKeyEntry, 19> kSettingKeys{{
     {SettingKey::View2Left, "View2Left", "", "twips"},
     {SettingKey::StatsHost, "StatsHost", "", "set by hand: where usage pings go, empty for none"},
     {SettingKey::DownloadPage, "DownloadPage", "", "set by hand: the address the welcome text names"},
+    {SettingKey::StartAtLogin, "StartAtLogin", "", "\"1\" or \"0\"; empty: start at login while an alarm is armed"},
+    {SettingKey::RiseSeconds, "RiseSeconds", "", "\"Rise gradually\": seconds from silence to Volume; empty or 0: off"},
 }};
 
 constexpr const SettingKeyEntry& settingKeyEntry(SettingKey key) { return kSettingKeys[static_cast<size_t>(key)]; }

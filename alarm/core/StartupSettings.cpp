@@ -1,6 +1,9 @@
 #include "alarm/core/StartupSettings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <string_view>
 
 #include "alarm/core/SettingText.h"
 #include "alarm/core/SnoozeTiming.h"
@@ -19,6 +22,7 @@ static_assert(firstRunNumber(SettingKey::AlarmMinute) == kDefaultAlarmMinute);
 static_assert(firstRunNumber(SettingKey::Volume) == kDefaultVolume);
 static_assert(firstRunNumber(SettingKey::FadeSpeed) == kDefaultFadeSpeed);
 static_assert(firstRunNumber(SettingKey::SnoozeLength) == kDefaultSnoozeLength);
+static_assert(firstRunNumber(SettingKey::RingMinutes) == kDefaultRingMinutes);
 
 }  // namespace
 
@@ -33,15 +37,22 @@ void applyFirstRunDefaults(SettingsStore& store, AlarmState& state) {
     state.MainViewShown = true;
     state.FadeSpeed = kDefaultFadeSpeed;
     state.SnoozeLength = kDefaultSnoozeLength;
+    state.RingMinutes = kDefaultRingMinutes;
     for (const SettingKeyEntry& entry : kSettingKeys)
         if (!entry.firstRunValue.empty()) store.WriteSetting(entry.name, entry.firstRunValue);
 }
 
 bool hasExtensionDot(const std::string& path) { return path.find('.') != std::string::npos; }
 
-bool isMp3ByFirstDot(const std::string& path) {
-    size_t dot = path.find('.');
-    return dot != std::string::npos && path.compare(dot, 4, ".mp3") == 0;
+bool isMp3File(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view extension = name.substr(dot);
+    return extension.size() == 4 && std::equal(extension.begin(), extension.end(), ".mp3", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
 }
 
 namespace {
@@ -57,7 +68,7 @@ constexpr Range kVolumeRange{SettingKey::Volume, 0, 10, kDefaultVolume};
 constexpr Range kFadeSpeedRange{SettingKey::FadeSpeed, 0, 100, kDefaultFadeSpeed};
 constexpr Range kSnoozeLengthRange{SettingKey::SnoozeLength, 0, kMaxSnoozeLength,
                                    kDefaultSnoozeLength};  // 0: the default
-constexpr Range kRingMinutesRange{SettingKey::RingMinutes, 0, kMaxRingMinutes, 0};
+constexpr Range kRingMinutesRange{SettingKey::RingMinutes, 0, kMaxRingMinutes, kDefaultRingMinutes};
 
 std::string numberText(double value) { return std::to_string(static_cast<long long>(value)); }
 
@@ -100,7 +111,7 @@ LaterRunSettings readLaterRun(const SettingsStore& store) {
     }
     s.songPath = store.ReadSetting(SettingKey::SongPath);
     if (!hasExtensionDot(s.songPath)) s.songPath.clear();
-    s.fileInfoEnabled = isMp3ByFirstDot(s.songPath);
+    s.fileInfoEnabled = isMp3File(s.songPath);
 
     s.volume = rangedSetting(store, kVolumeRange, s.problems);
     s.fadeSpeed = rangedSetting(store, kFadeSpeedRange, s.problems);
@@ -108,7 +119,7 @@ LaterRunSettings readLaterRun(const SettingsStore& store) {
     s.snoozeLength = rangedSetting(store, kSnoozeLengthRange, s.problems);
     if (s.snoozeLength && *s.snoozeLength == 0) s.snoozeLength = kDefaultSnoozeLength;
 
-    s.ringMinutes = rangedSetting(store, kRingMinutesRange, s.problems).value_or(0);
+    s.ringMinutes = rangedSetting(store, kRingMinutesRange, s.problems).value_or(kDefaultRingMinutes);
     s.alarmArmed = store.ReadSetting(SettingKey::AlarmArmed) == "1";
     const std::string alarmAt = store.ReadSetting(SettingKey::AlarmAt);
     int64_t minute = 0;

@@ -29,6 +29,7 @@
 #include "alarm/forms/Form4.h"
 #include "alarm/forms/Form5.h"
 #include "alarm/forms/FrmAbout.h"
+#include "alarm/forms/LoginStart.h"
 #include "alarm/forms/Twips.h"
 
 namespace dawnbell {
@@ -40,6 +41,8 @@ constexpr int kClientWidthTwips = 6390;
 constexpr int kSlideSteps = 94;
 constexpr int kSlideStepTwips = 5;
 constexpr int kSoundCheckMs = 3000;
+constexpr int kToDoLargestPixels = 10;  // the window's face
+constexpr int kToDoSmallestPixels = 7;
 
 QLabel* greenLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h) {
     auto* label = placed<QLabel>(parent, name, {l, t, w, h}, text);
@@ -166,6 +169,16 @@ void Form1::buildControls() {
     SoundCheck.setSingleShot(true);
     SoundCheck.setInterval(kSoundCheckMs);
     connect(&SoundCheck, &QTimer::timeout, this, &Form1::checkAlarmSound);
+    Rise.setObjectName("Rise");
+    Rise.setInterval(250);
+    connect(&Rise, &QTimer::timeout, this, &Form1::riseStep);
+    Flash.setObjectName("Flash");
+    Flash.setInterval(500);
+    connect(&Flash, &QTimer::timeout, this, &Form1::flashWindow);
+    connect(&desktopNotice, &platform::DesktopNotice::actionInvoked, this, [this](const QString& key) {
+        if (key == "snooze" && state().AlarmRinging && !state().Snoozing) Command5_Click();
+        if (key == "stop") stopAlarm();
+    });
 
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -188,6 +201,22 @@ void Form1::setToDoLabel(const std::string& text) {
     QString shown = QString::fromStdString(text);
     shown.replace('\r', '\n');
     ToDoLabel->setText(shown);
+    // A longer message takes a smaller face, down to the smallest still read; what even that
+    // cannot hold is in the tip, whole.
+    const QRect room = ToDoLabel->contentsRect();
+    auto fitsWhole = [&] {
+        // Wrapped at the label's width; a word longer than a line sticks out to the side.
+        QRect needed = ToDoLabel->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                             Qt::TextWordWrap | Qt::AlignLeft, shown);
+        return needed.width() <= room.width() && needed.height() <= room.height();
+    };
+    QFont face = ToDoLabel->font();
+    for (int pixels = kToDoLargestPixels; pixels >= kToDoSmallestPixels; --pixels) {
+        face.setPixelSize(pixels);
+        ToDoLabel->setFont(face);
+        if (fitsWhole()) break;
+    }
+    ToDoLabel->setToolTip(fitsWhole() ? QString() : shown);
 }
 
 // ---- start-up and exit
@@ -196,6 +225,15 @@ void Form1::Form_Load() {
     AlarmState& s = state();
     tray_->AddTrayIcon();
     s.MainViewShown = true;
+    const platform::Profile& profile = services_.store.profile();
+    if (profile.tooLarge())
+        services_.prompter.ask(this, kAppTitle,
+                               QString("The settings file %1 is larger than %2 MB. Quillon Dawnbell uses what it can "
+                                       "read at its start and leaves the file as it is, but cannot save changes to "
+                                       "it until it is made smaller.")
+                                   .arg(QString::fromStdString(profile.path()))
+                                   .arg(platform::kMaxProfileBytes / (1024 * 1024)),
+                               Buttons::Ok, Icon::Exclamation);
     if (isFirstRun(services_.store)) {
         applyFirstRunDefaults(services_.store, s);
         SetVolume(s.Volume);  // else the exit stores whatever the player started with
@@ -230,10 +268,13 @@ void Form1::loadLaterRun() {
     MMPlayer.setAutoStart(false);
     if (!s.SongPath.empty()) MMPlayer.open(s.SongPath);
     s.SongPath = stored.songPath;
+    ShowMediaInfo();  // the media column shows the chosen media from the start, as after Open
     if (stored.fileInfoEnabled) Command3->setEnabled(true);
     if (stored.volume) {
         s.Volume = *stored.volume;
         SetVolume(s.Volume);
+    } else {
+        s.Volume = GetVolume(MMPlayer.volume());  // the level the player starts at stands as the user's
     }
     if (stored.fadeSpeed) s.FadeSpeed = *stored.fadeSpeed;
     if (stored.failSafe) s.FailSafe = *stored.failSafe;
@@ -297,8 +338,11 @@ bool Form1::Form_Unload() {
     return true;
 }
 
-void Form1::writeExitSettings() {
+void Form1::saveSettings() {
+    // The user's level, never the player's: a fade (snooze, the test before arming) leaves the
+    // player near silence, and the next alarm would then ring at that.
     const AlarmState& s = services_.state;
+    services_.store.WriteSetting(SettingKey::Volume, std::to_string(s.Volume));
     services_.store.WriteSetting(SettingKey::FailSafe, s.FailSafe ? "True" : "False");
     services_.store.WriteSetting(SettingKey::SnoozeLengthAtExit, std::to_string(s.SnoozeLength));
     services_.store.WriteSetting(SettingKey::FadeSpeed, std::to_string(s.FadeSpeed));
@@ -308,8 +352,7 @@ void Form1::writeExitSettings() {
 
 void Form1::endLikeConfirmedExit() {
     ended_ = true;
-    services_.store.WriteSetting(SettingKey::Volume, std::to_string(GetVolume(MMPlayer.volume())));
-    writeExitSettings();
+    saveSettings();
     tray_->RemoveTrayIcon();
     Timer1.stop();
     Timer2.stop();
@@ -319,10 +362,7 @@ void Form1::endLikeConfirmedExit() {
 
 void Form1::Form_Terminate() {
     if (ended_) return;
-    ended_ = true;
-    services_.store.WriteSetting(SettingKey::Volume, std::to_string(GetVolume(MMPlayer.volume())));
-    tray_->RemoveTrayIcon();
-    if (services_.endProgram) services_.endProgram();
+    endLikeConfirmedExit();
 }
 
 // ---- countdown and minute watch
@@ -355,9 +395,11 @@ void Form1::ArmAlarm() { ArmAlarm(localMinute(services_.clock.now())); }
 void Form1::ArmAlarm(int64_t fromMinute) {
     AlarmState& s = state();
     s.AlarmArmed = true;
+    checkSoundOutput();
     alarmAt_ = nextAlarmMinute(fromMinute, s.AlarmHour, s.AlarmMinute, s.RepeatDays);
     services_.store.WriteSetting(SettingKey::AlarmArmed, "1");
     services_.store.WriteSetting(SettingKey::AlarmAt, std::to_string(alarmAt_));
+    updateLoginStart();
     TimeUntilAlarmLabel->show();
     Timer1.start();
     UpdateCountdown();
@@ -383,8 +425,8 @@ void Form1::Timer2_Timer() {
     switch (alarmDue(alarmAt_, localMinute(services_.clock.now()))) {
     case AlarmDue::NotYet: return;
     case AlarmDue::Ring:
+        Timer2.stop();  // SoundAlarm starts it again to watch the ring
         SoundAlarm();
-        Timer2.stop();
         return;
     case AlarmDue::Missed:
         showNotice(QString::fromStdString(missedAlarmText(s.AlarmHour, s.AlarmMinute)));
@@ -398,8 +440,15 @@ void Form1::AlarmOff() {
     Timer1.stop();
     Timer2.stop();
     SoundCheck.stop();
+    if (Flash.isActive()) {
+        Flash.stop();
+        if (flashOn_) flashWindow();
+    }
+    desktopNotice.close();
+    Rise.stop();
     s.AlarmArmed = false;
     services_.store.WriteSetting(SettingKey::AlarmArmed, "0");
+    updateLoginStart();
     TimeUntilAlarmLabel->hide();
     AlarmTimeLabel->hide();
     s.ToDoSet = false;
@@ -417,6 +466,12 @@ void Form1::AlarmEnded() {
     AlarmOff();
     if (state().RepeatDays == 0) return;
     ArmAlarm(std::max(rang + 1, localMinute(services_.clock.now())));
+}
+
+void Form1::updateLoginStart() {
+    const bool on = wantsLoginStart(services_.store, state().AlarmArmed);
+    if (!setLoginStart(on, QCoreApplication::applicationFilePath().toStdString()))
+        showNotice(on ? "The login start entry could not be written" : "The login start entry could not be removed");
 }
 
 void Form1::showNotice(const QString& text) {
@@ -453,11 +508,10 @@ void Form1::CollapseWindow() {
 void Form1::Command1_Click() { showForm2(); }
 
 void Form1::Command2_Click() {
-    QString preselected = "Mp3 Media Files (*.m*)";
-    QString chosen = QFileDialog::getOpenFileName(
-        this, QString(), QString(),
-        "All Files (*.*);;Mp3 Media Files (*.m*);;Mp3 Files (*.mp3);;Playlist Files (*.m3u);;Wav Files (*.wav)",
-        &preselected);
+    // Everything the player plays is offered at first, not only names starting ".m".
+    QString preselected = kAllMediaFilter;
+    QString chosen = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                  QString(kAllMediaFilter) + ";;" + kOtherOpenFilters, &preselected);
     if (chosen.isEmpty()) return;  // a cancel ends the handler
     openMedia(chosen.toStdString());
 }
@@ -466,7 +520,8 @@ void Form1::openMedia(const std::string& path) {
     state().SongPath = path;
     builtInTone_ = false;
     MMPlayer.open(path);
-    Command3->setEnabled(isMp3ByFirstDot(path));
+    services_.store.WriteSetting(SettingKey::SongPath, path);
+    Command3->setEnabled(isMp3File(path));
     ShowMediaInfo();
 }
 

@@ -20,6 +20,7 @@
 #include "alarm/forms/AlarmServices.h"
 #include "platform/media/MediaControlBar.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/session/DesktopNotice.h"
 
 namespace dawnbell {
 
@@ -31,7 +32,13 @@ class Form5;
 class FrmAbout;
 
 inline constexpr int kCollapsedHeightTwips = 2370;
+// "Open": the kinds of file offered, all media first and chosen.
+inline constexpr const char* kAllMediaFilter =
+    "All media (*.mp3 *.ogg *.oga *.opus *.flac *.wav *.m4a *.aac *.wma *.mp2 *.m3u)";
+inline constexpr const char* kOtherOpenFilters =
+    "All Files (*.*);;Mp3 Media Files (*.m*);;Mp3 Files (*.mp3);;Playlist Files (*.m3u);;Wav Files (*.wav)";
 inline constexpr int kCaptionTwips = 405;  // outer height less the client area
+inline constexpr const char* kNoSoundNotice = "No sound: alarm only shown";
 
 class Form1 : public QWidget {
 public:
@@ -73,15 +80,29 @@ public:
 
     // Ringing (Form1Ringing.cpp).
     void startRingTime();
+    int ringMinutes() const;  // how long this ring lasts at most; 0: one play
     void watchRinging();
     void useBuiltInTone(const QString& why);
     bool builtInToneRinging() const { return builtInTone_; }
     void checkAlarmSound();
     void MMPlayer_Failed();
+    // Whether the sound can be heard (a server or device answers); when not, says so in the
+    // window and on the desktop. The player is moved to an output that has come up since.
+    bool checkSoundOutput();
+    bool soundless() const { return soundless_; }
+    // Stop, as the player's stop button does: the alarm ends.
+    void stopAlarm();
+    // The login start entry as the stored choice and the armed alarm want it.
+    void updateLoginStart();
+    // "Rise gradually": from silence to the preset volume over the stored time, when one is set.
+    void startRise();
     // Events.
     void Form_Load();
     bool Form_Unload();  // true when the user confirmed the exit
+    // Ended from outside (a signal, the session's end): as a confirmed exit, without asking.
     void Form_Terminate();
+    // Writes the settings the user may have changed; each change also writes its own keys.
+    void saveSettings();
     void Form_MouseMove(int code);
     void Command1_Click();
     void Command2_Click();
@@ -132,6 +153,9 @@ public:
     QTimer Timer2;
     QTimer Timer3;
     QTimer SoundCheck;       // once, a few seconds into the alarm: has the media made any sound?
+    QTimer Flash;            // while an alarm nobody can hear rings: the window blinks
+    QTimer Rise;             // "Rise gradually": a step up of the volume
+    platform::DesktopNotice desktopNotice{"Quillon Dawnbell"};
     double SnoozeStart = 0;  // seconds since midnight
 
 protected:
@@ -143,9 +167,11 @@ private:
     void loadLaterRun();
     void restoreArmedAlarm(const LaterRunSettings& stored);
     void endLikeConfirmedExit();
-    void writeExitSettings();
     void slide(int stepTwips, bool collapsing);
     void restoreChosenMedia();
+    void flashWindow();
+    void riseStep();
+    void notifyRinging();
     QString whyNoMedia() const;
 
     AlarmServices services_;
@@ -158,6 +184,10 @@ private:
     double ringUntil_ = 0;         // local seconds at which a repeating ring stops; 0: no limit
     bool builtInTone_ = false;     // the player holds the built-in tone, not the chosen media
     bool switchingSound_ = false;  // the player's stop while the tone replaces the media is not the alarm's end
+    bool soundless_ = false;       // no sound server or device answered at the last check
+    bool flashOn_ = false;
+    double riseStart_ = 0;  // steady seconds at which the rise began
+    int riseSeconds_ = 0;
     std::unique_ptr<AlarmToneFile> tone_;
     QPointer<Form2> form2_;
     QPointer<Form3> form3_;

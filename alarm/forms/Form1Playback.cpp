@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "alarm/core/SettingText.h"
 #include "alarm/core/SnoozeTiming.h"
 #include "alarm/core/VolumeScale.h"
 #include "alarm/forms/Form1.h"
@@ -56,6 +57,24 @@ void Form1::FadeVolume(int16_t speed) {
         [this](float seconds) { WaitSeconds(seconds); });
 }
 
+void Form1::startRise() {
+    riseSeconds_ = lenientNumber(services_.store.ReadSetting(SettingKey::RiseSeconds));
+    if (riseSeconds_ <= 0 || state().Volume == 0) return;
+    riseStart_ = services_.clock.steadySeconds();
+    SetVolume(0);
+    Rise.start();
+}
+
+void Form1::riseStep() {
+    const double part = (services_.clock.steadySeconds() - riseStart_) / riseSeconds_;
+    if (part >= 1) {
+        Rise.stop();
+        SetVolume(state().Volume);
+        return;
+    }
+    SetVolume(static_cast<float>(state().Volume * part));
+}
+
 void Form1::SoundAlarm() {
     AlarmState& s = state();
     if (!s.AlarmArmed) return;
@@ -64,8 +83,12 @@ void Form1::SoundAlarm() {
     if (soundingAlarm_) return;
     soundingAlarm_ = true;
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    showNotice({});  // an earlier alarm's notice is not about this one
+    if (!checkSoundOutput()) Flash.start();
+    notifyRinging();
     MMPlayer.setMute(false);
     SetVolume(s.Volume);
+    startRise();
     if (MMPlayer.openState() == platform::MediaPlayer::Open) {
         MMPlayer.play();
         SoundCheck.start();
@@ -79,6 +102,9 @@ void Form1::SoundAlarm() {
                                Icon::Exclamation);
     s.AlarmRinging = true;
     soundingAlarm_ = false;
+    // A short media may be over before the window has opened and the to-do box is closed:
+    // the watch ends the alarm now rather than leaving a Snooze bar with nothing to snooze.
+    Timer2.start();
     if (!s.MainViewShown) {
         unloadForm3();
         show();
@@ -103,12 +129,18 @@ void Form1::Command5_Click() {
         ExpandWindow();
         return;
     }
+    Rise.stop();  // the snooze's fade starts from the level the rise has reached
     CollapseWindow();
     if (MMPlayer.playState() != platform::MediaPlayer::Playing) {
         SetVolume(s.Volume);
         return;
     }
     FadeVolume(static_cast<int16_t>(-s.FadeSpeed));
+    if (!s.AlarmRinging || MMPlayer.playState() != platform::MediaPlayer::Playing) {
+        // The media ended during the fade and the alarm with it: no snooze to come back from.
+        SetVolume(s.Volume);
+        return;
+    }
     MMPlayer.pause();
     s.Snoozing = true;
     SnoozeClock();

@@ -7,16 +7,25 @@
 // its place in the same player and loops, and the main window says why. With "Ring until
 // stopped" (RingMinutes) the media repeats until the user snoozes or stops it, for at most
 // that long; the built-in tone repeats the same way, for kToneRingMinutes when no ring time
-// is set. When the ring time runs out the alarm stops and counts as missed.
+// is set. When the ring time runs out the alarm stops and the window says it went unanswered.
+//
+// When no sound server or device answers, nothing can be heard: the window and a desktop
+// notice say so when the alarm is armed and when it rings, and a ringing alarm is shown
+// instead, the window blinking until it is stopped, whatever its ring time. While it rings a
+// desktop notice with Snooze and Stop is up, so it is seen from another workspace too.
 #include <unistd.h>
 
+#include <QApplication>
+
 #include "alarm/forms/Form1.h"
+#include "platform/media/AudioOutput.h"
 #include "platform/shell/SpecialFolders.h"
 
 namespace dawnbell {
 namespace {
 
 constexpr int kToneRingMinutes = 30;
+const QColor kFlashColour(220, 0, 0);
 
 }  // namespace
 
@@ -27,9 +36,13 @@ QString Form1::whyNoMedia() const {
     return "Media did not play";
 }
 
+int Form1::ringMinutes() const {
+    return services_.state.RingMinutes > 0 ? services_.state.RingMinutes : builtInTone_ ? kToneRingMinutes : 0;
+}
+
 void Form1::startRingTime() {
-    int minutes = state().RingMinutes > 0 ? state().RingMinutes : builtInTone_ ? kToneRingMinutes : 0;
-    MMPlayer.setLooping(minutes > 0);
+    const int minutes = ringMinutes();
+    MMPlayer.setLooping(minutes > 0 || soundless_);  // an alarm only seen goes on until it is stopped
     ringUntil_ = minutes > 0 ? localSeconds(services_.clock.now()) + minutes * 60.0 : 0;
 }
 
@@ -46,8 +59,10 @@ void Form1::useBuiltInTone(const QString& why) {
     MMPlayer.setMute(false);
     MMPlayer.play();
     switchingSound_ = false;
+    // The media may have failed because the output went away (its server ended).
+    if (!checkSoundOutput() && !Flash.isActive()) Flash.start();
     startRingTime();
-    showNotice(why + ": built-in alarm sound");
+    if (!soundless_) showNotice(why + ": built-in alarm sound");  // else the notice that nothing is heard stays
 }
 
 void Form1::restoreChosenMedia() {
@@ -71,10 +86,67 @@ void Form1::MMPlayer_Failed() {
     useBuiltInTone(whyNoMedia());
 }
 
+bool Form1::checkSoundOutput() {
+    // An output that was missing when the media was opened (a sound server started after this
+    // program, at login) is taken up by opening the media again.
+    if (MMPlayer.openState() == platform::MediaPlayer::Open && MMPlayer.outputName().empty() &&
+        !platform::reachableAudioOutput().empty()) {
+        switchingSound_ = true;
+        MMPlayer.open(MMPlayer.fileName());
+        switchingSound_ = false;
+    }
+    const std::string output = MMPlayer.openState() == platform::MediaPlayer::Open ? MMPlayer.outputName()
+                                                                                    : platform::reachableAudioOutput();
+    const bool wasSoundless = soundless_;
+    soundless_ = output.empty();
+    if (soundless_) {
+        const QString text = QString("No sound can be heard: no sound server or device answers (%1 tried). "
+                                     "The alarm will only be seen.")
+                                 .arg(platform::kAudioOutputsTried);
+        // The notice row holds a short line; the whole reason is in its tip and on the desktop.
+        showNotice(kNoSoundNotice);
+        NoticeLabel->setToolTip(text);
+        if (!wasSoundless) desktopNotice.show("Quillon Dawnbell: no sound", text, {}, true);
+    } else if (wasSoundless) {
+        showNotice({});
+        NoticeLabel->setToolTip({});
+        desktopNotice.close();
+    }
+    return !soundless_;
+}
+
+void Form1::notifyRinging() {
+    const AlarmState& s = state();
+    QString body = QString::fromStdString(clockText(s.AlarmHour, s.AlarmMinute));
+    if (s.ToDoSet) body += "\n" + QString::fromStdString(s.ToDoText);
+    if (soundless_) body += "\nNo sound can be heard.";
+    desktopNotice.show("Alarm", body, {"snooze", "Snooze", "stop", "Stop"}, true);
+}
+
+void Form1::flashWindow() {
+    flashOn_ = !flashOn_;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, flashOn_ ? kFlashColour : QApplication::palette().color(QPalette::Highlight));
+    setPalette(palette);
+    if (flashOn_) {
+        show();
+        raise();
+        activateWindow();
+    }
+}
+
+void Form1::stopAlarm() {
+    state().Snoozing = false;
+    Timer3.stop();
+    MMPlayer.setLooping(false);
+    MMPlayer.stop();
+    if (state().AlarmRinging) AlarmEnded();
+}
+
 void Form1::watchRinging() {
-    if (ringUntil_ > 0 && !state().Snoozing && localSeconds(services_.clock.now()) >= ringUntil_) {
+    if (ringUntil_ > 0 && !soundless_ && !state().Snoozing && localSeconds(services_.clock.now()) >= ringUntil_) {
         ringUntil_ = 0;
-        showNotice(QString::fromStdString(missedAlarmText(state().AlarmHour, state().AlarmMinute)));
+        showNotice(QString::fromStdString(unansweredAlarmText(state().AlarmHour, state().AlarmMinute, ringMinutes())));
         MMPlayer.setLooping(false);
         MMPlayer.stop();
     }

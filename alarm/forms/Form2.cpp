@@ -4,6 +4,7 @@
 
 #include "alarm/core/AlarmTimeEntry.h"
 #include "alarm/core/SettingText.h"
+#include "alarm/forms/DialogKeys.h"
 #include "alarm/forms/Form1.h"
 #include "alarm/forms/Form5.h"
 #include "alarm/forms/Twips.h"
@@ -57,6 +58,8 @@ Form2::Form2(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSize
     connect(Text2, &QLineEdit::returnPressed, this, &Form2::Command1_Click);
     // Closing unloads the dialog, so each opening re-reads the stored time.
     setAttribute(Qt::WA_DeleteOnClose);
+    const AlarmState& s = main_.state();
+    toDoBefore_ = {s.ToDoSet, s.ToDoText, main_.services().store.ReadSetting(SettingKey::ToDoText)};
     Form_Load();
 }
 
@@ -116,13 +119,17 @@ void Form2::Command1_Click() {
 }
 
 void Form2::Command2_Click() {
+    // Cancel changes nothing: the alarm stays as armed (or not) as before, and a to-do text
+    // posted from this dialog is taken back.
     AlarmState& s = main_.state();
-    s.AlarmArmed = false;
-    s.ToDoSet = false;
-    main_.services().store.WriteSetting(SettingKey::AlarmArmed, "0");
-    main_.services().store.WriteSetting(SettingKey::ToDoText, "");
-    main_.setToDoLabel("To Do Message: \r");
+    s.ToDoSet = toDoBefore_.set;
+    s.ToDoText = toDoBefore_.text;
+    main_.services().store.WriteSetting(SettingKey::ToDoText, toDoBefore_.stored);
     close();
+}
+
+void Form2::keyPressEvent(QKeyEvent* event) {
+    if (!escapeCancels(event, Command2)) QWidget::keyPressEvent(event);
 }
 
 void Form2::Command3_Click() { main_.showForm5(); }

@@ -1,8 +1,10 @@
 // "Alarm Setting": the alarm time with AM/PM, "Alarm On", the days it repeats on, the to-do
-// message, and Set, which runs the test before arming.
+// message, and Set, which runs the test before arming. Cancel (or Escape) leaves the alarm and
+// its to-do text as they were when the dialog opened.
 #pragma once
 
 #include <array>
+#include <string>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -38,8 +40,18 @@ public:
     QLabel* Label2;                    // "Repeat on:"
     std::array<QCheckBox*, 7> DayBox;  // Monday .. Sunday; none ticked: the alarm rings once
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     WeekdaySet tickedDays() const;
+
+    struct ToDoBefore {
+        bool set = false;
+        std::string text;
+        std::string stored;  // the profile's ToDoText
+    };
+    ToDoBefore toDoBefore_;
 
     Form1& main_;
 };

@@ -57,9 +57,10 @@ Form3::Form3(Form1& main) : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
     setPalette(palette);
     move(px(6000), 0);
 
-    QFont serif("MS Serif");
-    serif.setStyleHint(QFont::Serif);
-    serif.setPixelSize(9);  // 6.75 points on a 96-dpi screen
+    // The designed small serif face is rarely there, and its stand-ins are hard to read at this
+    // size: the bar's text takes the desktop's own face at the same size.
+    QFont serif = font();
+    serif.setPixelSize(9);
     Label1 = barLabel(this, "Label1", "Alarm Time:", serif, 120, 0, 975, 375);
     Label2 = barLabel(this, "Label2", "Count Down:    ", serif, 1200, 0, 1095, 375);
     Label3 = barLabel(this, "Label3", "Song: ", serif, 2520, 0, 3135, 200);
@@ -105,6 +106,11 @@ void Form3::ShowMediaInfo() {
     } else {
         Label3->setText("Media: " + QString::fromStdString(path));
     }
+    // What the bar cannot hold whole is shown whole in the tip.
+    for (QLabel* label : {Label3, Label7})
+        label->setToolTip(label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width()
+                              ? label->text()
+                              : QString());
 }
 
 void Form3::dragBy(int dx, int dy) { move(x() + dx, y() + dy); }

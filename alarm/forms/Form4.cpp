@@ -6,7 +6,9 @@
 #include "alarm/core/SettingText.h"
 #include "alarm/core/SnoozeTiming.h"
 #include "alarm/core/StartupSettings.h"
+#include "alarm/forms/DialogKeys.h"
 #include "alarm/forms/Form1.h"
+#include "alarm/forms/LoginStart.h"
 #include "alarm/forms/Twips.h"
 
 namespace dawnbell {
@@ -41,6 +43,13 @@ Form4::Form4(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSize
     RingMinutesBox->setSpecialValueText("Off (the media plays once)");
     RingMinutesBox->setToolTip("Repeat the media until Snooze or Stop, for at most this long.");
     Check1 = named<QCheckBox>(this, "Check1", "Failsafe Dawnbell");
+    LoginStartBox = named<QCheckBox>(this, "LoginStartBox", "Start at login (on by default while an alarm is armed)");
+    LoginStartBox->setToolTip("Starts Quillon Dawnbell minimised when you log in, so an armed alarm still rings.");
+    RiseBox = named<QCheckBox>(this, "RiseBox", "Rise gradually from silence");
+    RiseSecondsBox = named<QSpinBox>(this, "RiseSecondsBox");
+    RiseSecondsBox->setRange(kMinRiseSeconds, kMaxRiseSeconds);
+    RiseSecondsBox->setSuffix(" s to the preset volume");
+    RiseSecondsBox->setValue(kDefaultRiseSeconds);
     Command4 = named<QPushButton>(this, "Command4", "About Quillon Dawnbell");
     Command3 = named<QPushButton>(this, "Command3", "Set Time To Atomic Clock");
     Command1 = named<QPushButton>(this, "Command1", "OK");
@@ -49,7 +58,8 @@ Form4::Form4(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSize
 
     auto* layout = new QVBoxLayout(this);
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, Slider1, Label2, Slider2, Label3, Text1, Label4,
-                                                      RingMinutesBox, Check1, Command4, Command3})
+                                                      RingMinutesBox, Check1, LoginStartBox, RiseBox, RiseSecondsBox,
+                                                      Command4, Command3})
         layout->addWidget(w);
     auto* row = new QHBoxLayout;
     row->addWidget(Command1);
@@ -73,6 +83,11 @@ void Form4::Form_Load() {
     Slider2->setValue(s.FadeSpeed);
     Text1->setText(QString::number(s.SnoozeLength));
     RingMinutesBox->setValue(s.RingMinutes);
+    loginStartShown_ = wantsLoginStart(main_.services().store, s.AlarmArmed);
+    LoginStartBox->setChecked(loginStartShown_);
+    const int rise = lenientNumber(main_.services().store.ReadSetting(SettingKey::RiseSeconds));
+    RiseBox->setChecked(rise > 0);
+    if (rise > 0) RiseSecondsBox->setValue(rise);
 }
 
 void Form4::Command1_Click() {
@@ -99,10 +114,20 @@ void Form4::Command1_Click() {
     s.FailSafe = Check1->isChecked();
     s.RingMinutes = static_cast<int16_t>(RingMinutesBox->value());
     main_.SetVolume(s.Volume);
+    main_.saveSettings();  // kept at once: a logout or a crash before the exit loses nothing
+    SettingsStore& store = main_.services().store;
+    store.WriteSetting(SettingKey::RiseSeconds, RiseBox->isChecked() ? std::to_string(RiseSecondsBox->value()) : "0");
+    if (LoginStartBox->isChecked() != loginStartShown_)
+        store.WriteSetting(SettingKey::StartAtLogin, LoginStartBox->isChecked() ? "1" : "0");
+    main_.updateLoginStart();
     close();
 }
 
 void Form4::Command2_Click() { close(); }
+
+void Form4::keyPressEvent(QKeyEvent* event) {
+    if (!escapeCancels(event, Command2)) QWidget::keyPressEvent(event);
+}
 
 void Form4::Command3_Click() {
     if (main_.services().clockCheck) main_.services().clockCheck(this, true);

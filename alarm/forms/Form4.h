@@ -1,6 +1,6 @@
 // "Settings": preset volume, fade speed, snooze length, how long the alarm rings ("Ring until
-// stopped", in minutes; Off plays the media once) and the FailSafe switch, with the
-// way to the clock check and the About box.
+// stopped", in minutes; Off plays the media once), the FailSafe switch, "Start at login" and
+// "Rise gradually", with the way to the clock check and the About box.
 #pragma once
 
 #include <QCheckBox>
@@ -12,6 +12,11 @@
 #include <QWidget>
 
 namespace dawnbell {
+
+// "Rise gradually": how long the volume takes from silence to the preset, in seconds.
+inline constexpr int kMinRiseSeconds = 5;
+inline constexpr int kMaxRiseSeconds = 900;
+inline constexpr int kDefaultRiseSeconds = 60;
 
 class Form1;
 
@@ -34,13 +39,20 @@ public:
     QLabel* Label4;
     QSpinBox* RingMinutesBox;
     QCheckBox* Check1;
+    QCheckBox* LoginStartBox;  // "Start at login"
+    QCheckBox* RiseBox;        // "Rise gradually", over RiseSecondsBox
+    QSpinBox* RiseSecondsBox;
     QPushButton* Command4;
     QPushButton* Command3;
     QPushButton* Command1;
     QPushButton* Command2;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     Form1& main_;
+    bool loginStartShown_ = false;  // as the dialog opened: a change is the user's choice
 };
 
 }  // namespace dawnbell

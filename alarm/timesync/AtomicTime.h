@@ -23,6 +23,18 @@ int localTimeOfDay(std::time_t instant);
 // The time of day in the system's time format (the locale's "%X").
 std::string formatTimeOfDay(int secondsSinceMidnight);
 
+// The local date and time of day, as the question before setting the clock shows it:
+// "Friday, 18 December 2026, 16:39:47" (the locale's names and time format).
+std::string formatLocalDateTime(std::time_t instant);
+
+// How far instant is from the machine's clock now, in words: "3 min 12 s ahead of this
+// computer's clock", "365 days behind this computer's clock", "the same as this computer's clock".
+std::string differenceText(std::time_t instant, std::time_t now);
+
+// A fetched date further than this from the machine's is set only after a second question.
+inline constexpr long long kMaxUnaskedShiftSeconds = 24 * 3600;
+bool farFromClock(std::time_t instant, std::time_t now);
+
 struct AtomicReading {
     std::time_t instant = 0;  // UTC
     int time = 0;             // seconds since local midnight: AtomicTime

@@ -45,13 +45,26 @@ void tellNoTimeService(QWidget* parent, const std::string& timeService) {
     QMessageBox::information(parent, kTitle, text, QMessageBox::Ok);
 }
 
-bool askToSet(QWidget* parent, const std::string& timeText) {
+bool askToSet(QWidget* parent, std::time_t instant, std::time_t now) {
     const QString question =
         QStringLiteral(
             "According to your system time zone and daylight savings settings, the US Naval Atomic "
             "Clock determines the time to be ") +
-        QString::fromStdString(timeText) + QStringLiteral(". Do you wish to set system time to this?");
+        QString::fromStdString(formatLocalDateTime(instant) + " (" + differenceText(instant, now) + ")") +
+        QStringLiteral(". Do you wish to set system time to this?");
     return QMessageBox::question(parent, kTitle, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+// A date more than a day away is more likely a wrong answer than a wrong clock: it is set
+// only when the user says so a second time, to a question that shows both dates.
+bool confirmFarDate(QWidget* parent, std::time_t instant, std::time_t now) {
+    const QString question =
+        QStringLiteral("The time service's date, %1, is %2: more than a day away from this computer's date, %3. "
+                       "Set the clock to that date anyway?")
+            .arg(QString::fromStdString(formatLocalDateTime(instant)), QString::fromStdString(differenceText(instant, now)),
+                 QString::fromStdString(formatLocalDateTime(now)));
+    return QMessageBox::warning(parent, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 void focus(QWidget* window) {
@@ -75,10 +88,13 @@ std::optional<std::time_t> fetchInto(const std::string& timeService, const platf
 // After Yes: fetch again and set the clock to that newer instant.
 ClockCheckResult setClockToFreshTime(QWidget* form7, const std::string& timeService, int& atomicTime,
                                      std::string& atomicTimeText, platform::SystemClock& clock,
-                                     const ClockCheckOptions& options) {
+                                     const ClockCheckOptions& options, bool farConfirmed) {
+    const std::time_t now = clock.now();
     const std::optional<std::time_t> instant =
         fetchInto(timeService, clock, options.limits, atomicTime, atomicTimeText);
     if (!instant) return ClockCheckResult::SecondFetchFailed;
+    // The second answer is held to what the user agreed to for the first.
+    if (farFromClock(*instant, now) && !farConfirmed) return ClockCheckResult::Declined;
     std::string reason;
     if (clock.setTime(*instant, reason)) return ClockCheckResult::ClockSet;
     QMessageBox::critical(form7, kTitle,
@@ -110,11 +126,14 @@ ClockCheckResult RunClockCheck(QWidget* caller, ClockCheckFrom from, const std::
 
     platform::SystemClock& clock = options.clock ? *options.clock : platform::systemClock();
     ClockCheckResult result = ClockCheckResult::FetchFailed;
-    if (fetchInto(timeService, clock, options.limits, atomicTime, atomicTimeText)) {
+    const std::time_t now = clock.now();
+    if (const std::optional<std::time_t> instant =
+            fetchInto(timeService, clock, options.limits, atomicTime, atomicTimeText)) {
         if (tellFailures) focus(form7.get());
-        result = askToSet(form7.get(), atomicTimeText)
-                     ? setClockToFreshTime(form7.get(), timeService, atomicTime, atomicTimeText, clock, options)
-                     : ClockCheckResult::Declined;
+        const bool far = farFromClock(*instant, now);
+        const bool agreed = askToSet(form7.get(), *instant, now) && (!far || confirmFarDate(form7.get(), *instant, now));
+        result = agreed ? setClockToFreshTime(form7.get(), timeService, atomicTime, atomicTimeText, clock, options, far)
+                        : ClockCheckResult::Declined;
     } else if (tellFailures) {
         focus(form7.get());
         QMessageBox::critical(form7.get(), kTitle,

@@ -1,11 +1,11 @@
 #include "platform/media/MediaPlayer.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <unistd.h>
 
 #include <gst/gst.h>
 
+#include "platform/media/AudioOutput.h"
 #include "platform/media/M3uList.h"
 
 namespace platform {
@@ -16,15 +16,6 @@ constexpr int kBusPollMs = 20;
 // playbin's flags: audio only, volume applied in software; pictures in the media are ignored.
 constexpr unsigned kPlayFlagAudio = 1u << 1;
 constexpr unsigned kPlayFlagSoftVolume = 1u << 4;
-
-GstElement* makeAudioSink() {
-    const char* description = std::getenv("TESSALY_AUDIO_SINK");
-    if (!description || !*description) return nullptr;
-    GError* error = nullptr;
-    GstElement* sink = gst_parse_bin_from_description(description, TRUE, &error);
-    if (error) g_error_free(error);
-    return sink;
-}
 
 }  // namespace
 
@@ -51,6 +42,7 @@ bool MediaPlayer::open(const std::string& path) {
     busTimer_.stop();
     ++opens_;
     fileName_ = path;
+    outputName_.clear();
     openState_ = Closed;
     playState_ = Stopped;
     if (old != Stopped) emit playStateChanged(old, Stopped);
@@ -66,9 +58,10 @@ bool MediaPlayer::open(const std::string& path) {
     if (!pipeline_) return false;
     gst_object_ref_sink(pipeline_);
     g_object_set(pipeline_, "flags", kPlayFlagAudio | kPlayFlagSoftVolume, nullptr);
-    if (GstElement* sink = makeAudioSink()) g_object_set(pipeline_, "audio-sink", sink, nullptr);
-    applyVolume();
-    g_object_set(pipeline_, "mute", mute_ ? TRUE : FALSE, nullptr);
+    AudioOutput output = openAudioOutput();
+    outputName_ = output.name;
+    if (output.sink) g_object_set(pipeline_, "audio-sink", output.sink, nullptr);
+    g_signal_connect(pipeline_, "about-to-finish", G_CALLBACK(&MediaPlayer::onAboutToFinish), this);
     if (!startEntry(0, false)) {
         gst_object_unref(pipeline_);
         pipeline_ = nullptr;
@@ -89,9 +82,27 @@ bool MediaPlayer::startEntry(size_t index, bool playing) {
     gchar* uri = gst_filename_to_uri(entries_[index].c_str(), nullptr);
     if (!uri) return false;
     entryUri_ = uri;
+    {
+        std::lock_guard<std::mutex> hold(repeatLock_);
+        repeatUri_ = entries_.size() == 1 ? entryUri_ : std::string();
+    }
     g_object_set(pipeline_, "uri", uri, nullptr);
     g_free(uri);
-    return gst_element_set_state(pipeline_, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+    bool started =
+        gst_element_set_state(pipeline_, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+    // A sink with a volume of its own (pulsesink) comes back from NULL at full level: the
+    // level and the mute are set again on every start, not only once at open.
+    applyVolume();
+    g_object_set(pipeline_, "mute", mute_ ? TRUE : FALSE, nullptr);
+    return started;
+}
+
+void MediaPlayer::onAboutToFinish(GstElement* pipeline, MediaPlayer* self) {
+    // On a streaming thread. Queuing the same media again makes the repeat follow the end with
+    // no gap, where a restart after the end would leave a second or two of silence.
+    if (!self->looping_.load()) return;
+    std::lock_guard<std::mutex> hold(self->repeatLock_);
+    if (!self->repeatUri_.empty()) g_object_set(pipeline, "uri", self->repeatUri_.c_str(), nullptr);
 }
 
 void MediaPlayer::play() {

@@ -14,13 +14,16 @@
 // entry that cannot be played is passed over for the next one. When nothing is left to try
 // (a single file, or the last entry) the player closes, raises failed() and then the change
 // to Stopped. With looping on, the end of the media starts it again and the state stays
-// Playing.
+// Playing; a single file repeats with no gap, at the volume set.
 //
-// The audio output is GStreamer's automatic choice unless TESSALY_AUDIO_SINK names a sink
-// description (tests use "fakesink sync=true": time runs as in life, pause holds).
+// The audio output is chosen at open as AudioOutput.h says (TESSALY_AUDIO_SINK names a sink
+// description for tests: "fakesink sync=true" runs time as in life, pause holds); with no
+// server or device answering the media still plays, unheard, and outputName() is empty.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,7 +48,7 @@ public:
     bool open(const std::string& path);
     void setAutoStart(bool on) { autoStart_ = on; }
     void setLooping(bool on) { looping_ = on; }
-    bool looping() const { return looping_; }
+    bool looping() const { return looping_.load(); }
     bool autoStart() const { return autoStart_; }
 
     void play();
@@ -60,6 +63,8 @@ public:
     int playState() const { return playState_; }
     int openState() const { return openState_; }
     const std::string& fileName() const { return fileName_; }
+    // The output the open media plays into; empty when nothing can hear it (or nothing is open).
+    const std::string& outputName() const { return outputName_; }
 
     // Seconds into the media and its length; 0 when unknown.
     double position() const;
@@ -83,15 +88,19 @@ private:
     bool fromEarlierEntry(GstMessage* message) const;
     void endOfMedia();
     void closeAfterFailure();
+    static void onAboutToFinish(GstElement* pipeline, MediaPlayer* self);
 
     GstElement* pipeline_ = nullptr;
     QTimer busTimer_;
     std::string fileName_;
+    std::string outputName_;
     std::vector<std::string> entries_;  // the file itself, or a play list's readable entries
     size_t entry_ = 0;
     std::string entryUri_;  // the URI of entries_[entry_] as handed to the pipeline
     bool autoStart_ = true;
-    bool looping_ = false;
+    std::atomic<bool> looping_{false};  // read by onAboutToFinish on a streaming thread
+    std::mutex repeatLock_;             // guards repeatUri_
+    std::string repeatUri_;             // the URI a loop queues again; empty for a play list
     unsigned opens_ = 0;  // counts open() calls, so a failure knows whether it was replaced
     bool mute_ = false;
     int32_t volume_ = 0;

@@ -45,6 +45,7 @@ std::string FetchUrl(const std::string& url, const FetchLimits& limits) {
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);  // an error page is not the page asked for
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kAgent);
     // A fresh copy from the server, never one a cache kept.
     struct curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");

@@ -2,8 +2,9 @@
 //
 // Contract: only http:// and https:// URLs are fetched (redirects too, at most five); the
 // fetch gives up after the connect time-out or the total time-out, and a body longer than
-// maxBodyBytes is dropped whole. Whatever goes wrong, the answer is empty text: callers
-// treat "nothing could be read" and "nothing was sent" alike. Safe to call from any thread.
+// maxBodyBytes is dropped whole, as is the body of an error status (400 and up). Whatever
+// goes wrong, the answer is empty text: callers treat "nothing could be read" and "nothing
+// was sent" alike. Safe to call from any thread.
 #pragma once
 
 #include <chrono>

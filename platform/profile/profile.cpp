@@ -33,7 +33,9 @@ ProfileLine parseLine(std::string_view line) {
     return parsed;
 }
 
-bool readWholeFile(const std::string& path, std::string& text, bool& exists) {
+// The file's text. One over kMaxProfileBytes fails, or with cutToLimit gives its whole lines
+// within the limit.
+bool readWholeFile(const std::string& path, std::string& text, bool& exists, bool cutToLimit = false) {
     exists = false;
     text.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -50,7 +52,12 @@ bool readWholeFile(const std::string& path, std::string& text, bool& exists) {
         }
         if (n == 0) break;
         if (text.size() + static_cast<size_t>(n) > kMaxProfileBytes) {
-            ok = false;
+            if (cutToLimit) {
+                text.append(buffer, kMaxProfileBytes - text.size());
+                size_t lastLineEnd = text.rfind('\n');
+                text.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
+            }
+            ok = cutToLimit;
             break;
         }
         text.append(buffer, static_cast<size_t>(n));
@@ -87,9 +94,14 @@ std::string Profile::defaultPath() {
     return std::string(home ? home : "") + "/.config/win.ini";
 }
 
-bool Profile::load(std::vector<ProfileLine>& lines, bool& exists) const {
+bool Profile::tooLarge() const {
+    struct stat info {};
+    return ::stat(path_.c_str(), &info) == 0 && static_cast<size_t>(info.st_size) > kMaxProfileBytes;
+}
+
+bool Profile::load(std::vector<ProfileLine>& lines, bool& exists, bool forReading) const {
     std::string text;
-    if (!readWholeFile(path_, text, exists)) return false;
+    if (!readWholeFile(path_, text, exists, forReading)) return false;
     lines = parseProfile(text);
     return true;
 }
@@ -97,7 +109,7 @@ bool Profile::load(std::vector<ProfileLine>& lines, bool& exists) const {
 bool Profile::read(std::string_view section, std::string_view key, std::string& value) const {
     std::vector<ProfileLine> lines;
     bool exists = false;
-    if (!load(lines, exists)) return false;
+    if (!load(lines, exists, true)) return false;
     bool inSection = false;
     for (const ProfileLine& line : lines) {
         if (line.kind == ProfileLine::Kind::Section)

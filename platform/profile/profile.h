@@ -3,8 +3,9 @@
 // without case; values are trimmed of surrounding blanks. Every read looks at the file as
 // it is now (other programs may write it); every write rewrites the whole file through a
 // temporary file and a rename, so a crash never leaves half a profile. Lines that are not
-// sections or keys (comments, blanks) are kept as they were. The file is read up to
-// kMaxProfileBytes; a larger file is refused rather than cut.
+// sections or keys (comments, blanks) are kept as they were. A file over kMaxProfileBytes is
+// read as its whole lines within that size and never rewritten: a write then fails and
+// leaves it as it is.
 #pragma once
 
 #include <cstddef>
@@ -43,9 +44,11 @@ public:
     bool write(std::string_view section, std::string_view key, std::string_view value);
 
     const std::string& path() const { return path_; }
+    // Over kMaxProfileBytes: readable in part, not writable.
+    bool tooLarge() const;
 
 private:
-    bool load(std::vector<ProfileLine>& lines, bool& exists) const;
+    bool load(std::vector<ProfileLine>& lines, bool& exists, bool forReading = false) const;
     std::string path_;
 };
 

@@ -118,7 +118,7 @@ protected:
         return path;
     }
 
-    // A profile as a later run finds it.
+    // A profile as a later run finds it, with the media set to play once.
     void storeLaterRun(const std::string& songPath = "") {
         store.WriteSetting("RunBefore", "1");
         store.WriteSetting("AlarmHour", "7");
@@ -127,6 +127,7 @@ protected:
         store.WriteSetting("FadeSpeed", "100");
         store.WriteSetting("FailSafe", "False");
         store.WriteSetting("SnoozeLength", "5");
+        store.WriteSetting("RingMinutes", "0");
         if (!songPath.empty()) store.WriteSetting("SongPath", songPath);
     }
 

@@ -3,6 +3,7 @@
 #include "AlarmFixture.h"
 #include "alarm/forms/Form2.h"
 #include "alarm/forms/Form4.h"
+#include "alarm/forms/Form5.h"
 
 namespace dawnbell::test {
 namespace {
@@ -41,7 +42,7 @@ TEST_F(AlarmPlayback, AnAlarmPlaysItsMediaToTheEndAndSwitchesItselfOff) {
     EXPECT_EQ(main.heightTwips(), 2840);
     EXPECT_TRUE(prompter.wasAsked("Take the bins out"));
     EXPECT_EQ(prompter.asked.back().title, "Dawnbell Message");
-    EXPECT_FALSE(main.Timer2.isActive());
+    EXPECT_TRUE(main.Timer2.isActive());  // the watch follows the ring to its end
 
     // The alarm minute is over before the media ends: the watch still switches the alarm off.
     clock.set(7, 1, 30);
@@ -98,6 +99,53 @@ TEST_F(AlarmPlayback, SnoozeFromBeforeMidnightResumesAfterIt) {
     EXPECT_FALSE(state.AlarmRinging);
 }
 
+// A logout during a snooze (the session's end reaches Form_Terminate) finds the player faded to
+// silence; the profile keeps the user's level, so the next alarm is heard.
+TEST_F(AlarmPlayback, TheEndOfTheSessionDuringASnoozeKeepsTheUsersVolume) {
+    storeLaterRun(makeTone("long", 30));
+    store.WriteSetting("Volume", "2");
+    Form1& main = start();
+    clock.set(7, 0);
+    setAlarm("7", "00", false);
+    main.Timer2_Timer();
+    ASSERT_TRUE(state.AlarmRinging);
+    main.Command5->click();
+    ASSERT_TRUE(state.Snoozing);
+    ASSERT_EQ(main.MMPlayer.volume(), -10000);
+
+    main.Form_Terminate();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(store.ReadSetting("Volume"), "2");
+    EXPECT_EQ(store.ReadSetting("AlarmArmed"), "1");
+
+    Form1& next = start();
+    EXPECT_EQ(state.Volume, 2);
+    EXPECT_EQ(next.MMPlayer.volume(), -2233);  // level 2, not the silence the fade had reached
+}
+
+// Media that ends while Snooze fades it out ends the alarm: no snooze is left to come back with
+// the window open and the media playing for an alarm that is off.
+TEST_F(AlarmPlayback, MediaEndingDuringTheSnoozeFadeEndsTheAlarm) {
+    storeLaterRun(makeTone("short", 1));
+    Form1& main = start();
+    clock.set(7, 0);
+    setAlarm("7", "00", false);
+    main.Timer2_Timer();
+    ASSERT_TRUE(state.AlarmRinging);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.MMPlayer.position() > 0.7; }, 10000));
+    main.Command5->click();  // the fade outlasts what is left of the media
+    EXPECT_FALSE(state.Snoozing);
+    EXPECT_FALSE(main.Timer3.isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.AlarmArmed; }, 5000));
+    EXPECT_FALSE(state.AlarmRinging);
+    EXPECT_EQ(main.heightTwips(), 2370);
+    EXPECT_EQ(main.MMPlayer.volume(), -53);
+    clock.set(7, 6);
+    main.Timer3_Timer();
+    EXPECT_EQ(main.MMPlayer.playState(), MediaPlayer::Stopped);
+    EXPECT_EQ(main.heightTwips(), 2370);
+}
+
 TEST_F(AlarmPlayback, SnoozeWithNothingPlayingOnlyResetsTheVolume) {
     storeLaterRun();
     Form1& main = start();
@@ -108,27 +156,48 @@ TEST_F(AlarmPlayback, SnoozeWithNothingPlayingOnlyResetsTheVolume) {
     EXPECT_EQ(main.MMPlayer.volume(), -53);
 }
 
-TEST_F(AlarmPlayback, CancelLeavesTheCountdownRunningButTheAlarmSilent) {
-    storeLaterRun(makeTone("wake", 1));
+// Opening "Alarm Setting" to look at the time and leaving it changes nothing: the alarm the
+// window shows still rings, with its to-do text, whether the dialog is left by Cancel or Escape.
+TEST_F(AlarmPlayback, LeavingTheAlarmDialogKeepsTheArmedAlarmAndItsToDo) {
+    storeLaterRun(makeTone("wake", 30));
     Form1& main = start();
-    clock.set(6, 59);
+    clock.set(6, 58);
     state.ToDoSet = true;
+    state.ToDoText = "Take the bins out";
+    store.WriteSetting("ToDoText", "Take the bins out");
     setAlarm("7", "00", false);
     ASSERT_TRUE(state.AlarmArmed);
-    Form2* dialog = main.showForm2();
-    dialog->Command2->click();
-    EXPECT_FALSE(state.AlarmArmed);
-    EXPECT_FALSE(state.ToDoSet);
-    EXPECT_EQ(main.ToDoLabel->text(), "To Do Message: \n");
-    EXPECT_TRUE(main.Timer1.isActive());
-    EXPECT_TRUE(main.TimeUntilAlarmLabel->isVisibleTo(&main));
+    const std::string armedAt = store.ReadSetting("AlarmAt");
+    QTest::qWait(10);  // the dialog Set closed is gone
+
+    for (bool byEscape : {false, true}) {
+        Form2* dialog = main.showForm2();
+        dialog->Text1->setText("9");
+        dialog->Command3->click();  // a new to-do text posted from the dialog, then given up
+        Form5* editor = main.showForm5();
+        editor->Text1->setPlainText("Something else");
+        editor->Command1->click();
+        if (byEscape)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            dialog->Command2->click();
+        QTest::qWait(10);
+        EXPECT_EQ(main.form2(), nullptr) << byEscape;
+        EXPECT_TRUE(state.AlarmArmed) << byEscape;
+        EXPECT_EQ(store.ReadSetting("AlarmArmed"), "1");
+        EXPECT_EQ(store.ReadSetting("AlarmAt"), armedAt);
+        EXPECT_EQ(store.ReadSetting("AlarmHour"), "7");
+        EXPECT_EQ(state.ToDoText, "Take the bins out");
+        EXPECT_EQ(store.ReadSetting("ToDoText"), "Take the bins out");
+        EXPECT_EQ(main.AlarmTimeLabel->text(), "07:00:00 AM");
+        EXPECT_EQ(main.ToDoLabel->text(), "To Do Message: \nTake the bins out");
+    }
 
     clock.set(7, 0);
-    main.Timer1_Timer();
     main.Timer2_Timer();
-    EXPECT_FALSE(state.AlarmRinging);
-    EXPECT_EQ(main.MMPlayer.playState(), MediaPlayer::Stopped);
-    EXPECT_FALSE(main.Timer2.isActive());
+    EXPECT_TRUE(state.AlarmRinging);
+    EXPECT_EQ(main.MMPlayer.playState(), MediaPlayer::Playing);
+    EXPECT_EQ(prompter.asked.back().text, "Take the bins out");
 }
 
 TEST_F(AlarmPlayback, FailSafeTestsTheMediaThenChecksTheClock) {

@@ -63,7 +63,7 @@ TEST_F(AlarmTiming, AJumpOverTheAlarmMinuteRingsUpToAnHourLateThenCountsAsMissed
     }
 }
 
-TEST_F(AlarmTiming, RingUntilStoppedRepeatsTheMediaForTheRingTimeThenCountsAsMissed) {
+TEST_F(AlarmTiming, RingUntilStoppedRepeatsTheMediaForTheRingTimeThenSaysItWentUnanswered) {
     storeLaterRun(makeTone("short", 1));
     store.WriteSetting("RingMinutes", "1");
     Form1& main = start();
@@ -83,7 +83,7 @@ TEST_F(AlarmTiming, RingUntilStoppedRepeatsTheMediaForTheRingTimeThenCountsAsMis
     EXPECT_EQ(main.MMPlayer.playState(), MediaPlayer::Stopped);
     EXPECT_FALSE(state.AlarmRinging);
     EXPECT_FALSE(state.AlarmArmed);
-    EXPECT_EQ(main.NoticeLabel->text(), "Missed alarm at 07:00");
+    EXPECT_EQ(main.NoticeLabel->text(), "Alarm at 07:00 rang 1 min unanswered");
 
     prompter.answers = {Answer::Yes};
     main.close();
@@ -161,6 +161,28 @@ TEST_F(AlarmTiming, ARestartKeepsTheArmedAlarmAndItsToDoText) {
     start();
     EXPECT_FALSE(state.AlarmArmed);
     EXPECT_FALSE(state.ToDoSet);
+}
+
+// Yesterday's "Missed" is not about today's alarm: the next ring takes the notice away.
+TEST_F(AlarmTiming, ADailyAlarmMissedYesterdayRingsTodayWithoutTheOldNotice) {
+    storeLaterRun(makeTone("long", 30));
+    Form1& main = start();
+    clock.set(6, 50);
+    Form2* dialog = main.showForm2();
+    for (QCheckBox* day : dialog->DayBox) day->setChecked(true);
+    setAlarm("7", "00", false);
+    clock.set(9, 0);  // resumed too late
+    main.Timer1_Timer();
+    main.Timer2_Timer();
+    ASSERT_EQ(main.NoticeLabel->text(), "Missed alarm at 07:00");
+    ASSERT_TRUE(state.AlarmArmed);  // for tomorrow
+
+    clock.setDay(kWednesday + 1);
+    clock.set(7, 0);
+    main.Timer1_Timer();
+    main.Timer2_Timer();
+    EXPECT_TRUE(state.AlarmRinging);
+    EXPECT_FALSE(main.NoticeLabel->isVisibleTo(&main));
 }
 
 // The program was not running at the alarm minute (a restart, the machine switched off): the

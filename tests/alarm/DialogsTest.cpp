@@ -133,6 +133,12 @@ TEST_F(Dialogs, SettingsApplyTheVolumeAtOnceAndCheckTheSnoozeLength) {
     EXPECT_EQ(state.Volume, 3);
     EXPECT_TRUE(state.FailSafe);
     EXPECT_EQ(main.MMPlayer.volume(), -1055);
+    // Kept at once, not only at a confirmed exit.
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(store.ReadSetting("Volume"), "3");
+    EXPECT_EQ(store.ReadSetting("SnoozeLength"), "546");
+    EXPECT_EQ(store.ReadSetting("RingMinutes"), "15");
+    EXPECT_EQ(store.ReadSetting("FailSafe"), "True");
 
     QTest::qWait(10);
     settings = main.showForm4();
@@ -141,6 +147,63 @@ TEST_F(Dialogs, SettingsApplyTheVolumeAtOnceAndCheckTheSnoozeLength) {
     ASSERT_EQ(clockChecks.size(), 1u);
     EXPECT_EQ(clockChecks[0].first, settings);
     EXPECT_TRUE(clockChecks[0].second);
+}
+
+// "Start at login": an autostart entry while an alarm is armed, unless the user chose otherwise
+// in Settings; the entry is a valid desktop entry that starts the clock minimised.
+TEST_F(Dialogs, StartAtLoginFollowsTheArmedAlarmUntilTheUserChooses) {
+    const std::string entry = home.configHome() + "/autostart/dawnbell.desktop";
+    storeLaterRun();
+    Form1& main = start();
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    clock.set(6, 0);
+    setAlarm("7", "00", false);
+    ASSERT_TRUE(std::filesystem::exists(entry));
+    const std::string text = testsupport::readFile(entry);
+    EXPECT_NE(text.find("Exec="), std::string::npos);
+    EXPECT_NE(text.find(" --minimised\n"), std::string::npos) << text;
+    EXPECT_EQ(std::system(("desktop-file-validate '" + entry + "'").c_str()), 0) << text;
+
+    Form4* settings = main.showForm4();
+    EXPECT_TRUE(settings->LoginStartBox->isChecked());
+    EXPECT_TRUE(settings->LoginStartBox->text().contains("on by default while an alarm is armed"));
+    settings->LoginStartBox->setChecked(false);
+    settings->Command1->click();
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    EXPECT_EQ(store.ReadSetting("StartAtLogin"), "0");
+    setAlarm("7", "00", false);
+    EXPECT_FALSE(std::filesystem::exists(entry));  // the user's choice stands
+
+    QTest::qWait(10);
+    settings = main.showForm4();
+    settings->LoginStartBox->setChecked(true);
+    settings->Command1->click();
+    main.AlarmOff();
+    EXPECT_TRUE(std::filesystem::exists(entry));
+}
+
+// "Rise gradually" (off unless chosen) starts the alarm silent and reaches the preset volume
+// over the chosen time; the preset itself stays what the user set.
+TEST_F(Dialogs, RiseGraduallyFadesInToThePresetVolume) {
+    storeLaterRun(makeTone("long", 30));
+    Form1& main = start();
+    Form4* settings = main.showForm4();
+    EXPECT_FALSE(settings->RiseBox->isChecked());
+    settings->RiseBox->setChecked(true);
+    settings->RiseSecondsBox->setValue(5);
+    settings->Command1->click();
+    EXPECT_EQ(store.ReadSetting("RiseSeconds"), "5");
+    store.WriteSetting("RiseSeconds", "3");  // a short rise for the test
+
+    clock.set(7, 0);
+    setAlarm("7", "00", false);
+    main.Timer2_Timer();
+    ASSERT_TRUE(state.AlarmRinging);
+    EXPECT_TRUE(main.Rise.isActive());
+    EXPECT_LT(main.MMPlayer.volume(), -1000);  // near silence at first
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main.Rise.isActive(); }, 10000));
+    EXPECT_EQ(main.MMPlayer.volume(), -53);
+    EXPECT_EQ(state.Volume, 7);
 }
 
 TEST_F(Dialogs, CompactBarShowsTheCountdownAndReturnsToItsPlace) {

@@ -1,4 +1,6 @@
 #include <QSystemTrayIcon>
+
+#include <fstream>
 #include <QTest>
 
 #include "AlarmFixture.h"
@@ -80,10 +82,35 @@ TEST_F(MainWindow, StoredValuesOutsideTheirRangesTakeTheDefaultsWithOneMessage) 
     EXPECT_TRUE(prompter.asked[0].text.contains("SnoozeLength 547 is out of range"));
 }
 
+// A settings file grown past what the reader takes is not a first run: the armed alarm at its
+// start is armed again, the user is told why nothing will be saved, and the file stays as it was.
+TEST_F(MainWindow, AnOversizedProfileSaysSoAndKeepsItsArmedAlarm) {
+    const std::string path = alarmtest::profilePath(home);
+    {
+        std::ofstream file(path);
+        file << "[Quillon Dawnbell]\nRunBefore=1\nAlarmHour=6\nAlarmMinute=30\nAlarmArmed=1\nVolume=3\n";
+        for (int i = 0; i < 80000; ++i) file << "; " << std::string(60, 'x') << "\n";
+    }
+    const std::string before = testsupport::readFile(path);
+    ASSERT_GT(before.size(), platform::kMaxProfileBytes);
+    Form1& main = start();
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_TRUE(prompter.asked[0].text.startsWith("The settings file " + QString::fromStdString(path) +
+                                                  " is larger than 4 MB"));
+    EXPECT_FALSE(prompter.wasAsked("Welcome"));
+    EXPECT_TRUE(state.AlarmArmed);
+    EXPECT_EQ(state.AlarmHour, 6);
+    EXPECT_EQ(state.Volume, 3);
+    EXPECT_EQ(main.AlarmTimeLabel->text(), "06:30:00 AM");
+    prompter.answers = {Answer::Yes};
+    main.close();
+    EXPECT_TRUE(testsupport::readFile(path) == before);
+}
+
 TEST_F(MainWindow, ExitAsksAndWritesTheSettingsOnYes) {
     storeLaterRun();
     Form1& main = start();
-    main.SetVolume(3);
+    state.Volume = 3;
     state.SnoozeLength = 9;
     state.SongPath = "/music/wake.mp3";
 
@@ -101,6 +128,29 @@ TEST_F(MainWindow, ExitAsksAndWritesTheSettingsOnYes) {
     EXPECT_EQ(store.ReadSetting("FailSafe"), "False");
     EXPECT_EQ(store.ReadSetting("SongPath"), "/music/wake.mp3");
     EXPECT_EQ(main.tray().icon(), nullptr);
+}
+
+// A long to-do message is shown whole in a smaller face, or, past what the smallest face holds,
+// whole in the label's tip.
+TEST_F(MainWindow, TheToDoMessageIsShownWhole) {
+    storeLaterRun();
+    Form1& main = start();
+    const std::string shortText = "Take the bins out";
+    std::string longer, longest;
+    for (int i = 0; i < 14; ++i) longer += "water the plants ";
+    for (int i = 0; i < 80; ++i) longest += "water the plants ";
+    const std::string address = "https://example.org/" + std::string(60, 'p');  // one word wider than a line
+    main.setToDoLabel("To Do Message: \r" + shortText);
+    EXPECT_EQ(main.ToDoLabel->font().pixelSize(), 10);
+    EXPECT_TRUE(main.ToDoLabel->toolTip().isEmpty());
+    main.setToDoLabel("To Do Message: \r" + longer);
+    EXPECT_LT(main.ToDoLabel->font().pixelSize(), 10);
+    EXPECT_GE(main.ToDoLabel->font().pixelSize(), 7);
+    EXPECT_TRUE(main.ToDoLabel->toolTip().isEmpty());
+    for (const std::string& text : {longest, address}) {
+        main.setToDoLabel("To Do Message: \r" + text);
+        EXPECT_EQ(main.ToDoLabel->toolTip(), "To Do Message: \n" + QString::fromStdString(text)) << text;
+    }
 }
 
 TEST_F(MainWindow, TheAlarmTimeFitsItsLabelInTheLabelsFont) {
@@ -158,15 +208,16 @@ TEST_F(MainWindow, TrayDoubleClickBringsTheMainWindowBack) {
     }
 }
 
-TEST_F(MainWindow, OpeningMediaOffersTagInfoOnlyForMp3AtTheFirstDot) {
+TEST_F(MainWindow, OpeningMediaOffersTagInfoOnlyForMp3Files) {
     storeLaterRun();
     Form1& main = start();
     main.openMedia(makeTone("wake", 0.5));
     EXPECT_TRUE(main.Command3->isEnabled());
     EXPECT_EQ(main.Label6->text().toStdString(), state.SongPath);
+    EXPECT_EQ(store.ReadSetting("SongPath"), state.SongPath);  // kept at once, not only at the exit
     EXPECT_EQ(main.MMPlayer.openState(), platform::MediaPlayer::Open);
     EXPECT_EQ(main.MMPlayer.playState(), platform::MediaPlayer::Stopped);
-    main.openMedia("/home/u/My.Music/wake.mp3");
+    main.openMedia("/home/u/Music.mp3/wake.ogg");
     EXPECT_FALSE(main.Command3->isEnabled());
 }
 
@@ -182,6 +233,7 @@ TEST_F(MainWindow, MediaDetailsComeFromTheTagOrThePath) {
     Form1& main = start(true);
     main.openMedia(tagged);
     EXPECT_EQ(main.Label2->text(), "Dawnchorus" + QString(20, ' '));  // fields keep their padding
+
     EXPECT_EQ(main.Label5->text(), "Lark" + QString(26, ' '));
     main.Command4->click();
     EXPECT_EQ(main.form3()->Label3->text(), "Song:  Dawnchorus" + QString(20, ' '));
@@ -196,6 +248,18 @@ TEST_F(MainWindow, MediaDetailsComeFromTheTagOrThePath) {
     EXPECT_FALSE(main.Command3->isEnabled());
     main.Command4->click();
     EXPECT_EQ(main.form3()->Label3->text().toStdString(), "Media: " + plain);
+    EXPECT_TRUE(main.form3()->Label3->toolTip().isEmpty());  // it fits
+    main.form3()->Label5_Click();
+    const std::string longName = home.path() + "/" + std::string(90, 'n') + ".wav";
+    main.openMedia(longName);
+    main.Command4->click();
+    EXPECT_EQ(main.form3()->Label3->toolTip().toStdString(), "Media: " + longName);  // too long for the bar
+
+    main.openMedia(tagged);
+    // A restart shows the chosen media at once, not only after the next Open.
+    Form1& again = start(true);
+    EXPECT_EQ(again.Label6->text().toStdString(), tagged);
+    EXPECT_TRUE(again.Label5->text().startsWith("Lark"));
 }
 
 }  // namespace

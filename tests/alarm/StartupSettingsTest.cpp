@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ProfileHome.h"
 #include "alarm/core/StartupSettings.h"
 
@@ -7,7 +9,7 @@ namespace {
 
 using namespace dawnbell;
 
-TEST(StartupSettings, FirstRunWritesSevenKeysInOrder) {
+TEST(StartupSettings, FirstRunWritesItsKeysInOrder) {
     testsupport::TempFolder home{alarmtest::kProfileHome};
     SettingsStore store{platform::Profile(alarmtest::profilePath(home))};
     ASSERT_TRUE(isFirstRun(store));
@@ -15,17 +17,30 @@ TEST(StartupSettings, FirstRunWritesSevenKeysInOrder) {
     applyFirstRunDefaults(store, state);
     EXPECT_EQ(
         testsupport::readFile(alarmtest::profilePath(home)),
-        "[Quillon Dawnbell]\nAlarmHour=7\nAlarmMinute=0\nVolume=7\nFadeSpeed=20\nFailSafe=True\nSnoozeLength=5\nRunBefore=1\n");
+        "[Quillon Dawnbell]\nAlarmHour=7\nAlarmMinute=0\nVolume=7\nFadeSpeed=20\nFailSafe=True\nSnoozeLength=5\nRunBefore=1\nRingMinutes=10\n");
     EXPECT_EQ(state.AlarmHour, 7);
     EXPECT_EQ(state.Volume, 7);
     EXPECT_TRUE(state.FailSafe);
+    EXPECT_EQ(state.RingMinutes, 10);
     EXPECT_FALSE(isFirstRun(store));
     LaterRunSettings later = readLaterRun(store);
     EXPECT_EQ(later.volume, 7);
     EXPECT_EQ(later.fadeSpeed, 20);
     EXPECT_EQ(later.snoozeLength, 5);
     EXPECT_EQ(later.failSafe, true);
+    EXPECT_EQ(later.ringMinutes, 10);
     EXPECT_TRUE(later.problems.empty());
+}
+
+TEST(StartupSettings, AProfileWithoutARingTimeRingsTenMinutesAndAStoredOneIsKept) {
+    testsupport::TempFolder home{alarmtest::kProfileHome};
+    SettingsStore store{platform::Profile(alarmtest::profilePath(home))};
+    store.WriteSetting("RunBefore", "1");
+    EXPECT_EQ(readLaterRun(store).ringMinutes, 10);
+    for (const char* stored : {"0", "3", "240"}) {
+        store.WriteSetting("RingMinutes", stored);
+        EXPECT_EQ(readLaterRun(store).ringMinutes, std::stoi(stored)) << stored;
+    }
 }
 
 TEST(StartupSettings, RunBeforeZeroOrTextIsAFirstRun) {
@@ -55,7 +70,7 @@ TEST(StartupSettings, LaterRunDefaultsAndRefusals) {
     EXPECT_EQ(s.snoozeLength, 5);
     EXPECT_FALSE(s.failSafe);
     EXPECT_EQ(s.songPath, "/home/u/My.Music/wake.mp3");
-    EXPECT_FALSE(s.fileInfoEnabled);  // the first "." is in the folder name
+    EXPECT_TRUE(s.fileInfoEnabled);  // the "." in the folder name does not count
 
     store.WriteSetting("Volume", "loud");
     store.WriteSetting("SnoozeLength", "600");
@@ -70,10 +85,19 @@ TEST(StartupSettings, LaterRunDefaultsAndRefusals) {
     EXPECT_EQ(s.songPath, "");
     EXPECT_EQ(s.problems.size(), 4u);
 
-    store.WriteSetting("SongPath", "/music/wake.mp3");
-    EXPECT_TRUE(readLaterRun(store).fileInfoEnabled);
-    store.WriteSetting("SongPath", "/music/wake.MP3");
-    EXPECT_FALSE(readLaterRun(store).fileInfoEnabled);
+}
+
+TEST(StartupSettings, TagInfoIsOfferedForFilesNamedMp3) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/music/wake.mp3", true},
+        {"/music/Mozart feat. Another - Song.mp3", true},
+        {"/music/WAKE.MP3", true},
+        {"/music.mp3/wake.ogg", false},
+        {"/music/wake.mp3.txt", false},
+        {"/music/wake.mp", false},
+        {"/music/mp3", false},
+    };
+    for (const auto& [path, mp3] : cases) EXPECT_EQ(isMp3File(path), mp3) << path;
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 #include <chrono>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -10,8 +13,11 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "platform/media/AudioOutput.h"
 #include "platform/media/MediaControlBar.h"
 #include "platform/media/MediaPlayer.h"
+#include "NoSoundOutput.h"
+#include "PulseNullSink.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -31,6 +37,7 @@ protected:
         std::string command = "sox -q -n -r 22050 -c 1 '" + wav + "' synth 1.5 sine 440 && lame --quiet -b 64 '" + wav +
                               "' '" + folder_->sub("tone.mp3") + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_EQ(std::system(("sox -q -n -r 22050 -c 1 '" + folder_->sub("short.wav") + "' synth 0.5 sine 440").c_str()), 0);
     }
     static void TearDownTestSuite() { folder_.reset(); }
 
@@ -127,6 +134,77 @@ TEST_F(MediaPlayerTest, VolumeIsKeptInHundredthsOfADecibel) {
     EXPECT_EQ(player.volume(), 0);
     player.setMute(true);
     EXPECT_TRUE(player.mute());
+}
+
+// A looping player repeats its media at the level it was given, straight after its end, on a
+// sound server's output (whose sink keeps a volume of its own).
+TEST_F(MediaPlayerTest, LoopingRepeatsAtTheSameLevelWithoutAGap) {
+    testsupport::TempFolder server{testsupport::Redirect::None};
+    mediatest::PulseNullSink sink(server.path());
+    ASSERT_TRUE(sink.ready());
+    ::unsetenv("TESSALY_AUDIO_SINK");  // GStreamer's automatic output: the server
+    {
+        MediaPlayer player;
+        player.setAutoStart(false);
+        player.setVolume(-2233);
+        player.setLooping(true);
+        ASSERT_TRUE(player.open(folder_->sub("short.wav")));
+        sink.startRecording();
+        player.play();
+        const auto loudFrom = [&](const std::vector<int16_t>& samples) {
+            for (size_t i = 0; i < samples.size(); ++i)
+                if (std::abs(samples[i]) > 200) return static_cast<double>(i) / mediatest::PulseNullSink::kRate;
+            return -1.0;
+        };
+        // Three plays of the 0.5 s media and more.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                std::vector<int16_t> samples = sink.samples();
+                double start = loudFrom(samples);
+                return start >= 0 && samples.size() > (start + 1.8) * mediatest::PulseNullSink::kRate;
+            },
+            20000));
+        EXPECT_EQ(player.playState(), MediaPlayer::Playing);
+    }
+    sink.stopRecording();
+    ::setenv("TESSALY_AUDIO_SINK", "fakesink sync=true", 1);
+    std::vector<int16_t> samples = sink.samples();
+    double start = 0;
+    while (start * mediatest::PulseNullSink::kRate < samples.size() && mediatest::peak(samples, start, start + 0.01) <= 200)
+        start += 0.01;
+    const int first = mediatest::peak(samples, start, start + 0.45);
+    EXPECT_GT(first, 200);
+    // Every 50 ms of the next plays is sound at the first play's level: no louder, no gap.
+    for (double at = start + 0.55; at < start + 1.75; at += 0.05) {
+        const int level = mediatest::peak(samples, at, at + 0.05);
+        EXPECT_GT(level, first * 0.8) << at - start;
+        EXPECT_LT(level, first * 1.25) << at - start;
+    }
+}
+
+// With no server and no device the media still plays, in time, and the player says nobody hears
+// it; a server that answers is found without being named.
+TEST_F(MediaPlayerTest, APlayerSaysWhetherItsOutputCanBeHeard) {
+    testsupport::TempFolder folder{testsupport::Redirect::None};
+    {
+        mediatest::NoSoundOutput none(folder);
+        EXPECT_EQ(platform::reachableAudioOutput(), "");
+        MediaPlayer player;
+        player.setAutoStart(false);
+        ASSERT_TRUE(player.open(folder_->sub("short.wav")));
+        EXPECT_EQ(player.outputName(), "");
+        player.play();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() > 0.2; }, 10000));
+    }
+    mediatest::PulseNullSink sink(folder.path());
+    ASSERT_TRUE(sink.ready());
+    ::unsetenv("TESSALY_AUDIO_SINK");
+    EXPECT_EQ(platform::reachableAudioOutput(), "pulsesink");
+    MediaPlayer player;
+    ASSERT_TRUE(player.open(folder_->sub("short.wav")));
+    EXPECT_EQ(player.outputName(), "pulsesink");
+    ::setenv("TESSALY_AUDIO_SINK", "fakesink sync=true", 1);
+    EXPECT_EQ(platform::reachableAudioOutput(), "TESSALY_AUDIO_SINK");
 }
 
 TEST_F(MediaPlayerTest, ControlBarDrivesThePlayer) {

@@ -154,7 +154,8 @@ TEST_F(ClockCheck, AnimationMovesWhileTheFetchRuns) {
     EXPECT_EQ(responder.boxes[0].title, kTitle);
     EXPECT_EQ(responder.boxes[0].text,
               "According to your system time zone and daylight savings settings, the US Naval Atomic Clock "
-              "determines the time to be 16:39:47. Do you wish to set system time to this?");
+              "determines the time to be Friday, 18 December 2026, 16:39:47 (39 min 47 s ahead of this computer's "
+              "clock). Do you wish to set system time to this?");
     EXPECT_TRUE(clock.set.empty());
     EXPECT_EQ(atomicTime, 16 * 3600 + 39 * 60 + 47);
     EXPECT_EQ(atomicTimeText, "16:39:47");
@@ -182,9 +183,9 @@ TEST_F(ClockCheck, TheClockIsSetToTheRightInstantNearMidnightAndOnTheDayClocksCh
     constexpr std::time_t kMar29 = 1774742400;
     const Case cases[] = {
         {"the clock just past midnight, the service just before", "UTC0", kDec18 + 30, "Dec. 17, 23:59:50 UTC",
-         "23:59:50", kDec18 - 10},
+         "Thursday, 17 December 2026, 23:59:50 (40 s behind this computer's clock)", kDec18 - 10},
         {"Berlin at 01:30 CET on the change day", "CET-1CEST,M3.5.0,M10.5.0/3", kMar29 + 1800, "Mar. 29, 00:30:00 UTC",
-         "01:30:00", kMar29 + 1800},
+         "Sunday, 29 March 2026, 01:30:00 (the same as this computer's clock)", kMar29 + 1800},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,6 +200,31 @@ TEST_F(ClockCheck, TheClockIsSetToTheRightInstantNearMidnightAndOnTheDayClocksCh
             << responder.boxes[0].text.toStdString();
         EXPECT_EQ(clock.set, std::vector<std::time_t>{c.set});
     }
+}
+
+// A time server a year off (its own clock wrong, or a forged answer) does not move the clock a
+// year on one Yes: a second question shows both dates, and only its Yes sets the clock.
+TEST_F(ClockCheck, ADateMoreThanADayAwayIsSetOnlyAfterASecondYes) {
+    clock.at = std::time(nullptr);
+    testing_servers::SntpServer server(testing_servers::SntpServer::Mode::Answer, std::chrono::hours(24 * 365));
+    const std::string setting = "ntp://127.0.0.1:" + std::to_string(server.port());
+    {
+        Responder responder({QMessageBox::Yes, QMessageBox::No});
+        EXPECT_EQ(run(ClockCheckFrom::SettingsWindow, setting), ClockCheckResult::Declined);
+        ASSERT_EQ(responder.boxes.size(), 2u);
+        EXPECT_TRUE(responder.boxes[0].text.contains("(365 days ahead of this computer's clock)"))
+            << responder.boxes[0].text.toStdString();
+        const QString year = QString::number(1970 + (clock.at + 365 * 86400) / 31556952);
+        EXPECT_TRUE(responder.boxes[0].text.contains(year));
+        EXPECT_TRUE(responder.boxes[1].text.startsWith("The time service's date, "));
+        EXPECT_TRUE(responder.boxes[1].text.contains("more than a day away from this computer's date"));
+        EXPECT_EQ(responder.boxes[1].icon, QMessageBox::Warning);
+        EXPECT_TRUE(clock.set.empty());
+    }
+    Responder responder({QMessageBox::Yes, QMessageBox::Yes});
+    EXPECT_EQ(run(ClockCheckFrom::SettingsWindow, setting), ClockCheckResult::ClockSet);
+    ASSERT_EQ(clock.set.size(), 1u);
+    EXPECT_GE(clock.set[0] - clock.at, 365 * 86400 - 5);
 }
 
 TEST_F(ClockCheck, SecondFetchFailingLeavesTheClockSilently) {

@@ -44,8 +44,8 @@ void writeAll(int fd, const std::string& data) {
 
 }  // namespace
 
-HttpServer::HttpServer(std::vector<std::string> bodies, bool holdAnswers)
-    : bodies_(std::move(bodies)), hold_(holdAnswers) {
+HttpServer::HttpServer(std::vector<std::string> bodies, bool holdAnswers, std::string status)
+    : bodies_(std::move(bodies)), hold_(holdAnswers), status_(std::move(status)) {
     listener_ = boundSocket(SOCK_STREAM, port_);
     thread_ = std::thread([this] { serve(); });
 }
@@ -94,7 +94,7 @@ void HttpServer::answer(int client) {
     }
     const std::string& body = bodies_.empty() ? std::string()
                                               : bodies_[std::min<std::size_t>(index, bodies_.size() - 1)];
-    writeAll(client, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+    writeAll(client, "HTTP/1.0 " + status_ + "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
                          "\r\nConnection: close\r\n\r\n" + body);
 }
 

@@ -13,11 +13,12 @@
 
 namespace testing_servers {
 
-// Answers request i with bodies[i] (the last body once they run out). With holdAnswers set,
-// each answer waits until release() (or ten seconds).
+// Answers request i with bodies[i] (the last body once they run out), under the status line's
+// status ("200 OK" unless given). With holdAnswers set, each answer waits until release() (or
+// ten seconds).
 class HttpServer {
 public:
-    explicit HttpServer(std::vector<std::string> bodies, bool holdAnswers = false);
+    explicit HttpServer(std::vector<std::string> bodies, bool holdAnswers = false, std::string status = "200 OK");
     ~HttpServer();
 
     std::uint16_t port() const { return port_; }
@@ -32,6 +33,7 @@ private:
 
     std::vector<std::string> bodies_;
     bool hold_;
+    std::string status_;
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};

@@ -85,6 +85,11 @@ TEST(FetchUrl, FailuresGiveEmptyText) {
     EXPECT_EQ(platform::FetchUrl("http://127.0.0.1:" + std::to_string(silent.port()) + "/", kShort), "");
     EXPECT_EQ(platform::FetchUrl("file:///etc/hostname", kShort), "");  // only the web is fetched
     EXPECT_EQ(platform::FetchUrl("not a url", kShort), "");
+    // An error page is no answer, whatever text it carries.
+    for (const char* status : {"404 Not Found", "500 Internal Server Error", "503 Service Unavailable"}) {
+        HttpServer error({"Dec. 18, 16:39:47 UTC"}, false, status);
+        EXPECT_EQ(platform::FetchUrl("http://127.0.0.1:" + std::to_string(error.port()) + "/", kShort), "") << status;
+    }
 }
 
 TEST(Sntp, ReplyChecks) {
@@ -167,6 +172,25 @@ constexpr std::time_t kDec18 = 1797552000;
 // 2026-03-29 00:00:00 UTC: in Berlin, 02:00 CET becomes 03:00 CEST at 01:00 UTC.
 constexpr std::time_t kMar29 = 1774742400;
 const char* const kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+TEST(ClockDifference, InWordsWithTheTwoLargestUnits) {
+    const struct {
+        long long shift;
+        const char* text;
+    } cases[] = {
+        {0, "the same as this computer's clock"},
+        {59, "59 s ahead of this computer's clock"},
+        {192, "3 min 12 s ahead of this computer's clock"},
+        {-(2 * 3600 + 300 + 7), "2 h 5 min behind this computer's clock"},
+        {3600, "1 h ahead of this computer's clock"},
+        {365LL * 86400 + 7, "365 days ahead of this computer's clock"},
+        {-(86400 + 3600), "1 days 1 h behind this computer's clock"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dawnbell::differenceText(kDec18 + c.shift, kDec18), c.text) << c.shift;
+    EXPECT_FALSE(dawnbell::farFromClock(kDec18 + 86400, kDec18));
+    EXPECT_TRUE(dawnbell::farFromClock(kDec18 + 86401, kDec18));
+    EXPECT_TRUE(dawnbell::farFromClock(kDec18 - 86401, kDec18));
+}
 
 TEST_F(AtomicTime, TheTimeOfDayTakesTheDateNearestTheClockAndTheZoneRulesOfThatInstant) {
     struct Case {
