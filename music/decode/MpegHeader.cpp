@@ -49,6 +49,13 @@ void ParseLameExtension(const uint8_t* window, size_t length, size_t tag, VbrHea
 
 }  // namespace
 
+// The channel mode may change from frame to frame (an encoder's tag frame is often plain stereo
+// before joint-stereo audio), so it is no part of a stream's identity.
+bool SameStream(const MpegHeader& a, const MpegHeader& b) {
+    return a.syncKind == b.syncKind && a.id == b.id && a.layerCode == b.layerCode &&
+           a.samplingRateIndex == b.samplingRateIndex;
+}
+
 bool ParseMpegHeader(const uint8_t* p, MpegHeader& header) {
     if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
     MpegHeader h;
@@ -171,8 +178,7 @@ bool FindStreamStart(const uint8_t* window, uint32_t length, bool wholeFile, int
         if (bytes <= 0) break;
         if (frames > 0 &&
             (bytes >= maxFrameBytes || (header.layerCode != 1 && header.layerCode != 2) ||
-             header.samplingRateIndex != previous.samplingRateIndex || header.layerCode != previous.layerCode ||
-             header.id != previous.id || header.mode != previous.mode || header.syncKind != previous.syncKind))
+             !SameStream(header, previous)))
             break;
         const uint32_t first = position + static_cast<uint32_t>(skipped);
         const uint32_t end = first + static_cast<uint32_t>(bytes + header.padding);

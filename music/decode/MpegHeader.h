@@ -65,8 +65,11 @@ int32_t FrameBytes(const MpegHeader& header);  // without the padding byte
 // null when there is none or it does not fit.
 std::unique_ptr<VbrHeader> ParseVbrHeader(const uint8_t* window, size_t length);
 
-// Where a stream starts in a window: three consistent frames (Layer II or III, one version, rate,
-// layer and mode, each shorter than maxFrameBytes), or, when the window is the whole rest of the
+// Frames of one stream: one version, layer and sampling rate.
+bool SameStream(const MpegHeader& a, const MpegHeader& b);
+
+// Where a stream starts in a window: three consistent frames (Layer II or III, of one stream,
+// each shorter than maxFrameBytes), or, when the window is the whole rest of the
 // file, as many whole frames as it holds. The tag is the first frame's VBR tag, if any.
 struct StreamStart {
     MpegHeader header;  // of the last frame looked at

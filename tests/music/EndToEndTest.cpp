@@ -101,17 +101,20 @@ TEST(EndToEndTest, AListOfTwoSongsPlaysInALoopThroughTheDiskDriver) {
     EXPECT_NEAR(recordedSeconds, trueSeconds, 576.0 / 22050.0);
 }
 
-// Three tracks cut from one tone and encoded apart come out as one unbroken run: each trimmed
-// to its own samples as the mpg123 program trims it, and joined with nothing between.
-TEST(EndToEndTest, TracksOfOneToneJoinWithoutAGap) {
-    const std::vector<std::string> tracks = musictest::MakeToneTracks(3, 1.0, 44100, 2, 128);
+// Three tracks cut from one tone and encoded apart, by each encoder, come out as one unbroken
+// run: each trimmed to its own samples as the mpg123 program trims it, and joined with nothing
+// between.
+class GaplessJoinTest : public ::testing::TestWithParam<musictest::Encoder> {};
+
+TEST_P(GaplessJoinTest, TracksOfOneToneJoinWithoutAGap) {
+    const std::vector<std::string> tracks = musictest::MakeToneTracks(3, 1.0, 44100, 2, 128, GetParam());
     std::vector<int16_t> joined;
     for (const std::string& track : tracks) {
         const std::vector<int16_t> pcm = musictest::DecodeWithPlayer(track);
         ASSERT_FALSE(pcm.empty());
         joined.insert(joined.end(), pcm.begin(), pcm.end());
     }
-    const std::string recorded = musictest::TempPath("gapless.raw");
+    const std::string recorded = musictest::TempPath(std::string("gapless_") + EncoderName(GetParam()) + ".raw");
     musictest::RecordDiskAudioTo(recorded);
     {
         platform::SdlSoundDevice device;
@@ -137,6 +140,10 @@ TEST(EndToEndTest, TracksOfOneToneJoinWithoutAGap) {
     }
     EXPECT_LE(worst, 2u) << "differs at sample " << at << " of " << joined.size();
 }
+
+INSTANTIATE_TEST_SUITE_P(Encoders, GaplessJoinTest,
+                         ::testing::Values(musictest::Encoder::Lame, musictest::Encoder::Ffmpeg),
+                         [](const auto& info) { return std::string(musictest::EncoderName(info.param)); });
 
 // Seconds of a 16-bit recording whose first channel is louder than the threshold: what a
 // listener hears of a sweep, whatever its rate.

@@ -172,6 +172,21 @@ TEST_F(MpegDecodeStageTest, DecodesTheWholeSongAsTheLibraryDoes) {
     EXPECT_EQ(events.Count(kEvent_ErrorStop), 0);
 }
 
+// Each encoder's tag frame is found (ffmpeg's is plain stereo before joint-stereo audio) and
+// its delay and padding cut off: the stage gives the samples the mpg123 program plays.
+TEST_F(MpegDecodeStageTest, EveryEncodersSongIsCutToItsOwnSamples) {
+    for (musictest::Encoder encoder : {musictest::Encoder::Lame, musictest::Encoder::Ffmpeg}) {
+        const std::string path = musictest::MakeToneTracks(1, 1.0, 44100, 2, 128, encoder)[0];
+        const std::vector<int16_t> expected = musictest::DecodeWithPlayer(path);
+        ASSERT_EQ(expected.size(), 44100u * 2) << EncoderName(encoder);
+        musictest::PcmSink song{&test.context};
+        ASSERT_TRUE(song.Start(path));
+        ASSERT_TRUE(song.WaitForEnd());
+        EXPECT_EQ(AsSamples(song.pcm), expected) << EncoderName(encoder);
+    }
+    EXPECT_EQ(events.Count(kEvent_ErrorStop), 0);
+}
+
 TEST_F(MpegDecodeStageTest, ZerosBeforeTheFirstFrameAreSkippedInOneStep) {
     const std::string song = musictest::MakeMp3(1.0, 44100, 2, 128);
     std::vector<uint8_t> bytes(1000, 0);

@@ -103,7 +103,10 @@ std::string MakeMp3(double seconds, int rate, int channels, int kbps, const std:
     return mp3;
 }
 
-std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int channels, int kbps) {
+const char* EncoderName(Encoder encoder) { return encoder == Encoder::Lame ? "lame" : "ffmpeg"; }
+
+std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int channels, int kbps,
+                                        Encoder encoder) {
     static int made = 0;
     const std::string tone = TempPath("continuous_" + std::to_string(made) + ".wav");
     Run({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16", tone, "synth",
@@ -112,7 +115,11 @@ std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int
     for (int i = 0; i < count; ++i) {
         const std::string stem = TempPath("track_" + std::to_string(made) + "_" + std::to_string(i));
         Run({"sox", tone, stem + ".wav", "trim", std::to_string(seconds * i), std::to_string(seconds)});
-        Run({"lame", "--quiet", "-b", std::to_string(kbps), "--cbr", stem + ".wav", stem + ".mp3"});
+        if (encoder == Encoder::Lame)
+            Run({"lame", "--quiet", "-b", std::to_string(kbps), "--cbr", stem + ".wav", stem + ".mp3"});
+        else
+            Run({"ffmpeg", "-loglevel", "error", "-y", "-i", stem + ".wav", "-c:a", "libmp3lame", "-b:a",
+                 std::to_string(kbps) + "k", stem + ".mp3"});
         tracks.push_back(stem + ".mp3");
     }
     ++made;

@@ -30,9 +30,15 @@ std::string ReadText(const std::string& path);
 // Cached per set of arguments within the test program.
 std::string MakeMp3(double seconds, int rate, int channels, int kbps, const std::string& extraLameArgs = "");
 
+// The MP3 encoders songs are made with: the lame program, and ffmpeg's libmp3lame (whose tag
+// frame differs from its audio frames in channel mode).
+enum class Encoder { Lame, Ffmpeg };
+const char* EncoderName(Encoder encoder);
+
 // `count` tracks cut one after the other from one continuous tone, each encoded on its own by
-// lame, as an album mixed without pauses is.
-std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int channels, int kbps);
+// the encoder, as an album mixed without pauses is.
+std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int channels, int kbps,
+                                        Encoder encoder = Encoder::Lame);
 // PCM as the mpg123 program decodes the file with its gapless trimming.
 std::vector<int16_t> DecodeWithPlayer(const std::string& path);
 
