@@ -577,6 +577,18 @@ bool SoundCardOutput::JoinNextSong() {
     return true;
 }
 
+bool SoundCardOutput::TakeFormatChange(bool& changed) {
+    const Event* head = Events()->PeekEvent();
+    changed = head && head->Type() == kEvent_OutputInfo && !SameFormat(static_cast<const OutputInfoEvent&>(*head).info);
+    if (!changed) return true;
+    // Inside a song, as between songs: what the old format holds is heard to its end first.
+    const uint32_t rest = Events()->BytesBeforeEvent();
+    std::unique_ptr<Event> format = Events()->GetEvent();
+    if (rest > 0 && WriteBlock(rest) == kError_Interrupt) return false;
+    if (!PlayOut()) return false;
+    return HandleEvent(std::move(format));
+}
+
 bool SoundCardOutput::FollowInNextFormat() {
     std::unique_ptr<Event> format;
     {
@@ -635,7 +647,9 @@ SoundCardOutput::Readiness SoundCardOutput::WaitForBlock() {
             continue;
         }
         if (result == kError_EventPending) {
-            if (!HandleEvent(Events()->GetEvent())) return Readiness::Failed;
+            bool changed = false;
+            if (!TakeFormatChange(changed)) return Readiness::Failed;
+            if (!changed && !HandleEvent(Events()->GetEvent())) return Readiness::Failed;
             if (paused_ || exit_) return Readiness::Again;
             continue;
         }

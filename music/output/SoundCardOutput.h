@@ -134,6 +134,9 @@ private:
     // After the song played out: the queued song of another format becomes this stage's song,
     // in a new ring; false when there is none or its ring cannot be made.
     bool FollowInNextFormat();
+    // When the head event changes the format inside the song: the blocks before it play out,
+    // then a new ring in the new format (changed says it was one); false when the thread is to end.
+    bool TakeFormatChange(bool& changed);
     // Puts the queued song's stages in place of the ended song's; endInRing when the ended
     // song's last bytes are still ahead of the cursor (a join), so its end is posted later.
     void TakeQueuedStages(bool endInRing);

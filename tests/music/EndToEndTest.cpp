@@ -228,4 +228,53 @@ TEST(EndToEndTest, ACollectionOfEveryKindPlaysEachSongWholeInOrder) {
     EXPECT_NEAR(LoudSeconds(played, 2, 44100), expected, expected * 0.03);
 }
 
+// Pitch of one channel over a stretch, from its zero crossings.
+double Hertz(const std::vector<int16_t>& samples, long first, long last, int channels, int rate) {
+    long crossings = 0;
+    for (long i = first + 1; i <= last; ++i)
+        crossings += (samples[i * channels] >= 0) != (samples[(i - 1) * channels] >= 0);
+    return crossings / 2.0 / (static_cast<double>(last - first) / rate);
+}
+
+// Two encodes joined into one file (44.1 kHz stereo, then 22.05 kHz mono, as joined podcasts
+// are): both halves are heard whole, each at its own pitch.
+TEST(EndToEndTest, ASongWhoseRateChangesHalfWayIsHeardWhole) {
+    std::vector<uint8_t> joined = musictest::ReadFile(musictest::MakeSineMp3(1.0, 44100, 2, 128, 440));
+    const std::vector<uint8_t> second = musictest::ReadFile(musictest::MakeSineMp3(1.0, 22050, 1, 64, 880));
+    joined.insert(joined.end(), second.begin(), second.end());
+    const std::string song = Derived("joined.mp3", joined);
+    const std::string recorded = musictest::TempPath("joined.raw");
+    musictest::RecordDiskAudioTo(recorded);
+    {
+        platform::SdlSoundDevice device;
+        MusicFrontEnd* frontEnd = CreateMusicFrontEnd(song + '\0' + '\0', device);
+        frontEnd->player()->Playlist()->SetRepeatMode(kPlaylistMode_RepeatNone);
+        musictest::UiRecorder ui(frontEnd->player());
+        frontEnd->player()->AddUserInterface(&ui);
+        ASSERT_TRUE(ui.WaitFor(kEvent_PlaylistDone, 1, std::chrono::seconds(60)));
+        EXPECT_EQ(ui.Count(kEvent_ErrorText), 0);
+        delete frontEnd;
+    }
+    const std::vector<int16_t> played = Samples(musictest::ReadFile(recorded));
+    const auto [first, last] = LoudSpan(played, 0, played.size(), 2);
+    ASSERT_GE(first, 0);
+    // The two halves, told apart by the silence the change of ring leaves between them.
+    long gapStart = -1, gapEnd = -1;
+    for (long i = first, quiet = 0; i <= last; ++i) {
+        quiet = std::abs(played[i * 2]) < 100 ? quiet + 1 : 0;
+        if (quiet == 441 && gapStart < 0) gapStart = i - 440;
+        if (gapStart >= 0 && quiet == 0) {
+            gapEnd = i;
+            break;
+        }
+    }
+    ASSERT_GT(gapStart, 0) << "the second half is missing";
+    EXPECT_NEAR((gapStart - first) / 44100.0, 1.0, 0.03);
+    EXPECT_NEAR((last - gapEnd) / 44100.0, 1.0, 0.03);
+    // Away from the edges, where the encoder's ramps are.
+    const long quarter = 44100 / 4;
+    EXPECT_NEAR(Hertz(played, first + quarter, gapStart - quarter, 2, 44100), 440, 5);
+    EXPECT_NEAR(Hertz(played, gapEnd + quarter, last - quarter, 2, 44100), 880, 10);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,15 @@ std::string MakeMp3(double seconds, int rate, int channels, int kbps, const std:
     Run(lame);
     made[key] = mp3;
     return mp3;
+}
+
+std::string MakeSineMp3(double seconds, int rate, int channels, int kbps, int hertz) {
+    static std::atomic<int> made{0};
+    const std::string stem = TempPath("sine_" + std::to_string(made++));
+    Run({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16", stem + ".wav", "synth",
+         std::to_string(seconds), "sine", std::to_string(hertz), "gain", "-3"});
+    Run({"lame", "--quiet", "-b", std::to_string(kbps), "--cbr", stem + ".wav", stem + ".mp3"});
+    return stem + ".mp3";
 }
 
 const char* EncoderName(Encoder encoder) { return encoder == Encoder::Lame ? "lame" : "ffmpeg"; }

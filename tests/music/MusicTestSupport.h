@@ -30,6 +30,9 @@ std::string ReadText(const std::string& path);
 // Cached per set of arguments within the test program.
 std::string MakeMp3(double seconds, int rate, int channels, int kbps, const std::string& extraLameArgs = "");
 
+// A steady sine of the given pitch, encoded by lame.
+std::string MakeSineMp3(double seconds, int rate, int channels, int kbps, int hertz);
+
 // The MP3 encoders songs are made with: the lame program, and ffmpeg's libmp3lame (whose tag
 // frame differs from its audio frames in channel mode).
 enum class Encoder { Lame, Ffmpeg };
