@@ -187,6 +187,25 @@ TEST_F(MpegDecodeStageTest, EveryEncodersSongIsCutToItsOwnSamples) {
     EXPECT_EQ(events.Count(kEvent_ErrorStop), 0);
 }
 
+// A free-format stream states no frame length: it is measured at the start and kept.
+TEST_F(MpegDecodeStageTest, AFreeFormatSongIsDecodedWhole) {
+    const std::string path = musictest::MakeMp3(1.0, 44100, 2, 400, "--freeformat");
+    MpegHeader header;
+    int32_t bitRate = 0, skipped = 0;
+    const std::vector<uint8_t> bytes = musictest::ReadFile(path);
+    ASSERT_TRUE(ParseMpegHeader(bytes.data(), header));
+    ASSERT_EQ(header.bitRateIndex, 0) << "lame wrote no free-format stream";
+    EXPECT_EQ(FindMpegHeader(bytes.data(), bytes.size(), header, bitRate, skipped), 1306);
+    EXPECT_NEAR(bitRate, 400000, 100);
+    int rate = 0, channels = 0;
+    const std::vector<int16_t> expected = musictest::DecodeWithLibrary(path, rate, channels);
+    ASSERT_GT(expected.size(), 44100u * 2 - 1200);
+    ASSERT_TRUE(sink.Start(path));
+    ASSERT_TRUE(sink.WaitForEnd());
+    EXPECT_EQ(AsSamples(sink.pcm), expected);
+    EXPECT_EQ(events.Count(kEvent_ErrorStop), 0);
+}
+
 TEST_F(MpegDecodeStageTest, ZerosBeforeTheFirstFrameAreSkippedInOneStep) {
     const std::string song = musictest::MakeMp3(1.0, 44100, 2, 128);
     std::vector<uint8_t> bytes(1000, 0);
