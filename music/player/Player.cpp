@@ -125,8 +125,10 @@ bool Player::SetArgs(int argc, char** argv) {
                     const char* path = argv[++i];
                     std::vector<char> location(strlen(path) + 8);
                     uint32_t length = static_cast<uint32_t>(location.size());
-                    if (FilePathToURL(path, location.data(), &length) == kError_Success)
+                    if (FilePathToURL(path, location.data(), &length) == kError_Success) {
                         playlist_->AddItem(location.data());
+                        imported_.emplace_back(location.data());
+                    }
                 }
             } else if (strcasecmp(name, "save") == 0) {
                 context_->flags |= EngineContext::kFlagSave;
@@ -163,9 +165,14 @@ Error Player::Start(const std::string& playList, UserInterface* userInterface) {
     primaryUi_ = userInterface;
     AddUserInterface(userInterface);
     if (!playList.empty()) {
+        // The saver's list replaces what was there; the files imported on the command line
+        // follow it.
         playlist_->Clear();
         AddPaths(playList);
+        for (const std::string& location : imported_) playlist_->AddItem(location.c_str());
     }
+    // Shuffle switched on before the list was filled: the first round is shuffled too.
+    playlist_->StartShuffledRound();
     if (!thread_.Started() && !thread_.Create([this] { EventThread(); }, "music-player"))
         return kError_ThreadNotCreated;
     return kError_Success;

@@ -118,6 +118,8 @@ private:
     std::unique_ptr<SoundCardOutput> output_;
     UserInterface* primaryUi_ = nullptr;
     std::vector<std::string> uiNames_;
+    // Locations the command line imported, kept for the list Start fills.
+    std::vector<std::string> imported_;
     int argc_ = 0;
     char** argv_ = nullptr;
     // Each pipeline gets a serial; end events of a song the player has left are dropped.
