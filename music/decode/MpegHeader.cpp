@@ -84,7 +84,8 @@ bool ParseMpegHeader(const uint8_t* p, MpegHeader& header) {
 }
 
 int32_t BitRate(const MpegHeader& h) {
-    if (h.bitRateIndex == 0) return static_cast<int32_t>(int64_t{h.freeBytes} * 8 * SamplesPerSecond(h) / SamplesPerFrame(h));
+    if (h.bitRateIndex == 0)
+        return static_cast<int32_t>(int64_t{h.freeBytes} * 8 * SamplesPerSecond(h) / SamplesPerFrame(h));
     return kBitRates[h.id][h.layerCode][h.bitRateIndex] * 1000;
 }
 
@@ -205,9 +206,8 @@ bool FindStreamStart(const uint8_t* window, uint32_t length, bool wholeFile, int
         const int32_t bytes =
             position + 4 <= length ? FindMpegHeader(window + position, length - position, header, bitRate, skipped) : 0;
         if (bytes <= 0) break;
-        if (frames > 0 &&
-            (bytes >= maxFrameBytes || (header.layerCode != 1 && header.layerCode != 2) ||
-             !SameStream(header, previous)))
+        if (frames > 0 && (bytes >= maxFrameBytes || (header.layerCode != 1 && header.layerCode != 2) ||
+                           !SameStream(header, previous)))
             break;
         const uint32_t first = position + static_cast<uint32_t>(skipped);
         const uint32_t end = first + static_cast<uint32_t>(bytes + header.padding);

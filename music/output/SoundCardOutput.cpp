@@ -477,7 +477,7 @@ bool SoundCardOutput::HandleEvent(std::unique_ptr<Event> event) {
     switch (event->Type()) {
     case kEvent_OutputInfo:
         if (Init(static_cast<OutputInfoEvent&>(*event).info)) {
-            ReportError("Cannot initialize the sound output.");
+            ReportError(kNoOutputText);
             return false;
         }
         break;

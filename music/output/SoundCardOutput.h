@@ -49,6 +49,8 @@ public:
     void Resume() override;
     void Clear() override;
     static constexpr Error kInitFailed = 1;
+    // The error text of a song that found no sound output: no fault of the song's.
+    static constexpr const char* kNoOutputText = "Cannot initialize the sound output.";
     // 0, or kInitFailed when there is no device or its buffers cannot be made.
     virtual Error Init(const OutputInfo& info);
     virtual int32_t GetVolume();

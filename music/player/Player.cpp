@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -247,8 +249,37 @@ Player::SongStages Player::MakeSongStages(uint32_t song, SoundCardOutput& output
     return stages;
 }
 
+bool Player::Openable(const std::string& location, std::string& reason) {
+    LocalFileInput probe(context_);
+    errno = 0;
+    if (probe.SetTo(location) == kError_Success && probe.Open() == kError_Success) return true;
+    reason = errno ? strerror(errno) : "not a regular file";
+    return false;
+}
+
+void Player::ReportSkipped(const std::string& location, const std::string& reason) {
+    // Once per file: a list of missing files played round and round says so once.
+    if (!reportedSkips_.insert(location).second) return;
+    fprintf(stderr, "music: skipping %s: %s\n", location.c_str(), reason.c_str());
+}
+
+bool Player::CurrentOpenableLocation(std::string& location) {
+    std::string reason;
+    for (uint32_t tries = playlist_->CountItems(); tries > 0; --tries) {
+        if (!playlist_->GetCurrentLocation(location)) return false;
+        if (Openable(location, reason)) return true;
+        ReportSkipped(location, reason);
+        ++failuresInARow_;
+        if (!playlist_->HasNext()) break;
+        playlist_->Next(false);
+    }
+    // Nothing in the list opens: its pipeline fails as a song and the pass pauses.
+    return playlist_->GetCurrentLocation(location);
+}
+
 void Player::BuildPipeline(const std::string& location) {
     currentSong_ = ++songSerial_;
+    currentLocation_ = location;
     auto output = std::make_unique<SoundCardOutput>(context_);
     PrepareStage(*output, currentSong_);
     SongStages stages = MakeSongStages(currentSong_, *output);
@@ -262,10 +293,21 @@ void Player::BuildPipeline(const std::string& location) {
     QueueFollowingSong();
 }
 
+// Entries that cannot be opened are passed over here, while the current song plays, so the next
+// song that can be played is queued and joins on without a gap.
 void Player::QueueFollowingSong() {
-    std::string location;
-    if (!output_ || !playlist_->PeekNextLocation(location)) return;
+    if (!output_) return;
+    std::string location, reason;
+    const uint32_t count = playlist_->CountItems();
+    uint32_t steps = 1;
+    for (;; ++steps) {
+        if (steps > count || !playlist_->PeekNextLocation(location, steps)) return;
+        if (Openable(location, reason)) break;
+        ReportSkipped(location, reason);
+    }
     queuedSong_ = ++songSerial_;
+    queuedSteps_ = steps;
+    queuedLocation_ = location;
     queuedInfo_.reset();
     queuedFailed_ = false;
     SongStages stages = MakeSongStages(queuedSong_, *output_);
@@ -277,10 +319,11 @@ void Player::QueueFollowingSong() {
 
 void Player::ContinueWithQueuedSong() {
     currentSong_ = queuedSong_;
+    currentLocation_ = queuedLocation_;
     queuedSong_ = 0;
     failuresInARow_ = 0;
     Tell(kEvent_SongEnded);
-    playlist_->Next(false);
+    for (uint32_t step = 0; step < queuedSteps_; ++step) playlist_->Next(false);
     if (queuedInfo_) HandleMediaInfo(std::move(queuedInfo_));
     if (queuedFailed_) {
         queuedFailed_ = false;
@@ -303,7 +346,7 @@ void Player::HandlePlay(bool paused) {
     }
     if (!output_) {
         std::string location;
-        if (playlist_->GetCurrentLocation(location)) BuildPipeline(location);
+        if (CurrentOpenableLocation(location)) BuildPipeline(location);
         if (!output_) return;
     }
     if (paused) {
@@ -338,7 +381,12 @@ void Player::HandleResume() {
 }
 
 void Player::HandleEndOfSong(const Event& event) {
-    if (auto* song = dynamic_cast<const SongEvent*>(&event); song && song->song != currentSong_) {
+    const auto* song = dynamic_cast<const SongEvent*>(&event);
+    if (event.Type() == kEvent_ErrorStop && song && lastErrorText_ != SoundCardOutput::kNoOutputText) {
+        if (song->song == currentSong_ && currentSong_) ReportSkipped(currentLocation_, lastErrorText_);
+        if (song->song == queuedSong_ && queuedSong_) ReportSkipped(queuedLocation_, lastErrorText_);
+    }
+    if (song && song->song != currentSong_) {
         // The queued song failed while the current one played out; if it was joined on, it ends
         // as soon as it becomes current.
         if (event.Type() == kEvent_ErrorStop && song->song == queuedSong_) queuedFailed_ = true;
@@ -420,6 +468,7 @@ Error Player::ServiceEvent(std::unique_ptr<Event> event) {
         context_->log->LogError("serviceEvent: Unknown event: %d\n", code);
         return kError_Success;
     }
+    if (code == kEvent_ErrorText) lastErrorText_ = static_cast<const TextEvent&>(*event).text;
     if (IsForwardedCode(code)) {
         SendToUserInterfaces(*event);
         return kError_Success;

@@ -188,24 +188,23 @@ Error PlaylistManager::Step(bool forward, bool userAction) {
     return kError_Success;
 }
 
-bool PlaylistManager::PeekNextLocation(std::string& location) {
+bool PlaylistManager::PeekNextLocation(std::string& location, uint32_t steps) {
     std::lock_guard lock(lock_);
     const int32_t n = static_cast<int32_t>(items_.size());
-    int32_t p = current_;
+    const int32_t p = current_;
     if (n == 0 || p < 0) return false;
-    if (repeat_ != kPlaylistMode_RepeatOne) {
-        if (p + 1 < n) {
-            ++p;
-        } else if (repeat_ == kPlaylistMode_RepeatAll && shuffle_) {
-            location = NextRound().front()->location;
-            return true;
-        } else if (repeat_ == kPlaylistMode_RepeatAll) {
-            p = 0;
-        } else {
-            return false;
-        }
+    if (repeat_ == kPlaylistMode_RepeatOne) {
+        location = ActiveOrder()[p]->location;
+        return true;
     }
-    location = ActiveOrder()[p]->location;
+    if (steps == 0 || steps > static_cast<uint32_t>(n)) return false;
+    const int32_t at = p + static_cast<int32_t>(steps);
+    if (at < n) {
+        location = ActiveOrder()[at]->location;
+        return true;
+    }
+    if (repeat_ != kPlaylistMode_RepeatAll) return false;
+    location = (shuffle_ ? NextRound() : items_)[at - n]->location;
     return true;
 }
 

@@ -66,9 +66,9 @@ public:
     Error Next(bool userAction);
     Error Previous(bool userAction);
     bool HasNext();
-    // The location the next automatic step goes to, without stepping; false when there is none
-    // or it cannot be known yet (a wrap that shuffles the list again).
-    bool PeekNextLocation(std::string& location);
+    // The location `steps` automatic steps (at most one round) would go to, without stepping;
+    // false when there is none. A wrap into a new shuffled round draws that round's order now.
+    bool PeekNextLocation(std::string& location, uint32_t steps = 1);
     Error SetShuffle(bool flag);
     bool GetShuffle();
     // With shuffle on: a new order, played from its first song (for a list filled after

@@ -65,8 +65,8 @@ std::vector<int16_t> DecodeWithEqualizer(const std::vector<uint8_t>& file,
     std::vector<uint8_t> block(8192);
     for (size_t at = size_t(skipped); at + 4 <= file.size();) {
         uint32_t written = 0;
-        const uint32_t used = decoder.Decode(file.data() + at, uint32_t(file.size() - at), block.data(),
-                                             uint32_t(block.size()), written);
+        const uint32_t used =
+            decoder.Decode(file.data() + at, uint32_t(file.size() - at), block.data(), uint32_t(block.size()), written);
         if (!used) break;
         const auto* pcm = reinterpret_cast<const int16_t*>(block.data());
         samples.insert(samples.end(), pcm, pcm + written / 2);

@@ -115,8 +115,7 @@ std::string MakeSineMp3(double seconds, int rate, int channels, int kbps, int he
 
 const char* EncoderName(Encoder encoder) { return encoder == Encoder::Lame ? "lame" : "ffmpeg"; }
 
-std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int channels, int kbps,
-                                        Encoder encoder) {
+std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int channels, int kbps, Encoder encoder) {
     static int made = 0;
     const std::string tone = TempPath("continuous_" + std::to_string(made) + ".wav");
     Run({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16", tone, "synth",
