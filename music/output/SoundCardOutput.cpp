@@ -175,12 +175,11 @@ Error SoundCardOutput::Init(const OutputInfo& info) {
     blockBytes_ = info.blockBytes;
     bytesPerSampleFrame_ = info.bitsPerSample / 8 * info.channels;
     state_ = kBufferFilling;
-    if (!primaryFormatSet_.exchange(true)) {
-        std::string error;
-        if (!device_->open(kPrimaryFormat, error)) {
-            Log().LogCategory(LogOutput, "error Creating DirectSound Primary Buffer...\n");
-            return kInitFailed;
-        }
+    // Opening an open device does nothing; a device that failed is tried again when due.
+    std::string error;
+    if (!device_->open(kPrimaryFormat, error)) {
+        Log().LogCategory(LogOutput, "error Creating DirectSound Primary Buffer...\n");
+        return kInitFailed;
     }
     waveFormat_ = {info.channels, info.samplesPerSecond, info.bitsPerSample};
     periodBytes_ = device_->periodBytes(waveFormat_);
@@ -285,6 +284,8 @@ void SoundCardOutput::StartIfFilled() {
 
 int32_t SoundCardOutput::GetStatus() {
     if (!initialised_ || !secondary_) return kBufferNone;
+    // A lost device is reopened here when due; its ring stands still meanwhile.
+    device_->keepOpen();
     positionLock_.Wait();
     if (exit_) {
         positionLock_.Post();

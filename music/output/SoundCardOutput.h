@@ -193,7 +193,6 @@ private:
     // What the last status step found queued ahead of the cursor.
     std::atomic<uint32_t> queuedBytes_{0};
     platform::SoundDevice* device_ = nullptr;
-    std::atomic<bool> primaryFormatSet_{false};
     std::unique_ptr<platform::SoundBuffer> secondary_;
     platform::PcmFormat waveFormat_;
     uint32_t samplesPerSecond_ = 0, samplesPerBlock_ = 0, blockBytes_ = 0, periodBytes_ = 0;
