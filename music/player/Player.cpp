@@ -260,7 +260,11 @@ bool Player::Openable(const std::string& location, std::string& reason) {
 void Player::ReportSkipped(const std::string& location, const std::string& reason) {
     // Once per file: a list of missing files played round and round says so once.
     if (!reportedSkips_.insert(location).second) return;
-    fprintf(stderr, "music: skipping %s: %s\n", location.c_str(), reason.c_str());
+    // A file is named by its path, as the user wrote it in the list.
+    std::vector<char> path(location.size() + 1);
+    uint32_t length = static_cast<uint32_t>(path.size());
+    const bool file = URLToFilePath(location.c_str(), path.data(), &length) == kError_Success;
+    fprintf(stderr, "music: skipping %s: %s\n", file ? path.data() : location.c_str(), reason.c_str());
 }
 
 bool Player::CurrentOpenableLocation(std::string& location) {
