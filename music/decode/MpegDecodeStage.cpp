@@ -134,8 +134,10 @@ Error MpegDecodeStage::GetHeadInfo() {
     }
 }
 
-void MpegDecodeStage::TakeStreamTag(std::unique_ptr<VbrHeader> tag) {
-    trim_.TakeTag(tag.get());
+void MpegDecodeStage::TakeStreamTag(std::unique_ptr<VbrHeader> tag, bool fileStart) {
+    // The file's iTunes record speaks of the stream the file starts with only.
+    const std::optional<ITunesGap>& itunes = inputStage_->TaggedGap();
+    trim_.TakeTag(tag.get(), fileStart && itunes ? &*itunes : nullptr);
     vbr_ = tag && !tag->constantBitRate ? std::move(tag) : nullptr;
 }
 
@@ -296,7 +298,7 @@ Error MpegDecodeStage::ChangeStream() {
     header_ = start.header;
     frameBytes_ = start.frameBytes;
     bitRate_ = start.bitRate;
-    TakeStreamTag(std::move(start.tag));
+    TakeStreamTag(std::move(start.tag), false);
     return StartStream();
 }
 

@@ -97,8 +97,9 @@ private:
     // Commits the decoded block and the input it used; false when the thread is to end.
     bool CommitFrame(Frame& frame);
     Error GetHeadInfo();
-    // Keeps the stream's first-frame tag: its VBR figures and its encoder delay and padding.
-    void TakeStreamTag(std::unique_ptr<VbrHeader> tag);
+    // Keeps the stream's first-frame tag: its VBR figures and its encoder delay and padding;
+    // for the stream the file starts with, iTunes' record in the ID3v2 tag when there is none.
+    void TakeStreamTag(std::unique_ptr<VbrHeader> tag, bool fileStart = true);
     Error ReadHeadWindow(void** data, uint32_t* length);
     // Sets the decoder up for the stream header_ names and posts its format in-band.
     Error StartStream();
