@@ -12,8 +12,9 @@
 // engine's decoder is: a refill of the decode stage's buffer at a time, then a sleep until a card
 // would have played it. mpg123 decodes without a pause, with its caches warm; a decoder that waits
 // for a sound card starts each refill cold. So mpg123 is also timed as a player: writing raw PCM
-// into a pipe that a child drains a period at a time at a card's pace. Usage: music_cpu_bench
-// [--seconds=30]
+// into a pipe that a child drains a period at a time at a card's pace. Last, both play through a
+// private PulseAudio server (PulseFigures.h). Usage: music_cpu_bench [--seconds=30]
+// [--pulse-only=1] (only the PulseAudio figures)
 // Exit status 1 when the song was not played whole or the engine needs more than 1.5x mpg123.
 #include <fcntl.h>
 #include <spawn.h>
@@ -316,6 +317,8 @@ private:
 
 int main(int argc, char** argv) {
     const double seconds = Argument(argc, argv, "--seconds", 30);
+    if (Argument(argc, argv, "--pulse-only", 0) != 0)
+        return musicbench::PrintPulseFigures(musictest::MakeMp3(seconds, 44100, 2, 320), seconds) ? 0 : 1;
     const std::string song = musictest::MakeMp3(seconds, 44100, 2, 320);
     const std::string follower = musictest::MakeMp3(0.1, 44100, 2, 320);
     // What the device played is counted, to check the whole song went out before any figure counts.

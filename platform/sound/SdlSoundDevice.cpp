@@ -19,8 +19,8 @@ constexpr int kPullRounds = 8;
 SdlSoundDevice::SdlSoundDevice(RetryBackoff::Clock clock) : retry_(std::move(clock)) {}
 
 SdlSoundDevice::~SdlSoundDevice() {
-    if (!deviceId_) return;
-    closeDevice();
+    if (!deviceId_ && !ready_) return;
+    if (deviceId_) closeDevice();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -35,10 +35,22 @@ bool SdlSoundDevice::open(const PcmFormat& primary, std::string& error) {
 }
 
 bool SdlSoundDevice::keepOpen() {
-    if (!lost()) return true;
+    // Lost, or wanted by a playing buffer when it could not be run.
+    if (!lost() && (deviceId_ || ready_ || !wanted_)) return true;
     std::lock_guard lock(openLock_);
     std::string error;
     return openNow(error);
+}
+
+void SdlSoundDevice::started(SoundBuffer&) {
+    std::lock_guard lock(openLock_);
+    wanted_ = true;
+    if (!ready_ || deviceId_) return;
+    std::string error;
+    if (openDevice(error))
+        SDL_PauseAudioDevice(deviceId_, 0);
+    else
+        ready_ = false;  // keepOpen tries again when due
 }
 
 bool SdlSoundDevice::lost() const {
@@ -47,7 +59,7 @@ bool SdlSoundDevice::lost() const {
 }
 
 bool SdlSoundDevice::openNow(std::string& error) {
-    if (deviceId_ && !lost()) return true;
+    if (ready_ && !lost()) return true;
     if (!retry_.due()) {
         error = "no sound device yet";
         return false;
@@ -65,8 +77,17 @@ bool SdlSoundDevice::openNow(std::string& error) {
             snd_lib_error_set_handler(QuietAlsa);
         }
         retry_.failed();
+        ready_ = false;
         return false;
     }
+    ready_ = true;
+    // A device that runs before a buffer plays gives the server a period of silence first, and
+    // a server takes the next one late: until a buffer plays, the open is only a probe of the
+    // device and its format. The non-real-time drivers write a file and stay open.
+    if (!wanted_ && !paced_)
+        closeDevice();
+    else
+        SDL_PauseAudioDevice(deviceId_, 0);
     if (wasLost_ || retry_.failing())
         fprintf(stderr, "music: sound device open again after %.1f s; playing on where it stopped\n",
                 static_cast<double>(retry_.failingFor().count()) / 1000.0);
@@ -109,7 +130,6 @@ bool SdlSoundDevice::openDevice(std::string& error) {
         paced_ = driver && (strcmp(driver, "disk") == 0 || strcmp(driver, "dummy") == 0);
     }
     deviceId_ = id;
-    SDL_PauseAudioDevice(id, 0);
     return true;
 }
 

@@ -9,7 +9,8 @@
 // after the pauses of a RetryBackoff; between tries nothing calls into SDL, and the sound
 // libraries' own messages are silenced after the first failure. Each run of failures is told in
 // one line on stderr, and so is a device that came back. While the device is lost the buffers'
-// cursors stand still.
+// cursors stand still. On a real-time driver the device runs from the first buffer's start, so
+// its first period is sound.
 #pragma once
 
 #include <chrono>
@@ -38,6 +39,9 @@ public:
     // Times SDL was asked to open the device.
     int attempts() const { return attempts_; }
 
+protected:
+    void started(SoundBuffer& buffer) override;
+
 private:
     // With openLock_ held.
     bool openNow(std::string& error);
@@ -64,6 +68,9 @@ private:
     PcmFormat primary_;
     int attempts_ = 0;
     bool wasLost_ = false;
+    // The device and its format are known (a probe or a running device succeeded), and a buffer
+    // has played, so the device is to run.
+    std::atomic<bool> ready_{false}, wanted_{false};
     std::atomic<uint32_t> deviceId_{0};
     PcmFormat device_;
     uint32_t periodFrames_ = 0;
