@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <strings.h>
+#include <vector>
 
 #include "music/core/PlayList.h"
 #include "music/player/Player.h"
@@ -25,6 +27,29 @@ void OpenLogIfWanted(EngineContext& context) {
     }
     context.log->Open(mask);
 }
+
+bool IsSwitch(const char* argument, const char* name) {
+    return (argument[0] == '-' || argument[0] == '/') && strcasecmp(argument + 1, name) == 0;
+}
+
+// The process is the screen saver, whose command line holds its own switches ("/help" among
+// them): the engine gets the program's name and only the switches that are its own, "-import
+// FILE" and "-shuffle", so no saver switch can make it print its usage or change its list.
+std::vector<char*> EngineArguments(int argc, char** argv) {
+    std::vector<char*> kept;
+    if (argc < 1 || !argv) return kept;
+    kept.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i]) continue;
+        if (IsSwitch(argv[i], "shuffle")) {
+            kept.push_back(argv[i]);
+        } else if (IsSwitch(argv[i], "import") && i + 1 < argc && argv[i + 1]) {
+            kept.push_back(argv[i]);
+            kept.push_back(argv[++i]);
+        }
+    }
+    return kept;
+}
 }  // namespace
 
 MusicFrontEnd* CreateMusicFrontEnd(std::string playList, platform::SoundDevice& device) {
@@ -46,9 +71,8 @@ MusicFrontEnd* CreateMusicFrontEnd(std::string playList, platform::SoundDevice& 
     int argc = 0;
     char** argv = nullptr;
     ProcessArguments(argc, argv);
-    // The process is the screen saver, whose command line holds its own switches ("/help"
-    // among them), none meant for the engine: the engine is given the program's name only.
-    frontEnd->player_->SetArgs(argc < 1 ? argc : 1, argv);
+    frontEnd->engineArguments_ = EngineArguments(argc, argv);
+    frontEnd->player_->SetArgs(static_cast<int>(frontEnd->engineArguments_.size()), frontEnd->engineArguments_.data());
     frontEnd->player_->Start(playList, frontEnd);
     return frontEnd;
 }

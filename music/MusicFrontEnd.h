@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "music/core/EngineContext.h"
 #include "music/core/Event.h"
@@ -65,6 +66,8 @@ private:
     void Post(int32_t type);
 
     std::unique_ptr<EngineContext> context_;
+    // The engine's share of the process's command line; the player keeps pointers into it.
+    std::vector<char*> engineArguments_;
     Player* player_ = nullptr;
     Semaphore quit_{0};
     int32_t totalFrames_ = 0;

@@ -12,8 +12,9 @@
 // engine's decoder is: a refill of the decode stage's buffer at a time, then a sleep until a card
 // would have played it. mpg123 decodes without a pause, with its caches warm; a decoder that waits
 // for a sound card starts each refill cold. So mpg123 is also timed as a player: writing raw PCM
-// into a pipe that a child drains a period at a time at a card's pace. Usage: music_cpu_bench
-// [--seconds=30]
+// into a pipe that a child drains a period at a time at a card's pace. Last, both play through a
+// private PulseAudio server (PulseFigures.h). Usage: music_cpu_bench [--seconds=30]
+// [--pulse-only=1] (only the PulseAudio figures)
 // Exit status 1 when the song was not played whole or the engine needs more than 1.5x mpg123.
 #include <fcntl.h>
 #include <spawn.h>
@@ -37,6 +38,7 @@
 #include <vector>
 
 #include "DecodePath.h"
+#include "PulseFigures.h"
 #include "MusicTestSupport.h"
 #include "music/MusicFrontEnd.h"
 #include "music/core/Semaphore.h"
@@ -66,6 +68,12 @@ double Argument(int argc, char** argv, const char* name, double fallback) {
 
 double CpuSeconds(const rusage& usage) {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long ProcessSwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
 }
 
 double ProcessCpuSeconds() {
@@ -157,7 +165,7 @@ uint64_t CountOf(const Counter& counter) {
 // CPU seconds per second of audio of `mpg123 -q -s` decoding the song's first `seconds` into a
 // pipe that a child drains at a sound card's pace: mpg123 as a player, waiting on its card as
 // the engine does. Negative when it did not run cleanly or wrote less.
-double PacedPeerCpu(const std::string& song, double seconds) {
+double PacedPeerCpu(const std::string& song, double seconds, double& wakeUps) {
     const std::string frames = std::to_string(static_cast<long>(seconds * 44100 / 1152));
     const char* argv[] = {"mpg123", "-q", "-s", "-n", frames.c_str(), song.c_str(), nullptr};
     int audio[2];
@@ -179,6 +187,7 @@ double PacedPeerCpu(const std::string& song, double seconds) {
                        WEXITSTATUS(status) == 0;
     const uint64_t played = drain.pid > 0 ? CountOf(drain) : 0;
     const double audioSeconds = static_cast<double>(played) / (44100 * 4);
+    wakeUps = static_cast<double>(usage.ru_nvcsw + usage.ru_nivcsw) / audioSeconds;
     return clean && audioSeconds >= seconds - 0.1 ? CpuSeconds(usage) / audioSeconds : -1;
 }
 
@@ -308,6 +317,8 @@ private:
 
 int main(int argc, char** argv) {
     const double seconds = Argument(argc, argv, "--seconds", 30);
+    if (Argument(argc, argv, "--pulse-only", 0) != 0)
+        return musicbench::PrintPulseFigures(musictest::MakeMp3(seconds, 44100, 2, 320), seconds) ? 0 : 1;
     const std::string song = musictest::MakeMp3(seconds, 44100, 2, 320);
     const std::string follower = musictest::MakeMp3(0.1, 44100, 2, 320);
     // What the device played is counted, to check the whole song went out before any figure counts.
@@ -324,7 +335,9 @@ int main(int argc, char** argv) {
     musictest::RecordDiskAudioTo(recording);
 
     const double peer = PeerCpuSeconds(song);
-    const double pacedPeer = PacedPeerCpu(song, std::min(seconds, kFloorSeconds));
+    double pacedPeerWakeUps = 0;
+    const double pacedPeer = PacedPeerCpu(song, std::min(seconds, kFloorSeconds), pacedPeerWakeUps);
+    const long switchesBefore = ProcessSwitches();
     const double before = ProcessCpuSeconds();
     const std::map<std::string, ThreadUse> threadsBefore = ThreadUses();
     const auto start = std::chrono::steady_clock::now();
@@ -353,6 +366,7 @@ int main(int argc, char** argv) {
         delete frontEnd;
     }
     const double engine = ProcessCpuSeconds() - before;
+    const double engineWakeUps = static_cast<double>(ProcessSwitches() - switchesBefore) / seconds;
     printf("  threads ended     %.2f ms CPU per second of audio (the played song's input and decoder)\n",
            endedSpent / seconds * 1000);
     printf("  at the teardown   %.2f ms CPU per second of audio\n",
@@ -390,13 +404,18 @@ int main(int argc, char** argv) {
         printf("  paced decoding alone did not decode its seconds\n");
     printf("mpg123 -q -w /dev/null: %.2f ms CPU per second of audio\n", peer / seconds * 1000);
     if (pacedPeer >= 0)
-        printf("  mpg123 -s at a card's pace: %.2f ms CPU per second of audio (engine %.2fx that)\n", pacedPeer * 1000,
-               engine / seconds / pacedPeer);
+        printf(
+            "  mpg123 -s at a card's pace: %.2f ms CPU and %.1f wake-ups per second of audio (engine %.1f wake-ups; "
+            "%.2fx the CPU, %.2fx the wake-ups)\n",
+            pacedPeer * 1000, pacedPeerWakeUps, engineWakeUps, engine / seconds / pacedPeer,
+            pacedPeerWakeUps > 0 ? engineWakeUps / pacedPeerWakeUps : 0.0);
     else
         printf("  mpg123 -s at a card's pace did not run\n");
     if (floor >= 0 && pacedDecode >= 0)
         printf("the two floors together: %.2f ms CPU per second of audio, %.2fx mpg123\n", (floor + pacedDecode) * 1000,
                (floor + pacedDecode) * seconds / peer);
     printf("ratio: %.2fx (at most %.1fx)\n", ratio, kMostRatio);
+    musicbench::PrintPulseFigures(musictest::MakeMp3(std::min(seconds, kFloorSeconds), 44100, 2, 320),
+                                  std::min(seconds, kFloorSeconds));
     return whole && ratio <= kMostRatio ? 0 : 1;
 }

@@ -1,18 +1,22 @@
 // MP3 data is outside input. The bytes go, on the fuzzer's own thread, through the steps the
-// engine's file input and decode stage take on them: the ID3v2 tag skip, the head-window search
+// engine's file input and decode stage take on them: the ID3v2 tag skip and its iTunes gapless
+// record (read from the bytes as a file), the head-window search
 // for the stream's start (its VBR tag and LAME extension), the sync search between attempts and
 // after a frame the decoder refuses, the table-of-contents seek, the decoder frame by frame and
 // the cut to the song's own samples. The windows are the stage's; a window that would reach past
 // the end ends the stream, as a read past the end of the input does there.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "music/decode/MpegDecodeStage.h"
 #include "music/decode/MpegDecoder.h"
 #include "music/decode/MpegHeader.h"
 #include "music/decode/SongTrim.h"
+#include "music/input/ITunesGap.h"
 #include "music/input/Id3Tag.h"
 
 namespace {
@@ -70,13 +74,20 @@ void Decode(const uint8_t* data, size_t size, size_t at, const music::StreamStar
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    size_t at = static_cast<size_t>(std::min<uint64_t>(music::Id3v2TagBytes(data, size), size));
+    const uint64_t tagBytes = music::Id3v2TagBytes(data, size);
+    std::optional<music::ITunesGap> itunes;
+    if (tagBytes && size > 0)
+        if (FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb")) {
+            itunes = music::ReadITunesGap(file, tagBytes);
+            fclose(file);
+        }
+    size_t at = static_cast<size_t>(std::min<uint64_t>(tagBytes, size));
     music::StreamStart start;
     if (!FindStart(data, size, at, start)) return 0;
     if (start.tag && (start.tag->flags & music::VbrHeader::kTocFlag))
         music::VbrSeekPosition(*start.tag, start.tag->frames / 2, start.tag->frames, static_cast<uint32_t>(size));
     music::SongTrim trim;
-    trim.TakeTag(start.tag.get());
+    trim.TakeTag(start.tag.get(), itunes ? &*itunes : nullptr);
     Decode(data, size, at, start, trim);
     return 0;
 }

@@ -54,4 +54,12 @@ const Event* EventBuffer::PeekEvent() {
     return events_.empty() ? nullptr : events_.front().event.get();
 }
 
+uint32_t EventBuffer::BytesBeforeEvent() {
+    std::lock_guard lock(listLock_);
+    uint32_t readIndex = 0;
+    if (events_.empty() || GetReadIndex(&readIndex)) return BytesInBuffer();
+    const uint32_t position = events_.front().position;
+    return position >= readIndex ? position - readIndex : position + Size() - readIndex;
+}
+
 }  // namespace music

@@ -29,6 +29,9 @@ public:
     Error Clear() override;
     virtual std::unique_ptr<Event> GetEvent();
     virtual const Event* PeekEvent();
+    // The bytes ahead of the head event (all the bytes when there is none): a reader that takes
+    // the event reads these first when they are in another format.
+    uint32_t BytesBeforeEvent();
 
 private:
     struct Entry {

@@ -134,8 +134,10 @@ Error MpegDecodeStage::GetHeadInfo() {
     }
 }
 
-void MpegDecodeStage::TakeStreamTag(std::unique_ptr<VbrHeader> tag) {
-    trim_.TakeTag(tag.get());
+void MpegDecodeStage::TakeStreamTag(std::unique_ptr<VbrHeader> tag, bool fileStart) {
+    // The file's iTunes record speaks of the stream the file starts with only.
+    const std::optional<ITunesGap>& itunes = inputStage_->TaggedGap();
+    trim_.TakeTag(tag.get(), fileStart && itunes ? &*itunes : nullptr);
     vbr_ = tag && !tag->constantBitRate ? std::move(tag) : nullptr;
 }
 
@@ -239,6 +241,21 @@ Error MpegDecodeStage::InitDecoder() {
     if (!target_ || !inputStage_ || !outputStage_ || !input_ || !output_) return kError_NullValue;
     if (frameBytes_ < 0)
         if (Error result = GetHeadInfo()) return result;
+    int32_t kib = kDefaultOutputKiB;
+    if (context_->prefs->GetPrefInt32("OutputBufferSize", &kib) != kError_Success) kib = kDefaultOutputKiB;
+    kib = std::clamp(kib, kMinimumOutputKiB, kMaximumOutputKiB);
+    const uint32_t size = static_cast<uint32_t>(kib) * 1024 / kLargestBlockBytes * kLargestBlockBytes;
+    // Trimmed blocks are shorter than a frame, so a read may cross the ring's end: one block of
+    // overflow keeps it contiguous, whatever format the stream changes to.
+    if (Error result = output_->Resize(size, kLargestBlockBytes)) {
+        ReportError("Internal buffer sizing error occurred.");
+        Log().LogError("Resize output buffer failed.");
+        return result;
+    }
+    return StartStream();
+}
+
+Error MpegDecodeStage::StartStream() {
     if (!decoder_.Init(header_, frameBytes_, 0, 0, 0, kFrequencyLimit)) {
         Log().LogError("Audio decode init failed.\n");
         return kError_DecoderInitFailed;
@@ -252,20 +269,37 @@ Error MpegDecodeStage::InitDecoder() {
     outputInfo_.samplesPerBlock = static_cast<uint32_t>(info.outputValues);
     outputInfo_.blockBytes = outputInfo_.bitsPerSample / 8 * outputInfo_.channels * outputInfo_.samplesPerBlock;
     blockBytes_ = outputInfo_.blockBytes;
-    int32_t kib = kDefaultOutputKiB;
-    if (context_->prefs->GetPrefInt32("OutputBufferSize", &kib) != kError_Success) kib = kDefaultOutputKiB;
-    kib = std::clamp(kib, kMinimumOutputKiB, kMaximumOutputKiB);
-    const uint32_t size = static_cast<uint32_t>(kib) * 1024 / blockBytes_ * blockBytes_;
     trim_.Start(outputInfo_.samplesPerBlock);
-    // Trimmed blocks are shorter than a frame, so a read may cross the ring's end: one block of
-    // overflow keeps it contiguous.
-    if (Error result = output_->Resize(size, blockBytes_)) {
-        ReportError("Internal buffer sizing error occurred.");
-        Log().LogError("Resize output buffer failed.");
-        return result;
-    }
     AddEvent(std::make_unique<OutputInfoEvent>(outputInfo_));
     return kError_Success;
+}
+
+bool MpegDecodeStage::AnotherStreamStarts(const void* data, uint32_t length) const {
+    MpegHeader header;
+    if (length < 4 || !ParseMpegHeader(static_cast<const uint8_t*>(data), header) || FrameBytes(header) <= 0)
+        return false;
+    return !SameStream(header, header_) || Channels(header) != Channels(header_);
+}
+
+// Joined recordings change rate or channels inside one file: where three frames of the new kind
+// follow each other, the decoder starts again in their format (with their own tag, if any) and
+// the output stage hears of the new format at this point of the blocks.
+Error MpegDecodeStage::ChangeStream() {
+    void* data = nullptr;
+    uint32_t length = 0;
+    if (Error result = ReadHeadWindow(&data, &length)) return result;
+    StreamStart start;
+    const bool found =
+        FindStreamStart(static_cast<const uint8_t*>(data), length, length < kHeadWindow, kFrameWindow, start);
+    input_->EndRead(0);
+    if (!found || start.firstFrame != 0) return kError_NoSyncFound;
+    Log().LogCategory(LogDecode, "Stream changes to %d Hz, %d channels.\n", SamplesPerSecond(start.header),
+                      Channels(start.header));
+    header_ = start.header;
+    frameBytes_ = start.frameBytes;
+    bitRate_ = start.bitRate;
+    TakeStreamTag(std::move(start.tag), false);
+    return StartStream();
 }
 
 Error MpegDecodeStage::ChangePosition(int32_t frame) {
@@ -367,6 +401,14 @@ MpegDecodeStage::FrameStep MpegDecodeStage::DecodeOneFrame(Frame& frame) {
             ReportError(kReadFailedText);
             Log().LogError("LMC: Cannot read from pullbuffer: %s\n", ErrorString(result));
             return FrameStep::End;
+        }
+        if (AnotherStreamStarts(frame.in, frame.request)) {
+            input_->EndRead(0);
+            Events()->EndWrite(0);
+            const Error changed = ChangeStream();
+            if (changed == kError_Interrupt) return FrameStep::End;
+            if (changed != kError_Success && !SkipDamagedFrame()) return FrameStep::End;
+            continue;
         }
         ApplyEqualizer();
         frame.used = decoder_.Decode(static_cast<const uint8_t*>(frame.in), frame.request,

@@ -39,6 +39,8 @@ public:
     static constexpr int kHeadAttempts = 32;
     // The block buffer's size without an "OutputBufferSize" preference.
     static constexpr int32_t kDefaultOutputKiB = 512;
+    // The largest block of any stream: 1152 stereo 16-bit samples.
+    static constexpr uint32_t kLargestBlockBytes = 1152 * 2 * 2;
 
     explicit MpegDecodeStage(EngineContext* context);
     ~MpegDecodeStage() override;
@@ -95,9 +97,17 @@ private:
     // Commits the decoded block and the input it used; false when the thread is to end.
     bool CommitFrame(Frame& frame);
     Error GetHeadInfo();
-    // Keeps the stream's first-frame tag: its VBR figures and its encoder delay and padding.
-    void TakeStreamTag(std::unique_ptr<VbrHeader> tag);
+    // Keeps the stream's first-frame tag: its VBR figures and its encoder delay and padding;
+    // for the stream the file starts with, iTunes' record in the ID3v2 tag when there is none.
+    void TakeStreamTag(std::unique_ptr<VbrHeader> tag, bool fileStart = true);
     Error ReadHeadWindow(void** data, uint32_t* length);
+    // Sets the decoder up for the stream header_ names and posts its format in-band.
+    Error StartStream();
+    // True when the frame at data is of another rate, version, layer or channel count.
+    bool AnotherStreamStarts(const void* data, uint32_t length) const;
+    // Takes the stream that starts at the input's read position; kError_NoSyncFound when none
+    // does (a damaged frame).
+    Error ChangeStream();
     Error AdvanceFrame();
     // BeginRead on the input, waking the input and waiting while it has no data. With
     // yieldToPause a pause ends the wait with 24, so the caller can let go of its output block.

@@ -35,6 +35,10 @@ int MpegDecoder::Init(const MpegHeader& header, int32_t frameBytes, int, int, in
     if (mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0) != MPG123_OK ||
         // Whole frames are fed one at a time: each gives its PCM at once, none waits for the next.
         mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_READAHEAD, 0) != MPG123_OK ||
+        // Fed one frame at a time, the library cannot look ahead to measure a free-format frame;
+        // it takes the measured length, which it counts without the header.
+        mpg123_param(handle_, MPG123_FREEFORMAT_SIZE, header.bitRateIndex == 0 ? header.freeBytes - 4 : -1, 0) !=
+            MPG123_OK ||
         mpg123_format_none(handle_) != MPG123_OK ||
         mpg123_format(handle_, rate, Channels(header) == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16) !=
             MPG123_OK ||
@@ -72,6 +76,9 @@ uint32_t MpegDecoder::Decode(const uint8_t* input, uint32_t available, uint8_t* 
         header.samplingRateIndex != header_.samplingRateIndex || header.syncKind != header_.syncKind ||
         Channels(header) != Channels(header_))
         return 0;
+    // A free-format stream keeps the length measured at its start.
+    if (header.bitRateIndex == 0) header.freeBytes = header_.freeBytes;
+    if (FrameBytes(header) <= 0) return 0;
     const uint32_t frame = static_cast<uint32_t>(FrameBytes(header) + header.padding);
     if (frame > available) return 0;
     size_t done = 0;

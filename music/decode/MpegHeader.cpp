@@ -6,7 +6,7 @@ namespace music {
 
 namespace {
 
-// kbit/s by [MPEG-1?][layer code 1..3][index]; index 0 (free format) and 15 are not accepted.
+// kbit/s by [MPEG-1?][layer code 1..3][index]; index 0 is free format, 15 is not accepted.
 constexpr int16_t kBitRates[2][4][16] = {
     {
         // MPEG-2 and 2.5
@@ -49,6 +49,13 @@ void ParseLameExtension(const uint8_t* window, size_t length, size_t tag, VbrHea
 
 }  // namespace
 
+// The channel mode may change from frame to frame (an encoder's tag frame is often plain stereo
+// before joint-stereo audio), so it is no part of a stream's identity.
+bool SameStream(const MpegHeader& a, const MpegHeader& b) {
+    return a.syncKind == b.syncKind && a.id == b.id && a.layerCode == b.layerCode &&
+           a.samplingRateIndex == b.samplingRateIndex;
+}
+
 bool ParseMpegHeader(const uint8_t* p, MpegHeader& header) {
     if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
     MpegHeader h;
@@ -71,12 +78,16 @@ bool ParseMpegHeader(const uint8_t* p, MpegHeader& header) {
     h.copyright = (p[3] >> 3) & 1;
     h.original = (p[3] >> 2) & 1;
     h.emphasis = p[3] & 3;
-    if (h.layerCode == 0 || h.bitRateIndex == 0 || h.bitRateIndex == 15 || h.samplingRateIndex == 3) return false;
+    if (h.layerCode == 0 || h.bitRateIndex == 15 || h.samplingRateIndex == 3) return false;
     header = h;
     return true;
 }
 
-int32_t BitRate(const MpegHeader& h) { return kBitRates[h.id][h.layerCode][h.bitRateIndex] * 1000; }
+int32_t BitRate(const MpegHeader& h) {
+    if (h.bitRateIndex == 0)
+        return static_cast<int32_t>(int64_t{h.freeBytes} * 8 * SamplesPerSecond(h) / SamplesPerFrame(h));
+    return kBitRates[h.id][h.layerCode][h.bitRateIndex] * 1000;
+}
 
 int32_t SamplesPerSecond(const MpegHeader& h) {
     const int32_t rate = kSampleRates[h.id * 4 + h.samplingRateIndex];
@@ -98,16 +109,42 @@ int32_t SamplesPerFrame(const MpegHeader& h) {
 }
 
 int32_t FrameBytes(const MpegHeader& h) {
+    if (h.bitRateIndex == 0) return h.freeBytes;
     const int32_t rate = SamplesPerSecond(h);
     if (rate <= 0) return 0;
     if (LayerNumber(h) == 1) return 12 * BitRate(h) / rate * 4;
     return SamplesPerFrame(h) / 8 * BitRate(h) / rate;
 }
 
+namespace {
+
+bool NextFreeFrame(const uint8_t* p, const MpegHeader& first) {
+    MpegHeader next;
+    return ParseMpegHeader(p, next) && next.bitRateIndex == 0 && SameStream(next, first) &&
+           next.protection == first.protection;
+}
+
+// The free-format frame at window[at]: its length without padding, from the next header of its
+// stream; a candidate counts when the frame after it sits where that length says, or beyond the
+// window. 0 when the window shows none.
+int32_t MeasureFreeFrame(const uint8_t* window, size_t length, size_t at, const MpegHeader& first) {
+    constexpr size_t kShortestFrame = 16;
+    for (size_t next = at + kShortestFrame; next + 4 <= length; ++next) {
+        if (!NextFreeFrame(window + next, first)) continue;
+        const size_t bytes = next - at - static_cast<size_t>(first.padding);
+        const size_t after = next + bytes + ((window[next + 2] >> 1) & 1);
+        if (after + 4 > length || NextFreeFrame(window + after, first)) return static_cast<int32_t>(bytes);
+    }
+    return 0;
+}
+
+}  // namespace
+
 int32_t FindMpegHeader(const uint8_t* window, size_t length, MpegHeader& header, int32_t& bitRate, int32_t& skipped) {
     for (size_t i = 0; i + 4 <= length; ++i) {
         MpegHeader found;
         if (!ParseMpegHeader(window + i, found)) continue;
+        if (found.bitRateIndex == 0) found.freeBytes = MeasureFreeFrame(window, length, i, found);
         const int32_t bytes = FrameBytes(found);
         if (bytes <= 0) continue;
         header = found;
@@ -169,10 +206,8 @@ bool FindStreamStart(const uint8_t* window, uint32_t length, bool wholeFile, int
         const int32_t bytes =
             position + 4 <= length ? FindMpegHeader(window + position, length - position, header, bitRate, skipped) : 0;
         if (bytes <= 0) break;
-        if (frames > 0 &&
-            (bytes >= maxFrameBytes || (header.layerCode != 1 && header.layerCode != 2) ||
-             header.samplingRateIndex != previous.samplingRateIndex || header.layerCode != previous.layerCode ||
-             header.id != previous.id || header.mode != previous.mode || header.syncKind != previous.syncKind))
+        if (frames > 0 && (bytes >= maxFrameBytes || (header.layerCode != 1 && header.layerCode != 2) ||
+                           !SameStream(header, previous)))
             break;
         const uint32_t first = position + static_cast<uint32_t>(skipped);
         const uint32_t end = first + static_cast<uint32_t>(bytes + header.padding);

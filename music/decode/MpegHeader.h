@@ -22,6 +22,9 @@ struct MpegHeader {
     int32_t copyright = 0;
     int32_t original = 0;
     int32_t emphasis = 0;
+    // A free-format frame (bit-rate index 0) states no length: the stream's frame length
+    // without padding, measured to the next frame's header; 0 until measured.
+    int32_t freeBytes = 0;
 };
 
 struct VbrHeader {
@@ -43,15 +46,16 @@ struct VbrHeader {
 };
 
 // Parses the four bytes at p as a frame header; false when they are none (bad sync, reserved
-// layer, free or bad bit rate, reserved sampling rate).
+// layer, bad bit rate, reserved sampling rate). A free-format header parses with freeBytes 0.
 bool ParseMpegHeader(const uint8_t* p, MpegHeader& header);
 
 // Header search: finds the first valid header in the window. Returns the frame length in bytes
 // without the padding byte, 0 when there is none; sets the skipped bytes before the sync and
-// the bit rate in bits per second.
+// the bit rate in bits per second. A free-format frame counts only where the window shows the
+// next frame of its stream, which measures it.
 int32_t FindMpegHeader(const uint8_t* window, size_t length, MpegHeader& header, int32_t& bitRate, int32_t& skipped);
 
-int32_t BitRate(const MpegHeader& header);  // bits per second
+int32_t BitRate(const MpegHeader& header);  // bits per second; of a free-format frame, as measured
 int32_t SamplesPerSecond(const MpegHeader& header);
 int32_t LayerNumber(const MpegHeader& header);  // 1, 2 or 3
 int32_t MpegVersion(const MpegHeader& header);  // 1, 2, or 3 for MPEG 2.5
@@ -59,14 +63,17 @@ int32_t Channels(const MpegHeader& header);
 // PCM samples one frame decodes to: 384 for Layer I, 1152 for Layer II and for MPEG-1
 // Layer III, 576 for MPEG-2 and 2.5 Layer III.
 int32_t SamplesPerFrame(const MpegHeader& header);
-int32_t FrameBytes(const MpegHeader& header);  // without the padding byte
+int32_t FrameBytes(const MpegHeader& header);  // without the padding byte; 0 when unknown
 
 // The VBR tag ("Xing", or "Info" for a constant bit rate) of the frame at the window's start,
 // null when there is none or it does not fit.
 std::unique_ptr<VbrHeader> ParseVbrHeader(const uint8_t* window, size_t length);
 
-// Where a stream starts in a window: three consistent frames (Layer II or III, one version, rate,
-// layer and mode, each shorter than maxFrameBytes), or, when the window is the whole rest of the
+// Frames of one stream: one version, layer and sampling rate.
+bool SameStream(const MpegHeader& a, const MpegHeader& b);
+
+// Where a stream starts in a window: three consistent frames (Layer II or III, of one stream,
+// each shorter than maxFrameBytes), or, when the window is the whole rest of the
 // file, as many whole frames as it holds. The tag is the first frame's VBR tag, if any.
 struct StreamStart {
     MpegHeader header;  // of the last frame looked at

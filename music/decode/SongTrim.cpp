@@ -5,12 +5,14 @@
 
 namespace music {
 
-void SongTrim::TakeTag(const VbrHeader* tag) {
+void SongTrim::TakeTag(const VbrHeader* tag, const ITunesGap* itunes) {
     tagFrame_ = tag != nullptr;
     tagged_ = {};
     if (tag && tag->encoderDelay >= 0 && (tag->flags & VbrHeader::kFramesFlag))
         tagged_ = {true, static_cast<uint32_t>(tag->encoderDelay), static_cast<uint32_t>(tag->encoderPadding),
-                   tag->frames};
+                   tag->frames, 0};
+    else if (itunes)
+        tagged_ = {true, itunes->delay, itunes->padding, 0, itunes->samples};
     span_ = {};
     decodedSamples_ = 0;
 }
@@ -19,9 +21,13 @@ void SongTrim::Start(uint32_t samplesPerBlock) {
     span_ = {};
     decodedSamples_ = 0;
     if (!tagged_.known) return;
+    const uint64_t begin = tagged_.delay + kDecoderDelay;
+    if (tagged_.samples) {
+        span_ = {true, begin, begin + tagged_.samples};
+        return;
+    }
     const uint64_t samples = static_cast<uint64_t>(tagged_.frames) * samplesPerBlock;
-    span_ = {true, tagged_.delay + kDecoderDelay,
-             samples + kDecoderDelay - std::min<uint64_t>(tagged_.padding, samples)};
+    span_ = {true, begin, samples + kDecoderDelay - std::min<uint64_t>(tagged_.padding, samples)};
 }
 
 void SongTrim::SeekTo(int32_t frame, uint32_t samplesPerBlock) {

@@ -1,13 +1,15 @@
 // A decoded stream cut down to the song's own samples. When the stream's first frame carries a
 // LAME extension (with the frame count), the encoder's delay and padding it records, with the
 // decoder's own delay, are cut off, so the samples are exactly those that were encoded; such
-// blocks may be shorter than a frame. Without that record nothing is cut and every block is one
+// blocks may be shorter than a frame. Without one, iTunes' record in the ID3v2 tag (delay and
+// sample count, the delay counted as LAME counts it) does the same. Without that record nothing is cut and every block is one
 // whole frame, a short one padded with silence. Synchronous and owned by one thread.
 #pragma once
 
 #include <cstdint>
 
 #include "music/decode/MpegHeader.h"
+#include "music/input/ITunesGap.h"
 
 namespace music {
 
@@ -16,8 +18,9 @@ public:
     // libmpg123's synthesis delay of Layer III, which encoders count in their delay.
     static constexpr uint32_t kDecoderDelay = 529;
 
-    // Takes what the first frame's tag says (null: no tag); counting starts again.
-    void TakeTag(const VbrHeader* tag);
+    // Takes what the first frame's tag says (null: no tag), else what the ID3v2 tag's iTunes
+    // record says (null: none); counting starts again.
+    void TakeTag(const VbrHeader* tag, const ITunesGap* itunes = nullptr);
     // True when the first frame holds the tag and decodes to nothing.
     bool TagFrame() const { return tagFrame_; }
     // The song's span, once the blocks' samples per frame are known.
@@ -32,6 +35,7 @@ private:
     struct TaggedLength {
         bool known = false;
         uint32_t delay = 0, padding = 0, frames = 0;
+        uint64_t samples = 0;  // the song's own, when recorded; else from frames and padding
     } tagged_;
     // The song's samples within the decoded stream, [begin, end) counted in sample frames.
     struct SongSpan {

@@ -88,6 +88,7 @@ void LocalFileInput::SkipId3v2Tag() {
     uint8_t header[kId3v2HeaderBytes];
     const size_t got = fread(header, 1, kId3v2HeaderBytes, file_);
     const uint64_t tag = Id3v2TagBytes(header, got);
+    gap_ = tag ? ReadITunesGap(file_, tag) : std::nullopt;
     // A tag that claims more than the file holds leaves the reader at the end of the file.
     fseek(file_, tag ? static_cast<long>(std::min<uint64_t>(tag, LONG_MAX)) : 0, SEEK_SET);
 }

@@ -1,19 +1,21 @@
 // First stage of a song's pipeline: opens the song's file (or the standard input for "-"),
-// skips a leading ID3v2 tag, notes the length without a trailing ID3v1 tag, and on its own
+// skips a leading ID3v2 tag (keeping its iTunes gapless record, if any), notes the length without a trailing ID3v1 tag, and on its own
 // thread copies the file into a PullBuffer in 8192-byte pieces as fast as the reader empties it.
 // Every size read from the file is checked against what the file holds.
 //
-// Threads: the reading thread owns file_ while it runs; path_ and length_ are set by Open before
-// it starts and only read after. Seek and Clear (the event thread, with every stage paused) move
+// Threads: the reading thread owns file_ while it runs; path_, length_ and gap_ are set by Open
+// before it starts and only read after. Seek and Clear (the event thread, with every stage paused) move
 // the file and clear the buffer; the buffer's lock guards the buffer.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "music/core/MediaStage.h"
 #include "music/core/Thread.h"
+#include "music/input/ITunesGap.h"
 
 namespace music {
 
@@ -40,6 +42,8 @@ public:
     virtual Error Seek(int32_t* position, int32_t offset, int origin);
     virtual bool CanHandle(const std::string& location, bool* spare);
     virtual Error GetLength(uint32_t* length);
+    // The gapless record of the file's ID3v2 tag, once open.
+    const std::optional<ITunesGap>& TaggedGap() const { return gap_; }
     virtual bool IsStreaming() { return false; }
     virtual bool ShouldDiscard() { return false; }
     virtual bool PauseSource(bool) { return false; }
@@ -53,6 +57,7 @@ private:
     std::string path_;
     FILE* file_ = nullptr;
     uint32_t length_ = 0;
+    std::optional<ITunesGap> gap_;
     Thread thread_;
 };
 

@@ -51,8 +51,6 @@ SoundCardOutput::SoundCardOutput(EngineContext* context) : MediaStage(context), 
 
 SoundCardOutput::~SoundCardOutput() {
     SignalExit();
-    positionLock_.Close();
-    writeLock_.Close();
     thread_.Join();
     if (secondary_) secondary_->stop();
     secondary_.reset();
@@ -76,7 +74,7 @@ void SoundCardOutput::SetEqualizer(const EqualizerEvent& equalizer) {
 
 Error SoundCardOutput::QueueNext(std::unique_ptr<LocalFileInput> input, std::unique_ptr<MpegDecodeStage> decode,
                                  const std::string& location, uint32_t song) {
-    auto next = std::make_unique<QueuedSong>();
+    auto next = std::make_shared<QueuedSong>();
     if (Error result = input->SetTo(location)) return result;
     PullBuffer* fileBytes = nullptr;
     if (Error result = input->Prepare(&fileBytes)) return result;
@@ -119,9 +117,10 @@ Error SoundCardOutput::SetTo(const std::string& location) {
 void SoundCardOutput::Pause() {
     {
         std::lock_guard lock(mutex_);
-        writeLock_.Wait();
-        if (secondary_) secondary_->stop();
-        writeLock_.Post();
+        {
+            std::lock_guard write(writeLock_);
+            if (secondary_) secondary_->stop();
+        }
         playing_ = false;
         resetDone_ = false;
     }
@@ -135,9 +134,10 @@ void SoundCardOutput::Pause() {
 
 void SoundCardOutput::Resume() {
     playing_ = true;
-    writeLock_.Wait();
-    if (secondary_ && !resetDone_) secondary_->play();
-    writeLock_.Post();
+    {
+        std::lock_guard write(writeLock_);
+        if (secondary_ && !resetDone_) secondary_->play();
+    }
     {
         std::lock_guard lock(mutex_);
         if (inputStage_) inputStage_->PauseSource(false);
@@ -147,10 +147,9 @@ void SoundCardOutput::Resume() {
 
 void SoundCardOutput::Clear() {
     if (initialised_) {
-        positionLock_.Wait();
+        std::lock_guard position(positionLock_);
         ResetBuffer();
         DiscardQueued();
-        positionLock_.Post();
     }
     draining_ = false;
     MediaStage::Clear();
@@ -175,13 +174,14 @@ Error SoundCardOutput::Init(const OutputInfo& info) {
     blockBytes_ = info.blockBytes;
     bytesPerSampleFrame_ = info.bitsPerSample / 8 * info.channels;
     state_ = kBufferFilling;
-    if (!primaryFormatSet_.exchange(true)) {
-        std::string error;
-        if (!device_->open(kPrimaryFormat, error)) {
-            Log().LogCategory(LogOutput, "error Creating DirectSound Primary Buffer...\n");
-            return kInitFailed;
-        }
+    // Opening an open device does nothing; a device that failed is tried again when due.
+    std::string error;
+    if (!device_->open(kPrimaryFormat, error)) {
+        Log().LogCategory(LogOutput, "error Creating DirectSound Primary Buffer...\n");
+        return kInitFailed;
     }
+    // The ring and its marks change together, under the position lock, as a Clear may come.
+    std::lock_guard position(positionLock_);
     waveFormat_ = {info.channels, info.samplesPerSecond, info.bitsPerSample};
     periodBytes_ = device_->periodBytes(waveFormat_);
     SetMarks(periodBytes_);
@@ -190,12 +190,12 @@ Error SoundCardOutput::Init(const OutputInfo& info) {
         Log().LogCategory(LogOutput, "error Creating DirectSound Secondary Buffer...\n");
         return kInitFailed;
     }
-    writeLock_.Wait();
-    secondary_ = std::move(buffer);
-    writeLock_.Post();
-    const bool first = !initialised_.exchange(true);
+    {
+        std::lock_guard write(writeLock_);
+        secondary_ = std::move(buffer);
+    }
     ResetBuffer();
-    if (first) positionLock_.Post();
+    initialised_ = true;
     return kError_Success;
 }
 
@@ -215,7 +215,7 @@ void SoundCardOutput::SetMarks(uint32_t periodBytes) {
 }
 
 void SoundCardOutput::ResetBuffer() {
-    writeLock_.Wait();
+    std::lock_guard write(writeLock_);
     if (secondary_) {
         writeOffset_ = 0;
         lastPlayCursor_ = 0;
@@ -231,18 +231,17 @@ void SoundCardOutput::ResetBuffer() {
         }
         resetDone_ = true;
     }
-    writeLock_.Post();
 }
 
 Error SoundCardOutput::Reset(bool stopFirst) {
     if (!stopFirst || !initialised_) return kError_Success;
-    positionLock_.Wait();
-    writeLock_.Wait();
-    if (secondary_) secondary_->stop();
-    writeLock_.Post();
+    std::lock_guard position(positionLock_);
+    {
+        std::lock_guard write(writeLock_);
+        if (secondary_) secondary_->stop();
+    }
     ResetBuffer();
     DiscardQueued();
-    positionLock_.Post();
     return kError_Success;
 }
 
@@ -285,11 +284,10 @@ void SoundCardOutput::StartIfFilled() {
 
 int32_t SoundCardOutput::GetStatus() {
     if (!initialised_ || !secondary_) return kBufferNone;
-    positionLock_.Wait();
-    if (exit_) {
-        positionLock_.Post();
-        return kBufferNone;
-    }
+    // A lost device is reopened here when due; its ring stands still meanwhile.
+    device_->keepOpen();
+    std::lock_guard position(positionLock_);
+    if (exit_) return kBufferNone;
     const uint32_t queued = FollowPlayCursor();
     int32_t state = state_;
     switch (state) {
@@ -323,7 +321,6 @@ int32_t SoundCardOutput::GetStatus() {
     }
     state_ = state;
     queuedBytes_ = queued;
-    positionLock_.Post();
     return state;
 }
 
@@ -380,17 +377,18 @@ bool SoundCardOutput::CopyIntoBuffer(const uint8_t* data, uint32_t bytes) {
 }
 
 void SoundCardOutput::WriteSilence() {
-    writeLock_.Wait();
+    std::lock_guard write(writeLock_);
     CopyIntoBuffer(nullptr, silenceFill_);
-    writeLock_.Post();
 }
 
 Error SoundCardOutput::WriteToBuffer(uint32_t bytes) {
     void* block = nullptr;
     if (Error result = Events()->BeginRead(&block, bytes)) return result;
-    writeLock_.Wait();
-    const bool written = CopyIntoBuffer(static_cast<const uint8_t*>(block), bytes);
-    writeLock_.Post();
+    bool written = false;
+    {
+        std::lock_guard write(writeLock_);
+        written = CopyIntoBuffer(static_cast<const uint8_t*>(block), bytes);
+    }
     if (!written) {
         Log().LogCategory(LogOutput, "Exiting DSWriteToSecBuffer with DSound error\n");
         // The block stays in the event buffer and is tried again.
@@ -416,25 +414,26 @@ Error SoundCardOutput::WriteBlock(uint32_t bytes) {
 }
 
 bool SoundCardOutput::NotifyAtRefillMark() {
-    writeLock_.Wait();
+    std::lock_guard write(writeLock_);
     // The cursor one byte past this leaves fewer than the refill mark queued.
     const uint32_t offset = (writeOffset_ + bufferBytes_ - refillMark_ + 1) % bufferBytes_;
     const bool armed = secondary_ &&
                        secondary_->notifyWhenPassed(offset, [this] { wake_.Post(); }) == platform::SoundStatus::Ok;
-    writeLock_.Post();
     return armed;
 }
 
 void SoundCardOutput::ReportElapsedTime(int32_t frame) {
-    if (samplesPerSecond_ == 0) return;
-    positionLock_.Wait();
-    if (frame != lastFrameIndex_ + 1)
-        playedBytes_ = songStartBytes_ +
-                       static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerBlock_ * static_cast<uint32_t>(frame);
-    lastFrameIndex_ = frame;
-    const uint64_t heard = playedBytes_ > songStartBytes_ ? playedBytes_ - songStartBytes_ : 0;
-    const uint64_t seconds = heard / BytesPerSecond();
-    positionLock_.Post();
+    if (!initialised_ || samplesPerSecond_ == 0) return;
+    uint64_t seconds = 0;
+    {
+        std::lock_guard position(positionLock_);
+        if (frame != lastFrameIndex_ + 1)
+            playedBytes_ = songStartBytes_ + static_cast<uint64_t>(bytesPerSampleFrame_) * samplesPerBlock_ *
+                                                 static_cast<uint32_t>(frame);
+        lastFrameIndex_ = frame;
+        const uint64_t heard = playedBytes_ > songStartBytes_ ? playedBytes_ - songStartBytes_ : 0;
+        seconds = heard / BytesPerSecond();
+    }
     auto report = std::make_unique<TimeInfoEvent>();
     report->hours = static_cast<int32_t>(seconds / 3600);
     report->minutes = static_cast<int32_t>(seconds % 3600 / 60);
@@ -477,7 +476,7 @@ bool SoundCardOutput::HandleEvent(std::unique_ptr<Event> event) {
     switch (event->Type()) {
     case kEvent_OutputInfo:
         if (Init(static_cast<OutputInfoEvent&>(*event).info)) {
-            ReportError("Cannot initialize the sound output.");
+            ReportError(kNoOutputText);
             return false;
         }
         break;
@@ -503,31 +502,32 @@ bool SoundCardOutput::PlayOut() {
             if (exit_) return false;
             return true;
         }
-        positionLock_.Wait();
-        if (exit_) {
-            positionLock_.Post();
-            return false;
+        // A lost device is reopened while the song plays out too.
+        device_->keepOpen();
+        uint64_t end = 0, played = 0;
+        {
+            std::lock_guard position(positionLock_);
+            if (exit_) return false;
+            const uint32_t queued = FollowPlayCursor();
+            if (!measured) {
+                target = playedBytes_ + queued;
+                tail = target;
+                measured = true;
+            }
+            // The silence goes in first: a device that takes a period at the start takes it too.
+            if (!silenced && queued + silenceFill_ <= bufferBytes_) {
+                WriteSilence();
+                silenced = true;
+                tail = target + kTailBlocks * blockBytes_;
+            }
+            if (queued > 0 && state_ == kBufferFilling) {
+                StartIfFilled();
+                state_ = kBufferPlaying;
+            }
+            // Without room for the silence (the cursor overran the queue) the end is the target.
+            end = silenced ? tail : target;
+            played = playedBytes_;
         }
-        const uint32_t queued = FollowPlayCursor();
-        if (!measured) {
-            target = playedBytes_ + queued;
-            tail = target;
-            measured = true;
-        }
-        // The silence goes in first: a device that takes a period at the start takes it too.
-        if (!silenced && queued + silenceFill_ <= bufferBytes_) {
-            WriteSilence();
-            silenced = true;
-            tail = target + kTailBlocks * blockBytes_;
-        }
-        if (queued > 0 && state_ == kBufferFilling) {
-            StartIfFilled();
-            state_ = kBufferPlaying;
-        }
-        // Without room for the silence (the cursor overran the queue) the end is the target.
-        const uint64_t end = silenced ? tail : target;
-        const uint64_t played = playedBytes_;
-        positionLock_.Post();
         if (played >= end) break;
         // A pause wakes the wait at once.
         wake_.TimedWait(PlayOutWait(end - played));
@@ -553,11 +553,11 @@ bool SoundCardOutput::WaitForNextFormat(QueuedSong& next) {
     }
 }
 
-SoundCardOutput::QueuedSong* SoundCardOutput::WaitForNextSong() {
+std::shared_ptr<SoundCardOutput::QueuedSong> SoundCardOutput::WaitForNextSong() {
     for (;;) {
         {
             std::lock_guard lock(mutex_);
-            if (next_) return next_.get();
+            if (next_) return next_;
         }
         if (exit_ || paused_) return nullptr;
         // Playing on, the song could still be joined without a gap.
@@ -568,39 +568,57 @@ SoundCardOutput::QueuedSong* SoundCardOutput::WaitForNextSong() {
 }
 
 bool SoundCardOutput::JoinNextSong() {
-    QueuedSong* next = WaitForNextSong();
-    if (!next || !WaitForNextFormat(*next)) return false;
-    next->format = next->events->GetEvent();
-    if (!SameFormat(static_cast<const OutputInfoEvent&>(*next->format).info)) return false;
-    next->format.reset();
-    TakeQueuedStages(true);
-    return true;
+    for (;;) {
+        const std::shared_ptr<QueuedSong> next = WaitForNextSong();
+        if (!next || !WaitForNextFormat(*next)) return false;
+        next->format = next->events->GetEvent();
+        if (!SameFormat(static_cast<const OutputInfoEvent&>(*next->format).info)) return false;
+        next->format.reset();
+        if (TakeQueuedStages(next, true)) return true;
+        // Another song was queued in its place meanwhile: that one is looked at now.
+    }
+}
+
+bool SoundCardOutput::TakeFormatChange(bool& changed) {
+    const Event* head = Events()->PeekEvent();
+    changed = head && head->Type() == kEvent_OutputInfo && !SameFormat(static_cast<const OutputInfoEvent&>(*head).info);
+    if (!changed) return true;
+    // Inside a song, as between songs: what the old format holds is heard to its end first.
+    const uint32_t rest = Events()->BytesBeforeEvent();
+    std::unique_ptr<Event> format = Events()->GetEvent();
+    if (rest > 0 && WriteBlock(rest) == kError_Interrupt) return false;
+    if (!PlayOut()) return false;
+    return HandleEvent(std::move(format));
 }
 
 bool SoundCardOutput::FollowInNextFormat() {
     std::unique_ptr<Event> format;
+    std::shared_ptr<QueuedSong> next;
     {
         std::lock_guard lock(mutex_);
         if (!next_ || !next_->format) return false;
-        format = std::move(next_->format);
+        next = next_;
+        format = std::move(next->format);
     }
-    TakeQueuedStages(false);
+    if (!TakeQueuedStages(next, false)) return false;
     // A new ring in the song's format; the device converts it.
     return HandleEvent(std::move(format));
 }
 
-void SoundCardOutput::TakeQueuedStages(bool endInRing) {
+bool SoundCardOutput::TakeQueuedStages(const std::shared_ptr<QueuedSong>& next, bool endInRing) {
     std::unique_ptr<LocalFileInput> endedInput;
     std::unique_ptr<MpegDecodeStage> endedDecode;
     {
         std::lock_guard lock(mutex_);
-        // With the stages, so a pause in between cannot end the song before the swap is seen.
-        positionLock_.Wait();
-        if (endInRing) songEnds_.push_back({writtenBytes_, song_});
-        songStartBytes_ = playedBytes_ + (writtenBytes_ - cursorBytes_);
-        lastFrameIndex_ = -1;
-        positionLock_.Post();
-        QueuedSong* next = next_.get();
+        // Another song queued in its place since it was looked at: that one is for later.
+        if (next_ != next) return false;
+        {
+            // With the stages, so a pause in between cannot end the song before the swap is seen.
+            std::lock_guard position(positionLock_);
+            if (endInRing) songEnds_.push_back({writtenBytes_, song_});
+            songStartBytes_ = playedBytes_ + (writtenBytes_ - cursorBytes_);
+            lastFrameIndex_ = -1;
+        }
         endedInput = std::move(inputStage_);
         endedDecode = std::move(decodeStage_);
         inputStage_ = std::move(next->input);
@@ -615,6 +633,7 @@ void SoundCardOutput::TakeQueuedStages(bool endInRing) {
     endedDecode.reset();
     endedInput.reset();
     decodeStage_->Wake();
+    return true;
 }
 
 SoundCardOutput::Readiness SoundCardOutput::WaitForBlock() {
@@ -635,7 +654,9 @@ SoundCardOutput::Readiness SoundCardOutput::WaitForBlock() {
             continue;
         }
         if (result == kError_EventPending) {
-            if (!HandleEvent(Events()->GetEvent())) return Readiness::Failed;
+            bool changed = false;
+            if (!TakeFormatChange(changed)) return Readiness::Failed;
+            if (!changed && !HandleEvent(Events()->GetEvent())) return Readiness::Failed;
             if (paused_ || exit_) return Readiness::Again;
             continue;
         }

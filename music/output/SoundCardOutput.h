@@ -13,12 +13,9 @@
 // left comes once the cursor has passed its last byte. A next song of another format follows
 // once this one has played out, in a new ring, from what its stages have decoded ahead.
 //
-// Threads: the output thread owns the ring's write side (writeOffset_, bufferBytes_ and the
-// marks, blockBytes_, draining_, songInput_); the event thread calls Pause, Resume, Clear,
-// Reset, ChangePosition, QueueNext and the volume. The stage mutex guards the three stages and
-// next_; the position lock guards lastPlayCursor_, playedBytes_, songStartBytes_,
-// lastFrameIndex_, songEnds_ and the buffer state; the write lock guards writes into the ring
-// and its reset.
+// Threads: the output thread owns the ring's write side (writeOffset_, blockBytes_, draining_,
+// songInput_); the event thread calls Pause, Resume, Clear, Reset, ChangePosition, QueueNext and
+// the volume. The locks are declared with what each guards and the order they are taken in.
 #pragma once
 
 #include <atomic>
@@ -26,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "music/buffers/EventBuffer.h"
@@ -49,6 +47,8 @@ public:
     void Resume() override;
     void Clear() override;
     static constexpr Error kInitFailed = 1;
+    // The error text of a song that found no sound output: no fault of the song's.
+    static constexpr const char* kNoOutputText = "Cannot initialize the sound output.";
     // 0, or kInitFailed when there is no device or its buffers cannot be made.
     virtual Error Init(const OutputInfo& info);
     virtual int32_t GetVolume();
@@ -130,13 +130,17 @@ private:
     // The queued song, waited for while this one plays on with more than the start mark queued:
     // the player queues it once it hears that the song before this one ended, which the cursor
     // may show only as this song's last blocks go in. Null when none came in time.
-    QueuedSong* WaitForNextSong();
+    std::shared_ptr<QueuedSong> WaitForNextSong();
     // After the song played out: the queued song of another format becomes this stage's song,
     // in a new ring; false when there is none or its ring cannot be made.
     bool FollowInNextFormat();
+    // When the head event changes the format inside the song: the blocks before it play out,
+    // then a new ring in the new format (changed says it was one); false when the thread is to end.
+    bool TakeFormatChange(bool& changed);
     // Puts the queued song's stages in place of the ended song's; endInRing when the ended
     // song's last bytes are still ahead of the cursor (a join), so its end is posted later.
-    void TakeQueuedStages(bool endInRing);
+    // False when `next` is no longer the queued song.
+    bool TakeQueuedStages(const std::shared_ptr<QueuedSong>& next, bool endInRing);
     // Waits for the queued song's format while this one plays out; false when it has none.
     bool WaitForNextFormat(QueuedSong& next);
     bool SameFormat(const OutputInfo& info) const;
@@ -188,10 +192,11 @@ private:
     // What the last status step found queued ahead of the cursor.
     std::atomic<uint32_t> queuedBytes_{0};
     platform::SoundDevice* device_ = nullptr;
-    std::atomic<bool> primaryFormatSet_{false};
     std::unique_ptr<platform::SoundBuffer> secondary_;
     platform::PcmFormat waveFormat_;
     uint32_t samplesPerSecond_ = 0, samplesPerBlock_ = 0, blockBytes_ = 0, periodBytes_ = 0;
+    // Set once the first ring is made (Init): before that no lock guards anything yet, and the
+    // state machine, the clock and Clear leave the ring alone.
     std::atomic<bool> initialised_{false};
     Thread thread_;
     std::atomic<bool> resetDone_{true};
@@ -199,12 +204,20 @@ private:
     std::atomic<uint64_t> playedBytes_{0};
     uint32_t bytesPerSampleFrame_ = 0;
     int32_t lastFrameIndex_ = -1;
-    Semaphore positionLock_{0, 1};
-    Semaphore writeLock_{1, 1};
+    // Lock order: the stage mutex (mutex_, MediaStage's), then positionLock_, then writeLock_,
+    // then the device's feed lock (taken inside the SoundBuffer calls); never the other way.
+    // positionLock_ guards lastPlayCursor_, playedBytes_, songStartBytes_, lastFrameIndex_,
+    // songEnds_, the buffer state, the ring's size and marks while Init changes them.
+    std::mutex positionLock_;
+    // Guards secondary_ and writes into the ring (writeOffset_), its reset and its notification.
+    std::mutex writeLock_;
     bool noDevice_ = false;
     std::unique_ptr<Mixer> mixer_;
     std::atomic<bool> draining_{false};
-    std::unique_ptr<QueuedSong> next_;
+    // Guarded by the stage mutex. The output thread holds its own reference while it looks at
+    // the song's buffers without the mutex, and takes the stages only from the song it looked
+    // at: a song queued in its place meanwhile waits for the next turn.
+    std::shared_ptr<QueuedSong> next_;
     std::atomic<uint32_t> writingSong_{0};
     std::deque<SongEnd> songEnds_;
     // Bytes ever written into the ring and ever passed by its cursor, and where the song being

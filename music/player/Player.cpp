@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -125,8 +127,10 @@ bool Player::SetArgs(int argc, char** argv) {
                     const char* path = argv[++i];
                     std::vector<char> location(strlen(path) + 8);
                     uint32_t length = static_cast<uint32_t>(location.size());
-                    if (FilePathToURL(path, location.data(), &length) == kError_Success)
+                    if (FilePathToURL(path, location.data(), &length) == kError_Success) {
                         playlist_->AddItem(location.data());
+                        imported_.emplace_back(location.data());
+                    }
                 }
             } else if (strcasecmp(name, "save") == 0) {
                 context_->flags |= EngineContext::kFlagSave;
@@ -163,9 +167,14 @@ Error Player::Start(const std::string& playList, UserInterface* userInterface) {
     primaryUi_ = userInterface;
     AddUserInterface(userInterface);
     if (!playList.empty()) {
+        // The saver's list replaces what was there; the files imported on the command line
+        // follow it.
         playlist_->Clear();
         AddPaths(playList);
+        for (const std::string& location : imported_) playlist_->AddItem(location.c_str());
     }
+    // Shuffle switched on before the list was filled: the first round is shuffled too.
+    playlist_->StartShuffledRound();
     if (!thread_.Started() && !thread_.Create([this] { EventThread(); }, "music-player"))
         return kError_ThreadNotCreated;
     return kError_Success;
@@ -240,8 +249,41 @@ Player::SongStages Player::MakeSongStages(uint32_t song, SoundCardOutput& output
     return stages;
 }
 
+bool Player::Openable(const std::string& location, std::string& reason) {
+    LocalFileInput probe(context_);
+    errno = 0;
+    if (probe.SetTo(location) == kError_Success && probe.Open() == kError_Success) return true;
+    reason = errno ? strerror(errno) : "not a regular file";
+    return false;
+}
+
+void Player::ReportSkipped(const std::string& location, const std::string& reason) {
+    // Once per file: a list of missing files played round and round says so once.
+    if (!reportedSkips_.insert(location).second) return;
+    // A file is named by its path, as the user wrote it in the list.
+    std::vector<char> path(location.size() + 1);
+    uint32_t length = static_cast<uint32_t>(path.size());
+    const bool file = URLToFilePath(location.c_str(), path.data(), &length) == kError_Success;
+    fprintf(stderr, "music: skipping %s: %s\n", file ? path.data() : location.c_str(), reason.c_str());
+}
+
+bool Player::CurrentOpenableLocation(std::string& location) {
+    std::string reason;
+    for (uint32_t tries = playlist_->CountItems(); tries > 0; --tries) {
+        if (!playlist_->GetCurrentLocation(location)) return false;
+        if (Openable(location, reason)) return true;
+        ReportSkipped(location, reason);
+        ++failuresInARow_;
+        if (!playlist_->HasNext()) break;
+        playlist_->Next(false);
+    }
+    // Nothing in the list opens: its pipeline fails as a song and the pass pauses.
+    return playlist_->GetCurrentLocation(location);
+}
+
 void Player::BuildPipeline(const std::string& location) {
     currentSong_ = ++songSerial_;
+    currentLocation_ = location;
     auto output = std::make_unique<SoundCardOutput>(context_);
     PrepareStage(*output, currentSong_);
     SongStages stages = MakeSongStages(currentSong_, *output);
@@ -255,10 +297,21 @@ void Player::BuildPipeline(const std::string& location) {
     QueueFollowingSong();
 }
 
+// Entries that cannot be opened are passed over here, while the current song plays, so the next
+// song that can be played is queued and joins on without a gap.
 void Player::QueueFollowingSong() {
-    std::string location;
-    if (!output_ || !playlist_->PeekNextLocation(location)) return;
+    if (!output_) return;
+    std::string location, reason;
+    const uint32_t count = playlist_->CountItems();
+    uint32_t steps = 1;
+    for (;; ++steps) {
+        if (steps > count || !playlist_->PeekNextLocation(location, steps)) return;
+        if (Openable(location, reason)) break;
+        ReportSkipped(location, reason);
+    }
     queuedSong_ = ++songSerial_;
+    queuedSteps_ = steps;
+    queuedLocation_ = location;
     queuedInfo_.reset();
     queuedFailed_ = false;
     SongStages stages = MakeSongStages(queuedSong_, *output_);
@@ -270,10 +323,11 @@ void Player::QueueFollowingSong() {
 
 void Player::ContinueWithQueuedSong() {
     currentSong_ = queuedSong_;
+    currentLocation_ = queuedLocation_;
     queuedSong_ = 0;
     failuresInARow_ = 0;
     Tell(kEvent_SongEnded);
-    playlist_->Next(false);
+    for (uint32_t step = 0; step < queuedSteps_; ++step) playlist_->Next(false);
     if (queuedInfo_) HandleMediaInfo(std::move(queuedInfo_));
     if (queuedFailed_) {
         queuedFailed_ = false;
@@ -296,7 +350,7 @@ void Player::HandlePlay(bool paused) {
     }
     if (!output_) {
         std::string location;
-        if (playlist_->GetCurrentLocation(location)) BuildPipeline(location);
+        if (CurrentOpenableLocation(location)) BuildPipeline(location);
         if (!output_) return;
     }
     if (paused) {
@@ -331,7 +385,12 @@ void Player::HandleResume() {
 }
 
 void Player::HandleEndOfSong(const Event& event) {
-    if (auto* song = dynamic_cast<const SongEvent*>(&event); song && song->song != currentSong_) {
+    const auto* song = dynamic_cast<const SongEvent*>(&event);
+    if (event.Type() == kEvent_ErrorStop && song && lastErrorText_ != SoundCardOutput::kNoOutputText) {
+        if (song->song == currentSong_ && currentSong_) ReportSkipped(currentLocation_, lastErrorText_);
+        if (song->song == queuedSong_ && queuedSong_) ReportSkipped(queuedLocation_, lastErrorText_);
+    }
+    if (song && song->song != currentSong_) {
         // The queued song failed while the current one played out; if it was joined on, it ends
         // as soon as it becomes current.
         if (event.Type() == kEvent_ErrorStop && song->song == queuedSong_) queuedFailed_ = true;
@@ -413,6 +472,7 @@ Error Player::ServiceEvent(std::unique_ptr<Event> event) {
         context_->log->LogError("serviceEvent: Unknown event: %d\n", code);
         return kError_Success;
     }
+    if (code == kEvent_ErrorText) lastErrorText_ = static_cast<const TextEvent&>(*event).text;
     if (IsForwardedCode(code)) {
         SendToUserInterfaces(*event);
         return kError_Success;

@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,12 @@ private:
     SongStages MakeSongStages(uint32_t song, SoundCardOutput& output);
     void DeletePipeline();
     void BuildPipeline(const std::string& location);
+    // True when the location's file opens for playing; else the reason is set.
+    bool Openable(const std::string& location, std::string& reason);
+    // One line on stderr, once per location, naming a song that is passed over and why.
+    void ReportSkipped(const std::string& location, const std::string& reason);
+    // The current entry, moved past the entries that cannot be opened; false when there is none.
+    bool CurrentOpenableLocation(std::string& location);
     void QueueFollowingSong();
     void ContinueWithQueuedSong();
     void HandleStop();
@@ -118,6 +125,8 @@ private:
     std::unique_ptr<SoundCardOutput> output_;
     UserInterface* primaryUi_ = nullptr;
     std::vector<std::string> uiNames_;
+    // Locations the command line imported, kept for the list Start fills.
+    std::vector<std::string> imported_;
     int argc_ = 0;
     char** argv_ = nullptr;
     // Each pipeline gets a serial; end events of a song the player has left are dropped.
@@ -127,6 +136,12 @@ private:
     // until it becomes current.
     uint32_t queuedSong_ = 0;
     std::unique_ptr<MediaInfoEvent> queuedInfo_;
+    // Steps through the list to the queued song: entries that could not be opened lie between.
+    uint32_t queuedSteps_ = 1;
+    std::string currentLocation_, queuedLocation_;
+    // The text of the last error a stage reported, and the locations already reported skipped.
+    std::string lastErrorText_;
+    std::set<std::string> reportedSkips_;
     bool queuedFailed_ = false;
     // A whole pass of the list that failed (no sound device, every file gone) waits this long
     // before the next pass, so a list that cannot play does not keep a core busy.

@@ -12,7 +12,7 @@
 
 namespace music {
 
-PlaylistManager::PlaylistManager(EngineContext* context) : context_(context) {
+PlaylistManager::PlaylistManager(EngineContext* context) : context_(context), random_(std::random_device{}()) {
     bool shuffle = false;
     if (context_->prefs && context_->prefs->GetPrefBoolean("PlaylistShuffle", &shuffle) == kError_Success)
         shuffle_ = shuffle;
@@ -60,6 +60,7 @@ Error PlaylistManager::Insert(const char* location, uint32_t index) {
     const uint32_t at = std::min<uint32_t>(index, static_cast<uint32_t>(items_.size()));
     items_.insert(items_.begin() + at, item);
     shuffled_.push_back(item);
+    nextRound_.clear();
     if (current_ == -1) {
         SetCurrent(0);
     } else if (!shuffle_ && static_cast<int32_t>(at) <= current_) {
@@ -83,6 +84,7 @@ Error PlaylistManager::AddItems(const std::vector<std::string>* locations, bool 
     std::vector<PlaylistItem*> shuffled = added;
     Shuffle(shuffled);
     shuffled_.insert(shuffled_.end(), shuffled.begin(), shuffled.end());
+    nextRound_.clear();
     if (current_ == -1 && !items_.empty()) SetCurrent(0);
     if (retrieveMetadata) RetrieveMetadata(added);
     Post(std::make_unique<PlaylistItemsEvent>(std::vector<const PlaylistItem*>(added.begin(), added.end()), this));
@@ -103,6 +105,7 @@ Error PlaylistManager::Clear() {
     Post(std::make_unique<PlaylistClearedEvent>(std::move(indices), this));
     items_.clear();
     shuffled_.clear();
+    nextRound_.clear();
     current_ = -1;
     return kError_Success;
 }
@@ -177,7 +180,7 @@ Error PlaylistManager::Step(bool forward, bool userAction) {
         if (inside) {
             p += forward ? 1 : -1;
         } else if (repeat_ == kPlaylistMode_RepeatAll || userAction) {
-            if (shuffle_) Shuffle(shuffled_);
+            if (shuffle_) TakeNextRound();
             p = forward ? 0 : n - 1;
         }
     }
@@ -185,20 +188,23 @@ Error PlaylistManager::Step(bool forward, bool userAction) {
     return kError_Success;
 }
 
-bool PlaylistManager::PeekNextLocation(std::string& location) {
+bool PlaylistManager::PeekNextLocation(std::string& location, uint32_t steps) {
     std::lock_guard lock(lock_);
     const int32_t n = static_cast<int32_t>(items_.size());
-    int32_t p = current_;
+    const int32_t p = current_;
     if (n == 0 || p < 0) return false;
-    if (repeat_ != kPlaylistMode_RepeatOne) {
-        if (p + 1 < n)
-            ++p;
-        else if (repeat_ == kPlaylistMode_RepeatAll && !shuffle_)
-            p = 0;
-        else
-            return false;
+    if (repeat_ == kPlaylistMode_RepeatOne) {
+        location = ActiveOrder()[p]->location;
+        return true;
     }
-    location = ActiveOrder()[p]->location;
+    if (steps == 0 || steps > static_cast<uint32_t>(n)) return false;
+    const int32_t at = p + static_cast<int32_t>(steps);
+    if (at < n) {
+        location = ActiveOrder()[at]->location;
+        return true;
+    }
+    if (repeat_ != kPlaylistMode_RepeatAll) return false;
+    location = (shuffle_ ? NextRound() : items_)[at - n]->location;
     return true;
 }
 
@@ -214,6 +220,7 @@ Error PlaylistManager::SetShuffle(bool flag) {
     PlaylistItem* current = current_ >= 0 && current_ < static_cast<int32_t>(before.size()) ? before[current_]
                                                                                             : nullptr;
     shuffle_ = flag;
+    nextRound_.clear();
     if (flag) Shuffle(shuffled_);
     if (current) {
         const auto& order = ActiveOrder();
@@ -245,13 +252,33 @@ Error PlaylistManager::ReadPlaylist(const char* location, std::vector<std::strin
     return kError_FormatNotSupported;
 }
 
-// Entry i is swapped with one before it, drawn from a generator seeded with the time in whole
-// seconds, as the list's order has always been made.
-void PlaylistManager::Shuffle(std::vector<PlaylistItem*>& items) {
-    for (size_t i = 1; i < items.size(); ++i) {
-        std::minstd_rand random(static_cast<unsigned>(time(nullptr)));
-        std::swap(items[i], items[random() % i]);
+void PlaylistManager::Shuffle(std::vector<PlaylistItem*>& items) { std::shuffle(items.begin(), items.end(), random_); }
+
+// Drawn when first looked at, so the song that opens the round can be queued while the last
+// one of this round plays; it never opens with the song that closed this one.
+const std::vector<PlaylistItem*>& PlaylistManager::NextRound() {
+    if (nextRound_.size() == shuffled_.size()) return nextRound_;
+    nextRound_ = shuffled_;
+    Shuffle(nextRound_);
+    if (nextRound_.size() > 1 && nextRound_.front() == shuffled_.back()) {
+        std::uniform_int_distribution<size_t> other(1, nextRound_.size() - 1);
+        std::swap(nextRound_.front(), nextRound_[other(random_)]);
     }
+    return nextRound_;
+}
+
+void PlaylistManager::TakeNextRound() {
+    NextRound();
+    shuffled_.swap(nextRound_);
+    nextRound_.clear();
+}
+
+void PlaylistManager::StartShuffledRound() {
+    std::lock_guard lock(lock_);
+    if (!shuffle_ || shuffled_.empty()) return;
+    Shuffle(shuffled_);
+    nextRound_.clear();
+    SetCurrent(0);
 }
 
 void PlaylistManager::RetrieveMetadata(std::vector<PlaylistItem*> items) {

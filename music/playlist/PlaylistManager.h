@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,11 +66,14 @@ public:
     Error Next(bool userAction);
     Error Previous(bool userAction);
     bool HasNext();
-    // The location the next automatic step goes to, without stepping; false when there is none
-    // or it cannot be known yet (a wrap that shuffles the list again).
-    bool PeekNextLocation(std::string& location);
+    // The location `steps` automatic steps (at most one round) would go to, without stepping;
+    // false when there is none. A wrap into a new shuffled round draws that round's order now.
+    bool PeekNextLocation(std::string& location, uint32_t steps = 1);
     Error SetShuffle(bool flag);
     bool GetShuffle();
+    // With shuffle on: a new order, played from its first song (for a list filled after
+    // shuffle was switched on).
+    void StartShuffledRound();
     RepeatMode GetRepeatMode();
     Error SetRepeatMode(RepeatMode mode);
     // 0 when a playlist format read the location, 42 when none has its extension, 2 for null.
@@ -87,14 +91,22 @@ private:
     void RetrieveMetadata(std::vector<PlaylistItem*> items);
     void MetadataThread(std::vector<PlaylistItem*> items);
     void Post(std::unique_ptr<Event> event);
-    static void Shuffle(std::vector<PlaylistItem*>& items);
+    void Shuffle(std::vector<PlaylistItem*>& items);
+    // The shuffled order of the round after this one, and the step into it.
+    const std::vector<PlaylistItem*>& NextRound();
+    void TakeNextRound();
 
     EngineContext* context_;
     std::vector<PlaylistItem*> items_;
     std::vector<PlaylistItem*> shuffled_;
+    // The next round's order once peeked at; empty otherwise.
+    std::vector<PlaylistItem*> nextRound_;
+    std::minstd_rand random_;
     int32_t current_ = -1;
     bool shuffle_ = false;
     RepeatMode repeat_ = kPlaylistMode_RepeatNone;
+    // Guards the orders, the generator, the index, the modes and the formats (recursive: the
+    // public calls nest).
     Mutex lock_;
     std::vector<std::unique_ptr<MetadataFormat>> metadataFormats_;
 

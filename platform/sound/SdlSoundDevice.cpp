@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <alsa/asoundlib.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -13,44 +16,131 @@ namespace {
 constexpr int kPullRounds = 8;
 }  // namespace
 
+SdlSoundDevice::SdlSoundDevice(RetryBackoff::Clock clock) : retry_(std::move(clock)) {}
+
 SdlSoundDevice::~SdlSoundDevice() {
-    if (!deviceId_) return;
-    SDL_CloseAudioDevice(deviceId_);
-    for (auto& [id, stream] : streams_) SDL_FreeAudioStream(stream);
+    if (!deviceId_ && !ready_) return;
+    if (deviceId_) closeDevice();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+namespace {
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+}  // namespace
+
 bool SdlSoundDevice::open(const PcmFormat& primary, std::string& error) {
-    if (deviceId_) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::lock_guard lock(openLock_);
+    primary_ = primary;
+    return openNow(error);
+}
+
+bool SdlSoundDevice::keepOpen() {
+    // Lost, or wanted by a playing buffer when it could not be run.
+    if (!lost() && (deviceId_ || ready_ || !wanted_)) return true;
+    std::lock_guard lock(openLock_);
+    std::string error;
+    return openNow(error);
+}
+
+void SdlSoundDevice::started(SoundBuffer&) {
+    std::lock_guard lock(openLock_);
+    wanted_ = true;
+    if (!ready_ || deviceId_) return;
+    std::string error;
+    if (openDevice(error))
+        SDL_PauseAudioDevice(deviceId_, 0);
+    else
+        ready_ = false;  // keepOpen tries again when due
+}
+
+bool SdlSoundDevice::lost() const {
+    const uint32_t id = deviceId_;
+    return id && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED;
+}
+
+bool SdlSoundDevice::openNow(std::string& error) {
+    if (ready_ && !lost()) return true;
+    if (!retry_.due()) {
+        error = "no sound device yet";
+        return false;
+    }
+    if (deviceId_) {
+        wasLost_ = true;
+        closeDevice();
+    }
+    ++attempts_;
+    if (!openDevice(error)) {
+        if (!retry_.failing()) {
+            fprintf(stderr, "music: no sound device (%s); trying again after growing pauses, up to 30 s apart\n",
+                    error.c_str());
+            // The libraries would print their complaint at every try.
+            snd_lib_error_set_handler(QuietAlsa);
+        }
+        retry_.failed();
+        ready_ = false;
+        return false;
+    }
+    ready_ = true;
+    // A device that runs before a buffer plays gives the server a period of silence first, and
+    // a server takes the next one late: until a buffer plays, the open is only a probe of the
+    // device and its format. The non-real-time drivers write a file and stay open.
+    if (!wanted_ && !paced_)
+        closeDevice();
+    else
+        SDL_PauseAudioDevice(deviceId_, 0);
+    if (wasLost_ || retry_.failing())
+        fprintf(stderr, "music: sound device open again after %.1f s; playing on where it stopped\n",
+                static_cast<double>(retry_.failingFor().count()) / 1000.0);
+    wasLost_ = false;
+    retry_.succeeded();
+    return true;
+}
+
+bool SdlSoundDevice::openDevice(std::string& error) {
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;
     }
     SDL_AudioSpec want{}, have{};
-    want.freq = static_cast<int>(primary.samplesPerSecond);
+    want.freq = static_cast<int>(primary_.samplesPerSecond);
     want.format = AUDIO_S16SYS;
-    want.channels = static_cast<Uint8>(primary.channels);
+    want.channels = static_cast<Uint8>(primary_.channels);
     // 372 ms at 44.1 kHz: each period costs the callback thread a wake-up and the driver a write,
     // so fewer and longer ones are cheaper; a pause is still heard within one. The engine sizes
     // its ring and its marks from the period obtained.
     want.samples = 16384;
     want.callback = &SdlSoundDevice::callback;
     want.userdata = this;
-    deviceId_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                    SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-    if (!deviceId_) {
+    const uint32_t id = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (!id) {
         error = SDL_GetError();
+        // A server that comes later is looked for again by the next initialisation.
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    device_.samplesPerSecond = static_cast<uint32_t>(have.freq);
-    device_.channels = have.channels;
-    device_.bitsPerSample = 16;
-    periodFrames_ = have.samples;
-    const char* driver = SDL_GetCurrentAudioDriver();
-    paced_ = driver && (strcmp(driver, "disk") == 0 || strcmp(driver, "dummy") == 0);
-    SDL_PauseAudioDevice(deviceId_, 0);
+    {
+        std::lock_guard feed(feedLock());
+        device_.samplesPerSecond = static_cast<uint32_t>(have.freq);
+        device_.channels = have.channels;
+        device_.bitsPerSample = 16;
+        periodFrames_ = have.samples;
+        framesGiven_ = 0;
+        const char* driver = SDL_GetCurrentAudioDriver();
+        paced_ = driver && (strcmp(driver, "disk") == 0 || strcmp(driver, "dummy") == 0);
+    }
+    deviceId_ = id;
     return true;
+}
+
+void SdlSoundDevice::closeDevice() {
+    // Without the feed lock: closing waits for the callback, which takes it.
+    SDL_CloseAudioDevice(deviceId_);
+    deviceId_ = 0;
+    std::lock_guard feed(feedLock());
+    // The next device may convert to another format.
+    for (auto& [id, stream] : streams_) SDL_FreeAudioStream(stream);
+    streams_.clear();
 }
 
 void SdlSoundDevice::callback(void* self, uint8_t* out, int length) {
@@ -138,6 +228,11 @@ bool SdlSoundDevice::copyAlone(uint8_t* out, uint32_t length) {
 void SdlSoundDevice::fill(uint8_t* out, uint32_t length) {
     if (paced_) keepPace(length);
     std::lock_guard lock(feedLock());
+    if (lost()) {
+        // Nothing is heard: the cursors wait for the device that comes back.
+        memset(out, 0, length);
+        return;
+    }
     dropStreamsOfRemovedBuffers();
     if (copyAlone(out, length)) return;
     const uint32_t samples = length / 2;

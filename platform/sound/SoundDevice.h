@@ -99,6 +99,10 @@ public:
     // converts). Idempotent; false with a message when there is no device.
     virtual bool open(const PcmFormat& primary, std::string& error) = 0;
     virtual const char* name() const = 0;
+    // Called by a writer now and then: a device that was lost (its sound server went away) is
+    // opened again when its retry is due. False while it is lost; its buffers stand still
+    // meanwhile, so playback goes on where it stopped.
+    virtual bool keepOpen() { return true; }
     // The most bytes the device takes from a playing buffer of this format at once (its period,
     // in the buffer's own frames); what a writer keeps queued ahead of the cursor must outlast it.
     // Valid once open.

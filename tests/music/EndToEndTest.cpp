@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "MusicTestSupport.h"
 #include "music/MusicFrontEnd.h"
@@ -101,17 +102,39 @@ TEST(EndToEndTest, AListOfTwoSongsPlaysInALoopThroughTheDiskDriver) {
     EXPECT_NEAR(recordedSeconds, trueSeconds, 576.0 / 22050.0);
 }
 
-// Three tracks cut from one tone and encoded apart come out as one unbroken run: each trimmed
-// to its own samples as the mpg123 program trims it, and joined with nothing between.
-TEST(EndToEndTest, TracksOfOneToneJoinWithoutAGap) {
-    const std::vector<std::string> tracks = musictest::MakeToneTracks(3, 1.0, 44100, 2, 128);
+// The tracks' samples, as the mpg123 program trims them, back to back.
+std::vector<int16_t> JoinedAsThePlayerTrims(const std::vector<std::string>& tracks) {
     std::vector<int16_t> joined;
     for (const std::string& track : tracks) {
         const std::vector<int16_t> pcm = musictest::DecodeWithPlayer(track);
-        ASSERT_FALSE(pcm.empty());
         joined.insert(joined.end(), pcm.begin(), pcm.end());
     }
-    const std::string recorded = musictest::TempPath("gapless.raw");
+    return joined;
+}
+
+// The recording holds the joined samples in one unbroken run.
+void ExpectUnbroken(const std::vector<int16_t>& joined, const std::vector<int16_t>& played) {
+    const long found = StartOf(joined, played, 0);
+    ASSERT_GE(found, 0) << "the first track is not in the recording";
+    const size_t start = static_cast<size_t>(found);
+    ASSERT_LE(start + joined.size(), played.size()) << "the recording ends before the last track";
+    size_t worst = 0, at = 0;
+    for (size_t i = 0; i < joined.size(); ++i) {
+        const size_t off = static_cast<size_t>(std::abs(played[start + i] - joined[i]));
+        if (off > worst) worst = off, at = i;
+    }
+    EXPECT_LE(worst, 2u) << "differs at sample " << at << " of " << joined.size();
+}
+
+// Three tracks cut from one tone and encoded apart, by each encoder, come out as one unbroken
+// run: each trimmed to its own samples as the mpg123 program trims it, and joined with nothing
+// between.
+class GaplessJoinTest : public ::testing::TestWithParam<musictest::Encoder> {};
+
+TEST_P(GaplessJoinTest, TracksOfOneToneJoinWithoutAGap) {
+    const std::vector<std::string> tracks = musictest::MakeToneTracks(3, 1.0, 44100, 2, 128, GetParam());
+    const std::vector<int16_t> joined = JoinedAsThePlayerTrims(tracks);
+    const std::string recorded = musictest::TempPath(std::string("gapless_") + EncoderName(GetParam()) + ".raw");
     musictest::RecordDiskAudioTo(recorded);
     {
         platform::SdlSoundDevice device;
@@ -125,18 +148,12 @@ TEST(EndToEndTest, TracksOfOneToneJoinWithoutAGap) {
         EXPECT_EQ(ui.Count(kEvent_ErrorText), 0);
         delete frontEnd;
     }
-    const std::vector<int16_t> played = Samples(musictest::ReadFile(recorded));
-    const long found = StartOf(joined, played, 0);
-    ASSERT_GE(found, 0) << "the first track is not in the recording";
-    const size_t start = static_cast<size_t>(found);
-    ASSERT_LE(start + joined.size(), played.size()) << "the recording ends before the third track";
-    size_t worst = 0, at = 0;
-    for (size_t i = 0; i < joined.size(); ++i) {
-        const size_t off = static_cast<size_t>(std::abs(played[start + i] - joined[i]));
-        if (off > worst) worst = off, at = i;
-    }
-    EXPECT_LE(worst, 2u) << "differs at sample " << at << " of " << joined.size();
+    ExpectUnbroken(joined, Samples(musictest::ReadFile(recorded)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Encoders, GaplessJoinTest,
+                         ::testing::Values(musictest::Encoder::Lame, musictest::Encoder::Ffmpeg),
+                         [](const auto& info) { return std::string(musictest::EncoderName(info.param)); });
 
 // Seconds of a 16-bit recording whose first channel is louder than the threshold: what a
 // listener hears of a sweep, whatever its rate.
@@ -219,6 +236,86 @@ TEST(EndToEndTest, ACollectionOfEveryKindPlaysEachSongWholeInOrder) {
         EXPECT_EQ(titles[titles.size() - 1 - i], songs[songs.size() - 1 - i]) << "out of order";
     const std::vector<int16_t> played = Samples(musictest::ReadFile(recorded));
     EXPECT_NEAR(LoudSeconds(played, 2, 44100), expected, expected * 0.03);
+}
+
+// Entries that cannot be opened between two tracks are passed over while the first plays: the
+// tracks still join without a gap. Each entry that is passed over, and one that is no MP3, is
+// named once on stderr with its reason.
+TEST(EndToEndTest, BadEntriesBetweenTracksCostNoGapAndAreNamed) {
+    const std::vector<std::string> tracks = musictest::MakeToneTracks(2, 1.0, 44100, 2, 128);
+    const std::string missing = musictest::TempPath("missing.mp3"), folder = musictest::TempPath("a_folder.mp3");
+    std::filesystem::create_directory(folder);
+    const std::string text = Derived("words.mp3", std::vector<uint8_t>(20000, 'x'));
+    const std::string recorded = musictest::TempPath("skipping.raw");
+    musictest::RecordDiskAudioTo(recorded);
+    testing::internal::CaptureStderr();
+    {
+        platform::SdlSoundDevice device;
+        MusicFrontEnd* frontEnd = CreateMusicFrontEnd(tracks[0] + '\0' + missing + '\0' + folder + '\0' + tracks[1] +
+                                                          '\0' + text + '\0' + '\0',
+                                                      device);
+        frontEnd->player()->Playlist()->SetRepeatMode(kPlaylistMode_RepeatNone);
+        musictest::UiRecorder ui(frontEnd->player());
+        frontEnd->player()->AddUserInterface(&ui);
+        EXPECT_TRUE(ui.WaitFor(kEvent_PlaylistDone, 1, std::chrono::seconds(60)));
+        delete frontEnd;
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ExpectUnbroken(JoinedAsThePlayerTrims(tracks), Samples(musictest::ReadFile(recorded)));
+    EXPECT_NE(errors.find("music: skipping " + missing + ": No such file or directory\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("music: skipping " + folder + ": "), std::string::npos) << errors;
+    const std::string refused = "music: skipping " + text + ": Tessaly cannot play this file/stream.";
+    EXPECT_NE(errors.find(refused), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(refused), errors.rfind(refused)) << "named twice";
+}
+
+// Pitch of one channel over a stretch, from its zero crossings.
+double Hertz(const std::vector<int16_t>& samples, long first, long last, int channels, int rate) {
+    long crossings = 0;
+    for (long i = first + 1; i <= last; ++i)
+        crossings += (samples[i * channels] >= 0) != (samples[(i - 1) * channels] >= 0);
+    return crossings / 2.0 / (static_cast<double>(last - first) / rate);
+}
+
+// Two encodes joined into one file (44.1 kHz stereo, then 22.05 kHz mono, as joined podcasts
+// are): both halves are heard whole, each at its own pitch.
+TEST(EndToEndTest, ASongWhoseRateChangesHalfWayIsHeardWhole) {
+    std::vector<uint8_t> joined = musictest::ReadFile(musictest::MakeSineMp3(1.0, 44100, 2, 128, 440));
+    const std::vector<uint8_t> second = musictest::ReadFile(musictest::MakeSineMp3(1.0, 22050, 1, 64, 880));
+    joined.insert(joined.end(), second.begin(), second.end());
+    const std::string song = Derived("joined.mp3", joined);
+    const std::string recorded = musictest::TempPath("joined.raw");
+    musictest::RecordDiskAudioTo(recorded);
+    {
+        platform::SdlSoundDevice device;
+        MusicFrontEnd* frontEnd = CreateMusicFrontEnd(song + '\0' + '\0', device);
+        frontEnd->player()->Playlist()->SetRepeatMode(kPlaylistMode_RepeatNone);
+        musictest::UiRecorder ui(frontEnd->player());
+        frontEnd->player()->AddUserInterface(&ui);
+        ASSERT_TRUE(ui.WaitFor(kEvent_PlaylistDone, 1, std::chrono::seconds(60)));
+        EXPECT_EQ(ui.Count(kEvent_ErrorText), 0);
+        delete frontEnd;
+    }
+    const std::vector<int16_t> played = Samples(musictest::ReadFile(recorded));
+    const auto [first, last] = LoudSpan(played, 0, played.size(), 2);
+    ASSERT_GE(first, 0);
+    // The two halves, told apart by the silence the change of ring leaves between them.
+    long gapStart = -1, gapEnd = -1;
+    for (long i = first, quiet = 0; i <= last; ++i) {
+        quiet = std::abs(played[i * 2]) < 100 ? quiet + 1 : 0;
+        if (quiet == 441 && gapStart < 0) gapStart = i - 440;
+        if (gapStart >= 0 && quiet == 0) {
+            gapEnd = i;
+            break;
+        }
+    }
+    ASSERT_GT(gapStart, 0) << "the second half is missing";
+    EXPECT_NEAR((gapStart - first) / 44100.0, 1.0, 0.03);
+    EXPECT_NEAR((last - gapEnd) / 44100.0, 1.0, 0.03);
+    // Away from the edges, where the encoder's ramps are.
+    const long quarter = 44100 / 4;
+    EXPECT_NEAR(Hertz(played, first + quarter, gapStart - quarter, 2, 44100), 440, 5);
+    EXPECT_NEAR(Hertz(played, gapEnd + quarter, last - quarter, 2, 44100), 880, 10);
 }
 
 }  // namespace

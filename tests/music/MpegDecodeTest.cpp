@@ -65,8 +65,8 @@ std::vector<int16_t> DecodeWithEqualizer(const std::vector<uint8_t>& file,
     std::vector<uint8_t> block(8192);
     for (size_t at = size_t(skipped); at + 4 <= file.size();) {
         uint32_t written = 0;
-        const uint32_t used = decoder.Decode(file.data() + at, uint32_t(file.size() - at), block.data(),
-                                             uint32_t(block.size()), written);
+        const uint32_t used =
+            decoder.Decode(file.data() + at, uint32_t(file.size() - at), block.data(), uint32_t(block.size()), written);
         if (!used) break;
         const auto* pcm = reinterpret_cast<const int16_t*>(block.data());
         samples.insert(samples.end(), pcm, pcm + written / 2);
@@ -169,6 +169,122 @@ TEST_F(MpegDecodeStageTest, DecodesTheWholeSongAsTheLibraryDoes) {
     EXPECT_EQ(sink.info.samplesPerBlock, 576u);
     EXPECT_EQ(sink.info.blockBytes, 1152u);
     EXPECT_EQ(AsSamples(sink.pcm), expected);  // to the last frame
+    EXPECT_EQ(events.Count(kEvent_ErrorStop), 0);
+}
+
+// Each encoder's tag frame is found (ffmpeg's is plain stereo before joint-stereo audio) and
+// its delay and padding cut off: the stage gives the samples the mpg123 program plays.
+TEST_F(MpegDecodeStageTest, EveryEncodersSongIsCutToItsOwnSamples) {
+    for (musictest::Encoder encoder : {musictest::Encoder::Lame, musictest::Encoder::Ffmpeg}) {
+        const std::string path = musictest::MakeToneTracks(1, 1.0, 44100, 2, 128, encoder)[0];
+        const std::vector<int16_t> expected = musictest::DecodeWithPlayer(path);
+        ASSERT_EQ(expected.size(), 44100u * 2) << EncoderName(encoder);
+        musictest::PcmSink song{&test.context};
+        ASSERT_TRUE(song.Start(path));
+        ASSERT_TRUE(song.WaitForEnd());
+        EXPECT_EQ(AsSamples(song.pcm), expected) << EncoderName(encoder);
+    }
+    EXPECT_EQ(events.Count(kEvent_ErrorStop), 0);
+}
+
+// A free-format stream states no frame length: it is measured at the start and kept.
+TEST_F(MpegDecodeStageTest, AFreeFormatSongIsDecodedWhole) {
+    const std::string path = musictest::MakeMp3(1.0, 44100, 2, 400, "--freeformat");
+    MpegHeader header;
+    int32_t bitRate = 0, skipped = 0;
+    const std::vector<uint8_t> bytes = musictest::ReadFile(path);
+    ASSERT_TRUE(ParseMpegHeader(bytes.data(), header));
+    ASSERT_EQ(header.bitRateIndex, 0) << "lame wrote no free-format stream";
+    EXPECT_EQ(FindMpegHeader(bytes.data(), bytes.size(), header, bitRate, skipped), 1306);
+    EXPECT_NEAR(bitRate, 400000, 100);
+    int rate = 0, channels = 0;
+    const std::vector<int16_t> expected = musictest::DecodeWithLibrary(path, rate, channels);
+    ASSERT_GT(expected.size(), 44100u * 2 - 1200);
+    ASSERT_TRUE(sink.Start(path));
+    ASSERT_TRUE(sink.WaitForEnd());
+    EXPECT_EQ(AsSamples(sink.pcm), expected);
+    EXPECT_EQ(events.Count(kEvent_ErrorStop), 0);
+}
+
+// An ID3v2 tag (of the version) holding one comment frame: description and text in the
+// encoding (0 Latin-1, 1 UTF-16 with a byte-order mark).
+std::vector<uint8_t> TagWithComment(int version, int encoding, const std::string& description,
+                                    const std::string& text) {
+    std::vector<uint8_t> body = {static_cast<uint8_t>(encoding), 'e', 'n', 'g'};
+    auto put = [&](const std::string& words) {
+        if (encoding == 1) body.insert(body.end(), {0xFF, 0xFE});
+        for (char c : words) {
+            body.push_back(static_cast<uint8_t>(c));
+            if (encoding == 1) body.push_back(0);
+        }
+        body.insert(body.end(), encoding == 1 ? 2 : 1, 0);
+    };
+    put(description);
+    put(text);
+    const uint32_t size = static_cast<uint32_t>(body.size());
+    std::vector<uint8_t> frame;
+    if (version == 2) {
+        frame = {'C', 'O', 'M', uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
+    } else {
+        const int shift = version == 4 ? 7 : 8;
+        frame = {'C',
+                 'O',
+                 'M',
+                 'M',
+                 uint8_t(size >> (3 * shift)),
+                 uint8_t(size >> (2 * shift) & (version == 4 ? 0x7F : 0xFF)),
+                 uint8_t(size >> shift & (version == 4 ? 0x7F : 0xFF)),
+                 uint8_t(size & (version == 4 ? 0x7F : 0xFF)),
+                 0,
+                 0};
+    }
+    frame.insert(frame.end(), body.begin(), body.end());
+    const uint32_t tagSize = static_cast<uint32_t>(frame.size());
+    std::vector<uint8_t> tag = {'I',
+                                'D',
+                                '3',
+                                static_cast<uint8_t>(version),
+                                0,
+                                0,
+                                uint8_t(tagSize >> 21 & 0x7F),
+                                uint8_t(tagSize >> 14 & 0x7F),
+                                uint8_t(tagSize >> 7 & 0x7F),
+                                uint8_t(tagSize & 0x7F)};
+    tag.insert(tag.end(), frame.begin(), frame.end());
+    return tag;
+}
+
+// A song without an encoder's tag frame whose ID3v2 tag carries iTunes' gapless record is cut
+// to its own samples by that record, in every tag version and text encoding.
+TEST_F(MpegDecodeStageTest, ITunesGaplessRecordCutsASongWithoutATagFrame) {
+    const std::string tagged = musictest::MakeToneTracks(1, 1.0, 44100, 2, 128)[0];
+    const std::vector<int16_t> expected = musictest::DecodeWithPlayer(tagged);
+    const std::vector<uint8_t> taggedBytes = musictest::ReadFile(tagged);
+    const std::unique_ptr<VbrHeader> lame = ParseVbrHeader(taggedBytes.data(), taggedBytes.size());
+    ASSERT_TRUE(lame);
+    // The same audio without the tag frame.
+    MpegHeader header;
+    int32_t bitRate = 0, skipped = 0;
+    const int32_t frameBytes = FindMpegHeader(taggedBytes.data(), taggedBytes.size(), header, bitRate, skipped);
+    ASSERT_GT(frameBytes, 0);
+    const std::vector<uint8_t> audio(taggedBytes.begin() + skipped + frameBytes + header.padding, taggedBytes.end());
+    char record[128];
+    snprintf(record, sizeof record, " 00000000 %08X %08X %016llX 00000000 00000000", lame->encoderDelay,
+             lame->encoderPadding, static_cast<unsigned long long>(expected.size() / 2));
+    struct Case {
+        int version, encoding;
+    } cases[] = {{3, 0}, {3, 1}, {4, 0}, {2, 1}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = TagWithComment(c.version, c.encoding, "iTunSMPB", record);
+        bytes.insert(bytes.end(), audio.begin(), audio.end());
+        const std::string path =
+            musictest::TempPath("itunes_" + std::to_string(c.version) + std::to_string(c.encoding) + ".mp3");
+        musictest::WriteFile(path, bytes);
+        musictest::PcmSink song{&test.context};
+        ASSERT_TRUE(song.Start(path));
+        ASSERT_TRUE(song.WaitForEnd());
+        EXPECT_EQ(AsSamples(song.pcm), expected) << "ID3v2." << c.version << " encoding " << c.encoding;
+    }
     EXPECT_EQ(events.Count(kEvent_ErrorStop), 0);
 }
 

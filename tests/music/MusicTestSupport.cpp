@@ -1,10 +1,14 @@
 #include "MusicTestSupport.h"
 
 #include <mpg123.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,7 +107,18 @@ std::string MakeMp3(double seconds, int rate, int channels, int kbps, const std:
     return mp3;
 }
 
-std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int channels, int kbps) {
+std::string MakeSineMp3(double seconds, int rate, int channels, int kbps, int hertz) {
+    static std::atomic<int> made{0};
+    const std::string stem = TempPath("sine_" + std::to_string(made++));
+    Run({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16", stem + ".wav", "synth",
+         std::to_string(seconds), "sine", std::to_string(hertz), "gain", "-3"});
+    Run({"lame", "--quiet", "-b", std::to_string(kbps), "--cbr", stem + ".wav", stem + ".mp3"});
+    return stem + ".mp3";
+}
+
+const char* EncoderName(Encoder encoder) { return encoder == Encoder::Lame ? "lame" : "ffmpeg"; }
+
+std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int channels, int kbps, Encoder encoder) {
     static int made = 0;
     const std::string tone = TempPath("continuous_" + std::to_string(made) + ".wav");
     Run({"sox", "-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16", tone, "synth",
@@ -112,7 +127,11 @@ std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int
     for (int i = 0; i < count; ++i) {
         const std::string stem = TempPath("track_" + std::to_string(made) + "_" + std::to_string(i));
         Run({"sox", tone, stem + ".wav", "trim", std::to_string(seconds * i), std::to_string(seconds)});
-        Run({"lame", "--quiet", "-b", std::to_string(kbps), "--cbr", stem + ".wav", stem + ".mp3"});
+        if (encoder == Encoder::Lame)
+            Run({"lame", "--quiet", "-b", std::to_string(kbps), "--cbr", stem + ".wav", stem + ".mp3"});
+        else
+            Run({"ffmpeg", "-loglevel", "error", "-y", "-i", stem + ".wav", "-c:a", "libmp3lame", "-b:a",
+                 std::to_string(kbps) + "k", stem + ".mp3"});
         tracks.push_back(stem + ".mp3");
     }
     ++made;
@@ -276,6 +295,58 @@ int32_t UiRecorder::AcceptEvent(const music::Event& event) {
         player_->AcceptEvent(std::make_unique<music::Event>(music::kEvent_QuitAck));
     return 0;
 }
+
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& output) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    pid_ = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 ? pid : 0;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+void ChildProcess::Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+}
+
+namespace {
+std::string OutputOf(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char chunk[512];
+        for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) text.append(chunk, got);
+        pclose(pipe);
+    }
+    return text;
+}
+}  // namespace
+
+void PulseServer::Use(const std::string& runtimeFolder) {
+    mkdir(runtimeFolder.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
+    setenv("PULSE_SERVER", ("unix:" + runtimeFolder + "/pulse/native").c_str(), 1);
+}
+
+PulseServer::PulseServer()
+    : process_({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes", "-L",
+                "module-null-sink sink_name=recorder rate=44100 channels=2", "-L", "module-native-protocol-unix"}) {}
+
+std::unique_ptr<PulseServer> PulseServer::Start() {
+    std::unique_ptr<PulseServer> server(new PulseServer);
+    const bool answers = server->process_.Started() &&
+                         WaitUntil([] { return OutputOf("pactl info").find("Server Name") != std::string::npos; },
+                                   std::chrono::seconds(20));
+    return answers ? std::move(server) : nullptr;
+}
+
+bool PulseServer::SinkInputPlays() { return !OutputOf("pactl list short sink-inputs").empty(); }
 
 void RecordDiskAudioTo(const std::string& path) {
     setenv("SDL_AUDIODRIVER", "disk", 1);

@@ -30,9 +30,18 @@ std::string ReadText(const std::string& path);
 // Cached per set of arguments within the test program.
 std::string MakeMp3(double seconds, int rate, int channels, int kbps, const std::string& extraLameArgs = "");
 
+// A steady sine of the given pitch, encoded by lame.
+std::string MakeSineMp3(double seconds, int rate, int channels, int kbps, int hertz);
+
+// The MP3 encoders songs are made with: the lame program, and ffmpeg's libmp3lame (whose tag
+// frame differs from its audio frames in channel mode).
+enum class Encoder { Lame, Ffmpeg };
+const char* EncoderName(Encoder encoder);
+
 // `count` tracks cut one after the other from one continuous tone, each encoded on its own by
-// lame, as an album mixed without pauses is.
-std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int channels, int kbps);
+// the encoder, as an album mixed without pauses is.
+std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int channels, int kbps,
+                                        Encoder encoder = Encoder::Lame);
 // PCM as the mpg123 program decodes the file with its gapless trimming.
 std::vector<int16_t> DecodeWithPlayer(const std::string& path);
 
@@ -99,6 +108,37 @@ private:
 
 // Points SDL's disk audio driver at the file, to be opened at the pace of a sound card.
 void RecordDiskAudioTo(const std::string& path);
+
+// A child process with its standard output sent to a file (or nowhere) and its errors nowhere;
+// killed and reaped when it goes.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::vector<std::string>& arguments, const std::string& output = "/dev/null");
+    ~ChildProcess() { Kill(); }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    bool Started() const { return pid_ > 0; }
+    void Kill();
+
+private:
+    int pid_ = 0;
+};
+
+// A private PulseAudio server with one null sink, "recorder", whose monitor records what is
+// played. Use points XDG_RUNTIME_DIR and PULSE_SERVER of this process (and of its children) at
+// the runtime folder; Start returns null when no server can run here.
+class PulseServer {
+public:
+    static void Use(const std::string& runtimeFolder);
+    static std::unique_ptr<PulseServer> Start();
+    void Kill() { process_.Kill(); }
+    // Some client's stream plays into the server.
+    static bool SinkInputPlays();
+
+private:
+    PulseServer();
+    ChildProcess process_;
+};
 
 // Waits (polling) until the condition holds; false after the time-out.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(30));

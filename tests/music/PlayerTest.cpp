@@ -18,15 +18,16 @@ std::string PlayListOf(const std::vector<std::string>& paths) {
 // A player on its own context, as CreateMusicFrontEnd builds it, with a recording user interface.
 class PlayerTest : public ::testing::Test {
 protected:
-    void StartWith(const std::vector<std::string>& paths) {
+    void StartWith(const std::vector<std::string>& paths, std::vector<std::string> switches = {}) {
         test.context.soundDevice = &device;
         player = Player::GetPlayer(&test.context);
         ui.SetPlayer(player);
         player->SetQuitSemaphore(&quit);
-        char name[] = "rillmere";
-        char saver[] = "/s";
-        char* argv[] = {name, saver, nullptr};
-        player->SetArgs(2, argv);
+        switches.insert(switches.begin(), {"rillmere", "/s"});
+        std::vector<char*> argv;
+        for (std::string& argument : switches) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        player->SetArgs(static_cast<int>(switches.size()), argv.data());
         ASSERT_EQ(player->Start(PlayListOf(paths), &ui), kError_Success);
     }
     void TearDown() override {
@@ -122,6 +123,32 @@ TEST_F(PlayerTest, ASeekMovesTheSongAndItsClock) {
     EXPECT_TRUE(musictest::WaitUntil([&] { return ui.LastElapsedSeconds() >= 4; }));
     ASSERT_TRUE(ui.WaitFor(kEvent_SongEnded, 1));
     EXPECT_EQ(ui.Count(kEvent_ErrorText), 0);
+}
+
+// The saver's list plays first and the imported file after it; -shuffle shuffles them all,
+// from the first round on.
+TEST_F(PlayerTest, ImportedFilesFollowTheSaversListAndShuffleMixesThem) {
+    const std::string imported = musictest::TempPath("imported.mp3");
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i) paths.push_back(musictest::TempPath("listed" + std::to_string(i) + ".mp3"));
+    StartWith(paths, {"-import", imported, "-shuffle"});
+    Post(kEvent_Stop);
+    // A forwarded event behind the stop: once it is told, the player no longer steps the list
+    // (the first was the switch's own).
+    Post(kEvent_ShuffleChanged);
+    ASSERT_TRUE(ui.WaitFor(kEvent_ShuffleChanged, 2));
+    PlaylistManager* list = player->Playlist();
+    ASSERT_EQ(list->CountItems(), 9u);
+    EXPECT_EQ(list->ItemAt(8)->location, "file://" + imported);
+    EXPECT_TRUE(list->GetShuffle());
+    // Eight of nine songs in their listed order after the shuffle would be no shuffle.
+    int inPlace = 0;
+    for (uint32_t step = 0; step < 9; ++step) {
+        inPlace += list->GetCurrentIndex() == static_cast<int32_t>(step);
+        list->Next(true);
+    }
+    EXPECT_LT(inPlace, 8);
+    list->SetShuffle(false);  // the preference outlives the list
 }
 
 TEST(FrontEndTest, ASecondCallSharesThePlayerAndItsList) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -30,6 +31,37 @@ TEST_F(PlaylistTest, FirstItemBecomesCurrentBeforeItIsAnnounced) {
     EXPECT_EQ(types[0], kEvent_CurrentItemChanged);
     EXPECT_EQ(types[1], kEvent_ItemAdded);
     EXPECT_EQ(list.AddItem(nullptr), kError_InvalidParameter);
+}
+
+// Round after round of a shuffled list: each round plays every song once, a round never opens
+// with the song that closed the one before, the orders differ, and the song peeked at for the
+// join is the one the round opens with.
+TEST_F(PlaylistTest, EveryShuffledRoundHasItsOwnOrder) {
+    Fill(5);
+    ASSERT_EQ(list.SetShuffle(true), kError_Success);
+    list.StartShuffledRound();
+    std::vector<std::vector<std::string>> rounds;
+    for (int round = 0; round < 12; ++round) {
+        std::vector<std::string> order;
+        for (int song = 0; song < 5; ++song) {
+            order.push_back(list.GetCurrentItem()->location);
+            std::string peeked;
+            ASSERT_TRUE(list.PeekNextLocation(peeked));
+            ASSERT_EQ(list.Next(false), kError_Success);
+            EXPECT_EQ(list.GetCurrentItem()->location, peeked);
+        }
+        std::vector<std::string> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a song twice in a round";
+        if (!rounds.empty()) {
+            EXPECT_NE(order.front(), rounds.back().back()) << "round " << round;
+        }
+        rounds.push_back(order);
+    }
+    EXPECT_NE(std::count(rounds.begin(), rounds.end(), rounds.front()), 12) << "every round in the same order";
+    std::sort(rounds.begin(), rounds.end());
+    EXPECT_GT(std::unique(rounds.begin(), rounds.end()) - rounds.begin(), 6);
+    list.SetShuffle(false);  // the preference outlives the list
 }
 
 TEST_F(PlaylistTest, InsertBeforeTheCurrentItemMovesTheIndex) {

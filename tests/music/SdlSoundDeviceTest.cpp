@@ -153,3 +153,62 @@ TEST(SdlSoundDeviceTest, TheDevicesOwnFormatPassesUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+using std::chrono::milliseconds;
+
+struct ManualClock {
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    platform::RetryBackoff::Clock clock() {
+        return [this] { return now; };
+    }
+};
+
+TEST(RetryBackoffTest, PausesDoubleFromHalfASecondToThirtyAndASuccessStartsOver) {
+    ManualClock time;
+    platform::RetryBackoff retry(time.clock());
+    EXPECT_TRUE(retry.due());
+    const int pauses[] = {500, 1000, 2000, 4000, 8000, 16000, 30000, 30000};
+    for (int pause : pauses) {
+        retry.failed();
+        time.now += milliseconds(pause - 1);
+        EXPECT_FALSE(retry.due()) << pause;
+        time.now += milliseconds(1);
+        EXPECT_TRUE(retry.due()) << pause;
+    }
+    EXPECT_EQ(retry.failingFor(), milliseconds(91500));
+    retry.succeeded();
+    EXPECT_FALSE(retry.failing());
+    retry.failed();
+    time.now += milliseconds(500);
+    EXPECT_TRUE(retry.due());
+}
+
+// With no sound device at all (ALSA with a configuration that defines none), SDL is asked only when the retry is due, the
+// engine says so in one line, and the library's complaint is not repeated.
+TEST(SdlSoundDeviceTest, WithoutADeviceTheRetriesBackOffQuietly) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    const std::string noDevices = musictest::TempPath("no-devices.conf");
+    musictest::WriteFile(noDevices, {});
+    setenv("ALSA_CONFIG_PATH", noDevices.c_str(), 1);
+    ManualClock time;
+    platform::SdlSoundDevice device(time.clock());
+    std::string error;
+    testing::internal::CaptureStderr();
+    ASSERT_FALSE(device.open({2, 44100, 16}, error));
+    const std::string first = testing::internal::GetCapturedStderr();
+    EXPECT_NE(first.find("music: no sound device ("), std::string::npos) << first;
+    testing::internal::CaptureStderr();
+    // 40 s of a writer asking ten times a second.
+    for (int tenth = 0; tenth < 400; ++tenth) {
+        time.now += milliseconds(100);
+        EXPECT_FALSE(device.open({2, 44100, 16}, error));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // At 0, 0.5, 1.5, 3.5, 7.5, 15.5 and 31.5 s.
+    EXPECT_EQ(device.attempts(), 7);
+    unsetenv("ALSA_CONFIG_PATH");
+}
+
+}  // namespace

@@ -83,8 +83,9 @@ TEST_F(SaverOnXvfb, TestWindowAndFullScreenStartFromTheDesktopAndEndOnAKey) {
     }
 }
 
-// The saver's command line is its own: with the music on, the engine takes none of it, so
-// neither a help switch after the mode nor a stream's address prints the engine's usage.
+// The saver's command line is its own: with the music on, the engine takes only its "-import"
+// and "-shuffle", so neither a help switch after the mode nor a stream's address prints the
+// engine's usage.
 TEST_F(SaverOnXvfb, TheMusicEngineTakesNothingFromTheSaversCommandLine) {
     source::config settings;
     settings.pictures().enabled = 0;
