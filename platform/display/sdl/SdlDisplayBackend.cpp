@@ -16,6 +16,7 @@
 
 #include "platform/display/sdl/SoftwareGl.h"
 #include "platform/display/sdl/X11ForeignWindow.h"
+#include "platform/display/sdl/X11FullScreen.h"
 
 #include <SDL.h>
 
@@ -169,6 +170,10 @@ bool SdlDisplayBackend::open(std::string& error) {
     // A screen saver leaves the system's display power saving (and a daemon's timers) alone.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // A window drawn as pixels goes to the server as an image (shared memory under X11), as a
+    // window of others does. Left to itself SDL would upload each frame into a GL texture,
+    // which on a software GL driver costs as much again as drawing the frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("No display is available (") + SDL_GetError() + ").";
         return false;
@@ -226,7 +231,7 @@ SDL_Window* createWindow(const SurfaceRequest& request, bool gl, std::string& er
     if (request.hidden) flags |= SDL_WINDOW_HIDDEN;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = request.width, h = request.height;
     SDL_DisplayMode mode{};
-    bool modeSwitch = false;
+    bool modeSwitch = false, markState = false;
     switch (request.kind) {
     case SurfaceKind::FullScreen:
     case SurfaceKind::Black: {
@@ -239,7 +244,10 @@ SDL_Window* createWindow(const SurfaceRequest& request, bool gl, std::string& er
         flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_BORDERLESS;
         modeSwitch = request.kind == SurfaceKind::FullScreen && request.mode.width > 0 &&
                      findMode(request.display, request.mode, mode);
-        flags |= modeSwitch ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // The desktop's mode needs no switch where the window can carry the state itself.
+        // It is made hidden so that the state is there when it is first mapped.
+        markState = !modeSwitch && fullScreenWithoutSwitch();
+        flags |= markState ? SDL_WINDOW_HIDDEN : modeSwitch ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
         break;
     }
     case SurfaceKind::TestWindow: flags |= SDL_WINDOW_RESIZABLE; break;
@@ -248,6 +256,10 @@ SDL_Window* createWindow(const SurfaceRequest& request, bool gl, std::string& er
     }
     SDL_Window* window = SDL_CreateWindow(request.title.c_str(), x, y, w, h, flags);
     if (window && modeSwitch) SDL_SetWindowDisplayMode(window, &mode);
+    if (window && markState) {
+        if (!markFullScreen(window)) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (!request.hidden) SDL_ShowWindow(window);
+    }
     if (!window) error = std::string("The window could not be created (") + SDL_GetError() + ").";
     return window;
 }
