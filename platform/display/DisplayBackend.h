@@ -66,6 +66,7 @@ struct SurfaceRequest {
     Drawing drawing = Drawing::Best;
     bool hidden = false;  // shown later by show()
     bool vsync = true;    // present on the display's refresh
+    int frameRate = 0;    // with vsync: presents a second instead of the refresh rate; 0: the refresh
 };
 
 struct SurfaceInfo {

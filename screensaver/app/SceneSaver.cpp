@@ -145,7 +145,7 @@ int SceneSaver::onFrame() {
     if (frameCounter_ == 1) showMainWindow();
     ++frameCounter_;
     timer_.tick();
-    if (frameCounter_ > 2 && timer_.elapsed > kLateFrameSeconds) ++lateFrames_;
+    if (frameCounter_ > 2 && timer_.elapsed > lateFrameSeconds(frameRate())) ++lateFrames_;
     return 0;
 }
 

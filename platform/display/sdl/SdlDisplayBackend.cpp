@@ -104,6 +104,13 @@ std::chrono::steady_clock::duration refreshPeriod(int display) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) / hz;
 }
 
+// The period presents are paced to: the frame rate asked for, else the display's refresh.
+std::chrono::steady_clock::duration presentPeriod(const SurfaceRequest& request, int display) {
+    if (request.frameRate <= 0) return refreshPeriod(display);
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) /
+           request.frameRate;
+}
+
 // Waits out the rest of the refresh period, as a vsync present would.
 void pace(Window& win) {
     auto now = std::chrono::steady_clock::now();
@@ -280,9 +287,10 @@ bool SdlDisplayBackend::State::makeGlSurface(const SurfaceRequest& request, Wind
     }
     if (!softwareGl) softwareGl = currentContextIsSoftware(SDL_GL_GetProcAddress);
     const bool vsync = request.vsync && !vsyncTaken;
-    if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) {
+    // A frame rate of its own is paced here on top of the swap's wait for the refresh.
+    if ((SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 || request.frameRate > 0) && vsync) {
         win.paced = true;
-        win.refresh = refreshPeriod(std::max(SDL_GetWindowDisplayIndex(win.window), 0));
+        win.refresh = presentPeriod(request, std::max(SDL_GetWindowDisplayIndex(win.window), 0));
     }
     vsyncTaken = vsyncTaken || vsync;
     return true;
@@ -301,7 +309,7 @@ bool SdlDisplayBackend::State::makePixelSurface(const SurfaceRequest& request, W
     }
     win.pixels = true;
     win.paced = request.vsync && !vsyncTaken;
-    win.refresh = refreshPeriod(std::max(SDL_GetWindowDisplayIndex(win.window), 0));
+    win.refresh = presentPeriod(request, std::max(SDL_GetWindowDisplayIndex(win.window), 0));
     vsyncTaken = vsyncTaken || win.paced;
     return true;
 }
@@ -336,7 +344,7 @@ int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string&
         if (!win.foreign) return -1;
         // No swap interval is asked of GLX here: presents are paced to the refresh instead.
         win.paced = request.vsync && !state_->vsyncTaken;
-        win.refresh = refreshPeriod(0);
+        win.refresh = presentPeriod(request, 0);
         state_->vsyncTaken = state_->vsyncTaken || win.paced;
     } else if (request.kind == SurfaceKind::Black) {
         win.window = createWindow(request, false, error);
