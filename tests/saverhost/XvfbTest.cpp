@@ -102,6 +102,30 @@ bool waitForMovingPicture(XServer& server, unsigned long window, int seconds, si
     return false;
 }
 
+// Full screen on a display of two X screens: a window on each, each drawn into, all ended by one
+// key.
+TEST(SaverOnTwoScreens, FullScreenCoversEachScreen) {
+    XServer server({"800x600x24", "640x480x24"});
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    setenv("DISPLAY", server.name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    testsupport::TempFolder home;
+    writePatternBmp(home.path() + "/picture.bmp", 160, 120);
+    writeSettings(home.path(), home.path() + "/picture.bmp", false);
+    pid_t pid = startRillmere(home.path(), {"/s"});
+    ASSERT_GT(pid, 0);
+    const size_t sizes[] = {800 * 600, 640 * 480};
+    for (int screen : {0, 1}) {
+        SCOPED_TRACE(screen);
+        unsigned long window = server.waitForWindow(kTitle, 60, screen);
+        ASSERT_NE(window, 0u) << "no window of the saver on the screen";
+        EXPECT_EQ(server.pixels(window).size(), sizes[screen]) << "the window does not cover the screen";
+        EXPECT_TRUE(waitForMovingPicture(server, window, 60));
+    }
+    EXPECT_TRUE(server.typeInto(kTitle, "space"));
+    EXPECT_EQ(waitForExit(pid, 60), 0);
+}
+
 // A daemon's window of whichever visual: the scene moves there, input does not end it, the
 // daemon's signal does.
 TEST_F(SaverOnXvfb, DaemonWindowsOfEveryVisualShowTheMovingSceneUntilTheDaemonEndsIt) {

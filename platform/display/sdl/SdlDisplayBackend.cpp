@@ -17,6 +17,7 @@
 #include "platform/display/sdl/SoftwareGl.h"
 #include "platform/display/sdl/X11ForeignWindow.h"
 #include "platform/display/sdl/X11FullScreen.h"
+#include "platform/display/sdl/X11ScreenCover.h"
 
 #include <SDL.h>
 
@@ -46,6 +47,7 @@ struct Window {
     SDL_GLContext context = nullptr;
     bool pixels = false;                        // drawn through the window's surface instead of a context
     std::unique_ptr<X11ForeignWindow> foreign;  // instead of window and context
+    std::unique_ptr<X11ScreenCover> cover;      // the window foreign draws into, on another X screen
     bool fullScreen = false;
     bool offscreen = false;
     // The driver would not wait for the refresh: presents are paced to it here instead.
@@ -125,6 +127,7 @@ void destroyWindow(Window& win) {
     }
     if (win.window) SDL_DestroyWindow(win.window);
     win.foreign.reset();
+    win.cover.reset();
 }
 
 }  // namespace
@@ -139,6 +142,8 @@ struct SdlDisplayBackend::State {
     bool makeOwnSurface(const SurfaceRequest& request, Window& win, std::string& error);
     bool makeGlSurface(const SurfaceRequest& request, Window& win, std::string& error);
     bool makePixelSurface(const SurfaceRequest& request, Window& win, std::string& error);
+    bool makeForeignSurface(const SurfaceRequest& request, uint64_t window, Window& win, std::string& error);
+    bool makeCoverSurface(const SurfaceRequest& request, int screen, Window& win, std::string& error);
     std::vector<Window> windows;
 
     // The surface's window; null for a number the backend never gave out.
@@ -329,23 +334,48 @@ bool SdlDisplayBackend::State::makeOwnSurface(const SurfaceRequest& request, Win
     return makePixelSurface(request, win, error);
 }
 
+// Drawing into an X11 window not made through SDL.
+bool SdlDisplayBackend::State::makeForeignSurface(const SurfaceRequest& request, uint64_t window, Window& win,
+                                                  std::string& error) {
+    win.foreign = X11ForeignWindow::open(window, drawingFor(request), error);
+    if (!win.foreign) return false;
+    // No swap interval is asked of GLX here: presents are paced to the refresh instead.
+    win.paced = request.vsync && !vsyncTaken;
+    win.refresh = presentPeriod(request, request.kind == SurfaceKind::Foreign ? 0 : request.display);
+    vsyncTaken = vsyncTaken || win.paced;
+    return true;
+}
+
+// A full-screen or black surface on an X screen SDL does not draw on.
+bool SdlDisplayBackend::State::makeCoverSurface(const SurfaceRequest& request, int screen, Window& win,
+                                                std::string& error) {
+    win.cover = X11ScreenCover::create(screen, request.title, error);
+    if (!win.cover) return false;
+    if (request.kind == SurfaceKind::FullScreen && !makeForeignSurface(request, win.cover->window(), win, error)) {
+        win.cover.reset();
+        return false;
+    }
+    if (!request.hidden) win.cover->show();
+    return true;
+}
+
 int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string& error) {
     if (!state_->open) {
         error = "The display is not open.";
         return -1;
     }
+    const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") == 0;
+    const bool covers = request.kind == SurfaceKind::FullScreen || request.kind == SurfaceKind::Black;
+    const int otherScreen = covers && x11 ? otherScreenOfDisplay(request.display) : -1;
     Window win;
     if (request.kind == SurfaceKind::Foreign) {
-        if (std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") != 0) {
+        if (!x11) {
             error = "Drawing into another window needs an X11 display.";
             return -1;
         }
-        win.foreign = X11ForeignWindow::open(request.foreignWindow, drawingFor(request), error);
-        if (!win.foreign) return -1;
-        // No swap interval is asked of GLX here: presents are paced to the refresh instead.
-        win.paced = request.vsync && !state_->vsyncTaken;
-        win.refresh = presentPeriod(request, 0);
-        state_->vsyncTaken = state_->vsyncTaken || win.paced;
+        if (!state_->makeForeignSurface(request, request.foreignWindow, win, error)) return -1;
+    } else if (otherScreen >= 0) {
+        if (!state_->makeCoverSurface(request, otherScreen, win, error)) return -1;
     } else if (request.kind == SurfaceKind::Black) {
         win.window = createWindow(request, false, error);
         if (!win.window) return -1;
@@ -429,6 +459,7 @@ void SdlDisplayBackend::present(int surface) {
 
 void SdlDisplayBackend::show(int surface) {
     const Window* win = state_->window(surface);
+    if (win && win->cover) win->cover->show();
     if (!win || !win->window) return;
     SDL_ShowWindow(win->window);
     SDL_RaiseWindow(win->window);
@@ -455,6 +486,12 @@ bool SdlDisplayBackend::pollEvent(InputEvent& event) {
         event.surface = static_cast<int>(i);
         event.kind = change == X11ForeignWindow::Change::Lost ? InputKind::Close : InputKind::Resized;
         foreign->size(event.width, event.height);
+        return true;
+    }
+    for (size_t i = 0; i < state_->windows.size(); ++i) {
+        X11ScreenCover* cover = state_->windows[i].cover.get();
+        if (!cover || !cover->poll(event)) continue;
+        event.surface = static_cast<int>(i);
         return true;
     }
     SDL_Event e;
