@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -132,7 +134,15 @@ bool readDrawable(Display* display, Drawable drawable, const ScreenArea& area, C
 }  // namespace
 
 bool captureScreen(CapturedScreen& screen, const ScreenArea& area) {
-    if (onWayland()) return false;
+    if (onWayland()) {
+        static std::once_flag told;
+        std::call_once(told, [] {
+            std::fputs("rillmere: the desktop cannot be captured under Wayland; the show starts from its first "
+                       "picture.\n",
+                       stderr);
+        });
+        return false;
+    }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
     const auto previous = XSetErrorHandler(ignoreError);

@@ -4,7 +4,8 @@
 // root that spans several.
 //
 // Without an X display (no DISPLAY, or a Wayland session, where other clients' pixels are
-// not ours to read) or when the server refuses, there is no picture.
+// not ours to read) or when the server refuses, there is no picture. A Wayland session is told
+// once on the error output, since the show then starts without the desktop.
 #pragma once
 
 #include <cstdint>

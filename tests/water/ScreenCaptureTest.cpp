@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -180,6 +181,19 @@ TEST(ScreenCapture, UnderADaemonTheDesktopIsTheDaemonsScreenshot) {
     XFreeGC(display, gc);
     XCloseDisplay(display);
     unsetenv("DISPLAY");
+}
+
+TEST(ScreenCapture, UnderWaylandThereIsNoPictureAndItIsToldOnce) {
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    testing::internal::CaptureStderr();
+    CapturedScreen captured;
+    EXPECT_FALSE(captureScreen(captured));
+    EXPECT_FALSE(captureScreen(captured, {0, 0, 10, 10}));
+    const std::string told = testing::internal::GetCapturedStderr();
+    unsetenv("WAYLAND_DISPLAY");
+    EXPECT_TRUE(captured.rgb.empty());
+    EXPECT_NE(told.find("Wayland"), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
 }
 
 TEST(ScreenCapture, NoDisplayMeansNoPicture) {

@@ -21,6 +21,9 @@
 
 #include <SDL.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -120,6 +123,36 @@ void pace(Window& win) {
     win.nextPresent = std::max(win.nextPresent, now) + win.refresh;
 }
 
+// SDL's Wayland driver has crashed in its start on some compositors: the saver then says so
+// in one line instead of dying of a segmentation fault.
+void onCrashInVideoStart(int) {
+    static const char text[] =
+        "rillmere: the display system's video driver crashed while starting; with an X server (DISPLAY, "
+        "Xwayland) the saver draws there.\n";
+    if (write(STDERR_FILENO, text, sizeof text - 1) < 0) _exit(1);
+    _exit(1);
+}
+
+// Starts SDL's video, with a crash in the driver's start told as above.
+int startVideo() {
+    struct sigaction guard {}, previous {};
+    guard.sa_handler = onCrashInVideoStart;
+    sigemptyset(&guard.sa_mask);
+    sigaction(SIGSEGV, &guard, &previous);
+    const int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    sigaction(SIGSEGV, &previous, nullptr);
+    return result;
+}
+
+// X11 wherever an X server is named, Xwayland included: SDL would otherwise take its Wayland
+// driver there. Native Wayland goes without libdecor, whose start crashes SDL 2.26 on a
+// compositor without decorations. SDL_VIDEODRIVER still decides when it is set.
+void chooseVideoDriver() {
+    if (environmentNames("SDL_VIDEODRIVER")) return;
+    if (environmentNames("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+}
+
 void destroyWindow(Window& win) {
     if (win.context) {
         SDL_GL_MakeCurrent(win.window, nullptr);
@@ -171,12 +204,14 @@ SdlDisplayBackend::~SdlDisplayBackend() { close(); }
 
 bool SdlDisplayBackend::open(std::string& error) {
     if (state_->open) return true;
-    if (state_->options.offscreen)
+    if (state_->options.offscreen) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    else if (!environmentNames("DISPLAY") && !environmentNames("WAYLAND_DISPLAY") &&
-             !environmentNames("SDL_VIDEODRIVER")) {
+    } else if (!environmentNames("DISPLAY") && !environmentNames("WAYLAND_DISPLAY") &&
+               !environmentNames("SDL_VIDEODRIVER")) {
         error = kNoDisplayNamed;
         return false;
+    } else {
+        chooseVideoDriver();
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, state_->options.quitOnSignals ? "0" : "1");
     // A screen saver leaves the system's display power saving (and a daemon's timers) alone.
@@ -186,7 +221,14 @@ bool SdlDisplayBackend::open(std::string& error) {
     // window of others does. Left to itself SDL would upload each frame into a GL texture,
     // which on a software GL driver costs as much again as drawing the frame.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // An X server named but not there: the Wayland compositor may still be.
+    bool started = startVideo() == 0;
+    if (!started && !state_->options.offscreen && !environmentNames("SDL_VIDEODRIVER") &&
+        environmentNames("WAYLAND_DISPLAY") && environmentNames("DISPLAY")) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        started = startVideo() == 0;
+    }
+    if (!started) {
         error = std::string("No display is available (") + SDL_GetError() + ").";
         return false;
     }
