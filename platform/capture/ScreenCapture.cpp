@@ -137,9 +137,10 @@ bool captureScreen(CapturedScreen& screen, const ScreenArea& area) {
     if (onWayland()) {
         static std::once_flag told;
         std::call_once(told, [] {
-            std::fputs("rillmere: the desktop cannot be captured under Wayland; the show starts from its first "
-                       "picture.\n",
-                       stderr);
+            std::fputs(
+                "rillmere: the desktop cannot be captured under Wayland; the show starts from its first "
+                "picture.\n",
+                stderr);
         });
         return false;
     }

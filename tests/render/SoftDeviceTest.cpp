@@ -400,9 +400,7 @@ TEST(BandPool, RunsEveryBandOnceOnEveryRun) {
 
 TEST(BandPool, AGrownPoolRunsEveryBandOnce) {
     soft::BandPool pool(1);
-    const struct {
-        int grow, threads;
-    } steps[] = {{1, 1}, {3, 3}, {2, 3}, {6, 6}};
+    const struct { int grow, threads; } steps[] = {{1, 1}, {3, 3}, {2, 3}, {6, 6}};
     for (const auto& step : steps) {
         pool.grow(step.grow);
         EXPECT_EQ(pool.threads(), step.threads);
@@ -431,6 +429,17 @@ TEST(ThreadChoice, GrowsWhileFramesAreTightAndStopsWhenOnTime) {
     EXPECT_EQ(choice.threads(), 7);
 }
 
+TEST(ThreadChoice, StopsGrowingWhereAThreadNoLongerPays) {
+    // 10 ms that no thread shares (the scene's own work) and 50 ms that they do: never on
+    // time, but the sixth thread cuts the cost by less than a tenth (20 to 18.3 ms).
+    soft::ThreadChoice choice(2, 12);
+    for (int frame = 0; frame < 1000; ++frame) {
+        const std::chrono::microseconds cost(10000 + 50000 / choice.threads());
+        choice.afterFrame(cost, std::max<std::chrono::microseconds>(Ms(17), cost + Ms(2)));
+    }
+    EXPECT_EQ(choice.threads(), 6);
+}
+
 TEST(ThreadChoice, HoldsAtFrameRatesItKeepsAndAtItsLimits) {
     const struct {
         const char* what;
@@ -444,7 +453,7 @@ TEST(ThreadChoice, HoldsAtFrameRatesItKeepsAndAtItsLimits) {
         {"one core", 1, 1, Ms(30), Ms(30), 1},
         {"fixed by the environment", 3, 0, Ms(30), Ms(30), 3},
         {"no period yet (first frame)", 2, 8, Ms(30), Ms(0), 2},
-        {"tight: grows", 2, 8, Ms(15), Ms(17), 8},
+        {"tight however many: the thread that did not help is the last", 2, 8, Ms(15), Ms(17), 3},
     };
     for (const auto& c : cases) {
         soft::ThreadChoice choice(c.start, c.most);
@@ -454,8 +463,7 @@ TEST(ThreadChoice, HoldsAtFrameRatesItKeepsAndAtItsLimits) {
 
 TEST(ThreadChoice, AFewTightFramesAmongManyDoNotGrowThePool) {
     soft::ThreadChoice choice(2, 8);
-    for (int i = 0; i < 2000; ++i)
-        choice.afterFrame(i % soft::ThreadChoice::kWindow == 0 ? Ms(40) : Ms(6), Ms(17));
+    for (int i = 0; i < 2000; ++i) choice.afterFrame(i % soft::ThreadChoice::kWindow == 0 ? Ms(40) : Ms(6), Ms(17));
     EXPECT_EQ(choice.threads(), 2);
     // A burst of them does.
     EXPECT_EQ(afterFrames(choice, soft::ThreadChoice::kTightToGrow, Ms(40), Ms(40)), 3);

@@ -117,9 +117,7 @@ TEST_F(DisplaySettingsTest, NothingStoredGivesDefaultsForEachDisplay) {
 }
 
 TEST_F(DisplaySettingsTest, OnlyAnOfferedFrameRateIsTaken) {
-    const struct {
-        uint32_t stored, read;
-    } cases[] = {{60, 60}, {20, 20}, {0, 0}, {1, 0}, {45, 0}, {1000000, 0}};
+    const struct { uint32_t stored, read; } cases[] = {{60, 60}, {20, 20}, {0, 0}, {1, 0}, {45, 0}, {1000000, 0}};
     for (const auto& c : cases) {
         ASSERT_EQ(key_->writeDword("Frame Rate", c.stored), RegStatus::Ok);
         EXPECT_EQ(readDisplaySettings(Hive::CurrentUser, *key_, displays_).frameRate, c.read) << c.stored;

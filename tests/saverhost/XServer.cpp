@@ -121,7 +121,7 @@ unsigned long XServer::waitForWindow(const std::string& title, int seconds, int 
         if (Display* display = XOpenDisplay(name_.c_str())) {
             Window found = 0;
             const Window root = screen < 0 || screen >= ScreenCount(display) ? DefaultRootWindow(display)
-                                                                               : RootWindow(display, screen);
+                                                                             : RootWindow(display, screen);
             bool hit = findWindow(display, root, title, found);
             XCloseDisplay(display);
             if (hit) return found;

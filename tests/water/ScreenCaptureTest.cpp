@@ -103,8 +103,8 @@ TEST(ScreenCapture, ReadsAnAreaOfTheRootAsFarAsItLiesOnIt) {
         ScreenArea area;
         uint32_t width, height, rgb;
     };
-    for (const AreaCase& c : {AreaCase{{200, 0, 120, 200}, 120, 200, 0xcc6633},  // the right monitor
-                              AreaCase{{0, 0, 200, 200}, 200, 200, 0x000000},    // the left one
+    for (const AreaCase& c : {AreaCase{{200, 0, 120, 200}, 120, 200, 0xcc6633},     // the right monitor
+                              AreaCase{{0, 0, 200, 200}, 200, 200, 0x000000},       // the left one
                               AreaCase{{250, 150, 100, 100}, 70, 50, 0xcc6633}}) {  // past the corner
         SCOPED_TRACE(c.area.x);
         CapturedScreen captured;

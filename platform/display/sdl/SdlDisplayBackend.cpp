@@ -112,8 +112,7 @@ std::chrono::steady_clock::duration refreshPeriod(int display) {
 // The period presents are paced to: the frame rate asked for, else the display's refresh.
 std::chrono::steady_clock::duration presentPeriod(const SurfaceRequest& request, int display) {
     if (request.frameRate <= 0) return refreshPeriod(display);
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) /
-           request.frameRate;
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) / request.frameRate;
 }
 
 // Waits out the rest of the refresh period, as a vsync present would.
@@ -135,7 +134,8 @@ void onCrashInVideoStart(int) {
 
 // Starts SDL's video, with a crash in the driver's start told as above.
 int startVideo() {
-    struct sigaction guard {}, previous {};
+    using SignalAction = struct sigaction;
+    SignalAction guard{}, previous{};
     guard.sa_handler = onCrashInVideoStart;
     sigemptyset(&guard.sa_mask);
     sigaction(SIGSEGV, &guard, &previous);

@@ -56,7 +56,8 @@ int otherScreenOfDisplay(int index) {
     int eventBase = 0, errorBase = 0;
     if (ScreenCount(display) > 1 && XRRQueryExtension(display, &eventBase, &errorBase)) {
         const std::vector<int> screens = screensOfDisplays(display);
-        if (index >= 0 && index < static_cast<int>(screens.size()) && screens[static_cast<size_t>(index)] != DefaultScreen(display))
+        if (index >= 0 && index < static_cast<int>(screens.size()) &&
+            screens[static_cast<size_t>(index)] != DefaultScreen(display))
             screen = screens[static_cast<size_t>(index)];
     }
     XCloseDisplay(display);
@@ -88,8 +89,8 @@ std::unique_ptr<X11ScreenCover> X11ScreenCover::create(int screen, const std::st
     set.event_mask = KeyPressMask | ButtonPressMask | PointerMotionMask;
     state->window = XCreateWindow(display, RootWindow(display, screen), 0, 0,
                                   static_cast<unsigned>(DisplayWidth(display, screen)),
-                                  static_cast<unsigned>(DisplayHeight(display, screen)), 0, CopyFromParent,
-                                  InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &set);
+                                  static_cast<unsigned>(DisplayHeight(display, screen)), 0, CopyFromParent, InputOutput,
+                                  CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &set);
     XStoreName(display, state->window, title.c_str());
     // No pointer over a saver: an empty cursor.
     char none = 0;

@@ -60,7 +60,8 @@ private:
 class SoftDevice final : public SoftRenderDevice {
 public:
     explicit SoftDevice(const DeviceSize& size)
-        : link_(std::make_shared<DeviceLink>()), choice_(soft::ThreadChoice::fromEnvironment()),
+        : link_(std::make_shared<DeviceLink>()),
+          choice_(soft::ThreadChoice::fromEnvironment()),
           pool_(choice_.threads()) {
         link_->device = this;
         size_ = size;

@@ -14,15 +14,29 @@ constexpr int kMostThreads = 16;
 
 ThreadChoice::ThreadChoice(int start, int most) : threads_(std::max(start, 1)), most_(std::max(most, threads_)) {}
 
+void ThreadChoice::startWindow() {
+    frames_ = tight_ = 0;
+    costSum_ = 0;
+}
+
 int ThreadChoice::afterFrame(Duration cost, Duration period) {
     if (threads_ >= most_ || period <= Duration::zero()) return threads_;
-    if (static_cast<double>(cost.count()) > kTightShare * static_cast<double>(period.count())) ++tight_;
-    if (tight_ >= kTightToGrow) {
-        ++threads_;
-        frames_ = tight_ = 0;
-    } else if (++frames_ >= kWindow) {
-        frames_ = tight_ = 0;
+    const auto ticks = static_cast<double>(cost.count());
+    ++frames_;
+    costSum_ += ticks;
+    if (ticks > kTightShare * static_cast<double>(period.count())) ++tight_;
+    if (tight_ < kTightToGrow) {
+        if (frames_ >= kWindow) startWindow();
+        return threads_;
     }
+    const double mean = costSum_ / frames_;
+    if (costBefore_ >= 0 && mean > kWorthwhile * costBefore_) {
+        most_ = threads_;
+        return threads_;
+    }
+    costBefore_ = mean;
+    ++threads_;
+    startWindow();
     return threads_;
 }
 

@@ -5,8 +5,10 @@
 // included). A frame whose drawing took more than kTightShare of its period leaves too little
 // for the scene's own work and the present, so it is tight; kTightToGrow tight frames among
 // the last kWindow grow the pool by one thread, up to the most allowed, and the count starts
-// afresh at the new size. The pool never shrinks: a frame that was on time with more
-// threads says nothing about fewer.
+// afresh at the new size. A thread that did not cut the drawing's mean cost to kWorthwhile of
+// what it was before is the last: the rest of the frame is not shared out, and more threads
+// would only cost. The pool never shrinks: a frame that was on time with more threads says
+// nothing about fewer.
 #pragma once
 
 #include <chrono>
@@ -18,6 +20,7 @@ public:
     using Duration = std::chrono::steady_clock::duration;
 
     static constexpr double kTightShare = 0.7;
+    static constexpr double kWorthwhile = 0.9;
     static constexpr int kWindow = 30;
     static constexpr int kTightToGrow = 5;
 
@@ -33,10 +36,14 @@ public:
     static ThreadChoice fromEnvironment();
 
 private:
+    void startWindow();
+
     int threads_;
     int most_;
-    int frames_ = 0;  // in the current window
-    int tight_ = 0;   // of them
+    int frames_ = 0;          // in the current window
+    int tight_ = 0;           // of them
+    double costSum_ = 0;      // of them, in clock ticks
+    double costBefore_ = -1;  // the mean cost before the last growth; -1 before any
 };
 
 }  // namespace platform::render::soft
