@@ -14,9 +14,9 @@
 
 #include "platform/display/WindowSystem.h"
 
+#include "platform/display/sdl/SdlX11Window.h"
 #include "platform/display/sdl/SoftwareGl.h"
 #include "platform/display/sdl/X11ForeignWindow.h"
-#include "platform/display/sdl/X11FullScreen.h"
 #include "platform/display/sdl/X11ScreenCover.h"
 
 #include <SDL.h>
@@ -300,7 +300,7 @@ SDL_Window* createWindow(const SurfaceRequest& request, bool gl, std::string& er
                      findMode(request.display, request.mode, mode);
         // The desktop's mode needs no switch where the window can carry the state itself.
         // It is made hidden so that the state is there when it is first mapped.
-        markState = !modeSwitch && fullScreenWithoutSwitch();
+        markState = !modeSwitch && videoDriverIsX11();
         flags |= markState ? SDL_WINDOW_HIDDEN : modeSwitch ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
         break;
     }
@@ -344,11 +344,17 @@ bool SdlDisplayBackend::State::makeGlSurface(const SurfaceRequest& request, Wind
 }
 
 // A window of ours drawn as pixels: its surface is presented without waiting for the refresh,
-// so presents are paced to it.
+// so presents are paced to it. Under X11 the pixels go through an image of our own where the
+// window's visual allows, else through SDL's surface.
 bool SdlDisplayBackend::State::makePixelSurface(const SurfaceRequest& request, Window& win, std::string& error) {
     win.window = createWindow(request, false, error);
     if (!win.window) return false;
-    if (!SDL_GetWindowSurface(win.window)) {
+    if (const uint64_t id = videoDriverIsX11() ? x11WindowOf(win.window) : 0) {
+        std::string notDrawable;
+        win.foreign = X11ForeignWindow::open(id, Drawing::Pixels, notDrawable);
+        if (win.foreign && !win.foreign->hasPixels()) win.foreign.reset();
+    }
+    if (!win.foreign && !SDL_GetWindowSurface(win.window)) {
         error = std::string("The window has no pixels to draw into (") + SDL_GetError() + ").";
         SDL_DestroyWindow(win.window);
         win.window = nullptr;
@@ -406,7 +412,7 @@ int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string&
         error = "The display is not open.";
         return -1;
     }
-    const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") == 0;
+    const bool x11 = videoDriverIsX11();
     const bool covers = request.kind == SurfaceKind::FullScreen || request.kind == SurfaceKind::Black;
     const int otherScreen = covers && x11 ? otherScreenOfDisplay(request.display) : -1;
     Window win;
