@@ -40,7 +40,7 @@ inline constexpr uint32_t kFrameRates[] = {60, 30, 20};
 
 struct DisplaySettings {
     bool allScreensSame = false;
-    uint32_t frameRate = 0;  // one of kFrameRates, 0 for the refresh rate
+    uint32_t frameRate = 0;               // one of kFrameRates, 0 for the refresh rate
     std::vector<ScreenSettings> screens;  // one per display, in display order
 
     // What applies to display index (the first screen's when allScreensSame).

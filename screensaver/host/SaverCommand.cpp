@@ -82,7 +82,8 @@ void takeFrameRate(std::vector<std::string>& args, SaverCommand& command) {
                             std::to_string(kMostFramesPerSecond) + ".";
         else
             command.frameRate = static_cast<int>(rate);
-        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + words));
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                   args.begin() + static_cast<std::ptrdiff_t>(i + words));
         return;
     }
 }
