@@ -150,7 +150,9 @@ bool captureScreen(CapturedScreen& screen, const ScreenArea& area) {
     // Under a daemon the root is already covered by the daemon's black window.
     const char* daemonWindow = std::getenv("XSCREENSAVER_WINDOW");
     const bool underDaemon = daemonWindow != nullptr && *daemonWindow != '\0';
-    const Drawable source = underDaemon ? daemonScreenshot(display, daemonWindow) : DefaultRootWindow(display);
+    const Window root = area.screen >= 0 && area.screen < ScreenCount(display) ? RootWindow(display, area.screen)
+                                                                               : DefaultRootWindow(display);
+    const Drawable source = underDaemon ? daemonScreenshot(display, daemonWindow) : root;
     const ScreenArea part = area.empty() && underDaemon && source != 0 ? windowArea(display, daemonWindow) : area;
     const bool ok = source != 0 && readDrawable(display, source, part, screen);
     XSync(display, False);

@@ -23,6 +23,7 @@ struct CapturedScreen {
 // daemon the part of it the daemon's window covers.
 struct ScreenArea {
     int x = 0, y = 0, width = 0, height = 0;
+    int screen = -1;  // the X screen whose root is read; -1 the default one
     bool empty() const { return width <= 0 || height <= 0; }
 };
 

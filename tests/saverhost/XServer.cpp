@@ -198,11 +198,13 @@ void XServer::resizeWindow(unsigned long window, int width, int height) {
     }
 }
 
-void XServer::paintDesktop(uint32_t rgb) {
+void XServer::paintDesktop(uint32_t rgb, int screen) {
     if (auto* display = static_cast<Display*>(connection())) {
+        const Window root = screen < 0 || screen >= ScreenCount(display) ? DefaultRootWindow(display)
+                                                                         : RootWindow(display, screen);
         // The server's default visual is 24-bit TrueColor, whose pixel is the colour itself.
-        XSetWindowBackground(display, DefaultRootWindow(display), rgb);
-        XClearWindow(display, DefaultRootWindow(display));
+        XSetWindowBackground(display, root, rgb);
+        XClearWindow(display, root);
         XSync(display, False);
     }
 }

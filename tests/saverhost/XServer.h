@@ -40,8 +40,9 @@ public:
     unsigned long createWindow(int width, int height, WindowKind kind = WindowKind::Default);
     void destroyWindow(unsigned long window);
     void resizeWindow(unsigned long window, int width, int height);
-    // Paints the desktop (the root window's background) in one colour, 0xRRGGBB.
-    void paintDesktop(uint32_t rgb);
+    // Paints the desktop (the root window's background) of the screen (the default one when
+    // -1) in one colour, 0xRRGGBB.
+    void paintDesktop(uint32_t rgb, int screen = -1);
     // The window's contents as 0xRRGGBB values, row by row; empty when it cannot be read.
     std::vector<uint32_t> pixels(unsigned long window);
     // Waits (up to the seconds given) until something draws into the window or its children.

@@ -260,6 +260,7 @@ std::vector<DisplayInfo> SdlDisplayBackend::displays() {
         DisplayInfo info;
         const char* name = SDL_GetDisplayName(i);
         info.name = name ? name : "";
+        if (videoDriverIsX11()) info.otherScreen = otherScreenOfDisplay(i);
         SDL_Rect bounds;
         if (SDL_GetDisplayBounds(i, &bounds) == 0) {
             info.x = bounds.x;
@@ -403,7 +404,8 @@ bool SdlDisplayBackend::State::makeCoverSurface(const SurfaceRequest& request, i
         win.cover.reset();
         return false;
     }
-    if (!request.hidden) win.cover->show();
+    // A scene's window is mapped with its first frame, once the desktop under it has been read.
+    if (request.kind == SurfaceKind::Black && !request.hidden) win.cover->show();
     return true;
 }
 
@@ -488,6 +490,7 @@ void SdlDisplayBackend::present(int surface) {
     Window* found = state_->window(surface);
     if (!found) return;
     Window& win = *found;
+    if (win.cover) win.cover->show();
     if (win.foreign)
         win.foreign->present();
     else if (win.context)

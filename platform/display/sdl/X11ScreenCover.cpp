@@ -67,6 +67,7 @@ int otherScreenOfDisplay(int index) {
 struct X11ScreenCover::State {
     Display* display = nullptr;
     Window window = 0;
+    bool shown = false;
 
     ~State() {
         if (!display) return;
@@ -111,8 +112,10 @@ X11ScreenCover::~X11ScreenCover() = default;
 uint64_t X11ScreenCover::window() const { return state_->window; }
 
 void X11ScreenCover::show() {
+    if (state_->shown) return;
     XMapRaised(state_->display, state_->window);
     XSync(state_->display, False);
+    state_->shown = true;
 }
 
 bool X11ScreenCover::poll(InputEvent& event) {

@@ -31,7 +31,7 @@ public:
     X11ScreenCover& operator=(const X11ScreenCover&) = delete;
 
     uint64_t window() const;
-    void show();
+    void show();  // maps it, the first time
     // The next key, button or move on the window; false when there is none.
     bool poll(InputEvent& event);
 
