@@ -1,32 +1,38 @@
 #!/usr/bin/env bash
-# bench/saver/saver-vs-ripples.sh: the whole saver as a screen-saver daemon runs it,
-# `rillmere --root`, beside XScreenSaver's `ripples -root` over the same picture, each for
-# SECONDS (default 20) on its own Xvfb screen at 1280x800 and at 1920x1080, one after the
-# other in the same run. The picture is the screen's background, which rillmere takes as
-# its desktop, and lies in ripples' picture folder. Prints per program frames per second,
-# CPU-seconds and CPU per frame, and the ratios rillmere / ripples; for rillmere also the
-# share of frames that missed a 60 Hz refresh (it paces its presents to one).
+# bench/saver/saver-vs-ripples.sh: the whole saver as users run it, beside XScreenSaver's
+# `ripples -root` (a software-drawn ripple over the same picture) and `glslideshow -root` (a
+# plain picture show on the same software GL), each for SECONDS (default 20) on its own Xvfb
+# screen, at 1920x1080 and at 3840x2160, one after the other in the same run. The saver runs
+# as a daemon runs it (`--root`) and full screen (`/s`); the picture is the screen's
+# background, which rillmere takes as its desktop, and lies in the peers' picture folder.
+# Prints per program frames per second, CPU-seconds, cores busy (CPU-seconds / SECONDS), CPU
+# per frame and, for rillmere, the share of frames that missed their turn; then rillmere's CPU
+# per frame over each peer's.
 #
-# rillmere runs as a user gets it: on Mesa's software GL driver it draws with its own CPU
-# renderer. With GL_TOO=1 (the default) a second row runs it forced onto that GL driver
-# (TESSALY_RENDERER=gl), with the rasteriser's threads as the environment sets them
-# (LP_NUM_THREADS, default 2 here). rillmere counts its own frames (RILLMERE_FRAME_STATS);
-# ripples' frames are its screen updates (XShmPutImage or XPutImage calls), counted by a
-# small preloaded library built here. CPU-seconds of both come from /proc, all threads,
-# read just before the program is ended.
-# RILLMERE names the saver (default: build/dist/rillmere); SIZES overrides the sizes.
+# rillmere draws with its own CPU renderer on Mesa's software GL driver. With GL_TOO=1 a
+# further row runs `--root` forced onto that GL driver (TESSALY_RENDERER=gl). LP_NUM_THREADS
+# (the GL rasteriser's threads, default 2 here) holds for everything. rillmere counts its own
+# frames (RILLMERE_FRAME_STATS); the peers' frames are their screen updates (XShmPutImage,
+# XPutImage, glXSwapBuffers or eglSwapBuffers calls), counted by a small preloaded library built here.
+# CPU-seconds come from /proc, all threads, read just before the program is ended. The
+# machine's other load shows in every row alike: compare rows of one run, not runs.
+# RILLMERE names the saver (default: build/dist/rillmere); SIZES overrides the sizes, FPS adds
+# `--fps N` to the saver's rows.
 set -euo pipefail
 seconds=${1:-20}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 rillmere=${RILLMERE:-$root/build/dist/rillmere}
 ripples=/usr/libexec/xscreensaver/ripples
-sizes=${SIZES:-"1280x800 1920x1080"}
-gl_too=${GL_TOO:-1}
+slideshow=/usr/libexec/xscreensaver/glslideshow
+sizes=${SIZES:-"1920x1080 3840x2160"}
+gl_too=${GL_TOO:-0}
+fps=${FPS:+--fps $FPS}
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 [ -x "$rillmere" ] || { echo "no saver at $rillmere (build first)" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "needs Xvfb (Debian package xvfb)" >&2; exit 1; }
 [ -x "$ripples" ] || { echo "no $ripples: the peer comes with xscreensaver-data (tools/setup-deps)" >&2; exit 1; }
-command -v cc >/dev/null || { echo "needs a C compiler for the frame counter of ripples" >&2; exit 1; }
+[ -x "$slideshow" ] || { echo "no $slideshow: the peer comes with xscreensaver-gl (tools/setup-deps)" >&2; exit 1; }
+command -v cc >/dev/null || { echo "needs a C compiler for the peers' frame counter" >&2; exit 1; }
 command -v cjpeg >/dev/null || { echo "needs cjpeg (Debian package libjpeg-turbo-progs)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/saver-vs-ripples.XXXXXX")
@@ -57,6 +63,16 @@ static void report(int sig) {
     _exit(128 + sig);
 }
 __attribute__((constructor)) static void install(void) { signal(SIGTERM, report); }
+typedef void (*swap_fn)(void*, unsigned long);
+void glXSwapBuffers(void* d, unsigned long w) {
+    ++frames;
+    ((swap_fn)dlsym(RTLD_NEXT, "glXSwapBuffers"))(d, w);
+}
+typedef unsigned (*egl_swap_fn)(void*, void*);
+unsigned eglSwapBuffers(void* d, void* s) {
+    ++frames;
+    return ((egl_swap_fn)dlsym(RTLD_NEXT, "eglSwapBuffers"))(d, s);
+}
 typedef int (*put_fn)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned);
 typedef int (*shm_put_fn)(void*, unsigned long, void*, void*, int, int, int, int, unsigned, unsigned, int);
 int XPutImage(void* d, unsigned long w, void* gc, void* im, int sx, int sy, int dx, int dy, unsigned ww, unsigned hh) {
@@ -134,44 +150,70 @@ run() {
   wait "$pid" 2>/dev/null || true
 }
 
-# saver_row LABEL [ENV...]: runs rillmere --root and prints its row; sets saver_frames, saver_cpu.
-saver_row() {
-  local label=$1; shift
-  run rillmere env "$@" RILLMERE_FRAME_STATS=1 HOME="$work/home" "$rillmere" --root
-  saver_frames=$(sed -n 's/^rillmere: frames \([0-9]*\) .*/\1/p' "$work/rillmere.out")
-  local late
-  late=$(sed -n 's/^rillmere: frames [0-9]* late \([0-9]*\) .*/\1/p' "$work/rillmere.out")
-  saver_cpu=$cpu
-  [ -n "$saver_frames" ] || { echo "rillmere printed no frame count:" >&2; cat "$work/rillmere.out" >&2; exit 1; }
-  [ "$saver_frames" -gt 0 ] || { echo "rillmere drew no frame at $size" >&2; exit 1; }
-  awk -v size="$size" -v name="$label" -v t="$seconds" -v f="$saver_frames" -v c="$saver_cpu" -v late="$late" 'BEGIN {
-    printf "%-10s %-12s %8d %8.1f %10.2f %12.2f %8.2f\n", size, name, f, f / t, c, 1000 * c / f, 100 * late / f
+# row SIZE NAME FRAMES CPU [LATE]: one line of the table.
+row() {
+  awk -v size="$1" -v name="$2" -v t="$seconds" -v f="$3" -v c="$4" -v late="${5:-}" 'BEGIN {
+    printf "%-10s %-14s %8d %8.1f %8.2f %6.2f %12.2f %8s\n", size, name, f, f / t, c, c / t, 1000 * c / f,
+      late == "" ? "" : sprintf("%.2f", 100 * late / f)
   }'
 }
 
-printf '%-10s %-12s %8s %8s %10s %12s %8s\n' size program frames fps cpu-s cpu-ms/frame late-%
+# saver_row LABEL MODE [ENV...]: runs rillmere in MODE and prints its row; sets frames and cpu.
+saver_row() {
+  local label=$1 mode=$2; shift 2
+  # shellcheck disable=SC2086 # fps is a switch and its number, or nothing
+  run rillmere env "$@" RILLMERE_FRAME_STATS=1 HOME="$work/home" "$rillmere" "$mode" $fps
+  frames=$(sed -n 's/^rillmere: frames \([0-9]*\) .*/\1/p' "$work/rillmere.out")
+  local late
+  late=$(sed -n 's/^rillmere: frames [0-9]* late \([0-9]*\) .*/\1/p' "$work/rillmere.out")
+  [ -n "$frames" ] || { echo "rillmere $mode printed no frame count:" >&2; cat "$work/rillmere.out" >&2; exit 1; }
+  [ "$frames" -gt 0 ] || { echo "rillmere $mode drew no frame at $size" >&2; exit 1; }
+  row "$size" "$label" "$frames" "$cpu" "$late"
+}
+
+# peer_row NAME PROGRAM: runs a peer on the root window and prints its row; sets frames and cpu.
+peer_row() {
+  run "$1" env FRAME_COUNT_FILE="$work/$1.frames" HOME="$work/home" LD_PRELOAD="$work/count.so" "$2" -root
+  frames=$(cat "$work/$1.frames" 2>/dev/null || echo 0)
+  # A peer that drew nothing would make every ratio meaningless.
+  [ "${frames:-0}" -gt 0 ] || { echo "$1 drew no frame at $size" >&2; exit 1; }
+  row "$size" "$1" "$frames" "$cpu"
+}
+
+# ratio SIZE NAME FRAMES CPU PEER PEER_FRAMES PEER_CPU: CPU per frame of one over the other.
+ratio() {
+  awk -v size="$1" -v name="$2" -v f="$3" -v c="$4" -v peer="$5" -v pf="$6" -v pc="$7" 'BEGIN {
+    printf "%-10s %-14s cpu/frame %.2f x %s\n", size, name, (c / f) / (pc / pf), peer
+  }'
+}
+
+printf '%-10s %-14s %8s %8s %8s %6s %12s %8s\n' size program frames fps cpu-s cores cpu-ms/frame late-%
 for size in $sizes; do
   # -noreset: else the server resets when the background setter, its only client, leaves,
   # and the background goes with it.
   Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
   xvfb=$!
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(cat "$work/display")"
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
   "$work/background" "$work/picture.ppm" || { echo "could not set the screen's background" >&2; exit 1; }
 
-  [ "$gl_too" = 1 ] && saver_row "rillmere-gl" TESSALY_RENDERER=gl
-  saver_row rillmere
-
-  run ripples env FRAME_COUNT_FILE="$work/ripples.frames" HOME="$work/home" LD_PRELOAD="$work/count.so" "$ripples" -root
-  peer_frames=$(cat "$work/ripples.frames" 2>/dev/null || echo 0)
-  peer_cpu=$cpu
-  # A peer that drew nothing would make every ratio meaningless.
-  [ "${peer_frames:-0}" -gt 0 ] || { echo "ripples drew no frame at $size" >&2; exit 1; }
+  if [ "$gl_too" = 1 ]; then saver_row "rillmere-gl" --root TESSALY_RENDERER=gl; fi
+  saver_row "rillmere-root" --root
+  root_frames=$frames root_cpu=$cpu
+  saver_row "rillmere-/s" /s
+  full_frames=$frames full_cpu=$cpu
+  peer_row ripples "$ripples"
+  ripples_frames=$frames ripples_cpu=$cpu
+  peer_row glslideshow "$slideshow"
+  slideshow_frames=$frames slideshow_cpu=$cpu
 
   kill "$xvfb"; wait "$xvfb" 2>/dev/null || true; xvfb=
   rm -f "$work/display"
-  awk -v size="$size" -v t="$seconds" -v sf="$saver_frames" -v sc="$saver_cpu" -v pf="$peer_frames" -v pc="$peer_cpu" 'BEGIN {
-    printf "%-10s %-12s %8d %8.1f %10.2f %12.2f\n", size, "ripples", pf, pf / t, pc, 1000 * pc / pf
-    printf "%-10s %-12s %8s %8.2f %10.2f %12.2f   (rillmere / ripples)\n", size, "ratio", "", sf / pf, sc / pc, (sc / sf) / (pc / pf)
-  }'
+  for saver in "rillmere-root $root_frames $root_cpu" "rillmere-/s $full_frames $full_cpu"; do
+    # shellcheck disable=SC2086 # name, frames and CPU-seconds
+    set -- $saver
+    ratio "$size" "$1" "$2" "$3" glslideshow "$slideshow_frames" "$slideshow_cpu"
+    ratio "$size" "$1" "$2" "$3" ripples "$ripples_frames" "$ripples_cpu"
+  done
 done

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -132,14 +134,25 @@ bool readDrawable(Display* display, Drawable drawable, const ScreenArea& area, C
 }  // namespace
 
 bool captureScreen(CapturedScreen& screen, const ScreenArea& area) {
-    if (onWayland()) return false;
+    if (onWayland()) {
+        static std::once_flag told;
+        std::call_once(told, [] {
+            std::fputs(
+                "rillmere: the desktop cannot be captured under Wayland; the show starts from its first "
+                "picture.\n",
+                stderr);
+        });
+        return false;
+    }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
     const auto previous = XSetErrorHandler(ignoreError);
     // Under a daemon the root is already covered by the daemon's black window.
     const char* daemonWindow = std::getenv("XSCREENSAVER_WINDOW");
     const bool underDaemon = daemonWindow != nullptr && *daemonWindow != '\0';
-    const Drawable source = underDaemon ? daemonScreenshot(display, daemonWindow) : DefaultRootWindow(display);
+    const Window root = area.screen >= 0 && area.screen < ScreenCount(display) ? RootWindow(display, area.screen)
+                                                                               : DefaultRootWindow(display);
+    const Drawable source = underDaemon ? daemonScreenshot(display, daemonWindow) : root;
     const ScreenArea part = area.empty() && underDaemon && source != 0 ? windowArea(display, daemonWindow) : area;
     const bool ok = source != 0 && readDrawable(display, source, part, screen);
     XSync(display, False);

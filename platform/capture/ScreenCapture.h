@@ -4,7 +4,8 @@
 // root that spans several.
 //
 // Without an X display (no DISPLAY, or a Wayland session, where other clients' pixels are
-// not ours to read) or when the server refuses, there is no picture.
+// not ours to read) or when the server refuses, there is no picture. A Wayland session is told
+// once on the error output, since the show then starts without the desktop.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct CapturedScreen {
 // daemon the part of it the daemon's window covers.
 struct ScreenArea {
     int x = 0, y = 0, width = 0, height = 0;
+    int screen = -1;  // the X screen whose root is read; -1 the default one
     bool empty() const { return width <= 0 || height <= 0; }
 };
 

@@ -38,6 +38,7 @@ struct DisplayInfo {
     std::string name;
     int x = 0, y = 0, width = 0, height = 0;  // desktop bounds
     std::vector<DisplayMode> modes;           // full-screen modes offered, may be empty
+    int otherScreen = -1;                     // its X screen, when not the display's default one
 };
 
 enum class SurfaceKind {
@@ -66,6 +67,7 @@ struct SurfaceRequest {
     Drawing drawing = Drawing::Best;
     bool hidden = false;  // shown later by show()
     bool vsync = true;    // present on the display's refresh
+    int frameRate = 0;    // with vsync: presents a second instead of the refresh rate; 0: the refresh
 };
 
 struct SurfaceInfo {

@@ -45,6 +45,7 @@ constexpr const char* kUsage =
     "  /a                 password change (nothing to do on this system)\n"
     "  -root              for a screen-saver daemon: draws into $XSCREENSAVER_WINDOW, else the root window\n"
     "  -window-id ID      for a screen-saver daemon: draws into window ID\n"
+    "  --fps N            with any of the above that draws: N frames a second (1 to 240)\n"
     "  --snapshot FILE.png [--size WxH] [--time SECONDS] [--fps N] [--seed N] [--preview]\n"
     "                     draws offscreen, no display needed, and writes the last frame\n"
     "  /help, -h, --help  this text\n"
@@ -122,6 +123,11 @@ int runEntry(const std::vector<std::string>& args, ConfigureDialog configure) {
         command.mode = SaverMode::FullScreen;
     else
         command = parseSaverCommand(args, std::getenv("XSCREENSAVER_WINDOW"));
+    // A mistyped switch is told on the command line, not in a box that waits for a click.
+    if (!command.error.empty() && command.mode != SaverMode::Embedded) {
+        std::fprintf(stderr, "rillmere: %s\n", command.error.c_str());
+        return 2;
+    }
     // A preview without its window can only say so, in a box that a signal to end takes down
     // (a box shown here would keep the process waiting for its answer).
     if (command.mode == SaverMode::Preview && !command.hasWindow) {

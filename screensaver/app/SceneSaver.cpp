@@ -99,15 +99,16 @@ void SceneSaver::onUnitCreated(int index) {
     units_[index].scene = std::move(scene);
 }
 
-// A full-screen unit's desktop is its own display's part of a root that may span several; a
-// test window's is the primary display's (the first); the capture finds a daemon window's.
+// A full-screen unit's desktop is its own display's part of a root that may span several (the
+// root of its own X screen); a test window's is the primary display's (the first); the capture
+// finds a daemon window's.
 ScreenCaptureFn SceneSaver::desktopCapture(int unit) const {
     if (!options_.captureDesktop) return [](Picture&) { return false; };
     const int display = mode() == SaverMode::Embedded ? -1 : unitDisplay(unit);
     platform::ScreenArea area;
     if (display >= 0 && static_cast<size_t>(display) < displays().size()) {
         const platform::DisplayInfo& bounds = displays()[static_cast<size_t>(display)];
-        area = {bounds.x, bounds.y, bounds.width, bounds.height};
+        area = {bounds.x, bounds.y, bounds.width, bounds.height, bounds.otherScreen};
     }
     return [area](Picture& picture) {
         platform::CapturedScreen screen;
@@ -149,7 +150,7 @@ int SceneSaver::onFrame() {
     if (frameCounter_ == 1) showMainWindow();
     ++frameCounter_;
     timer_.tick();
-    if (frameCounter_ > 2 && timer_.elapsed > kLateFrameSeconds) ++lateFrames_;
+    if (frameCounter_ > 2 && timer_.elapsed > lateFrameSeconds(frameRate())) ++lateFrames_;
     return 0;
 }
 

@@ -22,9 +22,9 @@ namespace screensaver {
 
 inline constexpr const char* kWindowTitle = "Rillmere Screensaver";
 inline constexpr int kUnitTableSize = 10;
-// A frame that came more than one and a half 60 Hz refreshes after the one before it missed
-// its refresh.
-inline constexpr double kLateFrameSeconds = 1.5 / 60;
+// A frame that came more than one and a half periods after the one before it missed its
+// turn: periods of the frame rate, or of a 60 Hz refresh when none is chosen.
+inline constexpr double lateFrameSeconds(int frameRate) { return 1.5 / (frameRate > 0 ? frameRate : 60); }
 
 struct SceneSaverOptions {
     bool music = true;             // start the music when a device is created

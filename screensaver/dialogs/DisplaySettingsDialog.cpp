@@ -59,6 +59,11 @@ DisplaySettingsDialog::DisplaySettingsDialog(const std::vector<platform::Display
     layout->addWidget(allSame_);
     connect(allSame_, &QCheckBox::toggled, this, &DisplaySettingsDialog::followAllScreensSame);
     followAllScreensSame();
+    frameRate_ = new QComboBox(this);
+    fillFrameRates();
+    auto* rateRow = new QFormLayout;
+    rateRow->addRow("Frame rate", frameRate_);
+    layout->addLayout(rateRow);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -82,6 +87,14 @@ void DisplaySettingsDialog::fillModes(QComboBox* box, const platform::DisplayInf
     }
 }
 
+void DisplaySettingsDialog::fillFrameRates() {
+    frameRate_->addItem("Refresh rate", 0);
+    for (uint32_t rate : kFrameRates) {
+        frameRate_->addItem(QString("%1 frames a second").arg(rate), rate);
+        if (rate == settings_.frameRate) frameRate_->setCurrentIndex(frameRate_->count() - 1);
+    }
+}
+
 void DisplaySettingsDialog::followAllScreensSame() {
     bool same = allSame_->isChecked();
     for (size_t i = 1; i < rows_.size(); ++i)
@@ -92,6 +105,7 @@ void DisplaySettingsDialog::followAllScreensSame() {
 
 void DisplaySettingsDialog::accept() {
     settings_.allScreensSame = allSame_->isChecked();
+    settings_.frameRate = frameRate_->currentData().toUInt();
     for (size_t i = 0; i < rows_.size(); ++i) {
         ScreenSettings& screen = settings_.screens[i];
         screen.leaveBlack = rows_[i].leaveBlack->isChecked();

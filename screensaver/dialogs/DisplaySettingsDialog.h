@@ -1,5 +1,6 @@
 // "Display Settings": per display, whether it stays black, whether it draws in software, and
-// its full-screen mode; and whether the first display's choice applies to all. Edits the
+// its full-screen mode; whether the first display's choice applies to all; and the frame rate
+// of every screen ("Refresh rate", 60, 30 or 20 frames a second). Edits the
 // host's settings in memory on OK; they reach the registry when the launcher saves.
 #pragma once
 
@@ -24,6 +25,7 @@ public:
     QCheckBox* leaveBlackBox(size_t display) const { return rows_[display].leaveBlack; }
     QCheckBox* disableHardwareBox(size_t display) const { return rows_[display].disableHardware; }
     QComboBox* modeBox(size_t display) const { return rows_[display].mode; }
+    QComboBox* frameRateBox() const { return frameRate_; }
 
 private:
     struct Row {
@@ -33,10 +35,12 @@ private:
     };
     void fillModes(QComboBox* box, const platform::DisplayInfo& display, const ScreenSettings& current);
     void followAllScreensSame();
+    void fillFrameRates();
 
     const std::vector<platform::DisplayInfo>& displays_;
     DisplaySettings& settings_;
     QCheckBox* allSame_;
+    QComboBox* frameRate_;  // item data: frames a second, 0 the refresh rate
     std::vector<Row> rows_;
 };
 

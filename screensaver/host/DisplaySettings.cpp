@@ -36,6 +36,14 @@ void readNumber(const platform::RegistryKey& key, const char* name, uint32_t& nu
     if (key.readDword(name, value) == platform::RegStatus::Ok) number = value;
 }
 
+// A value the settings never offer (hand-edited, another version's) leaves the refresh rate.
+void readFrameRate(const platform::RegistryKey& key, uint32_t& rate) {
+    uint32_t value = 0;
+    readNumber(key, "Frame Rate", value);
+    for (uint32_t offered : kFrameRates)
+        if (value == offered) rate = value;
+}
+
 ScreenSettings readScreen(platform::Hive hive, const platform::RegistryKey& key, size_t index,
                           const platform::DisplayInfo& display) {
     ScreenSettings screen;
@@ -87,6 +95,7 @@ DisplaySettings readDisplaySettings(platform::Hive hive, const platform::Registr
                                     const std::vector<platform::DisplayInfo>& displays) {
     DisplaySettings settings;
     readFlag(key, "AllScreensSame", settings.allScreensSame);
+    readFrameRate(key, settings.frameRate);
     for (size_t i = 0; i < displays.size(); ++i) settings.screens.push_back(readScreen(hive, key, i, displays[i]));
     return settings;
 }
@@ -96,6 +105,7 @@ platform::RegStatus writeDisplaySettings(platform::Hive hive, platform::Registry
                                          const DisplaySettings& settings) {
     using platform::RegStatus;
     RegStatus status = key.writeDword("AllScreensSame", settings.allScreensSame ? 1 : 0);
+    if (status == RegStatus::Ok) status = key.writeDword("Frame Rate", settings.frameRate);
     for (size_t i = 0; i < displays.size() && status == RegStatus::Ok; ++i) {
         ScreenSettings screen = i < settings.screens.size() ? settings.screens[i] : ScreenSettings{};
         AdapterId id = adapterIdentifier(displays[i]);

@@ -1,5 +1,6 @@
 // The host's persisted display settings, under the product key:
 //   "AllScreensSame"   REG_DWORD   the first screen's settings apply to every screen
+//   "Frame Rate"       REG_DWORD   frames a second (60, 30 or 20); 0 or absent: the refresh rate
 //   "Screen %d"        one subkey per display, numbered from 1, holding
 //     "Adapter ID"       REG_BINARY  16 bytes naming the display the values were chosen for
 //     "Leave Black"      REG_DWORD   the display stays black, no scene on it
@@ -34,8 +35,12 @@ struct ScreenSettings {
     uint32_t format = 0;
 };
 
+// The frame rates the settings offer, fastest first; 0 (the display's refresh) is the default.
+inline constexpr uint32_t kFrameRates[] = {60, 30, 20};
+
 struct DisplaySettings {
     bool allScreensSame = false;
+    uint32_t frameRate = 0;               // one of kFrameRates, 0 for the refresh rate
     std::vector<ScreenSettings> screens;  // one per display, in display order
 
     // What applies to display index (the first screen's when allScreensSame).

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace screensaver {
@@ -59,6 +60,34 @@ bool parseDaemonSwitch(const std::vector<std::string>& args, const char* screens
     return false;
 }
 
+// Takes the frame-rate switch out of args; sets the error when its value is not a rate.
+void takeFrameRate(std::vector<std::string>& args, SaverCommand& command) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::string value;
+        size_t words = 1;
+        if (isWord(arg, "fps")) {
+            words = i + 1 < args.size() ? 2 : 1;
+            if (words == 2) value = args[i + 1];
+        } else if (arg.starts_with("--fps=") || arg.starts_with("-fps=")) {
+            value = arg.substr(arg.find('=') + 1);
+        } else {
+            continue;
+        }
+        char* end = nullptr;
+        errno = 0;
+        const long rate = value.empty() ? 0 : std::strtol(value.c_str(), &end, 10);
+        if (errno != 0 || end == nullptr || *end != '\0' || rate < 1 || rate > kMostFramesPerSecond)
+            command.error = "The switch --fps needs a number of frames a second from 1 to " +
+                            std::to_string(kMostFramesPerSecond) + ".";
+        else
+            command.frameRate = static_cast<int>(rate);
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                   args.begin() + static_cast<std::ptrdiff_t>(i + words));
+        return;
+    }
+}
+
 SaverMode modeOfLetter(char letter) {
     switch (std::tolower(static_cast<unsigned char>(letter))) {
     case '\0':
@@ -72,8 +101,10 @@ SaverMode modeOfLetter(char letter) {
 
 }  // namespace
 
-SaverCommand parseSaverCommand(const std::vector<std::string>& args, const char* screensaverWindow) {
+SaverCommand parseSaverCommand(std::vector<std::string> args, const char* screensaverWindow) {
     SaverCommand command;
+    // A bad rate is held as the error; the mode is still read, so the error is told the mode's way.
+    takeFrameRate(args, command);
     if (parseDaemonSwitch(args, screensaverWindow, command)) return command;
 
     std::string line;

@@ -190,6 +190,7 @@ SurfaceRequest ScreenSaverHost::requestFor(const Unit& unit) const {
     request.drawing = settings.disableHardware ? platform::Drawing::Pixels : platform::Drawing::Best;
     // The first unit's window is shown once its first frame is drawn (showMainWindow).
     request.hidden = &unit == &units_.front();
+    request.frameRate = frameRate();
     switch (mode()) {
     case SaverMode::FullScreen:
         if (offscreenWidth_ > 0) {

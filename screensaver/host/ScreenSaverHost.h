@@ -103,6 +103,10 @@ public:
     void setWindowTitle(std::string title) { title_ = std::move(title); }
 
     int unitCount() const { return static_cast<int>(units_.size()); }
+    // Frames a second: the command line's, else the display settings'; 0 for the refresh rate.
+    int frameRate() const {
+        return command_.frameRate > 0 ? command_.frameRate : static_cast<int>(displaySettings_.frameRate);
+    }
     // The display a unit covers, the primary (0) for a window (an index into displays());
     // -1 for no such unit.
     int unitDisplay(int unit) const {

@@ -245,7 +245,7 @@ render::Status WaterScene::updateAndDraw(float dt) {
     const WaterClock::Tick tick = clock_.advance(dt);
     if (tick.changePicture) changePicture();
     if (tick.drop) surface_->drop();
-    surface_->step(surface_->eye(), tick.step);
+    for (int i = 0; i < tick.steps; ++i) surface_->step(surface_->eye(), tick.step);
     advancePrefetch(kTilesPerFrame);
 
     setTransforms();

@@ -14,14 +14,19 @@ float WaterClock::limitStep(float s) {
 }
 
 WaterClock::Tick WaterClock::advance(float dt) {
-    const float s = limitStep(dt * speed);
+    const float wanted = dt * speed;
+    int steps = 1;
+    while (steps < kMostSteps && limitStep(wanted / static_cast<float>(steps)) < wanted / static_cast<float>(steps))
+        ++steps;
+    const float s = limitStep(wanted / static_cast<float>(steps));
     ringSum += s - stepRing[ringIndex];
     stepRing[ringIndex] = s;
     ringIndex = (ringIndex + 1) % 8;
 
     Tick tick;
     tick.step = 0.125f * ringSum;
-    dropClock += tick.step;
+    tick.steps = steps;
+    dropClock += tick.step * static_cast<float>(steps);
     if (dropClock > 3.0f) {
         dropCount += 1;
         if (dropCount > 11) {

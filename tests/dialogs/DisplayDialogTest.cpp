@@ -31,6 +31,8 @@ TEST(DisplaySettingsDialog, ChoicesRoundTripThroughTheRegistry) {
         dialog.leaveBlackBox(1)->setChecked(true);
         dialog.disableHardwareBox(0)->setChecked(true);
         dialog.modeBox(0)->setCurrentIndex(2);
+        EXPECT_EQ(dialog.frameRateBox()->currentData().toUInt(), 0u) << "the refresh rate by default";
+        dialog.frameRateBox()->setCurrentIndex(dialog.frameRateBox()->findData(30u));
         dialog.accept();
     }
     ASSERT_EQ(chosen.screens.size(), 2u);
@@ -46,11 +48,13 @@ TEST(DisplaySettingsDialog, ChoicesRoundTripThroughTheRegistry) {
     EXPECT_TRUE(back.screens[1].leaveBlack);
     EXPECT_TRUE(back.screens[0].disableHardware);
     EXPECT_EQ(back.screens[0].height, 720u);
+    EXPECT_EQ(back.frameRate, 30u);
 
     // Reopened over what was read, the dialog shows the stored mode again.
     DisplaySettingsDialog again(displays, back, nullptr);
     EXPECT_EQ(again.modeBox(0)->currentIndex(), 2);
     EXPECT_TRUE(again.leaveBlackBox(1)->isChecked());
+    EXPECT_EQ(again.frameRateBox()->currentText(), "30 frames a second");
     again.reject();
 }
 

@@ -10,6 +10,7 @@
 
 #include "MeshFixtures.h"
 #include "platform/render/soft/BandPool.h"
+#include "platform/render/soft/ThreadChoice.h"
 #include "platform/render/soft/SimdSpans.h"
 #include "platform/render/soft/SoftRenderDevice.h"
 
@@ -397,20 +398,93 @@ TEST(BandPool, RunsEveryBandOnceOnEveryRun) {
     }
 }
 
-TEST(BandPool, TheEnvironmentSetsTheThreadCount) {
+TEST(BandPool, AGrownPoolRunsEveryBandOnce) {
+    soft::BandPool pool(1);
+    const struct { int grow, threads; } steps[] = {{1, 1}, {3, 3}, {2, 3}, {6, 6}};
+    for (const auto& step : steps) {
+        pool.grow(step.grow);
+        EXPECT_EQ(pool.threads(), step.threads);
+        std::vector<std::atomic<int>> counts(23);
+        pool.run(23, [&](int band) { counts[size_t(band)].fetch_add(1); });
+        for (const auto& count : counts) ASSERT_EQ(count.load(), 1) << step.threads << " threads";
+    }
+}
+
+using Ms = std::chrono::milliseconds;
+
+// Feeds frames of one cost and period; answers the thread count after them.
+int afterFrames(soft::ThreadChoice& choice, int frames, Ms cost, Ms period) {
+    for (int i = 0; i < frames; ++i) choice.afterFrame(cost, period);
+    return choice.threads();
+}
+
+TEST(ThreadChoice, GrowsWhileFramesAreTightAndStopsWhenOnTime) {
+    // 80 ms of drawing spread over the threads, at 60 Hz (17 ms) or later when it takes longer:
+    // 7 threads (11 ms) is the first count under 0.7 of the refresh.
+    soft::ThreadChoice choice(2, 12);
+    for (int frame = 0; frame < 1000; ++frame) {
+        const Ms cost(80 / choice.threads());
+        choice.afterFrame(cost, std::max(Ms(17), cost + Ms(2)));
+    }
+    EXPECT_EQ(choice.threads(), 7);
+}
+
+TEST(ThreadChoice, StopsGrowingWhereAThreadNoLongerPays) {
+    // 10 ms that no thread shares (the scene's own work) and 50 ms that they do: never on
+    // time, but the sixth thread cuts the cost by less than a tenth (20 to 18.3 ms).
+    soft::ThreadChoice choice(2, 12);
+    for (int frame = 0; frame < 1000; ++frame) {
+        const std::chrono::microseconds cost(10000 + 50000 / choice.threads());
+        choice.afterFrame(cost, std::max<std::chrono::microseconds>(Ms(17), cost + Ms(2)));
+    }
+    EXPECT_EQ(choice.threads(), 6);
+}
+
+TEST(ThreadChoice, HoldsAtFrameRatesItKeepsAndAtItsLimits) {
+    const struct {
+        const char* what;
+        int start, most;
+        Ms cost, period;
+        int threads;
+    } cases[] = {
+        {"on time at 60 Hz", 2, 8, Ms(8), Ms(17), 2},
+        {"slow drawing at 20 fps is on time", 2, 8, Ms(30), Ms(50), 2},
+        {"tight but at the machine's cores", 2, 2, Ms(30), Ms(30), 2},
+        {"one core", 1, 1, Ms(30), Ms(30), 1},
+        {"fixed by the environment", 3, 0, Ms(30), Ms(30), 3},
+        {"no period yet (first frame)", 2, 8, Ms(30), Ms(0), 2},
+        {"tight however many: the thread that did not help is the last", 2, 8, Ms(15), Ms(17), 3},
+    };
+    for (const auto& c : cases) {
+        soft::ThreadChoice choice(c.start, c.most);
+        EXPECT_EQ(afterFrames(choice, 1000, c.cost, c.period), c.threads) << c.what;
+    }
+}
+
+TEST(ThreadChoice, AFewTightFramesAmongManyDoNotGrowThePool) {
+    soft::ThreadChoice choice(2, 8);
+    for (int i = 0; i < 2000; ++i) choice.afterFrame(i % soft::ThreadChoice::kWindow == 0 ? Ms(40) : Ms(6), Ms(17));
+    EXPECT_EQ(choice.threads(), 2);
+    // A burst of them does.
+    EXPECT_EQ(afterFrames(choice, soft::ThreadChoice::kTightToGrow, Ms(40), Ms(40)), 3);
+}
+
+TEST(ThreadChoice, TheEnvironmentFixesTheCount) {
     const struct {
         const char* value;
         int threads;
     } cases[] = {{"3", 3}, {"1", 1}, {"16", 16}, {"0", -1}, {"17", -1}, {"two", -1}};
-    const int fallback = [] {
-        unsetenv("TESSALY_SOFT_THREADS");
-        return soft::BandPool::defaultThreads();
-    }();
+    unsetenv("TESSALY_SOFT_THREADS");
+    const int fallback = soft::ThreadChoice::fromEnvironment().threads();
     EXPECT_GE(fallback, 1);
     EXPECT_LE(fallback, 2);
     for (const auto& c : cases) {
         setenv("TESSALY_SOFT_THREADS", c.value, 1);
-        EXPECT_EQ(soft::BandPool::defaultThreads(), c.threads < 0 ? fallback : c.threads) << c.value;
+        soft::ThreadChoice choice = soft::ThreadChoice::fromEnvironment();
+        EXPECT_EQ(choice.threads(), c.threads < 0 ? fallback : c.threads) << c.value;
+        if (c.threads > 0) {
+            EXPECT_EQ(afterFrames(choice, 100, Ms(40), Ms(40)), c.threads) << c.value;
+        }
     }
     unsetenv("TESSALY_SOFT_THREADS");
 }

@@ -54,4 +54,36 @@ TEST(SaverCommand, ModesAndWindowHandles) {
     }
 }
 
+TEST(SaverCommand, AFrameRateSwitchAnywhereSetsTheRateAndIsNoWindowHandle) {
+    const struct {
+        std::vector<std::string> args;
+        SaverMode mode;
+        bool hasWindow;
+        int frameRate;
+        bool error;
+    } cases[] = {
+        {{"/s", "--fps", "30"}, SaverMode::FullScreen, false, 30, false},
+        {{"--fps", "20", "/t"}, SaverMode::Test, false, 20, false},
+        {{"-root", "-fps", "20"}, SaverMode::Embedded, false, 20, false},
+        {{"--fps=60", "--window-id", "77"}, SaverMode::Embedded, true, 60, false},
+        {{"/p", "1234", "--fps", "240"}, SaverMode::Preview, true, 240, false},
+        {{"/s"}, SaverMode::FullScreen, false, 0, false},
+        {{"/s", "--fps", "0"}, SaverMode::FullScreen, false, 0, true},
+        {{"/s", "--fps", "241"}, SaverMode::FullScreen, false, 0, true},
+        {{"/s", "--fps", "30x"}, SaverMode::FullScreen, false, 0, true},
+        {{"-root", "--fps"}, SaverMode::Embedded, false, 0, true},
+        {{"/s", "--fps="}, SaverMode::FullScreen, false, 0, true},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        SaverCommand command = parseSaverCommand(c.args, nullptr);
+        EXPECT_EQ(command.mode, c.mode);
+        EXPECT_EQ(command.hasWindow, c.hasWindow);
+        EXPECT_EQ(command.frameRate, c.frameRate);
+        EXPECT_EQ(!command.error.empty(), c.error) << command.error;
+    }
+}
+
 }  // namespace

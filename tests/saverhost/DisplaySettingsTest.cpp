@@ -33,6 +33,7 @@ protected:
     DisplaySettings sample() const {
         DisplaySettings settings;
         settings.allScreensSame = true;
+        settings.frameRate = 30;
         settings.screens.resize(2);
         settings.screens[0] = {{}, false, true, 1600, 900, 22};
         settings.screens[1] = {{}, true, true, 1024, 768, 23};
@@ -50,6 +51,9 @@ TEST_F(DisplaySettingsTest, RoundTripKeepsEveryValueUnderItsNameAndType) {
     uint32_t same = 0;
     EXPECT_EQ(key_->readDword("AllScreensSame", same), RegStatus::Ok);
     EXPECT_EQ(same, 1u);
+    uint32_t rate = 0;
+    EXPECT_EQ(key_->readDword("Frame Rate", rate), RegStatus::Ok);
+    EXPECT_EQ(rate, 30u);
     auto second = screenKey(2);
     ASSERT_TRUE(second);
     std::vector<uint8_t> id;
@@ -63,6 +67,7 @@ TEST_F(DisplaySettingsTest, RoundTripKeepsEveryValueUnderItsNameAndType) {
     DisplaySettings read = readDisplaySettings(Hive::CurrentUser, *key_, displays_);
     DisplaySettings written = sample();
     EXPECT_TRUE(read.allScreensSame);
+    EXPECT_EQ(read.frameRate, 30u);
     ASSERT_EQ(read.screens.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -105,9 +110,18 @@ TEST_F(DisplaySettingsTest, AnAllZeroIdentifierMatchesAnyDisplay) {
 TEST_F(DisplaySettingsTest, NothingStoredGivesDefaultsForEachDisplay) {
     DisplaySettings read = readDisplaySettings(Hive::CurrentUser, *key_, displays_);
     EXPECT_FALSE(read.allScreensSame);
+    EXPECT_EQ(read.frameRate, 0u) << "the refresh rate";
     ASSERT_EQ(read.screens.size(), 2u);
     EXPECT_FALSE(read.screens[1].leaveBlack);
     EXPECT_EQ(read.screens[1].width, 0u);
+}
+
+TEST_F(DisplaySettingsTest, OnlyAnOfferedFrameRateIsTaken) {
+    const struct { uint32_t stored, read; } cases[] = {{60, 60}, {20, 20}, {0, 0}, {1, 0}, {45, 0}, {1000000, 0}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(key_->writeDword("Frame Rate", c.stored), RegStatus::Ok);
+        EXPECT_EQ(readDisplaySettings(Hive::CurrentUser, *key_, displays_).frameRate, c.read) << c.stored;
+    }
 }
 
 TEST(AdapterIdentifier, DependsOnNameAndGeometry) {

@@ -2,6 +2,7 @@
 // in one line and fails at once; the usage needs none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/support/Headless.h"
@@ -30,6 +31,16 @@ TEST(Headless, HelpPrintsTheSaversOwnUsage) {
             EXPECT_NE(run.output.find(word), std::string::npos) << word;
         EXPECT_EQ(run.output.find("MP3"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("Tessaly version"), std::string::npos) << run.output;
+    }
+}
+
+TEST(Headless, ABadFrameRateIsToldInOneLineAtOnce) {
+    for (const char* args : {"/s --fps 0", "/t --fps fast", "/p 1234 --fps 999", "/s --fps"}) {
+        SCOPED_TRACE(args);
+        const testsupport::HeadlessRun run = testsupport::runWithoutDisplay(kRillmere, args, true);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.output.find("--fps"), std::string::npos) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
     }
 }
 

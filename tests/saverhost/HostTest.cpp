@@ -162,6 +162,27 @@ TEST(HostHookOrder, AllScreensSameAppliesTheFirstScreensSettingsEverywhere) {
     EXPECT_EQ(backend.surfaces()[1].request.drawing, platform::Drawing::Pixels);
 }
 
+TEST(HostHookOrder, EverySurfaceTakesTheCommandLinesFrameRateOverTheStoredOne) {
+    const struct {
+        int commandRate;
+        uint32_t storedRate;
+        int surfaceRate;
+    } cases[] = {{0, 0, 0}, {0, 30, 30}, {20, 30, 20}, {45, 0, 45}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.commandRate << " on the line, " << c.storedRate << " stored");
+        ScriptedDisplayBackend backend({display("A", 0), display("B", 640)});
+        backend.script({{1, input(InputKind::Key)}});
+        RecordingHost host(backend);
+        host.storedSettings.frameRate = c.storedRate;
+        SaverCommand full = command(SaverMode::FullScreen);
+        full.frameRate = c.commandRate;
+        host.create(backend, full);
+        host.run();
+        ASSERT_EQ(backend.surfaces().size(), 2u);
+        for (const auto& surface : backend.surfaces()) EXPECT_EQ(surface.request.frameRate, c.surfaceRate);
+    }
+}
+
 TEST(HostErrors, NoDisplayIsReportedUnderTheTitleAndRunStillAnswersZero) {
     ScriptedDisplayBackend backend({display("A", 0)});
     backend.failOpenWith("No display is available.");

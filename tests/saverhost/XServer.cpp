@@ -84,17 +84,20 @@ Visual* otherVisual(Display* display, int depth, bool wantGlReady) {
 
 }  // namespace
 
-XServer::XServer() {
+XServer::XServer(const std::vector<std::string>& screens) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return;
     std::string fd = std::to_string(pipeFds[1]);
     // -noreset: a server that resets when its last client leaves refuses the next one a moment.
-    const char* argv[] = {"Xvfb", "-displayfd",  fd.c_str(),  "-noreset", "-screen",
-                          "0",    "1024x768x24", "-nolisten", "tcp",      nullptr};
+    std::vector<std::string> words = {"Xvfb", "-displayfd", fd, "-noreset", "-nolisten", "tcp"};
+    for (size_t i = 0; i < screens.size(); ++i) words.insert(words.end(), {"-screen", std::to_string(i), screens[i]});
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     // The server writes its number and then a line end; closing early would make it fail.
@@ -113,12 +116,14 @@ XServer::~XServer() {
     }
 }
 
-unsigned long XServer::waitForWindow(const std::string& title, int seconds) {
+unsigned long XServer::waitForWindow(const std::string& title, int seconds, int screen) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < until) {
         if (Display* display = XOpenDisplay(name_.c_str())) {
             Window found = 0;
-            bool hit = findWindow(display, DefaultRootWindow(display), title, found);
+            const Window root = screen < 0 || screen >= ScreenCount(display) ? DefaultRootWindow(display)
+                                                                             : RootWindow(display, screen);
+            bool hit = findWindow(display, root, title, found);
             XCloseDisplay(display);
             if (hit) return found;
         }
@@ -194,11 +199,13 @@ void XServer::resizeWindow(unsigned long window, int width, int height) {
     }
 }
 
-void XServer::paintDesktop(uint32_t rgb) {
+void XServer::paintDesktop(uint32_t rgb, int screen) {
     if (auto* display = static_cast<Display*>(connection())) {
+        const Window root = screen < 0 || screen >= ScreenCount(display) ? DefaultRootWindow(display)
+                                                                         : RootWindow(display, screen);
         // The server's default visual is 24-bit TrueColor, whose pixel is the colour itself.
-        XSetWindowBackground(display, DefaultRootWindow(display), rgb);
-        XClearWindow(display, DefaultRootWindow(display));
+        XSetWindowBackground(display, root, rgb);
+        XClearWindow(display, root);
         XSync(display, False);
     }
 }

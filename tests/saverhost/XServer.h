@@ -22,13 +22,16 @@ enum class WindowKind {
 
 class XServer {
 public:
-    XServer();   // starts Xvfb on a free display number; ok() tells whether it came up
+    // Starts Xvfb on a free display number with these screens (WxHxDEPTH, screen 0 first);
+    // ok() tells whether it came up.
+    explicit XServer(const std::vector<std::string>& screens = {"1024x768x24"});
     ~XServer();  // ends it by its process id
     bool ok() const { return pid_ > 0 && !name_.empty(); }
     const std::string& name() const { return name_; }  // ":N"
 
-    // Waits (up to the seconds given) for a viewable window with this title; its id, or 0.
-    unsigned long waitForWindow(const std::string& title, int seconds);
+    // Waits (up to the seconds given) for a viewable window with this title on the screen
+    // (the default one when -1); its id, or 0.
+    unsigned long waitForWindow(const std::string& title, int seconds, int screen = -1);
     // Moves the pointer into that window and presses and releases the key (an X keysym name).
     bool typeInto(const std::string& title, const std::string& keysym);
 
@@ -37,8 +40,9 @@ public:
     unsigned long createWindow(int width, int height, WindowKind kind = WindowKind::Default);
     void destroyWindow(unsigned long window);
     void resizeWindow(unsigned long window, int width, int height);
-    // Paints the desktop (the root window's background) in one colour, 0xRRGGBB.
-    void paintDesktop(uint32_t rgb);
+    // Paints the desktop (the root window's background) of the screen (the default one when
+    // -1) in one colour, 0xRRGGBB.
+    void paintDesktop(uint32_t rgb, int screen = -1);
     // The window's contents as 0xRRGGBB values, row by row; empty when it cannot be read.
     std::vector<uint32_t> pixels(unsigned long window);
     // Waits (up to the seconds given) until something draws into the window or its children.

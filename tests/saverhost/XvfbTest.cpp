@@ -46,13 +46,14 @@ protected:
     const std::string& folder_ = home_.path();
 };
 
-// The share of pixels of the colour's hue, light or dark (the light falls unevenly on the
-// picture): red over twice green, green over twice blue, not black.
-double shareInHueOf(const std::vector<uint32_t>& pixels) {
+// The share of pixels of an orange hue (channel shifts 16, 8, 0) or another order of the
+// channels, light or dark (the light falls unevenly on the picture): the first over twice the
+// second, the second over twice the third, not black.
+double shareInHueOf(const std::vector<uint32_t>& pixels, int first = 16, int second = 8, int third = 0) {
     if (pixels.empty()) return 0;
-    const auto inHue = [](uint32_t p) {
-        const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-        return r >= 32 && r > 2 * g && g > 2 * b;
+    const auto inHue = [=](uint32_t p) {
+        const uint32_t a = p >> first & 0xFF, b = p >> second & 0xFF, c = p >> third & 0xFF;
+        return a >= 32 && a > 2 * b && b > 2 * c;
     };
     return static_cast<double>(std::count_if(pixels.begin(), pixels.end(), inHue)) / pixels.size();
 }
@@ -142,6 +143,37 @@ bool waitForMovingPicture(XServer& server, unsigned long window, int seconds, si
             return true;
     }
     return false;
+}
+
+// Full screen on a display of two X screens: a window on each, each drawn into from its own
+// screen's desktop (orange on the first, blue on the second), all ended by one key.
+TEST(SaverOnTwoScreens, FullScreenCoversEachScreen) {
+    XServer server({"800x600x24", "640x480x24"});
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    server.paintDesktop(0xE06018, 0);
+    server.paintDesktop(0x1860E0, 1);
+    setenv("DISPLAY", server.name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    testsupport::TempFolder home;
+    writePatternBmp(home.path() + "/picture.bmp", 160, 120);
+    writeSettings(home.path(), home.path() + "/picture.bmp", false);
+    pid_t pid = startRillmere(home.path(), {"/s"});
+    ASSERT_GT(pid, 0);
+    const size_t sizes[] = {800 * 600, 640 * 480};
+    for (int screen : {0, 1}) {
+        SCOPED_TRACE(screen);
+        unsigned long window = server.waitForWindow(kTitle, 60, screen);
+        ASSERT_NE(window, 0u) << "no window of the saver on the screen";
+        EXPECT_EQ(server.pixels(window).size(), sizes[screen]) << "the window does not cover the screen";
+        double share = 0;
+        for (int frames = 0; frames < 3 && server.waitForDrawing(window, 60); ++frames)
+            share = std::max(share, screen == 0 ? shareInHueOf(server.pixels(window))
+                                                : shareInHueOf(server.pixels(window), 0, 8, 16));
+        EXPECT_GT(share, 0.9) << "the scene does not show the screen's own desktop";
+        EXPECT_TRUE(waitForMovingPicture(server, window, 60));
+    }
+    EXPECT_TRUE(server.typeInto(kTitle, "space"));
+    EXPECT_EQ(waitForExit(pid, 60), 0);
 }
 
 // A daemon's window of whichever visual: the scene moves there, input does not end it, the

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -102,8 +103,8 @@ TEST(ScreenCapture, ReadsAnAreaOfTheRootAsFarAsItLiesOnIt) {
         ScreenArea area;
         uint32_t width, height, rgb;
     };
-    for (const AreaCase& c : {AreaCase{{200, 0, 120, 200}, 120, 200, 0xcc6633},  // the right monitor
-                              AreaCase{{0, 0, 200, 200}, 200, 200, 0x000000},    // the left one
+    for (const AreaCase& c : {AreaCase{{200, 0, 120, 200}, 120, 200, 0xcc6633},     // the right monitor
+                              AreaCase{{0, 0, 200, 200}, 200, 200, 0x000000},       // the left one
                               AreaCase{{250, 150, 100, 100}, 70, 50, 0xcc6633}}) {  // past the corner
         SCOPED_TRACE(c.area.x);
         CapturedScreen captured;
@@ -180,6 +181,19 @@ TEST(ScreenCapture, UnderADaemonTheDesktopIsTheDaemonsScreenshot) {
     XFreeGC(display, gc);
     XCloseDisplay(display);
     unsetenv("DISPLAY");
+}
+
+TEST(ScreenCapture, UnderWaylandThereIsNoPictureAndItIsToldOnce) {
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    testing::internal::CaptureStderr();
+    CapturedScreen captured;
+    EXPECT_FALSE(captureScreen(captured));
+    EXPECT_FALSE(captureScreen(captured, {0, 0, 10, 10}));
+    const std::string told = testing::internal::GetCapturedStderr();
+    unsetenv("WAYLAND_DISPLAY");
+    EXPECT_TRUE(captured.rgb.empty());
+    EXPECT_NE(told.find("Wayland"), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
 }
 
 TEST(ScreenCapture, NoDisplayMeansNoPicture) {

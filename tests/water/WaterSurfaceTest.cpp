@@ -43,6 +43,27 @@ TEST(WaterClock, StabilityLimitHoldsTheStepAtTheEdgeAndAveragesTheFirstFrameWith
     EXPECT_EQ(clock.dropClock, 0.0f);
 }
 
+// Ten seconds of water, at the default and the fastest speed: as much simulated time and as
+// many drops at 20 frames a second as at 60 (the first frames' smoothing aside).
+TEST(WaterClock, TheWaterKeepsRealTimeAtLowFrameRates) {
+    for (int animSpeed : {26, 100}) {
+        int drops[2] = {};
+        for (int fps : {60, 20}) {
+            SCOPED_TRACE(testing::Message() << animSpeed << " speed, " << fps << " fps");
+            WaterClock clock;
+            clock.setAnimSpeed(animSpeed);
+            double simulated = 0;
+            for (int frame = 0; frame < 10 * fps; ++frame) {
+                const WaterClock::Tick tick = clock.advance(1.0f / static_cast<float>(fps));
+                drops[fps == 20] += tick.drop;
+                simulated += double(tick.step) * tick.steps;
+            }
+            EXPECT_NEAR(simulated / (10.0 * clock.speed), 1.0, 0.02);
+        }
+        EXPECT_NEAR(drops[1], drops[0], 1) << animSpeed;
+    }
+}
+
 TEST(WaterClock, EveryTwelfthDropChangesThePictureAndRestartResetsTheTiming) {
     WaterClock clock;
     clock.setAnimSpeed(26);

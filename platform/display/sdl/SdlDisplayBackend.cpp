@@ -14,18 +14,24 @@
 
 #include "platform/display/WindowSystem.h"
 
+#include "platform/display/sdl/SdlX11Window.h"
 #include "platform/display/sdl/SoftwareGl.h"
 #include "platform/display/sdl/X11ForeignWindow.h"
+#include "platform/display/sdl/X11ScreenCover.h"
 
 #include <SDL.h>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <optional>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <thread>
 
 namespace platform {
 
@@ -45,6 +51,7 @@ struct Window {
     SDL_GLContext context = nullptr;
     bool pixels = false;                        // drawn through the window's surface instead of a context
     std::unique_ptr<X11ForeignWindow> foreign;  // instead of window and context
+    std::unique_ptr<X11ScreenCover> cover;      // the window foreign draws into, on another X screen
     bool fullScreen = false;
     bool offscreen = false;
     // The driver would not wait for the refresh: presents are paced to it here instead.
@@ -103,11 +110,48 @@ std::chrono::steady_clock::duration refreshPeriod(int display) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) / hz;
 }
 
+// The period presents are paced to: the frame rate asked for, else the display's refresh.
+std::chrono::steady_clock::duration presentPeriod(const SurfaceRequest& request, int display) {
+    if (request.frameRate <= 0) return refreshPeriod(display);
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(1)) / request.frameRate;
+}
+
 // Waits out the rest of the refresh period, as a vsync present would.
 void pace(Window& win) {
     auto now = std::chrono::steady_clock::now();
     if (win.nextPresent > now) std::this_thread::sleep_until(win.nextPresent);
     win.nextPresent = std::max(win.nextPresent, now) + win.refresh;
+}
+
+// SDL's Wayland driver has crashed in its start on some compositors: the saver then says so
+// in one line instead of dying of a segmentation fault.
+void onCrashInVideoStart(int) {
+    static const char text[] =
+        "rillmere: the display system's video driver crashed while starting; with an X server (DISPLAY, "
+        "Xwayland) the saver draws there.\n";
+    if (write(STDERR_FILENO, text, sizeof text - 1) < 0) _exit(1);
+    _exit(1);
+}
+
+// Starts SDL's video, with a crash in the driver's start told as above.
+int startVideo() {
+    using SignalAction = struct sigaction;
+    SignalAction guard{}, previous{};
+    guard.sa_handler = onCrashInVideoStart;
+    sigemptyset(&guard.sa_mask);
+    sigaction(SIGSEGV, &guard, &previous);
+    const int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    sigaction(SIGSEGV, &previous, nullptr);
+    return result;
+}
+
+// X11 wherever an X server is named, Xwayland included: SDL would otherwise take its Wayland
+// driver there. Native Wayland goes without libdecor, whose start crashes SDL 2.26 on a
+// compositor without decorations. SDL_VIDEODRIVER still decides when it is set.
+void chooseVideoDriver() {
+    if (environmentNames("SDL_VIDEODRIVER")) return;
+    if (environmentNames("DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
 }
 
 void destroyWindow(Window& win) {
@@ -117,6 +161,7 @@ void destroyWindow(Window& win) {
     }
     if (win.window) SDL_DestroyWindow(win.window);
     win.foreign.reset();
+    win.cover.reset();
 }
 
 }  // namespace
@@ -131,6 +176,8 @@ struct SdlDisplayBackend::State {
     bool makeOwnSurface(const SurfaceRequest& request, Window& win, std::string& error);
     bool makeGlSurface(const SurfaceRequest& request, Window& win, std::string& error);
     bool makePixelSurface(const SurfaceRequest& request, Window& win, std::string& error);
+    bool makeForeignSurface(const SurfaceRequest& request, uint64_t window, Window& win, std::string& error);
+    bool makeCoverSurface(const SurfaceRequest& request, int screen, Window& win, std::string& error);
     std::vector<Window> windows;
 
     // The surface's window; null for a number the backend never gave out.
@@ -158,18 +205,36 @@ SdlDisplayBackend::~SdlDisplayBackend() { close(); }
 
 bool SdlDisplayBackend::open(std::string& error) {
     if (state_->open) return true;
-    if (state_->options.offscreen)
+    if (state_->options.offscreen) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    else if (!environmentNames("DISPLAY") && !environmentNames("WAYLAND_DISPLAY") &&
-             !environmentNames("SDL_VIDEODRIVER")) {
+    } else if (!environmentNames("DISPLAY") && !environmentNames("WAYLAND_DISPLAY") &&
+               !environmentNames("SDL_VIDEODRIVER")) {
         error = kNoDisplayNamed;
         return false;
+    } else {
+        chooseVideoDriver();
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, state_->options.quitOnSignals ? "0" : "1");
     // A screen saver leaves the system's display power saving (and a daemon's timers) alone.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // A window drawn as pixels goes to the server as an image (shared memory under X11), as a
+    // window of others does. Left to itself SDL would upload each frame into a GL texture,
+    // which on a software GL driver costs as much again as drawing the frame. The offscreen
+    // driver keeps SDL's default: with the hint off there, a second window's GL context compiles
+    // no shader (SDL 2.26), and nothing is shown there anyway.
+    const char* namedDriver = std::getenv("SDL_VIDEODRIVER");
+    const bool offscreenDriver =
+        state_->options.offscreen || (namedDriver && std::string_view(namedDriver) == "offscreen");
+    if (!offscreenDriver) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // An X server named but not there: the Wayland compositor may still be.
+    bool started = startVideo() == 0;
+    if (!started && !state_->options.offscreen && !environmentNames("SDL_VIDEODRIVER") &&
+        environmentNames("WAYLAND_DISPLAY") && environmentNames("DISPLAY")) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        started = startVideo() == 0;
+    }
+    if (!started) {
         error = std::string("No display is available (") + SDL_GetError() + ").";
         return false;
     }
@@ -201,6 +266,7 @@ std::vector<DisplayInfo> SdlDisplayBackend::displays() {
         DisplayInfo info;
         const char* name = SDL_GetDisplayName(i);
         info.name = name ? name : "";
+        if (videoDriverIsX11()) info.otherScreen = otherScreenOfDisplay(i);
         SDL_Rect bounds;
         if (SDL_GetDisplayBounds(i, &bounds) == 0) {
             info.x = bounds.x;
@@ -226,7 +292,7 @@ SDL_Window* createWindow(const SurfaceRequest& request, bool gl, std::string& er
     if (request.hidden) flags |= SDL_WINDOW_HIDDEN;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = request.width, h = request.height;
     SDL_DisplayMode mode{};
-    bool modeSwitch = false;
+    bool modeSwitch = false, markState = false;
     switch (request.kind) {
     case SurfaceKind::FullScreen:
     case SurfaceKind::Black: {
@@ -239,7 +305,10 @@ SDL_Window* createWindow(const SurfaceRequest& request, bool gl, std::string& er
         flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_BORDERLESS;
         modeSwitch = request.kind == SurfaceKind::FullScreen && request.mode.width > 0 &&
                      findMode(request.display, request.mode, mode);
-        flags |= modeSwitch ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // The desktop's mode needs no switch where the window can carry the state itself.
+        // It is made hidden so that the state is there when it is first mapped.
+        markState = !modeSwitch && videoDriverIsX11();
+        flags |= markState ? SDL_WINDOW_HIDDEN : modeSwitch ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
         break;
     }
     case SurfaceKind::TestWindow: flags |= SDL_WINDOW_RESIZABLE; break;
@@ -248,6 +317,10 @@ SDL_Window* createWindow(const SurfaceRequest& request, bool gl, std::string& er
     }
     SDL_Window* window = SDL_CreateWindow(request.title.c_str(), x, y, w, h, flags);
     if (window && modeSwitch) SDL_SetWindowDisplayMode(window, &mode);
+    if (window && markState) {
+        if (!markFullScreen(window)) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (!request.hidden) SDL_ShowWindow(window);
+    }
     if (!window) error = std::string("The window could not be created (") + SDL_GetError() + ").";
     return window;
 }
@@ -268,20 +341,27 @@ bool SdlDisplayBackend::State::makeGlSurface(const SurfaceRequest& request, Wind
     }
     if (!softwareGl) softwareGl = currentContextIsSoftware(SDL_GL_GetProcAddress);
     const bool vsync = request.vsync && !vsyncTaken;
-    if (SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 && vsync) {
+    // A frame rate of its own is paced here on top of the swap's wait for the refresh.
+    if ((SDL_GL_SetSwapInterval(vsync ? 1 : 0) != 0 || request.frameRate > 0) && vsync) {
         win.paced = true;
-        win.refresh = refreshPeriod(std::max(SDL_GetWindowDisplayIndex(win.window), 0));
+        win.refresh = presentPeriod(request, std::max(SDL_GetWindowDisplayIndex(win.window), 0));
     }
     vsyncTaken = vsyncTaken || vsync;
     return true;
 }
 
 // A window of ours drawn as pixels: its surface is presented without waiting for the refresh,
-// so presents are paced to it.
+// so presents are paced to it. Under X11 the pixels go through an image of our own where the
+// window's visual allows, else through SDL's surface.
 bool SdlDisplayBackend::State::makePixelSurface(const SurfaceRequest& request, Window& win, std::string& error) {
     win.window = createWindow(request, false, error);
     if (!win.window) return false;
-    if (!SDL_GetWindowSurface(win.window)) {
+    if (const uint64_t id = videoDriverIsX11() ? x11WindowOf(win.window) : 0) {
+        std::string notDrawable;
+        win.foreign = X11ForeignWindow::open(id, Drawing::Pixels, notDrawable);
+        if (win.foreign && !win.foreign->hasPixels()) win.foreign.reset();
+    }
+    if (!win.foreign && !SDL_GetWindowSurface(win.window)) {
         error = std::string("The window has no pixels to draw into (") + SDL_GetError() + ").";
         SDL_DestroyWindow(win.window);
         win.window = nullptr;
@@ -289,7 +369,7 @@ bool SdlDisplayBackend::State::makePixelSurface(const SurfaceRequest& request, W
     }
     win.pixels = true;
     win.paced = request.vsync && !vsyncTaken;
-    win.refresh = refreshPeriod(std::max(SDL_GetWindowDisplayIndex(win.window), 0));
+    win.refresh = presentPeriod(request, std::max(SDL_GetWindowDisplayIndex(win.window), 0));
     vsyncTaken = vsyncTaken || win.paced;
     return true;
 }
@@ -309,23 +389,49 @@ bool SdlDisplayBackend::State::makeOwnSurface(const SurfaceRequest& request, Win
     return makePixelSurface(request, win, error);
 }
 
+// Drawing into an X11 window not made through SDL.
+bool SdlDisplayBackend::State::makeForeignSurface(const SurfaceRequest& request, uint64_t window, Window& win,
+                                                  std::string& error) {
+    win.foreign = X11ForeignWindow::open(window, drawingFor(request), error);
+    if (!win.foreign) return false;
+    // No swap interval is asked of GLX here: presents are paced to the refresh instead.
+    win.paced = request.vsync && !vsyncTaken;
+    win.refresh = presentPeriod(request, request.kind == SurfaceKind::Foreign ? 0 : request.display);
+    vsyncTaken = vsyncTaken || win.paced;
+    return true;
+}
+
+// A full-screen or black surface on an X screen SDL does not draw on.
+bool SdlDisplayBackend::State::makeCoverSurface(const SurfaceRequest& request, int screen, Window& win,
+                                                std::string& error) {
+    win.cover = X11ScreenCover::create(screen, request.title, error);
+    if (!win.cover) return false;
+    if (request.kind == SurfaceKind::FullScreen && !makeForeignSurface(request, win.cover->window(), win, error)) {
+        win.cover.reset();
+        return false;
+    }
+    // A scene's window is mapped with its first frame, once the desktop under it has been read.
+    if (request.kind == SurfaceKind::Black && !request.hidden) win.cover->show();
+    return true;
+}
+
 int SdlDisplayBackend::createSurface(const SurfaceRequest& request, std::string& error) {
     if (!state_->open) {
         error = "The display is not open.";
         return -1;
     }
+    const bool x11 = videoDriverIsX11();
+    const bool covers = request.kind == SurfaceKind::FullScreen || request.kind == SurfaceKind::Black;
+    const int otherScreen = covers && x11 ? otherScreenOfDisplay(request.display) : -1;
     Window win;
     if (request.kind == SurfaceKind::Foreign) {
-        if (std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") != 0) {
+        if (!x11) {
             error = "Drawing into another window needs an X11 display.";
             return -1;
         }
-        win.foreign = X11ForeignWindow::open(request.foreignWindow, drawingFor(request), error);
-        if (!win.foreign) return -1;
-        // No swap interval is asked of GLX here: presents are paced to the refresh instead.
-        win.paced = request.vsync && !state_->vsyncTaken;
-        win.refresh = refreshPeriod(0);
-        state_->vsyncTaken = state_->vsyncTaken || win.paced;
+        if (!state_->makeForeignSurface(request, request.foreignWindow, win, error)) return -1;
+    } else if (otherScreen >= 0) {
+        if (!state_->makeCoverSurface(request, otherScreen, win, error)) return -1;
     } else if (request.kind == SurfaceKind::Black) {
         win.window = createWindow(request, false, error);
         if (!win.window) return -1;
@@ -390,6 +496,7 @@ void SdlDisplayBackend::present(int surface) {
     Window* found = state_->window(surface);
     if (!found) return;
     Window& win = *found;
+    if (win.cover) win.cover->show();
     if (win.foreign)
         win.foreign->present();
     else if (win.context)
@@ -409,6 +516,7 @@ void SdlDisplayBackend::present(int surface) {
 
 void SdlDisplayBackend::show(int surface) {
     const Window* win = state_->window(surface);
+    if (win && win->cover) win->cover->show();
     if (!win || !win->window) return;
     SDL_ShowWindow(win->window);
     SDL_RaiseWindow(win->window);
@@ -435,6 +543,12 @@ bool SdlDisplayBackend::pollEvent(InputEvent& event) {
         event.surface = static_cast<int>(i);
         event.kind = change == X11ForeignWindow::Change::Lost ? InputKind::Close : InputKind::Resized;
         foreign->size(event.width, event.height);
+        return true;
+    }
+    for (size_t i = 0; i < state_->windows.size(); ++i) {
+        X11ScreenCover* cover = state_->windows[i].cover.get();
+        if (!cover || !cover->poll(event)) continue;
+        event.surface = static_cast<int>(i);
         return true;
     }
     SDL_Event e;

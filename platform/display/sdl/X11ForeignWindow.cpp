@@ -301,10 +301,10 @@ void X11ForeignWindow::size(int& width, int& height) const {
 X11ForeignWindow::Change X11ForeignWindow::poll() {
     Change change = Change::Unchanged;
     XFlush(state_->display);
-    while (XPending(state_->display) > 0) {
-        XEvent event;
-        XNextEvent(state_->display, &event);
-        if (event.xany.window != state_->target) continue;
+    XEventsQueued(state_->display, QueuedAfterReading);
+    // Only the window's own events: the pixel image's completions wait in the queue for it.
+    XEvent event;
+    while (XCheckWindowEvent(state_->display, state_->target, StructureNotifyMask, &event)) {
         if (event.type == DestroyNotify && event.xdestroywindow.window == state_->target) {
             windowLost = true;
             windowGone = true;

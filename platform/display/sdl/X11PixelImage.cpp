@@ -21,48 +21,90 @@ bool holdsPlainRgb(const XWindowAttributes& attributes) {
            visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
 }
 
+// One image in shared memory, and whether the server may still be reading it.
+struct SharedBuffer {
+    XImage* image = nullptr;
+    XShmSegmentInfo shm{};
+    bool attached = false;
+    bool pending = false;
+};
+
+struct CompletionOf {
+    int type;
+    ShmSeg segment;
+};
+
+Bool isCompletionOf(Display*, XEvent* event, XPointer argument) {
+    const auto* wanted = reinterpret_cast<const CompletionOf*>(argument);
+    return event->type == wanted->type &&
+           reinterpret_cast<const XShmCompletionEvent*>(event)->shmseg == wanted->segment;
+}
+
 }  // namespace
 
+// Through shared memory there are two images: while the server copies one onto the window,
+// the next frame is drawn into the other.
 struct X11PixelImage::State {
     Display* display = nullptr;
     Window window = 0;
     GC gc = nullptr;
-    XImage* image = nullptr;
-    XShmSegmentInfo shm{};
+    XImage* plain = nullptr;  // without shared memory
+    SharedBuffer buffers[2];
+    int current = 0;
+    int completionType = 0;
     bool shared = false;
 
     ~State() {
-        if (shared) {
-            XShmDetach(display, &shm);
-            XSync(display, False);
-            shmdt(shm.shmaddr);
-            image->data = nullptr;
-        }
-        if (image) XDestroyImage(image);  // frees a plain image's data too
+        for (SharedBuffer& buffer : buffers) dropShared(buffer);
+        if (plain) XDestroyImage(plain);  // frees its data too
         if (gc) XFreeGC(display, gc);
     }
 
-    // Shared memory, marked for removal at once so that no segment outlives the process. A
-    // server elsewhere may offer the extension yet refuse the attach, as an X error that would
+    XImage* image() const { return shared ? buffers[current].image : plain; }
+
+    void dropShared(SharedBuffer& buffer) {
+        if (buffer.attached) {
+            XShmDetach(display, &buffer.shm);
+            XSync(display, False);
+        }
+        if (buffer.shm.shmaddr && buffer.shm.shmaddr != reinterpret_cast<char*>(-1)) shmdt(buffer.shm.shmaddr);
+        if (buffer.image) {
+            buffer.image->data = nullptr;
+            XDestroyImage(buffer.image);
+        }
+        buffer = SharedBuffer{};
+    }
+
+    // Shared memory, marked for removal at once so that no segment outlives the process.
+    bool makeBuffer(SharedBuffer& buffer, const XWindowAttributes& attributes, int width, int height) {
+        buffer.image = XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
+                                       nullptr, &buffer.shm, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height));
+        if (!buffer.image) return false;
+        buffer.shm.shmid = shmget(IPC_PRIVATE,
+                                  static_cast<size_t>(buffer.image->bytes_per_line) * static_cast<size_t>(height),
+                                  IPC_CREAT | 0600);
+        if (buffer.shm.shmid < 0) return false;
+        buffer.shm.shmaddr = static_cast<char*>(shmat(buffer.shm.shmid, nullptr, 0));
+        shmctl(buffer.shm.shmid, IPC_RMID, nullptr);
+        if (buffer.shm.shmaddr == reinterpret_cast<char*>(-1)) return false;
+        buffer.image->data = buffer.shm.shmaddr;
+        buffer.shm.readOnly = False;
+        buffer.attached = XShmAttach(display, &buffer.shm) != 0;
+        return buffer.attached;
+    }
+
+    // A server elsewhere may offer the extension yet refuse the attach, as an X error that would
     // end the saver: only a local server is asked.
     bool makeShared(const XWindowAttributes& attributes, int width, int height) {
         if (!serverIsLocal() || !XShmQueryExtension(display)) return false;
-        image = XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
-                                &shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        if (!image) return false;
-        shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height),
-                           IPC_CREAT | 0600);
-        if (shm.shmid < 0) return dropImage();
-        shm.shmaddr = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
-        shmctl(shm.shmid, IPC_RMID, nullptr);
-        if (shm.shmaddr == reinterpret_cast<char*>(-1)) return dropImage();
-        image->data = shm.shmaddr;
-        shm.readOnly = False;
-        if (!XShmAttach(display, &shm)) {
-            shmdt(shm.shmaddr);
-            return dropImage();
-        }
+        for (SharedBuffer& buffer : buffers)
+            if (!makeBuffer(buffer, attributes, width, height)) {
+                for (SharedBuffer& made : buffers) dropShared(made);
+                return false;
+            }
         XSync(display, False);
+        completionType = XShmGetEventBase(display) + ShmCompletion;
         shared = true;
         return true;
     }
@@ -73,19 +115,29 @@ struct X11PixelImage::State {
     }
 
     bool makePlain(const XWindowAttributes& attributes, int width, int height) {
-        image = XCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0, nullptr,
+        plain = XCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0, nullptr,
                              static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-        if (!image) return false;
-        image->data = static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line), height));
-        if (!image->data) return dropImage();
-        return true;
+        if (!plain) return false;
+        plain->data = static_cast<char*>(std::calloc(static_cast<size_t>(plain->bytes_per_line), height));
+        if (plain->data) return true;
+        XDestroyImage(plain);
+        plain = nullptr;
+        return false;
     }
 
-    bool dropImage() {
-        image->data = nullptr;
-        XDestroyImage(image);
-        image = nullptr;
-        return false;
+    // Until the server has finished reading the buffer. Its copy was asked for a frame ago and is
+    // mostly done; when no word of it has come, a round trip settles it (a put that failed, on a
+    // window gone, sends none).
+    void settle(SharedBuffer& buffer) {
+        if (!buffer.pending) return;
+        CompletionOf wanted{completionType, buffer.shm.shmseg};
+        XEvent event;
+        XEventsQueued(display, QueuedAfterReading);
+        if (!XCheckIfEvent(display, &event, isCompletionOf, reinterpret_cast<XPointer>(&wanted))) {
+            XSync(display, False);
+            XCheckIfEvent(display, &event, isCompletionOf, reinterpret_cast<XPointer>(&wanted));
+        }
+        buffer.pending = false;
     }
 };
 
@@ -97,7 +149,7 @@ std::unique_ptr<X11PixelImage> X11PixelImage::create(Display* display, XID windo
     state->display = display;
     state->window = window;
     if (!state->makeShared(attributes, width, height) && !state->makePlain(attributes, width, height)) return nullptr;
-    if (state->image->bits_per_pixel != 32) return nullptr;
+    if (state->image()->bits_per_pixel != 32) return nullptr;
     state->gc = XCreateGC(display, window, 0, nullptr);
     return std::unique_ptr<X11PixelImage>(new X11PixelImage(std::move(state)));
 }
@@ -107,18 +159,25 @@ X11PixelImage::X11PixelImage(std::unique_ptr<State> state) : state_(std::move(st
 X11PixelImage::~X11PixelImage() = default;
 
 render::PixelTarget X11PixelImage::target() const {
-    const XImage* image = state_->image;
+    const XImage* image = state_->image();
     return {reinterpret_cast<uint32_t*>(image->data), image->width, image->height, image->bytes_per_line};
 }
 
 void X11PixelImage::put() {
-    const auto width = static_cast<unsigned>(state_->image->width);
-    const auto height = static_cast<unsigned>(state_->image->height);
-    if (state_->shared)
-        XShmPutImage(state_->display, state_->window, state_->gc, state_->image, 0, 0, 0, 0, width, height, False);
-    else
-        XPutImage(state_->display, state_->window, state_->gc, state_->image, 0, 0, 0, 0, width, height);
-    XSync(state_->display, False);
+    State& state = *state_;
+    XImage* image = state.image();
+    const auto width = static_cast<unsigned>(image->width);
+    const auto height = static_cast<unsigned>(image->height);
+    if (!state.shared) {
+        XPutImage(state.display, state.window, state.gc, image, 0, 0, 0, 0, width, height);
+        XSync(state.display, False);
+        return;
+    }
+    XShmPutImage(state.display, state.window, state.gc, image, 0, 0, 0, 0, width, height, True);
+    XFlush(state.display);
+    state.buffers[state.current].pending = true;
+    state.current ^= 1;
+    state.settle(state.buffers[state.current]);
 }
 
 }  // namespace platform

@@ -2,8 +2,10 @@
 // memory (MIT-SHM) when the X server is on this machine, else sent with the request.
 //
 // Only windows whose visual holds 0x00RRGGBB pixels directly (TrueColor, 24 bits deep, 32 bits
-// a pixel) are taken: the frame is then the image, with no conversion. put() waits
-// until the server has the pixels, so the next frame may be drawn into them at once.
+// a pixel) are taken: the frame is then the image, with no conversion. With shared memory there
+// are two images, and target() changes with each put(): the server copies one onto the window
+// while the next frame is drawn into the other, which put() hands out once the server is done
+// with it. Without, put() waits until the server has the pixels.
 #pragma once
 
 #include <memory>

@@ -1,13 +1,13 @@
 #include "platform/render/soft/BandPool.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <string>
-
 namespace platform::render::soft {
 
-BandPool::BandPool(int threads) {
-    for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+BandPool::BandPool(int threads) { grow(threads); }
+
+// Between runs no worker holds a generation, so a new one waits for the next.
+void BandPool::grow(int threads) {
+    std::lock_guard<std::mutex> hold(lock_);
+    while (this->threads() < threads) workers_.emplace_back([this, seen = generation_] { work(seen); });
 }
 
 BandPool::~BandPool() {
@@ -17,16 +17,6 @@ BandPool::~BandPool() {
     }
     wake_.notify_all();
     for (std::thread& worker : workers_) worker.join();
-}
-
-int BandPool::defaultThreads() {
-    if (const char* text = std::getenv("TESSALY_SOFT_THREADS")) {
-        char* end = nullptr;
-        const long n = std::strtol(text, &end, 10);
-        if (end != text && *end == '\0' && n >= 1 && n <= 16) return static_cast<int>(n);
-    }
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(std::min(2u, cores));
 }
 
 void BandPool::claimBands() {
@@ -53,8 +43,7 @@ void BandPool::run(int bands, const std::function<void(int)>& job) {
     job_ = nullptr;
 }
 
-void BandPool::work() {
-    uint64_t seen = 0;
+void BandPool::work(uint64_t seen) {
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
         wake_.wait(hold, [&] { return stopping_ || generation_ != seen; });

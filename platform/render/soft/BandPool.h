@@ -2,7 +2,8 @@
 // bands too; run returns when every band is done. Bands are claimed one at a time, so a
 // slow band does not hold the others up.
 //
-// One thread calls run at a time (the device's); the pool's threads live until destruction.
+// One thread calls run and grow, never both at once (the device's); the pool's threads live
+// until destruction.
 #pragma once
 
 #include <atomic>
@@ -25,12 +26,11 @@ public:
 
     int threads() const { return static_cast<int>(workers_.size()) + 1; }
     void run(int bands, const std::function<void(int)>& job);
-
-    // TESSALY_SOFT_THREADS (1 ... 16) when set, else 2 or the machine's cores if fewer.
-    static int defaultThreads();
+    // Starts threads until there are this many; fewer leaves the pool as it is.
+    void grow(int threads);
 
 private:
-    void work();
+    void work(uint64_t seen);
     void claimBands();
 
     std::vector<std::thread> workers_;

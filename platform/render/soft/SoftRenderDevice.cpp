@@ -4,12 +4,14 @@
 #include "platform/render/soft/SoftRenderDevice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
 #include "platform/render/soft/BandPool.h"
 #include "platform/render/soft/Binner.h"
 #include "platform/render/soft/Raster.h"
+#include "platform/render/soft/ThreadChoice.h"
 
 namespace platform::render {
 
@@ -58,7 +60,9 @@ private:
 class SoftDevice final : public SoftRenderDevice {
 public:
     explicit SoftDevice(const DeviceSize& size)
-        : link_(std::make_shared<DeviceLink>()), pool_(soft::BandPool::defaultThreads()) {
+        : link_(std::make_shared<DeviceLink>()),
+          choice_(soft::ThreadChoice::fromEnvironment()),
+          pool_(choice_.threads()) {
         link_->device = this;
         size_ = size;
         size_.backBufferWidth = size_.backBufferHeight = 0;  // until allocated
@@ -84,10 +88,14 @@ public:
         }
         size_.backBufferWidth = width;
         size_.backBufferHeight = height;
-        const int threads = pool_.threads();
+        layBands();
+        return true;
+    }
+
+    void layBands() {
+        const int height = size_.backBufferHeight, threads = pool_.threads();
         bandRows_ = std::max(kMinBandRows, (height + threads * kBandsPerThread - 1) / (threads * kBandsPerThread));
         bands_ = (height + bandRows_ - 1) / bandRows_;
-        return true;
     }
 
     // The host binds its surface's memory every frame; mostly it is the same as before.
@@ -109,9 +117,24 @@ public:
         return external || target.pixels == nullptr ? kOk : kFail;
     }
 
+    Status beginScene() override {
+        const Status status = FixedFunctionDevice::beginScene();
+        if (!failed(status)) {
+            const Clock::time_point now = Clock::now();
+            period_ = sceneStart_ == Clock::time_point{} ? Clock::duration::zero() : now - sceneStart_;
+            sceneStart_ = now;
+        }
+        return status;
+    }
+
     Status endScene() override {
         if (!leaveScene()) return kFail;
         flush();
+        const int threads = choice_.afterFrame(Clock::now() - sceneStart_, period_);
+        if (threads > pool_.threads()) {
+            pool_.grow(threads);
+            layBands();
+        }
         return kOk;
     }
 
@@ -312,6 +335,10 @@ private:
 
     DeviceSize size_;
     std::shared_ptr<DeviceLink> link_;
+    using Clock = std::chrono::steady_clock;
+    soft::ThreadChoice choice_;
+    Clock::time_point sceneStart_{};
+    Clock::duration period_{};  // from the scene before to this one; zero for the first
     soft::BandPool pool_;
     PixelTarget target_;
     std::vector<uint32_t> own_;

@@ -16,8 +16,9 @@
 //   row band and rasterises the bands at endScene, finish, readBack, bindTarget, or when a
 //   texture a pending draw samples is uploaded or destroyed. Every call is made on one thread
 //   (the caller's).
-// - The pool has 2 threads, or fewer when the machine has fewer cores; TESSALY_SOFT_THREADS
-//   sets another number (1 ... 16). The calling thread draws a share too.
+// - The pool starts with 2 threads (1 on one core) and takes more, up to the machine's cores,
+//   while frames leave too little of their period (ThreadChoice); TESSALY_SOFT_THREADS fixes
+//   the number instead (1 ... 16). The calling thread draws a share too.
 #pragma once
 
 #include <cstdint>
