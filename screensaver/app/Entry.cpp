@@ -90,6 +90,10 @@ int runEntry(const std::vector<std::string>& args, ConfigureDialog configure) {
                          error.c_str());
             return 2;
         }
+        // Loading the settings moves into the installation folder: a file named from where
+        // the saver was started is taken from there first.
+        if (snapshotOptions.path.front() != '/')
+            snapshotOptions.path = platform::currentDirectory() + "/" + snapshotOptions.path;
     }
     SnapshotRun snapshotRun(snapshotOptions);
 

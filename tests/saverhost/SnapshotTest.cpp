@@ -7,6 +7,8 @@
 
 #include "SaverFixture.h"
 #include "platform/png/PngFile.h"
+#include "platform/registry/Registry.h"
+#include "source/config.h"
 #include "tests/support/Files.h"
 #include "tests/water/Fixtures.h"
 #include "tests/support/TempFolder.h"
@@ -65,6 +67,23 @@ TEST_F(SnapshotTest, FirstFrameOfCalmWaterIsThePaddedPicture) {
         ASSERT_EQ(image.height, kHeight);
         EXPECT_LE(offThePattern(image, width), 1);
     }
+}
+
+// The settings come from the installation folder the registry names, but a snapshot file named
+// relative to where the saver was started is written there.
+TEST_F(SnapshotTest, ARelativeFileIsWrittenWhereTheSaverWasStarted) {
+    const std::string install = folder_ + "/install", start = folder_ + "/start";
+    std::filesystem::create_directories(install);
+    std::filesystem::create_directories(start);
+    saverhost_test::writeSettings(install, folder_ + "/picture.bmp", false);
+    std::unique_ptr<platform::RegistryKey> key;
+    ASSERT_EQ(platform::RegistryKey::create(platform::Hive::CurrentUser, source::kProductKey, key),
+              platform::RegStatus::Ok);
+    ASSERT_EQ(key->writeString("installdir", install), platform::RegStatus::Ok);
+    key.reset();
+    ASSERT_EQ(waitForExit(startRillmere(start, {"--snapshot", "shot.png", "--time", "0", "--size", "128x96"}), 120), 0);
+    EXPECT_TRUE(std::filesystem::exists(start + "/shot.png"));
+    EXPECT_FALSE(std::filesystem::exists(install + "/shot.png"));
 }
 
 // A picture that cannot be shown is passed over with one line saying which and why, and the
