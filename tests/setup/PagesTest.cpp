@@ -244,6 +244,7 @@ TEST_F(Pages, ProgressFollowsTheWorkerThenOffersFinish) {
         progress(0.5f);
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         progress(1.1f);
+        return std::string();
     });
     EXPECT_EQ(page.label()->text(), "Instal Progress");
     page.show();
@@ -261,9 +262,32 @@ TEST_F(Pages, ProgressFollowsTheWorkerThenOffersFinish) {
 }
 
 TEST_F(Pages, UninstallProgressWording) {
-    ProgressPage page("Rillmere 1.1", true, [](const std::function<void(float)>& progress) { progress(1.1f); });
+    ProgressPage page("Rillmere 1.1", true, [](const std::function<void(float)>& progress) {
+        progress(1.1f);
+        return std::string();
+    });
     page.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return page.label()->text() == "Uninstall progress 100%"; }, 10000));
+}
+
+// A failed installation has been undone: the page must not look like a finished one.
+TEST_F(Pages, FailedInstallShowsTheReasonAndNoFinish) {
+    const std::string reason = "Nothing was installed, everything written is removed again: cannot write "
+                               "/home/u/.local/opt/Tessaly/Rillmere/Rillmere.exe: No space left on device";
+    ProgressPage page("Rillmere 1.1", false, [&](const std::function<void(float)>& progress) {
+        progress(0.8f);
+        progress(1.1f);  // the worker reports its end whether it failed or not
+        return reason;
+    });
+    page.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.finish()->isHidden(); }, 10000));
+    EXPECT_EQ(page.finish()->text(), "Close");
+    EXPECT_EQ(page.label()->text(), "The installation failed:");
+    EXPECT_EQ(page.bar()->value(), 0);
+    EXPECT_FALSE(page.problem()->isHidden());
+    EXPECT_EQ(page.problem()->toPlainText().toStdString(), reason);
+    page.finish()->click();
+    EXPECT_FALSE(page.isVisible());
 }
 
 TEST_F(Pages, BackdropFadesRowByRowUnderTheCaption) {
