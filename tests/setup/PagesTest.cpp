@@ -30,6 +30,9 @@
 #include "setup/app/ProgressPage.h"
 #include "setup/app/TargetFacts.h"
 #include "setup/app/TargetPage.h"
+#include "setup/files/FileCopy.h"
+#include "setup/install/InstallWorker.h"
+#include "setup/install/Preflight.h"
 #include "setup/params/InstallState.h"
 
 using namespace setup;
@@ -163,16 +166,20 @@ TEST(TargetFacts, SpaceTextWarnsWhenTheFolderIsShort) {
     for (const Case& c : cases) EXPECT_EQ(spaceText(c.needed, c.free), c.text);
 }
 
-// The page tells the payload's size against the free space where the folder would be made, as
-// the folder changes, and warns while the installed saver runs.
+// The page tells the space needed against the free space where the folder would be made, the
+// very figures the installation checks before it writes, as the folder changes; and it warns
+// while the installed saver runs.
 TEST_F(Pages, TargetShowsSpaceAndWarnsWhileTheSaverRuns) {
     const uint64_t payload = std::filesystem::file_size(home.path() + "/tree/Rillmere/installparam.txt") +
                              std::filesystem::file_size(home.path() + "/tree/Rillmere/license.txt");
     {
         TargetPage page(state, pack);
         const std::string shown = page.space()->text().toStdString();
-        EXPECT_EQ(shown.rfind(std::to_string(payload) + " bytes needed, ", 0), 0u) << shown;
-        EXPECT_NE(shown.find(" free"), std::string::npos) << shown;
+        const InstallSpace space = installSpace(installationFolder(state.installFolder, "Rillmere"), pack,
+                                                programPartSize(platform::selfExecutable()));
+        EXPECT_GT(space.needed, payload);
+        ASSERT_TRUE(space.free);
+        EXPECT_EQ(shown, spaceText(space.needed, space.free));
         EXPECT_EQ(shown.find("not enough"), std::string::npos) << shown;
         page.folder()->setText("/proc/no/such/folder");  // nothing can be written below /proc
         EXPECT_NE(page.space()->text().toStdString().find("0 bytes free: not enough space"), std::string::npos)
