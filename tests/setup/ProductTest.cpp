@@ -235,6 +235,11 @@ TEST_F(InstalledProduct, AlarmClockIsInstalledWithItsMenuEntryAndRemoved) {
     EXPECT_EQ(access(clock.c_str(), X_OK), 0);
     EXPECT_EQ(execOf(menu() + "/Dawnbell.desktop"), clock);
     EXPECT_NE(readFile(menu() + "/Dawnbell.desktop").find("\nName=Dawnbell\n"), std::string::npos);
+    // An alarm clock is no desktop setting: it is filed as a program of its own.
+    EXPECT_NE(readFile(menu() + "/Dawnbell.desktop").find("\nCategories=Utility;\n"), std::string::npos);
+    auto check = runProgram({"/usr/bin/desktop-file-validate", menu() + "/Dawnbell.desktop"});
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output, "");
 
     ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
     EXPECT_FALSE(fs::exists(clock));
