@@ -26,6 +26,7 @@ using setup_test::kBareSetup;
 using setup_test::kPacktool;
 using setup_test::kShippedSetup;
 using setup_test::runProgram;
+using setup_test::writeProgram;
 using testsupport::readFile;
 namespace fs = std::filesystem;
 
@@ -101,8 +102,7 @@ protected:
         const std::string packFile = home.path() + "/payload.pck";
         if (pack.buildTree(tree.c_str()) == 0 || !pack.write(packFile.c_str())) return {};
         const std::string installer = home.path() + "/custom-setup";
-        testsupport::writeFile(installer, readFile(kBareSetup) + readFile(packFile));
-        fs::permissions(installer, fs::perms::owner_all);
+        writeProgram(installer, readFile(kBareSetup) + readFile(packFile));
         return installer;
     }
 
@@ -387,8 +387,7 @@ TEST_F(InstalledProduct, DamagedDirectoryInstallsNothing) {
     ASSERT_GT(pack.open(kShippedSetup.c_str()), 8u);
     const size_t lastNext = pack.packStart() + 44 + 96 * (pack.recordCount() - 1) + 80;
     bytes[lastNext] = 0x40;  // the last entry's next link, far outside the table
-    testsupport::writeFile(copy, bytes);
-    fs::permissions(copy, fs::perms::owner_all);
+    writeProgram(copy, bytes);
     expectRefusedWithNothingWritten(copy, "damaged");
 }
 
@@ -418,8 +417,7 @@ TEST_F(InstalledProduct, DamagedPayloadBytesInstallNothing) {
         std::string bytes = shipped;
         c.damage(bytes);
         const std::string copy = home.path() + "/setup-damaged";
-        testsupport::writeFile(copy, bytes);
-        fs::permissions(copy, fs::perms::owner_all);
+        writeProgram(copy, bytes);
         expectRefusedWithNothingWritten(copy, "is not the one it was built with");
         auto verify = runProgram({kPacktool, "verify", copy});
         EXPECT_EQ(verify.status, 1) << verify.output;
@@ -436,13 +434,11 @@ TEST_F(InstalledProduct, OlderPackWithoutDigestInstallsAndIsStillChecked) {
     std::fill_n(bytes.begin() + pack.packStart() + 36, 4, '\0');
     std::fill_n(bytes.begin() + pack.packStart() + 44 + 32, 32, '\0');
     const std::string old = home.path() + "/setup-old";
-    testsupport::writeFile(old, bytes);
-    fs::permissions(old, fs::perms::owner_all);
+    writeProgram(old, bytes);
 
     bytes.back() ^= 0x10;
     const std::string damaged = home.path() + "/setup-old-damaged";
-    testsupport::writeFile(damaged, bytes);
-    fs::permissions(damaged, fs::perms::owner_all);
+    writeProgram(damaged, bytes);
     expectRefusedWithNothingWritten(damaged, "pack.dat's bytes do not match its checksum");
 
     auto run = runProgram({old, "--unattended"});
