@@ -75,7 +75,7 @@ void ProgressPage::showDone() {
 
 void ProgressPage::showFailure() {
     timer_.stop();
-    bar_->setValue(0);
+    bar_->hide();
     label_->setText(uninstalling_ ? "The uninstallation failed:" : "The installation failed:");
     problem_->setPlainText(QString::fromStdString(failure_));
     problem_->show();

@@ -1,8 +1,8 @@
 // The progress page: runs one worker thread (install or uninstall) and shows its progress,
 // polled every 20 ms from the shared percent. When the worker has returned without a problem,
 // the bar shows 100 and "Finish" appears five seconds later; the page stays responsive
-// meanwhile. When it returns a problem (the work was undone), the page says so with the reason,
-// the bar goes back to 0 and "Close" appears at once: a failure never looks finished.
+// meanwhile. When it returns a problem (the work was undone), the page says so with the reason
+// in place of the bar and "Close" appears at once: a failure never looks finished.
 // The page cannot be closed while the worker runs, so no flow ends under a running copy.
 #pragma once
 

@@ -290,7 +290,7 @@ TEST_F(Pages, FailedInstallShowsTheReasonAndNoFinish) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page.finish()->isHidden(); }, 10000));
     EXPECT_EQ(page.finish()->text(), "Close");
     EXPECT_EQ(page.label()->text(), "The installation failed:");
-    EXPECT_EQ(page.bar()->value(), 0);
+    EXPECT_TRUE(page.bar()->isHidden());
     EXPECT_FALSE(page.problem()->isHidden());
     EXPECT_EQ(page.problem()->toPlainText().toStdString(), reason);
     page.finish()->click();
