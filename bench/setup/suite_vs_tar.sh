@@ -6,7 +6,10 @@
 #   install    `setup --unattended` of that test.exe (its SHA-256 checked before anything is written)  vs  `tar -xf`
 #   uninstall  the uninstaller's second phase (`uninstallsecond.exe --unattended /uninstallsecond`,
 #              the part that removes the files; the first phase only copies the program and waits a
-#              fixed second before it starts it, printed apart)  vs  `rm -rf` of the same tree
+#              fixed second before it starts it, printed apart)  vs  `rm -rf` of the same tree as tar
+#              wrote it, and apart  vs  `rm -rf` of a second installation (the tree as the
+#              installer wrote it: its files, made unnamed and named when whole, take longer to
+#              remove than tar's, for rm too)
 # Before any figure counts, each job is checked to have done the whole work: the built pack
 # verifies, the installed tree equals the payload byte for byte, the uninstalled tree is gone.
 #   bench/setup/suite_vs_tar.sh [BUILD_DIR] [RUNS]
@@ -79,12 +82,15 @@ for i in $(seq "$runs"); do
   timed "$work/install.times" in_home "$h" "$work/installer" --unattended --quiet
   mkdir -p "$work/x$i"; sync
   timed "$work/tar-x.times" tar -C "$work/x$i" -xf "$work/bench.tar"
+  in_home "$h.peer" "$work/installer" --unattended --quiet
   cp "$(installed "$h")/Uninstall.exe" "$h/second.exe"; sync
   timed "$work/uninstall.times" in_home "$h" "$h/second.exe" --unattended /uninstallsecond
   [ ! -e "$(installed "$h")" ] || { echo "run $i: the uninstaller left the installation folder" >&2; exit 1; }
   sync
   timed "$work/rm.times" rm -rf "$work/x$i/Bench"
-  rm -rf "$h" "$work/x$i" "$work/bench.tar"
+  sync
+  timed "$work/rm-installed.times" rm -rf "$(installed "$h.peer")"
+  rm -rf "$h" "$h.peer" "$work/x$i" "$work/bench.tar"
 done
 
 # The whole two-phase uninstall once, for its fixed wait.
@@ -101,6 +107,7 @@ report() {  # $1 label, $2 ours, $3 peer label, $4 peer
 report build build "tar -c" tar-c
 report install install "tar -x" tar-x
 report uninstall uninstall "rm -rf" rm
+report uninstall uninstall "rm -rf of an installed copy" rm-installed
 printf "(the whole two-phase uninstall, its first phase's fixed second included: %.1f ms)\n" \
   "$(awk -v w=$whole 'BEGIN { print w / 1e6 }')"
-echo "(targets: each ratio 1.0 or less)"
+echo "(targets: each ratio 1.0 or less; the uninstall's against tar's tree)"

@@ -67,14 +67,16 @@ std::optional<int> refusedInstall(const InstallState& state, const coms::PackFil
 int install(InstallState& state, coms::PackFile& pack, QWidget* parent) {
     if (!runInstallPages(state, pack, parent)) return 0;
     InstallOutcome outcome;
+    // A failure and its reason are shown on the page itself.
     ProgressPage page(
         captionOf(state), false,
-        [&](const std::function<void(float)>& progress) { outcome = runInstallWorker(state, pack, progress); }, parent);
+        [&](const std::function<void(float)>& progress) {
+            outcome = runInstallWorker(state, pack, progress);
+            return outcome.problem();
+        },
+        parent);
     page.exec();
-    if (const std::string problem = outcome.problem(); !problem.empty()) {
-        showMessage(state, problem, QMessageBox::Critical);
-        return 1;
-    }
+    if (!outcome.problem().empty()) return 1;
     if (!outcome.kept.empty()) showMessage(state, outcome.kept, QMessageBox::Information);
     return 0;
 }
@@ -89,7 +91,11 @@ int uninstallSecondPhase(const InstallState& state, QWidget* parent) {
         std::vector<std::string> skipped;
         ProgressPage page(
             captionOf(state), true,
-            [&](const std::function<void(float)>& progress) { skipped = runUninstallWorker(state, progress); }, parent);
+            [&](const std::function<void(float)>& progress) {
+                skipped = runUninstallWorker(state, progress);
+                return std::string();
+            },
+            parent);
         page.exec();
         if (!skipped.empty()) showMessage(state, skippedMessage(skipped), QMessageBox::Warning);
     }

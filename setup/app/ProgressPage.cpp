@@ -13,6 +13,7 @@ ProgressPage::ProgressPage(const QString& caption, bool uninstalling, Work work,
       work_(std::move(work)),
       label_(new QLabel("Instal Progress", this)),
       bar_(new QProgressBar(this)),
+      problem_(new QPlainTextEdit(this)),
       finish_(new QPushButton("Finish", this)) {
     preparePage(*this, 320, 201, caption);
     bar_->setRange(0, 100);
@@ -21,6 +22,10 @@ ProgressPage::ProgressPage(const QString& caption, bool uninstalling, Work work,
     keepPlace.setRetainSizeWhenHidden(true);  // the bar stays put when "Finish" appears
     finish_->setSizePolicy(keepPlace);
     finish_->hide();
+    // A reason names a path, which may be longer than a line and hold no space.
+    problem_->setReadOnly(true);
+    problem_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    problem_->hide();
     connect(finish_, &QPushButton::clicked, this, &QDialog::accept);
     connect(&timer_, &QTimer::timeout, this, &ProgressPage::tick);
 
@@ -28,6 +33,7 @@ ProgressPage::ProgressPage(const QString& caption, bool uninstalling, Work work,
     layout->addStretch();
     layout->addWidget(label_);
     layout->addWidget(bar_);
+    layout->addWidget(problem_);
     layout->addStretch();
     layout->addWidget(finish_, 0, Qt::AlignRight);
 }
@@ -40,8 +46,8 @@ void ProgressPage::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (worker_.joinable() || workerDone_) return;
     worker_ = std::thread([this] {
-        work_([this](float fraction) { progress_.report(fraction); });
-        workerDone_ = true;
+        failure_ = work_([this](float fraction) { progress_.report(fraction); });
+        workerDone_.store(true, std::memory_order_release);
     });
     timer_.start(kTickMs);
 }
@@ -51,15 +57,30 @@ void ProgressPage::reject() {
 }
 
 void ProgressPage::tick() {
-    std::optional<int32_t> percent = progress_.read();
-    if (!percent) return;
-    const int shown = std::min<int32_t>(*percent, 100);
-    bar_->setValue(shown);
-    label_->setText(QString::asprintf(uninstalling_ ? "Uninstall progress %d%%" : "Install progress %d%%", shown));
-    if (*percent >= kFinishedPercent) {
-        timer_.stop();
-        QTimer::singleShot(kFinishDelayMs, Qt::PreciseTimer, this, [this] { finish_->show(); });
-    }
+    // The end is the worker's return, not its last report, which a busy lock may have dropped.
+    if (workerDone_.load(std::memory_order_acquire)) return failure_.empty() ? showDone() : showFailure();
+    if (std::optional<int32_t> percent = progress_.read()) showPercent(std::min<int32_t>(*percent, 100));
+}
+
+void ProgressPage::showPercent(int percent) {
+    bar_->setValue(percent);
+    label_->setText(QString::asprintf(uninstalling_ ? "Uninstall progress %d%%" : "Install progress %d%%", percent));
+}
+
+void ProgressPage::showDone() {
+    timer_.stop();
+    showPercent(100);
+    QTimer::singleShot(kFinishDelayMs, Qt::PreciseTimer, this, [this] { finish_->show(); });
+}
+
+void ProgressPage::showFailure() {
+    timer_.stop();
+    bar_->hide();
+    label_->setText(uninstalling_ ? "The uninstallation failed:" : "The installation failed:");
+    problem_->setPlainText(QString::fromStdString(failure_));
+    problem_->show();
+    finish_->setText("Close");
+    finish_->show();
 }
 
 }  // namespace setup

@@ -1,7 +1,6 @@
 #include "setup/app/TargetFacts.h"
 
 #include <dirent.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,28 +8,9 @@
 #include <climits>
 #include <cstdio>
 
-#include "coms/pack/PackFile.h"
-#include "platform/fs/files.h"
 #include "setup/params/InstallState.h"
 
 namespace setup {
-
-uint64_t bytesNeeded(const coms::PackFile& pack) {
-    uint64_t total = pack.packStart();
-    const auto& records = pack.records();
-    for (size_t i = 1; i < records.size(); ++i)
-        if (records[i].isDirectory == 0) total += records[i].size;
-    return total;
-}
-
-std::optional<uint64_t> bytesFree(const std::string& folder) {
-    std::string existing = folder.empty() ? std::string("/") : folder;
-    while (!platform::isDirectory(existing) && existing != "/" && !existing.empty())
-        existing = platform::parentFolder(existing);
-    struct statvfs fs;
-    if (existing.empty() || statvfs(existing.c_str(), &fs) != 0) return std::nullopt;
-    return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
-}
 
 namespace {
 

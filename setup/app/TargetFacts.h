@@ -1,5 +1,6 @@
 // What the target page tells about the chosen folder before anything is written: the space
-// the installation takes beside what the folder's file system has free, and whether the
+// the installation takes beside what the folder's file system has free (as the installation's
+// own check measures them, setup/install/Preflight.h), and whether the
 // product's program is running now (its old version then runs on until it is started again).
 #pragma once
 
@@ -8,19 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace coms {
-class PackFile;
-}
-
 namespace setup {
 
 struct InstallState;
-
-// The payload's files and the uninstaller (the program part of this file) in the folder.
-uint64_t bytesNeeded(const coms::PackFile& pack);
-
-// Free bytes (for an ordinary user) where folder would be made: its nearest existing folder.
-std::optional<uint64_t> bytesFree(const std::string& folder);
 
 // "2.3 MB needed, 41.0 GB free", with a warning when free is short (unknown free: needed only).
 std::string spaceText(uint64_t needed, std::optional<uint64_t> free);

@@ -10,8 +10,11 @@
 #include "setup/app/PickerHistory.h"
 #include "setup/app/Pages.h"
 #include "setup/app/TargetFacts.h"
+#include "platform/fs/files.h"
+#include "setup/files/FileCopy.h"
 #include "setup/flow/StartupChecks.h"
 #include "setup/install/InstallWorker.h"
+#include "setup/install/Preflight.h"
 #include "setup/params/InstallState.h"
 
 namespace setup {
@@ -20,6 +23,7 @@ TargetPage::TargetPage(InstallState& state, const coms::PackFile& pack, QWidget*
     : QDialog(parent),
       state_(state),
       pack_(pack),
+      programBytes_(programPartSize(platform::selfExecutable())),
       label_(new QLabel("Install the program to", this)),
       folder_(new QLineEdit(this)),
       browse_(new QPushButton("Browse", this)),
@@ -80,7 +84,8 @@ TargetPage::TargetPage(InstallState& state, const coms::PackFile& pack, QWidget*
 
 void TargetPage::showSpace() {
     const std::string folder = installationFolder(folder_->text().toStdString(), state_.title.value_or(""));
-    space_->setText(QString::fromStdString(spaceText(bytesNeeded(pack_), bytesFree(folder))));
+    const InstallSpace space = installSpace(folder, pack_, programBytes_);
+    space_->setText(QString::fromStdString(spaceText(space.needed, space.free)));
 }
 
 void TargetPage::chooseFolder() {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstdint>
 
 namespace coms {
 class PackFile;
@@ -42,6 +43,7 @@ private:
 
     InstallState& state_;
     const coms::PackFile& pack_;
+    uint64_t programBytes_;  // the uninstaller's program part, as the installation will count it
     QLabel* label_;
     QLineEdit* folder_;
     QPushButton* browse_;

@@ -63,20 +63,30 @@ std::string megabytes(uint64_t bytes) {
 
 }  // namespace
 
+InstallSpace installSpace(const std::string& folder, const coms::PackFile& pack, uint64_t programBytes) {
+    std::string unused;
+    const std::string existing = deepestExisting(folder, unused);
+    struct statvfs fs;
+    const bool measured = !existing.empty() && statvfs(existing.c_str(), &fs) == 0;
+    const uint64_t block = measured && fs.f_frsize ? fs.f_frsize : 4096;
+    InstallSpace space;
+    space.needed = payloadSpace(folder, pack, block) + roundedUp(programBytes, block) + 16 * block;
+    if (measured) space.free = static_cast<uint64_t>(fs.f_bavail) * block;
+    return space;
+}
+
 std::string preflightProblem(const std::string& folder, const coms::PackFile& pack, uint64_t programBytes) {
     std::string problem;
     const std::string existing = deepestExisting(folder, problem);
     if (existing.empty()) return problem;
     if (access(existing.c_str(), W_OK | X_OK) != 0)
         return systemProblem(existing == folder ? "write into" : "create folder in", existing);
-    struct statvfs fs;
-    if (statvfs(existing.c_str(), &fs) != 0 || pack.records().empty()) return {};
-    const uint64_t block = fs.f_frsize ? fs.f_frsize : 4096;
-    const uint64_t needed = payloadSpace(folder, pack, block) + roundedUp(programBytes, block) + 16 * block;
-    const uint64_t free = static_cast<uint64_t>(fs.f_bavail) * block;
-    if (free >= needed) return {};
+    if (pack.records().empty()) return {};
+    const InstallSpace space = installSpace(folder, pack, programBytes);
+    if (!space.free || *space.free >= space.needed) return {};
     errno = ENOSPC;
-    return systemProblem("install into", folder) + " (" + megabytes(needed) + " needed, " + megabytes(free) + " free)";
+    return systemProblem("install into", folder) + " (" + megabytes(space.needed) + " needed, " +
+           megabytes(*space.free) + " free)";
 }
 
 }  // namespace setup

@@ -48,7 +48,7 @@ std::string makeShortcut(const ShortcutFolder& folder, const ShortcutLine& line,
     if (line.description != line.linkName) entry.comment = line.description;
     // A program file carries no icon here: name the desktop theme's icon for its kind.
     entry.icon = isProgram(target) ? "application-x-executable" : "text-x-generic";
-    entry.categories = menuCategories(state);
+    entry.categories = menuCategories(state, target);
     // Listed before it exists: an installation stopped in between still lists it.
     logCopyfile(file);
     // Executable, so file managers accept it as a launcher on the desktop.
@@ -77,8 +77,11 @@ std::vector<std::string> launcherCommand(const std::string& targetPath, const st
     return argv;
 }
 
-std::string menuCategories(const InstallState& state) {
-    return state.screensaver ? "Settings;DesktopSettings;" : "Utility;";
+std::string menuCategories(const InstallState& state, const std::string& target) {
+    if (!state.screensaver) return "Utility;";
+    const std::string_view name = platform::lastComponent(target);
+    const bool itsOwn = platform::equalNoCase(name, state.programEntry) || platform::equalNoCase(name, "uninstall.exe");
+    return itsOwn || !isProgram(target) ? "Settings;DesktopSettings;" : "Utility;";
 }
 
 std::string makeShortcuts(const InstallState& state) {

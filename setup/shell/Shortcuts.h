@@ -19,8 +19,11 @@ struct ShortcutLine;
 // document (no ".exe"/".scr" name and no execute bit), the desktop's opener with the document.
 std::vector<std::string> launcherCommand(const std::string& targetPath, const std::string& arguments);
 
-// The menu categories of the product's entries: a screen saver's under the desktop settings.
-std::string menuCategories(const InstallState& state);
+// The menu categories of an entry launching target (its path in the installation folder): a
+// screen saver's own program, its uninstaller and its documents under the desktop settings;
+// any other program of the payload (the suite's alarm clock) is a program of its own, and so
+// are every product's entries when the product is no screen saver.
+std::string menuCategories(const InstallState& state, const std::string& target);
 
 // Empty when every shortcut was made, else what failed, with its path and the reason.
 std::string makeShortcuts(const InstallState& state);

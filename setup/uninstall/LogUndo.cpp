@@ -107,27 +107,65 @@ Fd openOwner(const std::string& owner, const OwnedFolders& owned) {
     return coms::pack_io::openFolderAt(parent.get(), std::string(platform::lastComponent(owner)), false);
 }
 
-// Removes path below owner, entering every folder between them without following a link.
-// A file is removed only while it holds required, when that is given.
-void removeBelow(const std::string& owner, const OwnedFolders& owned, const std::string& path, bool makedir,
-                 LeftoversSeen& leftovers, const FileSum* required) {
-    Fd folder = openOwner(owner, owned);
-    size_t start = owner.size() + 1;
-    for (size_t cut = path.find('/', start); folder && cut != std::string::npos; cut = path.find('/', start)) {
-        folder = coms::pack_io::openFolderAt(folder.get(), path.substr(start, cut - start), false);
-        start = cut + 1;
+// The folders entered last, from an owned folder down: a log lists a folder's entries together,
+// so consecutive lines share most of the chain, and each folder is opened about once rather than
+// once per line. Every folder in it was entered as removeBelow enters them, without following a
+// link below the owned folder.
+class OpenChain {
+public:
+    // The folder holding path below owner, or -1 when a folder on the way cannot be entered
+    // (missing, a link, not a folder).
+    int folderOf(const std::string& owner, const OwnedFolders& owned, const std::string& path) {
+        const std::string wanted = platform::parentFolder(path);
+        if (chain_.empty() || chain_.front().path != owner) {
+            chain_.clear();
+            Fd top = openOwner(owner, owned);
+            if (!top) return -1;
+            chain_.push_back({owner, std::move(top)});
+        }
+        while (chain_.size() > 1 && chain_.back().path != wanted && !below(wanted, chain_.back().path))
+            chain_.pop_back();
+        size_t start = chain_.back().path.size() + 1;
+        while (chain_.back().path != wanted) {
+            const size_t cut = wanted.find('/', start);
+            const std::string name = wanted.substr(start, cut == std::string::npos ? cut : cut - start);
+            Fd next = coms::pack_io::openFolderAt(chain_.back().fd.get(), name, false);
+            if (!next) return -1;
+            chain_.push_back({wanted.substr(0, cut), std::move(next)});
+            start = cut + 1;
+        }
+        return chain_.back().fd.get();
     }
-    if (!folder) return;
-    const std::string name = path.substr(start);
-    const EntryKind kind = coms::pack_io::entryKindAt(folder.get(), name);
+
+    // Before a folder is removed by its path: nothing of it stays open.
+    void clear() { chain_.clear(); }
+
+private:
+    struct Entered {
+        std::string path;
+        Fd fd;
+    };
+    std::vector<Entered> chain_;
+};
+
+// Removes path below owner, entering every folder between them without following a link.
+// A file is removed only while it holds required, when that is given. unlinkat without
+// AT_REMOVEDIR never removes a folder, and with it never a link, so no look first is needed.
+void removeBelow(const std::string& owner, const OwnedFolders& owned, const std::string& path, bool makedir,
+                 OpenChain& chain, LeftoversSeen& leftovers, const FileSum* required) {
+    const int folder = chain.folderOf(owner, owned, path);
+    if (folder < 0) return;
+    const std::string name(platform::lastComponent(path));
     if (makedir) {
-        if (kind == EntryKind::Folder) unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR);
+        unlinkat(folder, name.c_str(), AT_REMOVEDIR);
         return;
     }
-    if (required && kind != EntryKind::Missing && sumOfFileAt(folder.get(), name) != *required) return;
-    if (kind != EntryKind::Folder && kind != EntryKind::Missing) unlinkat(folder.get(), name.c_str(), 0);
+    if (required && coms::pack_io::entryKindAt(folder, name) != EntryKind::Missing &&
+        sumOfFileAt(folder, name) != *required)
+        return;
+    unlinkat(folder, name.c_str(), 0);
     // Of an installation killed while writing it.
-    leftovers.of(platform::parentFolder(path), folder.get()).remove(name);
+    leftovers.of(platform::parentFolder(path), folder).remove(name);
 }
 
 // The folder of the logged uninstaller; the installation folder always ends in the title.
@@ -160,6 +198,7 @@ std::vector<std::string> undoInstallLog(std::string_view log, const OwnedFolders
     std::vector<std::string> skipped;
     if (log.size() < 3) return skipped;
     undoXScreenSaverLines(log);
+    OpenChain chain;
     LeftoversSeen leftovers;
     const auto sums = loggedFileSums(log);
     for (const LogLine& line : linesToUndo(log)) {
@@ -167,16 +206,18 @@ std::vector<std::string> undoInstallLog(std::string_view log, const OwnedFolders
         const OwnedFolders::EntryFolder* shared = entryFolderOf(owner, owned);
         if (owner == line.path) {
             // An owned folder itself; rmdir never follows a link at the path's end.
+            chain.clear();
             if (line.makedir) rmdir(line.path.c_str());
         } else if (shared) {
             const auto sum = sums.find(line.path);
             if (line.makedir || !writtenThere(*shared, platform::lastComponent(line.path)) || sum == sums.end())
                 skipped.push_back(line.path);
             else
-                removeBelow(owner, owned, line.path, false, leftovers, &sum->second);
+                removeBelow(owner, owned, line.path, false, chain, leftovers, &sum->second);
         } else if (!owner.empty()) {
-            removeBelow(owner, owned, line.path, line.makedir, leftovers, nullptr);
+            removeBelow(owner, owned, line.path, line.makedir, chain, leftovers, nullptr);
         } else if (line.makedir && aboveOwned(line.path, owned)) {
+            chain.clear();
             rmdir(line.path.c_str());
         } else {
             skipped.push_back(line.path);

@@ -12,6 +12,7 @@ using setup_test::kBareSetup;
 using setup_test::kPacktool;
 using setup_test::kShippedSetup;
 using setup_test::runProgram;
+using setup_test::writeProgram;
 using testsupport::readFile;
 using testsupport::writeFile;
 namespace fs = std::filesystem;
@@ -63,8 +64,7 @@ TEST_F(Builder, SelfInstallerFromTheSingleFolderInstalls) {
 
 TEST_F(Builder, RefusesAProgramTooLargeForItsPackToBeFound) {
     const std::string setup = prepare("Demo", "Title:Demo\r\nversion:2.0");
-    testsupport::writeFile(setup, readFile(kBareSetup) + std::string(2 * 1024 * 1024, '\0'));
-    fs::permissions(setup, fs::perms::owner_all);
+    writeProgram(setup, readFile(kBareSetup) + std::string(2 * 1024 * 1024, '\0'));
     auto run = runProgram({setup, "--unattended", "/pack"});
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("past the first 2 MiB"), std::string::npos) << run.output;

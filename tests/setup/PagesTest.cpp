@@ -30,6 +30,9 @@
 #include "setup/app/ProgressPage.h"
 #include "setup/app/TargetFacts.h"
 #include "setup/app/TargetPage.h"
+#include "setup/files/FileCopy.h"
+#include "setup/install/InstallWorker.h"
+#include "setup/install/Preflight.h"
 #include "setup/params/InstallState.h"
 
 using namespace setup;
@@ -163,16 +166,20 @@ TEST(TargetFacts, SpaceTextWarnsWhenTheFolderIsShort) {
     for (const Case& c : cases) EXPECT_EQ(spaceText(c.needed, c.free), c.text);
 }
 
-// The page tells the payload's size against the free space where the folder would be made, as
-// the folder changes, and warns while the installed saver runs.
+// The page tells the space needed against the free space where the folder would be made, the
+// very figures the installation checks before it writes, as the folder changes; and it warns
+// while the installed saver runs.
 TEST_F(Pages, TargetShowsSpaceAndWarnsWhileTheSaverRuns) {
     const uint64_t payload = std::filesystem::file_size(home.path() + "/tree/Rillmere/installparam.txt") +
                              std::filesystem::file_size(home.path() + "/tree/Rillmere/license.txt");
     {
         TargetPage page(state, pack);
         const std::string shown = page.space()->text().toStdString();
-        EXPECT_EQ(shown.rfind(std::to_string(payload) + " bytes needed, ", 0), 0u) << shown;
-        EXPECT_NE(shown.find(" free"), std::string::npos) << shown;
+        const InstallSpace space = installSpace(installationFolder(state.installFolder, "Rillmere"), pack,
+                                                programPartSize(platform::selfExecutable()));
+        EXPECT_GT(space.needed, payload);
+        ASSERT_TRUE(space.free);
+        EXPECT_EQ(shown, spaceText(space.needed, space.free));
         EXPECT_EQ(shown.find("not enough"), std::string::npos) << shown;
         page.folder()->setText("/proc/no/such/folder");  // nothing can be written below /proc
         EXPECT_NE(page.space()->text().toStdString().find("0 bytes free: not enough space"), std::string::npos)
@@ -244,6 +251,7 @@ TEST_F(Pages, ProgressFollowsTheWorkerThenOffersFinish) {
         progress(0.5f);
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         progress(1.1f);
+        return std::string();
     });
     EXPECT_EQ(page.label()->text(), "Instal Progress");
     page.show();
@@ -261,9 +269,32 @@ TEST_F(Pages, ProgressFollowsTheWorkerThenOffersFinish) {
 }
 
 TEST_F(Pages, UninstallProgressWording) {
-    ProgressPage page("Rillmere 1.1", true, [](const std::function<void(float)>& progress) { progress(1.1f); });
+    ProgressPage page("Rillmere 1.1", true, [](const std::function<void(float)>& progress) {
+        progress(1.1f);
+        return std::string();
+    });
     page.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return page.label()->text() == "Uninstall progress 100%"; }, 10000));
+}
+
+// A failed installation has been undone: the page must not look like a finished one.
+TEST_F(Pages, FailedInstallShowsTheReasonAndNoFinish) {
+    const std::string reason = "Nothing was installed, everything written is removed again: cannot write "
+                               "/home/u/.local/opt/Tessaly/Rillmere/Rillmere.exe: No space left on device";
+    ProgressPage page("Rillmere 1.1", false, [&](const std::function<void(float)>& progress) {
+        progress(0.8f);
+        progress(1.1f);  // the worker reports its end whether it failed or not
+        return reason;
+    });
+    page.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.finish()->isHidden(); }, 10000));
+    EXPECT_EQ(page.finish()->text(), "Close");
+    EXPECT_EQ(page.label()->text(), "The installation failed:");
+    EXPECT_TRUE(page.bar()->isHidden());
+    EXPECT_FALSE(page.problem()->isHidden());
+    EXPECT_EQ(page.problem()->toPlainText().toStdString(), reason);
+    page.finish()->click();
+    EXPECT_FALSE(page.isVisible());
 }
 
 TEST_F(Pages, BackdropFadesRowByRowUnderTheCaption) {

@@ -26,6 +26,7 @@ using setup_test::kBareSetup;
 using setup_test::kPacktool;
 using setup_test::kShippedSetup;
 using setup_test::runProgram;
+using setup_test::writeProgram;
 using testsupport::readFile;
 namespace fs = std::filesystem;
 
@@ -101,8 +102,7 @@ protected:
         const std::string packFile = home.path() + "/payload.pck";
         if (pack.buildTree(tree.c_str()) == 0 || !pack.write(packFile.c_str())) return {};
         const std::string installer = home.path() + "/custom-setup";
-        testsupport::writeFile(installer, readFile(kBareSetup) + readFile(packFile));
-        fs::permissions(installer, fs::perms::owner_all);
+        writeProgram(installer, readFile(kBareSetup) + readFile(packFile));
         return installer;
     }
 
@@ -235,6 +235,11 @@ TEST_F(InstalledProduct, AlarmClockIsInstalledWithItsMenuEntryAndRemoved) {
     EXPECT_EQ(access(clock.c_str(), X_OK), 0);
     EXPECT_EQ(execOf(menu() + "/Dawnbell.desktop"), clock);
     EXPECT_NE(readFile(menu() + "/Dawnbell.desktop").find("\nName=Dawnbell\n"), std::string::npos);
+    // An alarm clock is no desktop setting: it is filed as a program of its own.
+    EXPECT_NE(readFile(menu() + "/Dawnbell.desktop").find("\nCategories=Utility;\n"), std::string::npos);
+    auto check = runProgram({"/usr/bin/desktop-file-validate", menu() + "/Dawnbell.desktop"});
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output, "");
 
     ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
     EXPECT_FALSE(fs::exists(clock));
@@ -382,8 +387,7 @@ TEST_F(InstalledProduct, DamagedDirectoryInstallsNothing) {
     ASSERT_GT(pack.open(kShippedSetup.c_str()), 8u);
     const size_t lastNext = pack.packStart() + 44 + 96 * (pack.recordCount() - 1) + 80;
     bytes[lastNext] = 0x40;  // the last entry's next link, far outside the table
-    testsupport::writeFile(copy, bytes);
-    fs::permissions(copy, fs::perms::owner_all);
+    writeProgram(copy, bytes);
     expectRefusedWithNothingWritten(copy, "damaged");
 }
 
@@ -413,8 +417,7 @@ TEST_F(InstalledProduct, DamagedPayloadBytesInstallNothing) {
         std::string bytes = shipped;
         c.damage(bytes);
         const std::string copy = home.path() + "/setup-damaged";
-        testsupport::writeFile(copy, bytes);
-        fs::permissions(copy, fs::perms::owner_all);
+        writeProgram(copy, bytes);
         expectRefusedWithNothingWritten(copy, "is not the one it was built with");
         auto verify = runProgram({kPacktool, "verify", copy});
         EXPECT_EQ(verify.status, 1) << verify.output;
@@ -431,13 +434,11 @@ TEST_F(InstalledProduct, OlderPackWithoutDigestInstallsAndIsStillChecked) {
     std::fill_n(bytes.begin() + pack.packStart() + 36, 4, '\0');
     std::fill_n(bytes.begin() + pack.packStart() + 44 + 32, 32, '\0');
     const std::string old = home.path() + "/setup-old";
-    testsupport::writeFile(old, bytes);
-    fs::permissions(old, fs::perms::owner_all);
+    writeProgram(old, bytes);
 
     bytes.back() ^= 0x10;
     const std::string damaged = home.path() + "/setup-old-damaged";
-    testsupport::writeFile(damaged, bytes);
-    fs::permissions(damaged, fs::perms::owner_all);
+    writeProgram(damaged, bytes);
     expectRefusedWithNothingWritten(damaged, "pack.dat's bytes do not match its checksum");
 
     auto run = runProgram({old, "--unattended"});

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
+
+#include "tests/support/TempFolder.h"
 
 namespace setup_test {
 
@@ -88,6 +91,11 @@ RunResult runProgram(const std::vector<std::string>& argv, const std::string& wo
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
     return result;
+}
+
+void writeProgram(const std::string& path, const std::string& bytes) {
+    testsupport::writeFile(path, bytes);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
 int startProgram(const std::vector<std::string>& argv) {

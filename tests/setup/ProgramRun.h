@@ -25,6 +25,10 @@ enum class Streams { Together, Apart, Terminal };
 RunResult runProgram(const std::vector<std::string>& argv, const std::string& workingFolder = "",
                      Streams streams = Streams::Together);
 
+// Writes bytes as a program file at path that its owner may run (a copy of an installer, whole
+// or damaged).
+void writeProgram(const std::string& path, const std::string& bytes);
+
 // Starts a program with its output discarded; the process id, or -1.
 int startProgram(const std::vector<std::string>& argv);
 

@@ -84,6 +84,31 @@ TEST(UninstallerFile, ProgramPartThenOneEntryPackWhoseLogGrowsWhole) {
     EXPECT_TRUE(st.st_mode & S_IXUSR);
 }
 
+// Lines move between owned folders, up and down the tree and to siblings whose names start
+// alike: each file is removed in its own folder, whichever folders the line before entered.
+TEST(LogUndo, FollowsTheLogAcrossFoldersAndOwnedTrees) {
+    testsupport::TempFolder home{testsupport::Redirect::Login};
+    const std::string r = home.path();
+    const std::vector<std::string> files = {"inst/d1/d2/d3/f", "inst/d1/g", "menu/m", "inst/d10/h", "inst/d1/d2/i",
+                                            "inst/j", "menu/sub/n", "inst/d1/d2/d3/k"};
+    std::vector<std::string> lines = {"Makedir:" + r + "/inst", "Makedir:" + r + "/menu"};
+    for (const char* folder : {"inst/d1", "inst/d1/d2", "inst/d1/d2/d3", "inst/d10", "menu/sub"}) {
+        fs::create_directories(r + "/" + folder);
+        lines.push_back("Makedir:" + r + "/" + folder);
+    }
+    for (const std::string& file : files) {
+        writeFile(r + "/" + file, file);
+        lines.push_back("Copyfile:" + r + "/" + file);
+    }
+    writeFile(r + "/inst/d10/user.txt", "mine");
+    const OwnedFolders owned{{r + "/inst", r + "/menu"}, {}, r + "/inst"};
+    EXPECT_EQ(undoInstallLog(logOf(lines), owned), std::vector<std::string>{});
+    for (const std::string& file : files) EXPECT_FALSE(fs::exists(r + "/" + file)) << file;
+    EXPECT_FALSE(fs::exists(r + "/inst/d1"));
+    EXPECT_FALSE(fs::exists(r + "/menu"));
+    EXPECT_EQ(readFile(r + "/inst/d10/user.txt"), "mine");
+}
+
 TEST(LogUndo, RemovesOnlyWhatIsSafeLastLineFirst) {
     testsupport::TempFolder home{testsupport::Redirect::Login};
     const std::string r = home.path();
