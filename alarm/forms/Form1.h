@@ -86,8 +86,9 @@ public:
     bool builtInToneRinging() const { return builtInTone_; }
     void checkAlarmSound();
     void MMPlayer_Failed();
-    // Whether the sound can be heard (a server or device answers); when not, says so in the
-    // window and on the desktop. The player is moved to an output that has come up since.
+    // Whether the sound can be heard (a server or device answers and has a card to play to);
+    // when not, says so in the window and on the desktop. The player is moved to an output
+    // that has come up since.
     bool checkSoundOutput();
     bool soundless() const { return soundless_; }
     // Stop, as the player's stop button does: the alarm ends.
