@@ -107,12 +107,10 @@ bool Form1::checkSoundOutput() {
                                                                                  : now.unheard),
                                       platform::kAudioOutputsTried);
         // The notice row holds a short line; the whole reason is in its tip and on the desktop.
-        showNotice(kNoSoundNotice);
-        NoticeLabel->setToolTip(text);
+        showNotice(kNoSoundNotice, text);
         if (!wasSoundless) desktopNotice.show("Quillon Dawnbell: no sound", text, {}, true);
     } else if (wasSoundless) {
         showNotice({});
-        NoticeLabel->setToolTip({});
         desktopNotice.close();
     }
     return !soundless_;
