@@ -607,9 +607,10 @@ void Form1::Form_MouseMove(int code) {
 
 // ---- the other windows
 
+// A dialog just closed waits for its deletion: a new one takes its place.
 template <typename Form>
 static Form* bringUp(QPointer<Form>& slot, Form1& owner) {
-    if (!slot) slot = new Form(owner);
+    if (!openDialog(slot)) slot = new Form(owner);
     slot->show();
     slot->raise();
     slot->activateWindow();
@@ -631,9 +632,9 @@ Form3* Form1::showForm3() {
     return form3_;
 }
 
-Form2* Form1::form2() const { return form2_; }
+Form2* Form1::form2() const { return openDialog(form2_); }
 Form3* Form1::form3() const { return form3_; }
-Form4* Form1::form4() const { return form4_; }
+Form4* Form1::form4() const { return openDialog(form4_); }
 
 void Form1::unloadForm3() {
     if (!form3_) return;
