@@ -135,15 +135,36 @@ public:
     std::vector<uint> closed;
 };
 
-TEST_F(AlarmSeen, TheRingingNoticeOnTheDesktopSnoozesAndStops) {
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address().empty());
-    QDBusConnection service = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "service");
-    ASSERT_TRUE(service.isConnected());
+// A private session bus with the notification service on it, for one test.
+class NoticeDesk {
+public:
+    NoticeDesk() : service_(QDBusConnection::connectToBus(QString::fromStdString(bus_.address()), "service")) {
+        ready_ = !bus_.address().empty() && service_.isConnected() &&
+                 service_.registerService(NotificationService::kInterface) &&
+                 service_.registerVirtualObject(kPath, &notices);
+    }
+    ~NoticeDesk() {
+        service_.unregisterObject(kPath);
+        QDBusConnection::disconnectFromBus("service");
+    }
+    bool ready() const { return ready_; }
+    const std::string& address() const { return bus_.address(); }
+    QDBusConnection service() const { return service_; }
+
     NotificationService notices;
-    ASSERT_TRUE(service.registerService("org.freedesktop.Notifications"));
-    ASSERT_TRUE(service.registerVirtualObject("/org/freedesktop/Notifications", &notices));
-    QDBusConnection intruder = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "intruder");
+
+private:
+    static constexpr const char* kPath = "/org/freedesktop/Notifications";
+    PrivateBus bus_;
+    QDBusConnection service_;
+    bool ready_ = false;
+};
+
+TEST_F(AlarmSeen, TheRingingNoticeOnTheDesktopSnoozesAndStops) {
+    NoticeDesk desk;
+    ASSERT_TRUE(desk.ready());
+    NotificationService& notices = desk.notices;
+    QDBusConnection intruder = QDBusConnection::connectToBus(QString::fromStdString(desk.address()), "intruder");
 
     storeLaterRun(makeTone("long", 30));
     Form1& main = start();
@@ -166,11 +187,11 @@ TEST_F(AlarmSeen, TheRingingNoticeOnTheDesktopSnoozesAndStops) {
     QTest::qWait(300);
     EXPECT_FALSE(state.Snoozing);
 
-    NotificationService::press(service, "snooze");
+    NotificationService::press(desk.service(), "snooze");
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.Snoozing; }, 5000));
     EXPECT_EQ(main.MMPlayer.playState(), platform::MediaPlayer::Paused);
 
-    NotificationService::press(service, "stop");
+    NotificationService::press(desk.service(), "stop");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state.AlarmRinging; }, 5000));
     EXPECT_FALSE(state.Snoozing);
     EXPECT_FALSE(state.AlarmArmed);
@@ -178,8 +199,6 @@ TEST_F(AlarmSeen, TheRingingNoticeOnTheDesktopSnoozesAndStops) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.closed.empty(); }, 5000));
     EXPECT_EQ(notices.closed[0], NotificationService::kId);
 
-    service.unregisterObject("/org/freedesktop/Notifications");
-    QDBusConnection::disconnectFromBus("service");
     QDBusConnection::disconnectFromBus("intruder");
 }
 
@@ -187,13 +206,9 @@ TEST_F(AlarmSeen, TheRingingNoticeOnTheDesktopSnoozesAndStops) {
 // sink: the window says nothing will be heard when the alarm is armed and when it starts again
 // armed, the desktop is told, and the ringing alarm blinks past its media and its ring time.
 TEST_F(AlarmSeen, WithNoSoundOutputTheAlarmSaysSoAndBlinksUntilStopped) {
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address().empty());
-    QDBusConnection service = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "service");
-    ASSERT_TRUE(service.isConnected());
-    NotificationService notices;
-    ASSERT_TRUE(service.registerService("org.freedesktop.Notifications"));
-    ASSERT_TRUE(service.registerVirtualObject("/org/freedesktop/Notifications", &notices));
+    NoticeDesk desk;
+    ASSERT_TRUE(desk.ready());
+    NotificationService& notices = desk.notices;
 
     struct Case {
         const char* what;
@@ -252,8 +267,6 @@ TEST_F(AlarmSeen, WithNoSoundOutputTheAlarmSaysSoAndBlinksUntilStopped) {
         EXPECT_FALSE(main.Flash.isActive());
         form.reset();  // the player lets go of the server before it ends
     }
-    service.unregisterObject("/org/freedesktop/Notifications");
-    QDBusConnection::disconnectFromBus("service");
 }
 
 }  // namespace
