@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <alsa/asoundlib.h>
 #include <gst/gst.h>
 
 namespace platform {
@@ -53,6 +54,18 @@ bool serverPlaysSomewhere(const char* providerName) {
     return heard;
 }
 
+// Whether ALSA's default device plays to a sound card of its own, rather than through a plugin
+// (to a sound server, which may be the one found playing to nobody) or to no card at all.
+bool alsaDefaultOnACard() {
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
+    snd_pcm_info_t* info = nullptr;
+    snd_pcm_info_alloca(&info);
+    const bool onCard = snd_pcm_info(pcm, info) == 0 && snd_pcm_info_get_card(info) >= 0;
+    snd_pcm_close(pcm);
+    return onCard;
+}
+
 // A sink of the named kind that reached READY, which for these sinks means the server or the
 // device answered; nullptr when the plugin is missing or nothing answers.
 GstElement* answeringSink(const char* factory) {
@@ -76,7 +89,11 @@ AudioOutput openAudioOutput() {
     for (const SinkKind& kind : kSinks) {
         GstElement* sink = answeringSink(kind.factory);
         if (!sink) continue;
-        if (kind.deviceProvider && !serverPlaysSomewhere(kind.deviceProvider)) {
+        // Once a server was found playing to nobody, ALSA's default is taken only on a card: on
+        // a desktop it is most often a plugin to that same server.
+        const bool playsNowhere = kind.deviceProvider ? !serverPlaysSomewhere(kind.deviceProvider)
+                                                      : onlyNullOutputs && !alsaDefaultOnACard();
+        if (playsNowhere) {
             onlyNullOutputs = true;
             gst_object_unref(sink);
             continue;

@@ -5,7 +5,8 @@
 // no sound card (PulseAudio's "auto_null", also what PipeWire's Pulse server shows), or that has
 // no output at all (PipeWire running on its dummy driver), plays to nobody and is passed over;
 // a null sink someone loaded under a name of their own, or the one TESSALY_AUDIO_SINK names, is
-// taken as meant. When no output is left the sound goes to a sink that only keeps time, the
+// taken as meant. After such a server ALSA's default device is taken only when it is on a card,
+// not a plugin (most often to that same server). When no output is left the sound goes to a sink that only keeps time, the
 // output has no name and `unheard` says why: the caller must then show the alarm rather than
 // rely on it being heard.
 #pragma once

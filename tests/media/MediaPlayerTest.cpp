@@ -189,17 +189,24 @@ TEST_F(MediaPlayerTest, APlayerSaysWhetherItsOutputCanBeHeard) {
     struct Case {
         const char* what;
         std::optional<mediatest::PulseNullSink::Sink> server;
+        bool alsaThroughServer;   // ALSA's default device is a plugin to the server, as on a desktop
         const char* unheardWith;  // nullptr: heard, on pulsesink
     };
     const Case cases[] = {
-        {"no server", std::nullopt, "no sound server or device answers"},
-        {"a server with no card", mediatest::PulseNullSink::Sink::NoCard, "no sound card, only its null output"},
-        {"a server with a named null sink", mediatest::PulseNullSink::Sink::Named, nullptr},
+        {"no server", std::nullopt, false, "no sound server or device answers"},
+        {"a server with no card", mediatest::PulseNullSink::Sink::NoCard, false, "no sound card, only its null output"},
+        {"a server with no card behind ALSA", mediatest::PulseNullSink::Sink::NoCard, true, "only its null output"},
+        {"a server with a named null sink", mediatest::PulseNullSink::Sink::Named, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::TempFolder folder{testsupport::Redirect::None};
         mediatest::NoSoundOutput none(folder);
+        if (c.alsaThroughServer)
+            ::setenv("ALSA_CONFIG_PATH",
+                     folder.write("alsa-through-pulse.conf", "pcm.!default { type pulse }\nctl.!default { type pulse }\n")
+                         .c_str(),
+                     1);
         std::optional<mediatest::PulseNullSink> sink;
         if (c.server) {
             sink.emplace(folder.path(), *c.server);
