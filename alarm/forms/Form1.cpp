@@ -13,7 +13,6 @@
 #include "alarm/forms/Form1.h"
 
 #include <algorithm>
-
 #include <functional>
 
 #include <QApplication>
