@@ -13,6 +13,7 @@
 #include "alarm/forms/Form1.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,8 +42,9 @@ constexpr int kClientWidthTwips = 6390;
 constexpr int kSlideSteps = 94;
 constexpr int kSlideStepTwips = 5;
 constexpr int kSoundCheckMs = 3000;
-constexpr int kToDoLargestPixels = 10;  // the window's face
-constexpr int kToDoSmallestPixels = 7;
+constexpr int kLargestPixels = 10;  // the window's face
+constexpr int kSmallestPixels = 7;  // the smallest still read
+constexpr int kMediaPathTwips = 465;  // two lines
 
 QLabel* greenLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h) {
     auto* label = placed<QLabel>(parent, name, {l, t, w, h}, text);
@@ -51,6 +53,30 @@ QLabel* greenLabel(QWidget* parent, const char* name, const QString& text, int l
     label->setPalette(palette);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
+}
+
+// Gives the label the largest face, from the window's down to the smallest given, in which its
+// text fits; false when even the smallest cannot hold it.
+bool shrinkToFit(QLabel* label, const std::function<bool()>& fits, int smallest = kSmallestPixels) {
+    QFont face = label->font();
+    for (int pixels = kLargestPixels; pixels >= smallest; --pixels) {
+        face.setPixelSize(pixels);
+        label->setFont(face);
+        if (fits()) return true;
+    }
+    return false;
+}
+
+// Shows the text on the label's one line, in a face down to the smallest given when needed, else
+// cut short where mode says; the tip holds the whole text when it is cut (tip, when given,
+// always).
+void fitOneLine(QLabel* label, const QString& text, Qt::TextElideMode mode, int smallest, const QString& tip = {}) {
+    label->setText(text);
+    const bool whole = shrinkToFit(
+        label, [&] { return label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width(); },
+        smallest);
+    if (!whole) label->setText(label->fontMetrics().elidedText(text, mode, label->contentsRect().width()));
+    label->setToolTip(!tip.isEmpty() ? tip : whole ? QString() : text);
 }
 
 // Wide enough for every alarm time the label can show ("07:44:00 PM" after Set), in its font.
@@ -126,7 +152,7 @@ void Form1::buildControls() {
     Label1 = greenLabel(this, "Label1", "Media:", 1440, 0, 615, 255);
     Label2 = greenLabel(this, "Label2", "", 1200, 240, 2055, 255);
     Label5 = greenLabel(this, "Label5", "", 1200, 480, 2055, 255);
-    Label6 = greenLabel(this, "Label6", "", 1200, 840, 2055, 465);
+    Label6 = greenLabel(this, "Label6", "", 1200, 840, 2055, kMediaPathTwips);
     Label6->setWordWrap(true);
     ToDoLabel = greenLabel(this, "ToDoLabel", "To Do Message:", 3240, 0, 2175, 1215);
     ToDoLabel->setWordWrap(true);
@@ -137,7 +163,8 @@ void Form1::buildControls() {
     ToDoLabel->setPalette(todo);
     AlarmTimeLabel->setFont(designFont(14));
     fitToLongestClockText(AlarmTimeLabel);
-    NoticeLabel = greenLabel(this, "NoticeLabel", "", 45, 1080, 3135, 225);
+    // Below the countdown, across the media path's second line, which gives way to it.
+    NoticeLabel = greenLabel(this, "NoticeLabel", "", 45, 1095, 3135, 210);
     NoticeLabel->hide();
 
     QFrame* alarmColumnEdge = line(this, 1140, 0, 15, 1065);
@@ -201,8 +228,8 @@ void Form1::setToDoLabel(const std::string& text) {
     QString shown = QString::fromStdString(text);
     shown.replace('\r', '\n');
     ToDoLabel->setText(shown);
-    // A longer message takes a smaller face, down to the smallest still read; what even that
-    // cannot hold is in the tip, whole.
+    // A longer message takes a smaller face; what even the smallest cannot hold is in the tip,
+    // whole.
     const QRect room = ToDoLabel->contentsRect();
     auto fitsWhole = [&] {
         // Wrapped at the label's width; a word longer than a line sticks out to the side.
@@ -210,13 +237,7 @@ void Form1::setToDoLabel(const std::string& text) {
                                                              Qt::TextWordWrap | Qt::AlignLeft, shown);
         return needed.width() <= room.width() && needed.height() <= room.height();
     };
-    QFont face = ToDoLabel->font();
-    for (int pixels = kToDoLargestPixels; pixels >= kToDoSmallestPixels; --pixels) {
-        face.setPixelSize(pixels);
-        ToDoLabel->setFont(face);
-        if (fitsWhole()) break;
-    }
-    ToDoLabel->setToolTip(fitsWhole() ? QString() : shown);
+    ToDoLabel->setToolTip(shrinkToFit(ToDoLabel, fitsWhole) ? QString() : shown);
 }
 
 // ---- start-up and exit
@@ -474,9 +495,24 @@ void Form1::updateLoginStart() {
         showNotice(on ? "The login start entry could not be written" : "The login start entry could not be removed");
 }
 
-void Form1::showNotice(const QString& text) {
-    NoticeLabel->setText(text);
+void Form1::showNotice(const QString& text, const QString& tip) {
     NoticeLabel->setVisible(!text.isEmpty());
+    fitOneLine(NoticeLabel, text, Qt::ElideRight, kSmallestPixels, tip);
+    showMediaPath();
+}
+
+void Form1::showMediaPath() {
+    // While a notice holds the row below, the path keeps to its first line.
+    const bool noticeShown = !NoticeLabel->isHidden();
+    Label6->resize(Label6->width(), noticeShown ? NoticeLabel->y() - Label6->y() : px(kMediaPathTwips));
+    Label6->setWordWrap(!noticeShown);
+    if (noticeShown) {
+        fitOneLine(Label6, mediaPath_, Qt::ElideMiddle, kLargestPixels);  // the name's end stays readable
+        return;
+    }
+    Label6->setFont(font());
+    Label6->setText(mediaPath_);
+    Label6->setToolTip({});
 }
 
 // ---- window slide
@@ -533,7 +569,8 @@ void Form1::ShowMediaInfo() {
         Label2->setText(QString::fromStdString(tag->artist));
         Label5->setText(QString::fromStdString(tag->title));
     }
-    Label6->setText(QString::fromStdString(path));
+    mediaPath_ = QString::fromStdString(path);
+    showMediaPath();
 }
 
 void Form1::Command3_Click() {
@@ -569,9 +606,10 @@ void Form1::Form_MouseMove(int code) {
 
 // ---- the other windows
 
+// A dialog just closed waits for its deletion: a new one takes its place.
 template <typename Form>
 static Form* bringUp(QPointer<Form>& slot, Form1& owner) {
-    if (!slot) slot = new Form(owner);
+    if (!openDialog(slot)) slot = new Form(owner);
     slot->show();
     slot->raise();
     slot->activateWindow();
@@ -593,9 +631,9 @@ Form3* Form1::showForm3() {
     return form3_;
 }
 
-Form2* Form1::form2() const { return form2_; }
+Form2* Form1::form2() const { return openDialog(form2_); }
 Form3* Form1::form3() const { return form3_; }
-Form4* Form1::form4() const { return form4_; }
+Form4* Form1::form4() const { return openDialog(form4_); }
 
 void Form1::unloadForm3() {
     if (!form3_) return;

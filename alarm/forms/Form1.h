@@ -60,8 +60,10 @@ public:
     // The alarm has rung (or was missed): off, or armed again for the next repeat day.
     void AlarmEnded();
     int64_t alarmMinute() const { return alarmAt_; }
-    // Why the alarm did not go as set ("Missed alarm at 07:44"); empty text hides it.
-    void showNotice(const QString& text);
+    // Why the alarm did not go as set ("Missed alarm at 07:44"); empty text hides it. The row
+    // holds one line: a longer text takes a smaller face, then is cut short with the whole in
+    // its tip; a tip given is shown in its place.
+    void showNotice(const QString& text, const QString& tip = {});
     void ExpandWindow();
     void CollapseWindow();
     int heightTwips() const { return heightTwips_; }
@@ -86,8 +88,9 @@ public:
     bool builtInToneRinging() const { return builtInTone_; }
     void checkAlarmSound();
     void MMPlayer_Failed();
-    // Whether the sound can be heard (a server or device answers); when not, says so in the
-    // window and on the desktop. The player is moved to an output that has come up since.
+    // Whether the sound can be heard (a server or device answers and has a card to play to);
+    // when not, says so in the window and on the desktop. The player is moved to an output
+    // that has come up since.
     bool checkSoundOutput();
     bool soundless() const { return soundless_; }
     // Stop, as the player's stop button does: the alarm ends.
@@ -173,6 +176,7 @@ private:
     void riseStep();
     void notifyRinging();
     QString whyNoMedia() const;
+    void showMediaPath();
 
     AlarmServices services_;
     int heightTwips_ = kCollapsedHeightTwips;
@@ -188,6 +192,7 @@ private:
     bool flashOn_ = false;
     double riseStart_ = 0;  // steady seconds at which the rise began
     int riseSeconds_ = 0;
+    QString mediaPath_;  // the chosen media's path as the media column shows it
     std::unique_ptr<AlarmToneFile> tone_;
     QPointer<Form2> form2_;
     QPointer<Form3> form3_;

@@ -9,10 +9,11 @@
 // that long; the built-in tone repeats the same way, for kToneRingMinutes when no ring time
 // is set. When the ring time runs out the alarm stops and the window says it went unanswered.
 //
-// When no sound server or device answers, nothing can be heard: the window and a desktop
-// notice say so when the alarm is armed and when it rings, and a ringing alarm is shown
-// instead, the window blinking until it is stopped, whatever its ring time. While it rings a
-// desktop notice with Snooze and Stop is up, so it is seen from another workspace too.
+// When no sound server or device answers, or the only server has no sound card to play to,
+// nothing can be heard: the window and a desktop notice say so when the alarm is armed, at
+// start-up while it is armed and when it rings, and a ringing alarm is shown instead, the
+// window blinking until it is stopped, whatever its ring time. While it rings a desktop
+// notice with Snooze and Stop is up, so it is seen from another workspace too.
 #include <unistd.h>
 
 #include <QApplication>
@@ -87,29 +88,29 @@ void Form1::MMPlayer_Failed() {
 }
 
 bool Form1::checkSoundOutput() {
+    const platform::AudioOutput now = platform::reachableAudioOutput();
     // An output that was missing when the media was opened (a sound server started after this
-    // program, at login) is taken up by opening the media again.
-    if (MMPlayer.openState() == platform::MediaPlayer::Open && MMPlayer.outputName().empty() &&
-        !platform::reachableAudioOutput().empty()) {
+    // program, at login, or a card plugged in) is taken up by opening the media again.
+    if (MMPlayer.openState() == platform::MediaPlayer::Open && !now.name.empty() && MMPlayer.outputName() != now.name) {
         switchingSound_ = true;
         MMPlayer.open(MMPlayer.fileName());
         switchingSound_ = false;
     }
-    const std::string output = MMPlayer.openState() == platform::MediaPlayer::Open ? MMPlayer.outputName()
-                                                                                    : platform::reachableAudioOutput();
+    // The player's output is heard only while it still has somewhere to play (its server may
+    // since have lost its card).
     const bool wasSoundless = soundless_;
-    soundless_ = output.empty();
+    soundless_ = now.name.empty() ||
+                 (MMPlayer.openState() == platform::MediaPlayer::Open && MMPlayer.outputName().empty());
     if (soundless_) {
-        const QString text = QString("No sound can be heard: no sound server or device answers (%1 tried). "
-                                     "The alarm will only be seen.")
-                                 .arg(platform::kAudioOutputsTried);
+        const QString text = QString("No sound can be heard: %1 (%2 tried). The alarm will only be seen.")
+                                 .arg(QString::fromStdString(now.unheard.empty() ? "the media plays to no output"
+                                                                                 : now.unheard),
+                                      platform::kAudioOutputsTried);
         // The notice row holds a short line; the whole reason is in its tip and on the desktop.
-        showNotice(kNoSoundNotice);
-        NoticeLabel->setToolTip(text);
+        showNotice(kNoSoundNotice, text);
         if (!wasSoundless) desktopNotice.show("Quillon Dawnbell: no sound", text, {}, true);
     } else if (wasSoundless) {
         showNotice({});
-        NoticeLabel->setToolTip({});
         desktopNotice.close();
     }
     return !soundless_;

@@ -11,7 +11,7 @@
 
 namespace dawnbell {
 
-Form2::Form2(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), main_(main) {
+Form2::Form2(Form1& main) : main_(main) {
     setObjectName("Form2");
     setFont(designFont());
     setWindowTitle("Alarm Setting");
@@ -57,7 +57,6 @@ Form2::Form2(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSize
     connect(Text1, &QLineEdit::returnPressed, this, &Form2::Command1_Click);
     connect(Text2, &QLineEdit::returnPressed, this, &Form2::Command1_Click);
     // Closing unloads the dialog, so each opening re-reads the stored time.
-    setAttribute(Qt::WA_DeleteOnClose);
     const AlarmState& s = main_.state();
     toDoBefore_ = {s.ToDoSet, s.ToDoText, main_.services().store.ReadSetting(SettingKey::ToDoText)};
     Form_Load();

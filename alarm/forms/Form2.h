@@ -14,12 +14,13 @@
 #include <QWidget>
 
 #include "alarm/core/AlarmSchedule.h"
+#include "alarm/forms/DialogWindow.h"
 
 namespace dawnbell {
 
 class Form1;
 
-class Form2 : public QWidget {
+class Form2 : public DialogWindow {
 public:
     explicit Form2(Form1& main);
 

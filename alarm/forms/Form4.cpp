@@ -26,7 +26,7 @@ QSlider* slider(QWidget* parent, const char* name, int maximum) {
 
 }  // namespace
 
-Form4::Form4(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), main_(main) {
+Form4::Form4(Form1& main) : main_(main) {
     setObjectName("Form4");
     setFont(designFont());
     setWindowTitle("Settings");
@@ -72,7 +72,6 @@ Form4::Form4(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSize
     connect(Command3, &QPushButton::clicked, this, &Form4::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &Form4::Command4_Click);
     connect(Text1, &QLineEdit::returnPressed, this, &Form4::Command1_Click);
-    setAttribute(Qt::WA_DeleteOnClose);
     Form_Load();
 }
 

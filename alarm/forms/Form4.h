@@ -11,6 +11,8 @@
 #include <QSpinBox>
 #include <QWidget>
 
+#include "alarm/forms/DialogWindow.h"
+
 namespace dawnbell {
 
 // "Rise gradually": how long the volume takes from silence to the preset, in seconds.
@@ -20,7 +22,7 @@ inline constexpr int kDefaultRiseSeconds = 60;
 
 class Form1;
 
-class Form4 : public QWidget {
+class Form4 : public DialogWindow {
 public:
     explicit Form4(Form1& main);
 

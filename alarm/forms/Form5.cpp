@@ -8,7 +8,7 @@
 
 namespace dawnbell {
 
-Form5::Form5(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), main_(main) {
+Form5::Form5(Form1& main) : main_(main) {
     setObjectName("Form5");
     setFont(designFont());
     setWindowTitle("To Do Message Editor");
@@ -19,7 +19,6 @@ Form5::Form5(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSize
     Command2 = placed<QPushButton>(this, "Command2", {2280, 1800, 1815, 495}, "Cancel");
     connect(Command1, &QPushButton::clicked, this, &Form5::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form5::Command2_Click);
-    setAttribute(Qt::WA_DeleteOnClose);
     Form_Load();
 }
 

@@ -5,11 +5,13 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "alarm/forms/DialogWindow.h"
+
 namespace dawnbell {
 
 class Form1;
 
-class Form5 : public QWidget {
+class Form5 : public DialogWindow {
 public:
     explicit Form5(Form1& main);
 

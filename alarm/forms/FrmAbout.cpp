@@ -10,7 +10,7 @@
 
 namespace dawnbell {
 
-FrmAbout::FrmAbout(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), main_(main) {
+FrmAbout::FrmAbout(Form1& main) : main_(main) {
     setObjectName("frmAbout");
     setFont(designFont());
     setWindowTitle("About " + kAppTitle);
@@ -49,7 +49,6 @@ FrmAbout::FrmAbout(Form1& main) : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFix
 
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdSysInfo, &QPushButton::clicked, this, &FrmAbout::cmdSysInfo_Click);
-    setAttribute(Qt::WA_DeleteOnClose);
 }
 
 void FrmAbout::cmdSysInfo_Click() {

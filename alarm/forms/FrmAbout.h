@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "alarm/forms/DialogWindow.h"
+
 namespace dawnbell {
 
 class Form1;
 
-class FrmAbout : public QWidget {
+class FrmAbout : public DialogWindow {
 public:
     explicit FrmAbout(Form1& main);
 

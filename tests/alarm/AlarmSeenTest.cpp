@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <optional>
+
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,43 +15,12 @@
 #include "AlarmFixture.h"
 #include "alarm/forms/CalendarTrayIcon.h"
 #include "tests/media/NoSoundOutput.h"
+#include "tests/media/PulseNullSink.h"
 
 namespace dawnbell::test {
 namespace {
 
 using AlarmSeen = AlarmFixture;
-
-TEST_F(AlarmSeen, WithNoSoundOutputTheAlarmSaysSoAndBlinksUntilStopped) {
-    mediatest::NoSoundOutput none(home);
-    storeLaterRun(makeTone("short", 1));
-    store.WriteSetting("RingMinutes", "1");
-    Form1& main = start();
-    clock.set(6, 59);
-    setAlarm("7", "00", false);
-    ASSERT_TRUE(state.AlarmArmed);
-    EXPECT_TRUE(main.soundless());
-    EXPECT_TRUE(main.NoticeLabel->isVisibleTo(&main));
-    EXPECT_EQ(main.NoticeLabel->text(), kNoSoundNotice);
-
-    clock.set(7, 0);
-    main.Timer2_Timer();
-    ASSERT_TRUE(state.AlarmRinging);
-    EXPECT_TRUE(main.Flash.isActive());
-    EXPECT_EQ(main.NoticeLabel->text(), kNoSoundNotice);
-    EXPECT_TRUE(main.NoticeLabel->toolTip().startsWith("No sound can be heard: no sound server or device answers"));
-    EXPECT_LE(main.NoticeLabel->fontMetrics().horizontalAdvance(kNoSoundNotice), main.NoticeLabel->contentsRect().width());
-    clock.set(7, 5);  // past the ring time, and past the end of the media: nobody has seen it yet
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main.MMPlayer.position() > 0.8; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main.MMPlayer.position() < 0.5; }, 5000));  // over, or round again
-    main.Timer2_Timer();
-    EXPECT_TRUE(state.AlarmRinging);
-    EXPECT_TRUE(main.Flash.isActive());
-    EXPECT_EQ(main.MMPlayer.playState(), platform::MediaPlayer::Playing);
-
-    main.stopAlarm();
-    EXPECT_FALSE(state.AlarmRinging);
-    EXPECT_FALSE(main.Flash.isActive());
-}
 
 // The tray icon's menu snoozes and stops a ringing alarm, brings the window back and quits as
 // closing the window does.
@@ -164,15 +135,36 @@ public:
     std::vector<uint> closed;
 };
 
-TEST_F(AlarmSeen, TheRingingNoticeOnTheDesktopSnoozesAndStops) {
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address().empty());
-    QDBusConnection service = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "service");
-    ASSERT_TRUE(service.isConnected());
+// A private session bus with the notification service on it, for one test.
+class NoticeDesk {
+public:
+    NoticeDesk() : service_(QDBusConnection::connectToBus(QString::fromStdString(bus_.address()), "service")) {
+        ready_ = !bus_.address().empty() && service_.isConnected() &&
+                 service_.registerService(NotificationService::kInterface) &&
+                 service_.registerVirtualObject(kPath, &notices);
+    }
+    ~NoticeDesk() {
+        service_.unregisterObject(kPath);
+        QDBusConnection::disconnectFromBus("service");
+    }
+    bool ready() const { return ready_; }
+    const std::string& address() const { return bus_.address(); }
+    QDBusConnection service() const { return service_; }
+
     NotificationService notices;
-    ASSERT_TRUE(service.registerService("org.freedesktop.Notifications"));
-    ASSERT_TRUE(service.registerVirtualObject("/org/freedesktop/Notifications", &notices));
-    QDBusConnection intruder = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "intruder");
+
+private:
+    static constexpr const char* kPath = "/org/freedesktop/Notifications";
+    PrivateBus bus_;
+    QDBusConnection service_;
+    bool ready_ = false;
+};
+
+TEST_F(AlarmSeen, TheRingingNoticeOnTheDesktopSnoozesAndStops) {
+    NoticeDesk desk;
+    ASSERT_TRUE(desk.ready());
+    NotificationService& notices = desk.notices;
+    QDBusConnection intruder = QDBusConnection::connectToBus(QString::fromStdString(desk.address()), "intruder");
 
     storeLaterRun(makeTone("long", 30));
     Form1& main = start();
@@ -195,11 +187,11 @@ TEST_F(AlarmSeen, TheRingingNoticeOnTheDesktopSnoozesAndStops) {
     QTest::qWait(300);
     EXPECT_FALSE(state.Snoozing);
 
-    NotificationService::press(service, "snooze");
+    NotificationService::press(desk.service(), "snooze");
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.Snoozing; }, 5000));
     EXPECT_EQ(main.MMPlayer.playState(), platform::MediaPlayer::Paused);
 
-    NotificationService::press(service, "stop");
+    NotificationService::press(desk.service(), "stop");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state.AlarmRinging; }, 5000));
     EXPECT_FALSE(state.Snoozing);
     EXPECT_FALSE(state.AlarmArmed);
@@ -207,9 +199,74 @@ TEST_F(AlarmSeen, TheRingingNoticeOnTheDesktopSnoozesAndStops) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.closed.empty(); }, 5000));
     EXPECT_EQ(notices.closed[0], NotificationService::kId);
 
-    service.unregisterObject("/org/freedesktop/Notifications");
-    QDBusConnection::disconnectFromBus("service");
     QDBusConnection::disconnectFromBus("intruder");
+}
+
+// No server or device, or a PulseAudio server that found no card and plays to its own null
+// sink: the window says nothing will be heard when the alarm is armed and when it starts again
+// armed, the desktop is told, and the ringing alarm blinks past its media and its ring time.
+TEST_F(AlarmSeen, WithNoSoundOutputTheAlarmSaysSoAndBlinksUntilStopped) {
+    NoticeDesk desk;
+    ASSERT_TRUE(desk.ready());
+    NotificationService& notices = desk.notices;
+
+    struct Case {
+        const char* what;
+        bool noCardServer;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no server", false, "no sound server or device answers"},
+        {"a server with no card", true, "the sound server has no sound card, only its null output"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mediatest::NoSoundOutput none(home);
+        testsupport::TempFolder serverFolder{testsupport::Redirect::None};
+        std::optional<mediatest::PulseNullSink> server;
+        if (c.noCardServer) {
+            server.emplace(serverFolder.path(), mediatest::PulseNullSink::Sink::NoCard);
+            ASSERT_TRUE(server->ready());
+        }
+        notices.shown.clear();
+        storeLaterRun(makeTone("short", 1));
+        store.WriteSetting("RingMinutes", "1");
+        start();
+        clock.set(6, 59);
+        setAlarm("7", "00", false);
+        ASSERT_TRUE(state.AlarmArmed);
+        EXPECT_TRUE(form->soundless());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.shown.empty(); }, 5000));
+        EXPECT_EQ(notices.shown[0].value(3).toString(), "Quillon Dawnbell: no sound");
+        EXPECT_TRUE(notices.shown[0].value(4).toString().startsWith(QString("No sound can be heard: ") + c.reason));
+
+        Form1& main = start();  // as at login, with the alarm armed
+        EXPECT_TRUE(main.soundless());
+        EXPECT_TRUE(main.NoticeLabel->isVisibleTo(&main));
+        EXPECT_EQ(main.NoticeLabel->text(), kNoSoundNotice);
+
+        clock.set(7, 0);
+        main.Timer2_Timer();
+        ASSERT_TRUE(state.AlarmRinging);
+        EXPECT_TRUE(main.Flash.isActive());
+        EXPECT_EQ(main.NoticeLabel->text(), kNoSoundNotice);
+        EXPECT_TRUE(main.NoticeLabel->toolTip().startsWith(QString("No sound can be heard: ") + c.reason))
+            << main.NoticeLabel->toolTip().toStdString();
+        EXPECT_LE(main.NoticeLabel->fontMetrics().horizontalAdvance(kNoSoundNotice),
+                  main.NoticeLabel->contentsRect().width());
+        clock.set(7, 5);  // past the ring time, and past the end of the media: nobody has seen it yet
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main.MMPlayer.position() > 0.8; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main.MMPlayer.position() < 0.5; }, 5000));  // over, or round again
+        main.Timer2_Timer();
+        EXPECT_TRUE(state.AlarmRinging);
+        EXPECT_TRUE(main.Flash.isActive());
+        EXPECT_EQ(main.MMPlayer.playState(), platform::MediaPlayer::Playing);
+
+        main.stopAlarm();
+        EXPECT_FALSE(state.AlarmRinging);
+        EXPECT_FALSE(main.Flash.isActive());
+        form.reset();  // the player lets go of the server before it ends
+    }
 }
 
 }  // namespace

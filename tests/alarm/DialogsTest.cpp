@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -55,6 +56,36 @@ TEST_F(Dialogs, AlarmSettingOpensWithTheStoredTimeOnTheTwelveHourClock) {
         QTest::qWait(10);  // closing unloads it
         EXPECT_EQ(main.form2(), nullptr);
     }
+}
+
+// A dialog asked for straight after one closed, before the closed one is gone, is a new one,
+// open and reading the stored settings, that outlives the closed one's deletion.
+TEST_F(Dialogs, ADialogAskedForJustAfterOneClosedIsANewOne) {
+    storeLaterRun();
+    Form1& main = start();
+    QPointer<Form2> closed = main.showForm2();
+    closed->Command2->click();  // Cancel
+    ASSERT_FALSE(closed.isNull());  // its deletion waits for the event loop
+    EXPECT_EQ(main.form2(), nullptr);
+    store.WriteSetting("AlarmHour", "19");
+    QPointer<Form2> next = main.showForm2();
+    ASSERT_FALSE(next.isNull());
+    EXPECT_NE(next.data(), closed.data());
+    EXPECT_EQ(main.form2(), next.data());
+    EXPECT_EQ(next->Text1->text(), "07");
+    EXPECT_TRUE(next->Option2->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }, 2000));
+    ASSERT_FALSE(next.isNull());
+    EXPECT_TRUE(next->isVisible());
+    EXPECT_EQ(main.form2(), next.data());
+
+    QPointer<Form4> settings = main.showForm4();
+    settings->close();
+    QPointer<Form4> settingsAgain = main.showForm4();
+    EXPECT_NE(settingsAgain.data(), settings.data());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings.isNull(); }, 2000));
+    EXPECT_FALSE(settingsAgain.isNull());
+    EXPECT_EQ(main.form4(), settingsAgain.data());
 }
 
 TEST_F(Dialogs, SetWithAlarmOnClearedStoresTheTimeButSwitchesTheAlarmOff) {

@@ -153,6 +153,49 @@ TEST_F(MainWindow, TheToDoMessageIsShownWhole) {
     }
 }
 
+// A notice keeps to its row, clear of the media path and the countdown, whole in a smaller face
+// or cut short with the whole in its tip; while it shows, the path keeps to its first line, its
+// whole in its tip, and has its two lines back when the notice goes.
+TEST_F(MainWindow, EveryNoticeFitsItsRowBesideTheMediaPath) {
+    storeLaterRun();
+    Form1& main = start();
+    const std::string path = home.path() + "/Music/Dawn chorus/Larks and thrushes in the morning.mp3";
+    main.openMedia(path);
+    const QString wholePath = QString::fromStdString(path);
+    const QString notices[] = {
+        "Missed alarm at 07:00",
+        "Media did not play: built-in alarm sound",
+        "Media not found: no alarm sound could be made",
+        QString("The login start entry could not be written ").repeated(3),
+    };
+    for (const QString& notice : notices) {
+        SCOPED_TRACE(notice.toStdString());
+        main.showNotice(notice);
+        ASSERT_TRUE(main.NoticeLabel->isVisibleTo(&main));
+        const QRect row = main.NoticeLabel->geometry();
+        EXPECT_FALSE(row.intersects(main.Label6->geometry()));
+        EXPECT_FALSE(row.intersects(main.TimeUntilAlarmLabel->geometry()));
+        EXPECT_LE(row.bottom(), main.MMPlayerBar->geometry().top());
+        const QFontMetrics metrics = main.NoticeLabel->fontMetrics();
+        EXPECT_LE(metrics.horizontalAdvance(main.NoticeLabel->text()), main.NoticeLabel->contentsRect().width());
+        EXPECT_LE(metrics.height(), main.NoticeLabel->contentsRect().height());
+        if (main.NoticeLabel->text() == notice)
+            EXPECT_TRUE(main.NoticeLabel->toolTip().isEmpty());
+        else
+            EXPECT_EQ(main.NoticeLabel->toolTip(), notice);
+        EXPECT_LE(main.Label6->fontMetrics().horizontalAdvance(main.Label6->text()),
+                  main.Label6->contentsRect().width());
+        EXPECT_EQ(main.Label6->toolTip(), wholePath);
+    }
+    main.showNotice(notices[1]);  // after a longer one: as large a face as it fits, whole
+    EXPECT_EQ(main.NoticeLabel->text(), notices[1]);
+
+    main.showNotice({});
+    EXPECT_EQ(main.Label6->text(), wholePath);
+    EXPECT_TRUE(main.Label6->toolTip().isEmpty());
+    EXPECT_GE(main.Label6->height(), 2 * main.Label6->fontMetrics().lineSpacing());
+}
+
 TEST_F(MainWindow, TheAlarmTimeFitsItsLabelInTheLabelsFont) {
     storeLaterRun();
     Form1& main = start();

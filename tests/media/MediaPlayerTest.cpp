@@ -182,29 +182,55 @@ TEST_F(MediaPlayerTest, LoopingRepeatsAtTheSameLevelWithoutAGap) {
     }
 }
 
-// With no server and no device the media still plays, in time, and the player says nobody hears
-// it; a server that answers is found without being named.
+// With no server and no device, or a server whose only output is the null sink it made for want
+// of a sound card, the media still plays, in time, and the player says nobody hears it, and why.
+// A null sink loaded under a name of its own, and the sink the test names, are heard.
 TEST_F(MediaPlayerTest, APlayerSaysWhetherItsOutputCanBeHeard) {
-    testsupport::TempFolder folder{testsupport::Redirect::None};
-    {
+    struct Case {
+        const char* what;
+        std::optional<mediatest::PulseNullSink::Sink> server;
+        bool alsaThroughServer;   // ALSA's default device is a plugin to the server, as on a desktop
+        const char* unheardWith;  // nullptr: heard, on pulsesink
+    };
+    const Case cases[] = {
+        {"no server", std::nullopt, false, "no sound server or device answers"},
+        {"a server with no card", mediatest::PulseNullSink::Sink::NoCard, false, "no sound card, only its null output"},
+        {"a server with no card behind ALSA", mediatest::PulseNullSink::Sink::NoCard, true, "only its null output"},
+        {"a server with a named null sink", mediatest::PulseNullSink::Sink::Named, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder folder{testsupport::Redirect::None};
         mediatest::NoSoundOutput none(folder);
-        EXPECT_EQ(platform::reachableAudioOutput(), "");
+        if (c.alsaThroughServer)
+            ::setenv("ALSA_CONFIG_PATH",
+                     folder.write("alsa-through-pulse.conf", "pcm.!default { type pulse }\nctl.!default { type pulse }\n")
+                         .c_str(),
+                     1);
+        std::optional<mediatest::PulseNullSink> sink;
+        if (c.server) {
+            sink.emplace(folder.path(), *c.server);
+            ASSERT_TRUE(sink->ready());
+        }
+        const platform::AudioOutput reachable = platform::reachableAudioOutput();
+        EXPECT_EQ(reachable.sink, nullptr);
         MediaPlayer player;
         player.setAutoStart(false);
         ASSERT_TRUE(player.open(folder_->sub("short.wav")));
-        EXPECT_EQ(player.outputName(), "");
-        player.play();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() > 0.2; }, 10000));
+        if (c.unheardWith) {
+            EXPECT_EQ(reachable.name, "");
+            EXPECT_NE(reachable.unheard.find(c.unheardWith), std::string::npos) << reachable.unheard;
+            EXPECT_EQ(player.outputName(), "");
+            player.play();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return player.position() > 0.2; }, 10000));
+        } else {
+            EXPECT_EQ(reachable.name, "pulsesink");
+            EXPECT_EQ(reachable.unheard, "");
+            EXPECT_EQ(player.outputName(), "pulsesink");
+        }
     }
-    mediatest::PulseNullSink sink(folder.path());
-    ASSERT_TRUE(sink.ready());
-    ::unsetenv("TESSALY_AUDIO_SINK");
-    EXPECT_EQ(platform::reachableAudioOutput(), "pulsesink");
-    MediaPlayer player;
-    ASSERT_TRUE(player.open(folder_->sub("short.wav")));
-    EXPECT_EQ(player.outputName(), "pulsesink");
     ::setenv("TESSALY_AUDIO_SINK", "fakesink sync=true", 1);
-    EXPECT_EQ(platform::reachableAudioOutput(), "TESSALY_AUDIO_SINK");
+    EXPECT_EQ(platform::reachableAudioOutput().name, "TESSALY_AUDIO_SINK");
 }
 
 TEST_F(MediaPlayerTest, ControlBarDrivesThePlayer) {

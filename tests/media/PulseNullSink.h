@@ -1,5 +1,6 @@
 // A private PulseAudio server for one test, whose only output is a null sink, and a recording of
-// what reaches that sink (its monitor, silence included). While it lives PULSE_SERVER names it,
+// what reaches that sink (its monitor, silence included). The sink is one loaded by name, as a
+// user may, or (NoCard) the one PulseAudio makes for itself when it finds no sound card. While it lives PULSE_SERVER names it,
 // so GStreamer's automatic output in this process plays into it; the server and the recorder are
 // ended by their process ids when it goes.
 #pragma once
@@ -23,10 +24,14 @@ class PulseNullSink {
 public:
     static constexpr int kRate = 22050;
 
-    explicit PulseNullSink(std::string folder) : folder_(std::move(folder)), server_("unix:" + folder_ + "/native") {
+    enum class Sink { Named, NoCard };
+
+    explicit PulseNullSink(std::string folder, Sink sink = Sink::Named)
+        : folder_(std::move(folder)), server_("unix:" + folder_ + "/native"),
+          sinkName_(sink == Sink::Named ? "heard" : "auto_null") {
         daemon_ = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
                          "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + folder_ + "/native",
-                         "-L", "module-null-sink sink_name=heard"},
+                         "-L", sink == Sink::Named ? "module-null-sink sink_name=heard" : "module-always-sink"},
                         "/dev/null");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (!answers()) {
@@ -48,7 +53,7 @@ public:
     const std::string& server() const { return server_; }
 
     void startRecording() {
-        recorder_ = spawn({"parec", "--server=" + server_, "-d", "heard.monitor", "--format=s16le", "--channels=1",
+        recorder_ = spawn({"parec", "--server=" + server_, "-d", sinkName_ + ".monitor", "--format=s16le", "--channels=1",
                            "--rate=" + std::to_string(kRate), "--latency-msec=20"},
                           recordingPath());
     }
@@ -97,6 +102,7 @@ private:
 
     std::string folder_;
     std::string server_;
+    std::string sinkName_;
     pid_t daemon_ = -1;
     pid_t recorder_ = -1;
     bool ready_ = false;
