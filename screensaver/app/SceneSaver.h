@@ -33,6 +33,7 @@ struct SceneSaverOptions {
     std::optional<uint32_t> seed;  // seeds the generator in place of the time, before the picture list too
     ConfigureDialog configure;     // the settings dialog; none: configuration is not built in
     bool waitForPictures = false;  // each frame waits for the picture on its way (a simulated clock)
+    bool previewShowsList = false; // the preview shows the picture list, the built-in pictures when it is empty
 };
 
 class SceneSaver : public ScreenSaverHost {
@@ -67,6 +68,7 @@ private:
     };
 
     void handleResize(const WindowMessage& message);
+    bool showsBuiltInPictures() const;
     // How the unit's scene takes its desktop.
     ScreenCaptureFn desktopCapture(int unit) const;
     platform::RegStatus writeDisplaySettingsToRegistry();
