@@ -31,9 +31,9 @@ int runSettingsDialog(source::config& settings, ScreenSaverHost& host, uint64_t 
 
     host.setDisplaySettingsDialog(
         [](ScreenSaverHost& h, uint64_t) { return openDisplaySettings(h, QApplication::activeModalWidget()); });
-    source::runSettingsDialog(settings, hasParent ? parentWindow : 0,
-                              [&host](QWidget*) { host.openDisplaySettingsDialog(0); },
-                              QCoreApplication::applicationFilePath());
+    source::runSettingsDialog(
+        settings, hasParent ? parentWindow : 0, [&host](QWidget*) { host.openDisplaySettingsDialog(0); },
+        QCoreApplication::applicationFilePath());
     return 0;
 }
 

@@ -60,7 +60,7 @@ void LivePreview::start() {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) ::_exit(1);
     });
-    saver_->start(QIODevice::WriteOnly);
+    saver_->start();
     // Buffered until the saver's pipe takes it; the end of input tells it that is all.
     saver_->write(settings_);
     saver_->closeWriteChannel();

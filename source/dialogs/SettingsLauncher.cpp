@@ -126,7 +126,8 @@ LivePreview* SettingsLauncher::addLivePreview(const QString& saverProgram) {
 void SettingsLauncher::refreshPreview() {
     if (!preview_) return;
     const std::vector<uint8_t> bytes = settings_.saveSections();
-    preview_->showSettings(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    preview_->showSettings(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 }
 
 QPushButton* SettingsLauncher::button(const QString& text) const {
