@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -49,6 +50,13 @@ double shareInColoursHue(const std::vector<uint32_t>& pixels, uint32_t colour) {
         return c[strongest] >= 32;
     };
     return static_cast<double>(std::count_if(pixels.begin(), pixels.end(), inHue)) / pixels.size();
+}
+
+// The share of pixels that are not black.
+double shareLit(const std::vector<uint32_t>& pixels) {
+    if (pixels.empty()) return 0;
+    const auto lit = [](uint32_t p) { return (p >> 16 & 0xFF) >= 32 || (p >> 8 & 0xFF) >= 32 || (p & 0xFF) >= 32; };
+    return static_cast<double>(std::count_if(pixels.begin(), pixels.end(), lit)) / pixels.size();
 }
 
 // Polls the condition, running step between looks, until it holds or the seconds pass.
@@ -132,9 +140,13 @@ protected:
     const std::string green_ = folder_ + "/green.bmp", red_ = folder_ + "/red.bmp";
 };
 
-// The list being edited, not the one saved, is what the preview shows; closing the picture
-// list starts a saver with the new list, in place of the old one; hiding the launcher ends it.
+// The list being edited, not the one saved, is what the preview shows (the built-in pictures
+// while it is empty); closing the picture list starts a saver with the new list, in place of
+// the old one; hiding the launcher ends it.
 TEST_F(LauncherPreview, ShowsTheListBeingEditedAndStartsAgainWithItsChanges) {
+    // The built-in pictures come from the pack in the current folder, as in an installation.
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(std::string(TESSALY_BINARY_DIR) + "/dist");
     int argc = 1;
     char name[] = "preview_test";
     char* argv[] = {name, nullptr};
@@ -153,17 +165,32 @@ TEST_F(LauncherPreview, ShowsTheListBeingEditedAndStartsAgainWithItsChanges) {
     const qint64 first = preview->saverProcessId();
     ASSERT_GT(first, 0);
 
+    // The list as the picture list dialog leaves it when it closes.
+    const auto closeListDialog = [&] {
+        QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+        launcher.button("Picture Settings")->click();
+    };
     showOnly(settings, red_);
-    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
-    launcher.button("Picture Settings")->click();
+    closeListDialog();
     EXPECT_TRUE(waitFor(60, shows(kRed), pumpQt)) << "the preview kept the list it started with";
     const qint64 second = preview->saverProcessId();
     EXPECT_NE(second, first);
     EXPECT_TRUE(ended(static_cast<pid_t>(first)));
 
+    settings.pictures().files.clear();
+    closeListDialog();
+    const auto showsBuiltInPictures = [&] {
+        const std::vector<uint32_t> pixels = server_.pixels(window);
+        return shareInColoursHue(pixels, kRed) < 0.1 && shareLit(pixels) > 0.5;
+    };
+    EXPECT_TRUE(waitFor(60, showsBuiltInPictures, pumpQt)) << "an empty list left the preview without pictures";
+    const qint64 third = preview->saverProcessId();
+
     launcher.hide();
     EXPECT_EQ(preview->saverProcessId(), 0);
     EXPECT_TRUE(ended(static_cast<pid_t>(second)));
+    EXPECT_TRUE(ended(static_cast<pid_t>(third)));
+    std::filesystem::current_path(started);
 }
 
 // The program as a user starts it: its preview shows the saved list, and its saver ends with
