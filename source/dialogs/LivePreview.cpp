@@ -1,6 +1,7 @@
 #include "source/dialogs/LivePreview.h"
 
 #include <QGuiApplication>
+#include <QVBoxLayout>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -16,11 +17,13 @@ constexpr int kEndMilliseconds = 3000;
 
 bool LivePreview::available() { return QGuiApplication::platformName() == "xcb"; }
 
-LivePreview::LivePreview(QString program, QWidget* parent) : QWidget(parent), program_(std::move(program)) {
-    setAttribute(Qt::WA_NativeWindow);
-    setAttribute(Qt::WA_PaintOnScreen);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+LivePreview::LivePreview(QString program, QWidget* parent)
+    : QWidget(parent), program_(std::move(program)), area_(new QWindow) {
+    // A bare window that Qt never paints, held in this widget; the widgets around it stay
+    // windowless, as they are without a preview.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(QWidget::createWindowContainer(area_, this));
 }
 
 LivePreview::~LivePreview() { stop(); }
@@ -50,7 +53,7 @@ void LivePreview::hideEvent(QHideEvent* event) {
 void LivePreview::start() {
     saver_ = std::make_unique<QProcess>();
     saver_->setProgram(program_);
-    saver_->setArguments({"/p", QString::number(winId()), "--settings-from-stdin"});
+    saver_->setArguments({"/p", QString::number(area_->winId()), "--settings-from-stdin"});
     // What it passes over is said on our error output.
     saver_->setProcessChannelMode(QProcess::ForwardedChannels);
     // The saver must not outlive us: a parent that died before the signal was asked for is

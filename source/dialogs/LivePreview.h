@@ -1,4 +1,4 @@
-// The launcher's live preview: a native child window that the saver, run as
+// The launcher's live preview: a bare child window (held in this widget) that the saver, run as
 // "PROGRAM /p WINDOW --settings-from-stdin", draws the water and the pictures into, from the
 // settings being edited (a settings file's bytes handed on its standard input, so nothing is
 // left on disk by a kill). Only X11 has windows another process can draw into: elsewhere
@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 
 namespace source {
@@ -29,9 +30,8 @@ public:
     void showSettings(const QByteArray& settings);
     // The running saver's process id, 0 when none runs.
     qint64 saverProcessId() const;
-
-    // The saver draws here, not Qt.
-    QPaintEngine* paintEngine() const override { return nullptr; }
+    // The window the saver draws into.
+    WId drawnWindow() const { return area_->winId(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -42,6 +42,7 @@ private:
     void stop();
 
     QString program_;
+    QWindow* area_;  // owned by its container
     QByteArray settings_;
     std::unique_ptr<QProcess> saver_;
 };

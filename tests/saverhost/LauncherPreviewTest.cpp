@@ -157,7 +157,7 @@ TEST_F(LauncherPreview, ShowsTheListBeingEditedAndStartsAgainWithItsChanges) {
     source::LivePreview* preview = launcher.addLivePreview(QString::fromStdString(rillmere()));
     ASSERT_NE(preview, nullptr);
     launcher.show();
-    const unsigned long window = preview->winId();
+    const unsigned long window = preview->drawnWindow();
     const auto shows = [&](uint32_t colour) {
         return [&, colour] { return shareInColoursHue(server_.pixels(window), colour) > 0.5; };
     };
