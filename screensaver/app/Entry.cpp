@@ -1,8 +1,11 @@
 #include "screensaver/app/Entry.h"
 
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -40,6 +43,9 @@ constexpr const char* kUsage =
     "Usage: rillmere [SWITCH]\n"
     "  /c [WINDOW]        settings (also with no switch)\n"
     "  /p WINDOW          preview inside the given window\n"
+    "  /p WINDOW --settings-from-stdin\n"
+    "                     the same with the settings file's bytes read from standard input,\n"
+    "                     showing its picture list (the settings dialog's live preview)\n"
     "  /t                 test window\n"
     "  /s                 full screen (any other letter too)\n"
     "  /a                 password change (nothing to do on this system)\n"
@@ -72,9 +78,41 @@ void reportFrameStats(const SceneSaver& saver) {
                  static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9);
 }
 
+// The settings dialog's live preview hands over the settings being edited, not yet saved.
+constexpr const char* kSettingsFromStdin = "--settings-from-stdin";
+
+bool takeSwitch(std::vector<std::string>& args, const char* name) {
+    auto at = std::find(args.begin(), args.end(), name);
+    if (at == args.end()) return false;
+    args.erase(at);
+    return true;
+}
+
+// Reads a settings file's bytes from standard input to its end, in place of the loaded
+// sections; more than a settings file may hold, or a failed read, keeps what was loaded.
+bool readSettingsFromStdin(source::config& settings) {
+    std::vector<uint8_t> bytes;
+    uint8_t block[65536];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
+        if (got == 0) break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 || bytes.size() + static_cast<size_t>(got) > source::config::kSettingsFileLimit) {
+            std::fprintf(stderr, "rillmere: the settings on standard input %s; the saved ones are shown\n",
+                         got < 0 ? "could not be read" : "are larger than a settings file may be");
+            return false;
+        }
+        bytes.insert(bytes.end(), block, block + got);
+    }
+    settings.loadSections(bytes);
+    return true;
+}
+
 }  // namespace
 
-int runEntry(const std::vector<std::string>& args, ConfigureDialog configure) {
+int runEntry(const std::vector<std::string>& givenArgs, ConfigureDialog configure) {
+    std::vector<std::string> args = givenArgs;
+    const bool settingsFromStdin = takeSwitch(args, kSettingsFromStdin);
     if (wantsHelp(args)) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -108,6 +146,7 @@ int runEntry(const std::vector<std::string>& args, ConfigureDialog configure) {
     auto settings = std::make_unique<source::config>();
     settings->load();
     if (!settings->dataFolder().empty()) folders.data = settings->dataFolder();
+    if (settingsFromStdin) readSettingsFromStdin(*settings);
 
     auto pack = std::make_unique<coms::PackFile>();
     pack->open("pack.dat");
@@ -131,6 +170,13 @@ int runEntry(const std::vector<std::string>& args, ConfigureDialog configure) {
     if (!command.error.empty() && command.mode != SaverMode::Embedded) {
         std::fprintf(stderr, "rillmere: %s\n", command.error.c_str());
         return 2;
+    }
+    // The dialog's preview shows what is being edited, quietly: its pictures, not the
+    // desktop, and no music.
+    if (settingsFromStdin && command.mode == SaverMode::Preview) {
+        options.previewShowsList = true;
+        options.music = false;
+        options.captureDesktop = false;
     }
     // A preview without its window can only say so, in a box that a signal to end takes down
     // (a box shown here would keep the process waiting for its answer).

@@ -7,6 +7,7 @@
 #include "platform/capture/ScreenCapture.h"
 #include "screensaver/app/MusicStart.h"
 #include "screensaver/scene/SceneDevice.h"
+#include "screensaver/scene/SharedPictureList.h"
 #include "source/config.h"
 
 namespace screensaver {
@@ -142,7 +143,13 @@ int SceneSaver::onDeviceReady() {
     prepareSceneDevice(*device, light_);
     WaterScene* scene = currentScene();
     if (!scene) return 0;
-    return scene->restore(device, mode() == SaverMode::Preview || options_.preview);
+    return scene->restore(device, showsBuiltInPictures());
+}
+
+bool SceneSaver::showsBuiltInPictures() const {
+    if (options_.preview) return true;
+    if (mode() != SaverMode::Preview) return false;
+    return !options_.previewShowsList || SharedPictureList::instance().count() == 0;
 }
 
 int SceneSaver::onFrame() {

@@ -27,12 +27,13 @@ inline constexpr int kUnitTableSize = 10;
 inline constexpr double lateFrameSeconds(int frameRate) { return 1.5 / (frameRate > 0 ? frameRate : 60); }
 
 struct SceneSaverOptions {
-    bool music = true;             // start the music when a device is created
-    bool captureDesktop = true;    // false: scenes start without the desktop
-    bool preview = false;          // scenes show the preview pictures whatever the mode
-    std::optional<uint32_t> seed;  // seeds the generator in place of the time, before the picture list too
-    ConfigureDialog configure;     // the settings dialog; none: configuration is not built in
-    bool waitForPictures = false;  // each frame waits for the picture on its way (a simulated clock)
+    bool music = true;              // start the music when a device is created
+    bool captureDesktop = true;     // false: scenes start without the desktop
+    bool preview = false;           // scenes show the preview pictures whatever the mode
+    std::optional<uint32_t> seed;   // seeds the generator in place of the time, before the picture list too
+    ConfigureDialog configure;      // the settings dialog; none: configuration is not built in
+    bool waitForPictures = false;   // each frame waits for the picture on its way (a simulated clock)
+    bool previewShowsList = false;  // the preview shows the picture list, the built-in pictures when it is empty
 };
 
 class SceneSaver : public ScreenSaverHost {
@@ -67,6 +68,7 @@ private:
     };
 
     void handleResize(const WindowMessage& message);
+    bool showsBuiltInPictures() const;
     // How the unit's scene takes its desktop.
     ScreenCaptureFn desktopCapture(int unit) const;
     platform::RegStatus writeDisplaySettingsToRegistry();

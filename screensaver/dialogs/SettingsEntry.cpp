@@ -1,5 +1,6 @@
 // The configuration mode's dialog: the settings launcher, whose "Display Settings" button opens
-// the host's dialog. SceneSaver has the launcher's save write the display settings too.
+// the host's dialog. SceneSaver has the launcher's save write the display settings too; this
+// program draws the launcher's live preview.
 #include <QApplication>
 
 #include "screensaver/dialogs/SettingsEntry.h"
@@ -30,8 +31,9 @@ int runSettingsDialog(source::config& settings, ScreenSaverHost& host, uint64_t 
 
     host.setDisplaySettingsDialog(
         [](ScreenSaverHost& h, uint64_t) { return openDisplaySettings(h, QApplication::activeModalWidget()); });
-    source::runSettingsDialog(settings, hasParent ? parentWindow : 0,
-                              [&host](QWidget*) { host.openDisplaySettingsDialog(0); });
+    source::runSettingsDialog(
+        settings, hasParent ? parentWindow : 0, [&host](QWidget*) { host.openDisplaySettingsDialog(0); },
+        QCoreApplication::applicationFilePath());
     return 0;
 }
 

@@ -14,6 +14,9 @@ namespace source {
 namespace {
 
 constexpr const char* kTitle = "Rillmere Screensaver Settings";
+constexpr int kWidth = 201, kHeight = 192;
+// The preview's place right of the buttons, in dialog units; it has the 4:3 shape of a screen.
+constexpr int kPreviewLeft = 200, kPreviewTop = 8, kPreviewWidth = 164;
 
 QString registryTrouble(platform::RegStatus status) {
     switch (status) {
@@ -28,11 +31,12 @@ QString registryTrouble(platform::RegStatus status) {
 SettingsLauncher::SettingsLauncher(config& settings, DisplaySettingsOpener displaySettings, QWidget* parent,
                                    ListPickers pickers)
     : QDialog(parent), settings_(settings), displaySettings_(std::move(displaySettings)), pickers_(std::move(pickers)) {
-    DialogUnits du = prepareDialog(this, kTitle, 201, 192);
+    DialogUnits du = prepareDialog(this, kTitle, kWidth, kHeight);
     du.place(new QGroupBox(this), 7, 4, 187, 122);
     addButton("Water Settings", 26, 16, 150, [this] {
         WaterDialog dialog(settings_.water(), this);
         dialog.exec();
+        refreshPreview();
     });
     addButton("Mp3 Player Settings", 26, 43, 150, [this] { openList(settings_.music(), "Mp3 File List"); });
     addButton("Picture Settings", 26, 70, 150, [this] { openList(settings_.pictures(), "Picture list"); });
@@ -59,6 +63,7 @@ QPushButton* SettingsLauncher::addButton(const QString& text, int left, int top,
 void SettingsLauncher::openList(configfilelist& section, const QString& caption) {
     ListDialog dialog(section, caption, lastFolder_, this, pickers_);
     dialog.exec();
+    refreshPreview();
     if (size_t bytes = 0; settings_.nearSizeLimit(bytes))
         QMessageBox::warning(this, kTitle,
                              QString("The picture and music lists now take %1 MiB of the %2 MiB the settings file can "
@@ -81,7 +86,10 @@ bool SettingsLauncher::saveSettings() {
         QPushButton* overwrite = ask.addButton("Overwrite", QMessageBox::DestructiveRole);
         ask.addButton(QMessageBox::Cancel);
         ask.exec();
-        if (ask.clickedButton() == reload) settings_.reload();
+        if (ask.clickedButton() == reload) {
+            settings_.reload();
+            refreshPreview();
+        }
         if (ask.clickedButton() != overwrite) return false;
         saved = settings_.save(true);
     }
@@ -104,14 +112,34 @@ bool SettingsLauncher::saveSettings() {
     return false;
 }
 
+LivePreview* SettingsLauncher::addLivePreview(const QString& saverProgram) {
+    if (preview_ || saverProgram.isEmpty() || !LivePreview::available()) return preview_;
+    DialogUnits du(font());
+    setFixedSize(du.x(kPreviewLeft + kPreviewWidth + 7), du.y(kHeight));
+    preview_ = new LivePreview(saverProgram, this);
+    const int width = du.x(kPreviewWidth);
+    preview_->setGeometry(du.x(kPreviewLeft), du.y(kPreviewTop), width, width * 3 / 4);
+    refreshPreview();
+    return preview_;
+}
+
+void SettingsLauncher::refreshPreview() {
+    if (!preview_) return;
+    const std::vector<uint8_t> bytes = settings_.saveSections();
+    preview_->showSettings(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+}
+
 QPushButton* SettingsLauncher::button(const QString& text) const {
     for (QPushButton* b : findChildren<QPushButton*>())
         if (b->text() == text) return b;
     return nullptr;
 }
 
-int runSettingsDialog(config& settings, uint64_t parentWindow, DisplaySettingsOpener displaySettings) {
+int runSettingsDialog(config& settings, uint64_t parentWindow, DisplaySettingsOpener displaySettings,
+                      const QString& saverProgram) {
     SettingsLauncher launcher(settings, std::move(displaySettings), nullptr);
+    launcher.addLivePreview(saverProgram);
     if (parentWindow) {
         // Owned by the desktop's settings window, so it stays above it.
         launcher.winId();

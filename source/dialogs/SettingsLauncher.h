@@ -3,7 +3,7 @@
 // fails says why and leaves the launcher open, edits and all, so the user can fix the cause and
 // press OK again; a file another program changed meanwhile is reloaded or overwritten as the
 // user chooses. Closing a list dialog warns when the lists come near what the settings file can
-// hold.
+// hold. On X11 a live preview beside the buttons shows the water and pictures being edited.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +13,7 @@
 
 #include "source/config.h"
 #include "source/dialogs/ListDialog.h"
+#include "source/dialogs/LivePreview.h"
 
 namespace source {
 
@@ -26,6 +27,9 @@ public:
                      ListPickers pickers = ListPickers::system());
 
     QPushButton* button(const QString& text) const;
+    // Adds the live preview drawn by the saver program, where the window system allows one;
+    // the preview, or null when there is none.
+    LivePreview* addLivePreview(const QString& saverProgram);
 
     // Saves the settings, asking or telling the user what stands in the way; true when all
     // was written.
@@ -34,17 +38,21 @@ public:
 private:
     QPushButton* addButton(const QString& text, int left, int top, int width, std::function<void()> action);
     void openList(configfilelist& section, const QString& caption);
+    void refreshPreview();
 
     config& settings_;
     DisplaySettingsOpener displaySettings_;
     ListPickers pickers_;
     QString lastFolder_;  // where "Add Directory" opens next in this run
+    LivePreview* preview_ = nullptr;
 };
 
 // The configuration entry: shows the launcher over the parent window (an X11 window id, 0 for
 // none), first telling what the settings' load found damaged or could not read. OK saves and
 // closes; Cancel closes without saving.
+// saverProgram, when given, draws the live preview.
 // Answers the launcher's result, 1 for OK and 0 for Cancel.
-int runSettingsDialog(config& settings, uint64_t parentWindow, DisplaySettingsOpener displaySettings);
+int runSettingsDialog(config& settings, uint64_t parentWindow, DisplaySettingsOpener displaySettings,
+                      const QString& saverProgram = {});
 
 }  // namespace source

@@ -184,6 +184,19 @@ TEST_F(DialogTest, EnterPressesTheFocusedButtonNotOk) {
     EXPECT_EQ(shown.settings.pictures().maxFiles, 7);
 }
 
+// Where no other process can draw into a window of ours (here offscreen), the launcher has no
+// preview and keeps its shape, and shows without a word.
+TEST_F(DialogTest, WithoutX11TheLauncherHasNoPreview) {
+    config settings;
+    SettingsLauncher launcher(settings, {}, nullptr);
+    const QSize designed = launcher.size();
+    EXPECT_EQ(launcher.addLivePreview(QString(TESSALY_BINARY_DIR) + "/dist/rillmere"), nullptr);
+    launcher.show();
+    EXPECT_EQ(launcher.size(), designed);
+    EXPECT_EQ(launcher.findChild<LivePreview*>(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 // Space picks the current line alone, and typing finds a line by its path, not by the
 // blanks and number in front of it.
 TEST_F(DialogTest, SpaceSelectsOneLineAndTypingFindsThePath) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "source/config.h"
@@ -26,9 +27,8 @@ void put16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-}  // namespace
-
-void writePatternBmp(const std::string& path, int width, int height) {
+// Writes a 24-bit bottom-up BMP whose pixels (0xRRGGBB) the function gives.
+void writeBmp(const std::string& path, int width, int height, const std::function<uint32_t(int, int)>& rgbAt) {
     uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
     std::vector<uint8_t> bmp = {'B', 'M'};
     put32(bmp, 54 + rowBytes * height);
@@ -42,13 +42,27 @@ void writePatternBmp(const std::string& path, int width, int height) {
     for (int i = 0; i < 6; ++i) put32(bmp, 0);
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
-            bmp.push_back(patternBlue(x, y));
-            bmp.push_back(patternGreen(x, y));
-            bmp.push_back(patternRed(x, y));
+            const uint32_t rgb = rgbAt(x, y);
+            bmp.push_back(static_cast<uint8_t>(rgb));
+            bmp.push_back(static_cast<uint8_t>(rgb >> 8));
+            bmp.push_back(static_cast<uint8_t>(rgb >> 16));
         }
         bmp.resize(bmp.size() + rowBytes - static_cast<uint32_t>(width) * 3, 0);
     }
     testsupport::writeBytes(path, bmp);
+}
+
+}  // namespace
+
+void writePatternBmp(const std::string& path, int width, int height) {
+    writeBmp(path, width, height, [](int x, int y) {
+        return static_cast<uint32_t>(patternRed(x, y)) << 16 | static_cast<uint32_t>(patternGreen(x, y)) << 8 |
+               patternBlue(x, y);
+    });
+}
+
+void writeSolidBmp(const std::string& path, int width, int height, uint32_t rgb) {
+    writeBmp(path, width, height, [rgb](int, int) { return rgb; });
 }
 
 void writeSettings(const std::string& folder, const std::string& picture, bool ripples) {
@@ -78,7 +92,8 @@ pid_t startRillmere(const std::string& folder, std::vector<std::string> args, co
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (!errors.empty()) posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);

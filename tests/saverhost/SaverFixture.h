@@ -16,6 +16,8 @@ inline uint8_t patternBlue(int x, int y) { return static_cast<uint8_t>((x * 7 + 
 
 // Writes the pattern as a 24-bit bottom-up BMP.
 void writePatternBmp(const std::string& path, int width, int height);
+// Writes a picture of one colour, 0xRRGGBB, the same way.
+void writeSolidBmp(const std::string& path, int width, int height, uint32_t rgb);
 
 // Writes "Rillmere.ini" into folder: the picture list holds only picture, music is off;
 // with ripples off the water stays calm and untinted.
