@@ -24,7 +24,9 @@ constexpr char kReadFailedText[] = "Cannot read MP3 data from input plugin.";
 constexpr char kWriteFailedText[] = "Cannot write audio data to output buffer.";
 constexpr int kFrequencyLimit = 24000;
 constexpr int32_t kDefaultPriority = 5;
-constexpr int32_t kRefillPercent = 50;
+// The input is woken to refill once its buffer is down to this: it reads three quarters of it
+// at a go, so a song of 320 kbit/s wakes it about once a second.
+constexpr int32_t kRefillPercent = 25;
 constexpr int32_t kMinimumOutputKiB = 64;
 constexpr int32_t kMaximumOutputKiB = 16384;
 }  // namespace
@@ -445,8 +447,8 @@ bool MpegDecodeStage::SkipDamagedFrame() {
 
 bool MpegDecodeStage::CommitFrame(Frame& frame) {
     input_->EndRead(std::min(frame.used, frame.request));
-    // The input refills in bursts, not a piece per frame.
-    if (input_->GetBufferPercentage() < kRefillPercent) inputStage_->Wake();
+    // The input refills in bursts, not a piece per frame; at its end it has nothing to add.
+    if (!input_->IsEndOfStream() && input_->GetBufferPercentage() < kRefillPercent) inputStage_->Wake();
     const uint32_t kept = trim_.Keep(static_cast<uint8_t*>(frame.out), frame.written, blockBytes_,
                                      outputInfo_.channels * outputInfo_.bitsPerSample / 8);
     const Error ended = Events()->EndWrite(kept);
