@@ -10,10 +10,14 @@
 #include "music/decode/MpegDecodeStage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <vector>
 
+#include "music/input/Id3Tag.h"
 #include "music/input/LocalFileInput.h"
 
 namespace music {
@@ -29,7 +33,31 @@ constexpr int32_t kDefaultPriority = 5;
 constexpr int32_t kRefillPercent = 25;
 constexpr int32_t kMinimumOutputKiB = 64;
 constexpr int32_t kMaximumOutputKiB = 16384;
+// More than the head windows the thread looks at over all its attempts.
+constexpr uint32_t kProbeBytes = 65536;
 }  // namespace
+
+const char* const MpegDecodeStage::kNotPlayableText = kCorruptText;
+
+bool MpegDecodeStage::MayStartStream(const std::string& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "rb"), fclose);
+    if (!file) return true;
+    std::vector<uint8_t> window(kProbeBytes);
+    const size_t head = fread(window.data(), 1, kId3v2HeaderBytes, file.get());
+    const uint64_t tag = Id3v2TagBytes(window.data(), head);
+    if (fseek(file.get(), tag > LONG_MAX ? LONG_MAX : static_cast<long>(tag), SEEK_SET) != 0) return true;
+    const uint32_t length = static_cast<uint32_t>(fread(window.data(), 1, window.size(), file.get()));
+    // Too little to tell: the thread says what it makes of it.
+    if (length < 4) return true;
+    const bool wholeFile = length < window.size();
+    // The thread tries again from each frame sync it finds: every sync here is tried.
+    for (uint32_t at = 0; at + 1 < length; ++at) {
+        if (window[at] != 0xFF || (window[at + 1] & 0xE0) != 0xE0) continue;
+        StreamStart start;
+        if (FindStreamStart(window.data() + at, length - at, wholeFile, kFrameWindow, start)) return true;
+    }
+    return false;
+}
 
 MpegDecodeStage::MpegDecodeStage(EngineContext* context) : MediaStage(context) {
     std::fill(std::begin(gains_), std::end(gains_), 1.0f);

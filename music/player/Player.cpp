@@ -265,8 +265,13 @@ Player::SongStages Player::MakeSongStages(uint32_t song, SoundCardOutput& output
 bool Player::Openable(const std::string& location, std::string& reason) {
     LocalFileInput probe(context_);
     errno = 0;
-    if (probe.SetTo(location) == kError_Success && probe.Open() == kError_Success) return true;
-    reason = errno ? strerror(errno) : "not a regular file";
+    if (probe.SetTo(location) != kError_Success || probe.Open() != kError_Success) {
+        reason = errno ? strerror(errno) : "not a regular file";
+        return false;
+    }
+    // A file that opens but holds no MP3 (a text named .mp3) is passed over before its turn too.
+    if (MpegDecodeStage::MayStartStream(probe.GetLocation())) return true;
+    reason = MpegDecodeStage::kNotPlayableText;
     return false;
 }
 
