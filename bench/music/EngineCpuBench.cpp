@@ -1,7 +1,8 @@
 // CPU per second of audio of the whole engine as the screen saver runs it (CreateMusicFrontEnd
 // on the SDL sound device, every engine thread and SDL's audio thread counted), beside the mpg123
 // program decoding the same 320 kbit/s file to nothing, in one run. SDL's disk driver writes a
-// stream at the pace of a sound card, checked to hold the whole song. The list loops, so the engine
+// stream at the pace of a sound card, checked to hold every sample of the song as libmpg123
+// decodes it, in one unbroken run, before any figure counts. The list loops, so the engine
 // decodes the song that follows ahead while one plays; a tenth of a second follows the measured
 // song, so that read-ahead is counted but small, not a second pass of the song. The driver writes
 // into a pipe that a child process counts, as mpg123 writes to /dev/null: a growing file would
@@ -108,10 +109,31 @@ struct Counter {
     int result = -1;
 };
 
+// What the child read: the byte count, and whether the reference's samples were among them, in
+// one unbroken run (always when there was none to look for).
+struct Count {
+    uint64_t bytes = 0;
+    uint8_t whole = 0;
+};
+
+// Whether `played` (16-bit samples) holds every sample of `reference` in one run, wherever
+// it starts: as the engine trims a song, libmpg123 does.
+bool HoldsWhole(const std::vector<uint8_t>& played, const std::vector<int16_t>& reference) {
+    const int16_t* samples = reinterpret_cast<const int16_t*>(played.data());
+    const size_t count = played.size() / 2;
+    size_t loud = 0;
+    while (loud < reference.size() && std::abs(reference[loud]) < 1000) ++loud;
+    if (loud + 256 > reference.size()) return false;
+    for (size_t at = loud; at + reference.size() - loud <= count; ++at)
+        if (samples[at] == reference[loud] && memcmp(samples + at, &reference[loud], 256 * 2) == 0)
+            return memcmp(samples + at - loud, reference.data(), reference.size() * 2) == 0;
+    return false;
+}
+
 // In the child: the bytes read from `in` to its end, at most a period (64 KiB, what the SDL device
 // takes at once) each period at `bytesPerSecond`, as a sound card takes them; as fast as they come
-// when bytesPerSecond is 0.
-uint64_t ReadToEnd(int in, uint32_t bytesPerSecond) {
+// when bytesPerSecond is 0. They are kept in `kept` when it is given.
+uint64_t ReadToEnd(int in, uint32_t bytesPerSecond, std::vector<uint8_t>* kept = nullptr) {
     static char period[1 << 16];
     const auto start = std::chrono::steady_clock::now();
     uint64_t total = 0;
@@ -123,6 +145,7 @@ uint64_t ReadToEnd(int in, uint32_t bytesPerSecond) {
             break;
         }
         total += static_cast<uint64_t>(got);
+        if (kept) kept->insert(kept->end(), period + filled, period + filled + static_cast<size_t>(got));
         filled += static_cast<uint32_t>(got);
         if (filled < sizeof period && bytesPerSecond) continue;
         filled = 0;
@@ -133,8 +156,10 @@ uint64_t ReadToEnd(int in, uint32_t bytesPerSecond) {
 }
 
 // Forks the counting child: it opens its input with `openInput` (negative: failed), closes
-// `parentOnly` (an end the child must not hold) and reads to the end.
-Counter ForkCounter(const std::function<int()>& openInput, int parentOnly, uint32_t bytesPerSecond) {
+// `parentOnly` (an end the child must not hold), reads to the end and, given a reference, looks
+// for its samples in what it read.
+Counter ForkCounter(const std::function<int()>& openInput, int parentOnly, uint32_t bytesPerSecond,
+                    const std::vector<int16_t>* reference = nullptr) {
     int ends[2];
     if (pipe(ends) != 0) return {};
     const pid_t pid = fork();
@@ -143,23 +168,26 @@ Counter ForkCounter(const std::function<int()>& openInput, int parentOnly, uint3
         close(ends[0]);
         if (parentOnly >= 0) close(parentOnly);
         const int in = openInput();
-        const uint64_t total = in >= 0 ? ReadToEnd(in, bytesPerSecond) : 0;
-        const bool written = write(ends[1], &total, sizeof total) == static_cast<ssize_t>(sizeof total);
+        std::vector<uint8_t> kept;
+        Count count;
+        count.bytes = in >= 0 ? ReadToEnd(in, bytesPerSecond, reference ? &kept : nullptr) : 0;
+        count.whole = !reference || HoldsWhole(kept, *reference);
+        const bool written = write(ends[1], &count, sizeof count) == static_cast<ssize_t>(sizeof count);
         _exit(in >= 0 && written ? 0 : 1);
     }
     close(ends[1]);
     return {pid, ends[0]};
 }
 
-// The count the child read once its input ended; 0 when it failed.
-uint64_t CountOf(const Counter& counter) {
-    uint64_t total = 0;
-    if (counter.result < 0 || read(counter.result, &total, sizeof total) != static_cast<ssize_t>(sizeof total))
-        total = 0;
+// What the child read once its input ended; nothing when it failed.
+Count CountOf(const Counter& counter) {
+    Count count;
+    if (counter.result < 0 || read(counter.result, &count, sizeof count) != static_cast<ssize_t>(sizeof count))
+        count = Count{};
     close(counter.result);
     int status = 0;
     waitpid(counter.pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? total : 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? count : Count{};
 }
 
 // CPU seconds per second of audio of `mpg123 -q -s` decoding the song's first `seconds` into a
@@ -185,31 +213,32 @@ double PacedPeerCpu(const std::string& song, double seconds, double& wakeUps) {
     rusage usage{};
     const bool clean = spawned && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
                        WEXITSTATUS(status) == 0;
-    const uint64_t played = drain.pid > 0 ? CountOf(drain) : 0;
+    const uint64_t played = drain.pid > 0 ? CountOf(drain).bytes : 0;
     const double audioSeconds = static_cast<double>(played) / (44100 * 4);
     wakeUps = static_cast<double>(usage.ru_nvcsw + usage.ru_nivcsw) / audioSeconds;
     return clean && audioSeconds >= seconds - 0.1 ? CpuSeconds(usage) / audioSeconds : -1;
 }
 
-Counter CountBytesOf(const std::string& fifo) {
-    return ForkCounter([fifo] { return open(fifo.c_str(), O_RDONLY); }, -1, 0);
+Counter CountBytesOf(const std::string& fifo, const std::vector<int16_t>* reference) {
+    return ForkCounter([fifo] { return open(fifo.c_str(), O_RDONLY); }, -1, 0, reference);
 }
 
-// The count the child read, once the writer has closed the pipe; 0 when it failed.
-uint64_t CountedBytes(const Counter& counter, const std::string& fifo) {
+// What the child read, once the writer has closed the pipe; nothing when it failed.
+Count CountedBytes(const Counter& counter, const std::string& fifo) {
     // A device that never opened the pipe leaves the child waiting for a writer: be one.
     const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0) close(writer);
     return CountOf(counter);
 }
 
-// Makes a named pipe in a fresh folder of `base` with a child counting what is written to it;
-// the pipe's path, or empty.
-std::string CountedPipe(const std::filesystem::path& base, Counter& counter) {
+// Makes a named pipe in a fresh folder of `base` with a child counting what is written to it
+// (and looking for the reference's samples in it); the pipe's path, or empty.
+std::string CountedPipe(const std::filesystem::path& base, Counter& counter,
+                        const std::vector<int16_t>* reference = nullptr) {
     std::string folder = (base / "music-cpu-bench.XXXXXX").string();
     if (!mkdtemp(folder.data())) return {};
     const std::string path = folder + "/played";
-    counter = mkfifo(path.c_str(), 0600) == 0 ? CountBytesOf(path) : Counter{};
+    counter = mkfifo(path.c_str(), 0600) == 0 ? CountBytesOf(path, reference) : Counter{};
     return counter.pid < 0 ? std::string() : path;
 }
 
@@ -243,7 +272,7 @@ double DeviceFloor(const std::filesystem::path& base, double seconds) {
         }
         spent = ProcessCpuSeconds() - before;
     }
-    const uint64_t played = CountedBytes(counter, pipe);
+    const uint64_t played = CountedBytes(counter, pipe).bytes;
     RemovePipe(pipe);
     return due > 0 && static_cast<double>(played) >= due ? spent / seconds : -1;
 }
@@ -326,8 +355,11 @@ int main(int argc, char** argv) {
     std::error_code noMemoryFs;
     const std::filesystem::path base =
         std::filesystem::is_directory("/dev/shm", noMemoryFs) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    // Every sample of the song as libmpg123 decodes it is looked for in what the device played.
+    int rate = 0, channels = 0;
+    const std::vector<int16_t> reference = musictest::DecodeWithLibrary(song, rate, channels);
     Counter counter;
-    const std::string recording = CountedPipe(base, counter);
+    const std::string recording = CountedPipe(base, counter, &reference);
     if (recording.empty()) {
         printf("cannot make the recording pipe\n");
         return 1;
@@ -375,11 +407,12 @@ int main(int argc, char** argv) {
     // The device plays at a sound card's pace: the song's end comes after its length, not before,
     // and every sample of it reached the device (16-bit stereo; the list loops, so more may follow).
     // The device closed the pipe with the front end: the count is whole.
-    const uint64_t played = CountedBytes(counter, recording);
+    const Count played = CountedBytes(counter, recording);
     RemovePipe(recording);
     const double songBytes = seconds * 44100 * 4;
-    whole = whole && errors == 0 && wall >= seconds && static_cast<double>(played) >= songBytes;
-    printf("played: %.0f of the song's %.0f bytes\n", static_cast<double>(played), songBytes);
+    whole = whole && errors == 0 && wall >= seconds && static_cast<double>(played.bytes) >= songBytes && played.whole;
+    printf("played: %.0f of the song's %.0f bytes; every sample of the song, in one run: %s\n",
+           static_cast<double>(played.bytes), songBytes, played.whole ? "yes" : "no");
 
     printf("song: %.0f s at 320 kbit/s, 44.1 kHz stereo; played to its end: %s (%.1f s wall)\n", seconds,
            whole ? "yes" : "no", wall);

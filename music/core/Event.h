@@ -68,6 +68,11 @@ class EventReceiver {
 public:
     virtual ~EventReceiver() = default;
     virtual int32_t AcceptEvent(std::unique_ptr<Event> event) = 0;
+    // Several events, in their order: a receiver with a thread of its own wakes once for them all.
+    virtual int32_t AcceptEvents(std::vector<std::unique_ptr<Event>> events) {
+        for (auto& event : events) AcceptEvent(std::move(event));
+        return 0;
+    }
 };
 
 // A user interface of the player: it looks at each event; the player deletes it afterwards.

@@ -45,7 +45,7 @@ public:
 protected:
     // Sets the exit flag and closes both signals, so no wait of the stage's thread blocks again.
     void SignalExit();
-    void Post(std::unique_ptr<Event> event);
+    virtual void Post(std::unique_ptr<Event> event);
     LogFile& Log() const { return *context_->log; }
 
     Semaphore wake_{0, 1};

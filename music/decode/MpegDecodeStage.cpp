@@ -10,10 +10,14 @@
 #include "music/decode/MpegDecodeStage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <vector>
 
+#include "music/input/Id3Tag.h"
 #include "music/input/LocalFileInput.h"
 
 namespace music {
@@ -24,10 +28,36 @@ constexpr char kReadFailedText[] = "Cannot read MP3 data from input plugin.";
 constexpr char kWriteFailedText[] = "Cannot write audio data to output buffer.";
 constexpr int kFrequencyLimit = 24000;
 constexpr int32_t kDefaultPriority = 5;
-constexpr int32_t kRefillPercent = 50;
+// The input is woken to refill once its buffer is down to this: it reads three quarters of it
+// at a go, so a song of 320 kbit/s wakes it about once a second.
+constexpr int32_t kRefillPercent = 25;
 constexpr int32_t kMinimumOutputKiB = 64;
 constexpr int32_t kMaximumOutputKiB = 16384;
+// More than the head windows the thread looks at over all its attempts.
+constexpr uint32_t kProbeBytes = 65536;
 }  // namespace
+
+const char* const MpegDecodeStage::kNotPlayableText = kCorruptText;
+
+bool MpegDecodeStage::MayStartStream(const std::string& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "rb"), fclose);
+    if (!file) return true;
+    std::vector<uint8_t> window(kProbeBytes);
+    const size_t head = fread(window.data(), 1, kId3v2HeaderBytes, file.get());
+    const uint64_t tag = Id3v2TagBytes(window.data(), head);
+    if (fseek(file.get(), tag > LONG_MAX ? LONG_MAX : static_cast<long>(tag), SEEK_SET) != 0) return true;
+    const uint32_t length = static_cast<uint32_t>(fread(window.data(), 1, window.size(), file.get()));
+    // Too little to tell: the thread says what it makes of it.
+    if (length < 4) return true;
+    const bool wholeFile = length < window.size();
+    // The thread tries again from each frame sync it finds: every sync here is tried.
+    for (uint32_t at = 0; at + 1 < length; ++at) {
+        if (window[at] != 0xFF || (window[at + 1] & 0xE0) != 0xE0) continue;
+        StreamStart start;
+        if (FindStreamStart(window.data() + at, length - at, wholeFile, kFrameWindow, start)) return true;
+    }
+    return false;
+}
 
 MpegDecodeStage::MpegDecodeStage(EngineContext* context) : MediaStage(context) {
     std::fill(std::begin(gains_), std::end(gains_), 1.0f);
@@ -445,8 +475,8 @@ bool MpegDecodeStage::SkipDamagedFrame() {
 
 bool MpegDecodeStage::CommitFrame(Frame& frame) {
     input_->EndRead(std::min(frame.used, frame.request));
-    // The input refills in bursts, not a piece per frame.
-    if (input_->GetBufferPercentage() < kRefillPercent) inputStage_->Wake();
+    // The input refills in bursts, not a piece per frame; at its end it has nothing to add.
+    if (!input_->IsEndOfStream() && input_->GetBufferPercentage() < kRefillPercent) inputStage_->Wake();
     const uint32_t kept = trim_.Keep(static_cast<uint8_t*>(frame.out), frame.written, blockBytes_,
                                      outputInfo_.channels * outputInfo_.bitsPerSample / 8);
     const Error ended = Events()->EndWrite(kept);

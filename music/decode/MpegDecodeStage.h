@@ -58,6 +58,13 @@ public:
     virtual Error CanDecode();
     virtual Error ExtractMediaInfo();
 
+    // What the stage says of a file that holds no MPEG audio it can play.
+    static const char* const kNotPlayableText;
+    // False when the file at `path` holds no stream start where this stage's thread looks for
+    // one (the same search, over more than the bytes it looks at after the ID3v2 tag), so a
+    // look-ahead can pass over it before its turn; true when it may hold one, or cannot be read.
+    static bool MayStartStream(const std::string& path);
+
     // True once the decoder thread has ended: at an error, or when the stage is deleted.
     bool ThreadEnded() const { return threadEnded_; }
 

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "music/decode/MpegDecodeStage.h"
 #include "music/input/LocalFileInput.h"
@@ -156,6 +157,7 @@ void SoundCardOutput::Clear() {
 }
 
 bool SoundCardOutput::Poll() {
+    SendReports();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return exit_ || paused_;
 }
@@ -406,6 +408,7 @@ Error SoundCardOutput::WriteBlock(uint32_t bytes) {
         // has taken it down to the refill mark. The timed wait is only a fallback for a device
         // that stopped taking periods.
         const bool notified = state == kBufferFull && NotifyAtRefillMark();
+        SendReports();
         wake_.TimedWait(state == kBufferNone ? kFullWait : notified ? RefillWait() + PeriodWait() : RefillWait());
         if (exit_) return kError_Interrupt;
         state = GetStatus();
@@ -414,12 +417,18 @@ Error SoundCardOutput::WriteBlock(uint32_t bytes) {
 }
 
 bool SoundCardOutput::NotifyAtRefillMark() {
+    uint32_t offset = 0;
+    {
+        std::lock_guard write(writeLock_);
+        // The cursor one byte past this leaves fewer than the refill mark queued.
+        offset = (writeOffset_ + bufferBytes_ - refillMark_ + 1) % bufferBytes_;
+    }
+    return NotifyAt(offset);
+}
+
+bool SoundCardOutput::NotifyAt(uint32_t offset) {
     std::lock_guard write(writeLock_);
-    // The cursor one byte past this leaves fewer than the refill mark queued.
-    const uint32_t offset = (writeOffset_ + bufferBytes_ - refillMark_ + 1) % bufferBytes_;
-    const bool armed = secondary_ &&
-                       secondary_->notifyWhenPassed(offset, [this] { wake_.Post(); }) == platform::SoundStatus::Ok;
-    return armed;
+    return secondary_ && secondary_->notifyWhenPassed(offset, [this] { wake_.Post(); }) == platform::SoundStatus::Ok;
 }
 
 void SoundCardOutput::ReportElapsedTime(int32_t frame) {
@@ -439,15 +448,28 @@ void SoundCardOutput::ReportElapsedTime(int32_t frame) {
     report->minutes = static_cast<int32_t>(seconds % 3600 / 60);
     report->seconds = static_cast<int32_t>(seconds % 60);
     report->totalSeconds = static_cast<float>(seconds);
-    Post(std::move(report));
+    HoldReport(std::move(report));
+}
+
+void SoundCardOutput::HoldReport(std::unique_ptr<Event> report) {
+    std::lock_guard reports(reportsLock_);
+    reports_.push_back(std::move(report));
+}
+
+void SoundCardOutput::SendReports() { Post(nullptr); }
+
+void SoundCardOutput::Post(std::unique_ptr<Event> event) {
+    std::lock_guard reports(reportsLock_);
+    if (!reports_.empty() && target_) target_->AcceptEvents(std::exchange(reports_, {}));
+    if (event) MediaStage::Post(std::move(event));
 }
 
 void SoundCardOutput::ReportBufferStatus() {
     const int64_t now = static_cast<int64_t>(time(nullptr));
     if (now == lastStatusSecond_) return;
     lastStatusSecond_ = now;
-    Post(std::make_unique<BufferStatusEvent>(false, songInput_ ? songInput_->GetBufferPercentage() : 0,
-                                             Events()->GetBufferPercentage()));
+    HoldReport(std::make_unique<BufferStatusEvent>(false, songInput_ ? songInput_->GetBufferPercentage() : 0,
+                                                   Events()->GetBufferPercentage()));
 }
 
 Error SoundCardOutput::ChangePosition(int32_t frame) {
@@ -498,6 +520,7 @@ bool SoundCardOutput::PlayOut() {
         if (exit_) return false;
         if (paused_) {
             // A pause discards what is queued; the song is over once playing resumes.
+            SendReports();
             resume_.Wait();
             if (exit_) return false;
             return true;
@@ -505,6 +528,7 @@ bool SoundCardOutput::PlayOut() {
         // A lost device is reopened while the song plays out too.
         device_->keepOpen();
         uint64_t end = 0, played = 0;
+        uint32_t endOffset = 0;
         {
             std::lock_guard position(positionLock_);
             if (exit_) return false;
@@ -527,10 +551,15 @@ bool SoundCardOutput::PlayOut() {
             // Without room for the silence (the cursor overran the queue) the end is the target.
             end = silenced ? tail : target;
             played = playedBytes_;
+            if (played < end) endOffset = static_cast<uint32_t>((lastPlayCursor_ + (end - played)) % bufferBytes_);
         }
         if (played >= end) break;
-        // A pause wakes the wait at once.
-        wake_.TimedWait(PlayOutWait(end - played));
+        // With the silence behind the song the ring wakes the thread once its cursor has passed
+        // the end; a pause at once. Before the silence is in, the thread must come back before
+        // the cursor reaches the song's end: it looks again after half of what is left.
+        const bool notified = silenced && NotifyAt(endOffset);
+        SendReports();
+        wake_.TimedWait(notified ? 2 * PlayOutWait(end - played) + PeriodWait() : PlayOutWait(end - played));
     }
     Reset(true);
     return true;
@@ -563,6 +592,7 @@ std::shared_ptr<SoundCardOutput::QueuedSong> SoundCardOutput::WaitForNextSong() 
         // Playing on, the song could still be joined without a gap.
         if (GetStatus() == kBufferNone || queuedBytes_ <= startMark_) return nullptr;
         // QueueNext wakes the wait; otherwise look again as the queue nears the start mark.
+        SendReports();
         wake_.TimedWait(PlayOutWait(queuedBytes_ - startMark_));
     }
 }
@@ -720,11 +750,13 @@ void SoundCardOutput::OutputThread() {
     if (!StartThread()) return;
     while (!exit_) {
         if (paused_) {
+            SendReports();
             resume_.Wait();
             continue;
         }
         if ((initialised_ ? PlayBlock() : AwaitFormat()) == Turn::End) break;
     }
+    SendReports();
     Log().LogCategory(LogOutput, "PMO: Soundcard thread exiting\n");
 }
 

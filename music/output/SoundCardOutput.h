@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "music/buffers/EventBuffer.h"
 #include "music/core/MediaStage.h"
@@ -159,6 +160,8 @@ private:
     // Asks the ring to wake the writer once the cursor leaves fewer than the refill mark queued;
     // false when it cannot.
     bool NotifyAtRefillMark();
+    // Asks the ring to wake the writer once the cursor reaches or passes the ring offset.
+    bool NotifyAt(uint32_t offset);
     // Half of how long the cursor takes to pass bytesLeft, at least one poll.
     std::chrono::milliseconds PlayOutWait(uint64_t bytesLeft) const;
     // Waits for room, then moves `bytes` from the event buffer into the ring.
@@ -174,6 +177,13 @@ private:
     void ResetBuffer();
     void StartIfFilled();
     void ReportElapsedTime(int32_t frame);
+    // The elapsed-time and buffer reports are held back and handed to the player in one go: the
+    // output thread sends them before each of its waits, so the player wakes once per run of
+    // blocks, not per block.
+    void HoldReport(std::unique_ptr<Event> report);
+    void SendReports();
+    // Sends the held-back reports first, so the player sees the events in their order.
+    void Post(std::unique_ptr<Event> event) override;
     // Plays out what is queued after the final block; false when the stage is exiting.
     bool PlayOut();
     EventBuffer* Events() const { return static_cast<EventBuffer*>(input_); }
@@ -225,6 +235,10 @@ private:
     std::atomic<uint64_t> writtenBytes_{0}, cursorBytes_{0};
     uint64_t songStartBytes_ = 0;
     std::atomic<uint32_t> underruns_{0};
+    // Guards reports_ and their sending (an error may be posted from the event thread); taken
+    // after the stage's other locks, before the player's queue lock.
+    std::mutex reportsLock_;
+    std::vector<std::unique_ptr<Event>> reports_;
 };
 
 }  // namespace music

@@ -87,6 +87,16 @@ int32_t Player::AcceptEvent(std::unique_ptr<Event> event) {
     return kError_Success;
 }
 
+int32_t Player::AcceptEvents(std::vector<std::unique_ptr<Event>> events) {
+    if (events.empty()) return kError_Success;
+    {
+        std::lock_guard lock(queueLock_);
+        for (auto& event : events) queue_.push_back(std::move(event));
+    }
+    queueSignal_.Post();
+    return kError_Success;
+}
+
 Error Player::GetProperty(const std::string& name, const PropertyValue** value) {
     return properties_.GetProperty(name, value);
 }
@@ -204,14 +214,17 @@ bool Player::SetState(PlayerState state) {
 void Player::EventThread() {
     for (;;) {
         if (!WaitForEventOrRetry()) continue;
-        std::unique_ptr<Event> event;
-        {
-            std::lock_guard lock(queueLock_);
-            if (queue_.empty()) continue;
-            event = std::move(queue_.front());
-            queue_.pop_front();
+        // A signal may stand for several events (AcceptEvents): all that are queued are served.
+        for (;;) {
+            std::unique_ptr<Event> event;
+            {
+                std::lock_guard lock(queueLock_);
+                if (queue_.empty()) break;
+                event = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            if (event && ServiceEvent(std::move(event)) != 0) return;
         }
-        if (event && ServiceEvent(std::move(event)) != 0) break;
     }
 }
 
@@ -252,8 +265,13 @@ Player::SongStages Player::MakeSongStages(uint32_t song, SoundCardOutput& output
 bool Player::Openable(const std::string& location, std::string& reason) {
     LocalFileInput probe(context_);
     errno = 0;
-    if (probe.SetTo(location) == kError_Success && probe.Open() == kError_Success) return true;
-    reason = errno ? strerror(errno) : "not a regular file";
+    if (probe.SetTo(location) != kError_Success || probe.Open() != kError_Success) {
+        reason = errno ? strerror(errno) : "not a regular file";
+        return false;
+    }
+    // A file that opens but holds no MP3 (a text named .mp3) is passed over before its turn too.
+    if (MpegDecodeStage::MayStartStream(probe.GetLocation())) return true;
+    reason = MpegDecodeStage::kNotPlayableText;
     return false;
 }
 

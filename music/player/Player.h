@@ -46,6 +46,7 @@ public:
     ~Player() override;
 
     int32_t AcceptEvent(std::unique_ptr<Event> event) override;
+    int32_t AcceptEvents(std::vector<std::unique_ptr<Event>> events) override;
 
     Error GetProperty(const std::string& name, const PropertyValue** value) override;
     Error SetProperty(const std::string& name, std::unique_ptr<PropertyValue> value) override;

@@ -14,6 +14,10 @@ namespace platform {
 
 namespace {
 constexpr int kPullRounds = 8;
+// A driver that waits a period's length between callbacks itself (the disk driver with its
+// delay set) runs ahead of a card only by what its waits fall short of the period: a sleep for
+// each such lead would wake the thread twice a period, where a card wakes it once.
+constexpr auto kPaceSlack = std::chrono::milliseconds(15);
 }  // namespace
 
 SdlSoundDevice::SdlSoundDevice(RetryBackoff::Clock clock) : retry_(std::move(clock)) {}
@@ -108,7 +112,7 @@ bool SdlSoundDevice::openDevice(std::string& error) {
     // 372 ms at 44.1 kHz: each period costs the callback thread a wake-up and the driver a write,
     // so fewer and longer ones are cheaper; a pause is still heard within one. The engine sizes
     // its ring and its marks from the period obtained.
-    want.samples = 16384;
+    want.samples = kPeriodFrames;
     want.callback = &SdlSoundDevice::callback;
     want.userdata = this;
     const uint32_t id = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
@@ -154,7 +158,7 @@ uint32_t SdlSoundDevice::periodBytes(const PcmFormat& format) const {
 void SdlSoundDevice::keepPace(uint32_t deviceBytes) {
     if (framesGiven_ == 0) start_ = std::chrono::steady_clock::now();
     const auto due = start_ + std::chrono::microseconds(framesGiven_ * 1000000 / device_.samplesPerSecond);
-    std::this_thread::sleep_until(due);
+    if (due - std::chrono::steady_clock::now() > kPaceSlack) std::this_thread::sleep_until(due);
     framesGiven_ += deviceBytes / device_.bytesPerFrame();
 }
 

@@ -25,6 +25,9 @@ namespace platform {
 
 class SdlSoundDevice final : public SoundDevice {
 public:
+    // The period asked of SDL, in frames.
+    static constexpr uint16_t kPeriodFrames = 16384;
+
     explicit SdlSoundDevice(RetryBackoff::Clock clock = [] { return std::chrono::steady_clock::now(); });
     ~SdlSoundDevice() override;
 
@@ -50,7 +53,8 @@ private:
     bool lost() const;
     static void callback(void* self, uint8_t* out, int length);
     void fill(uint8_t* out, uint32_t length);
-    // Sleeps until the device's clock reaches the samples given so far (non-real-time drivers).
+    // Sleeps until the device's clock reaches the samples given so far (non-real-time drivers),
+    // when they are more than a little ahead of it.
     void keepPace(uint32_t deviceBytes);
     _SDL_AudioStream* streamFor(const SoundBuffer& buffer);
     void dropStreamsOfRemovedBuffers();

@@ -238,9 +238,9 @@ TEST(EndToEndTest, ACollectionOfEveryKindPlaysEachSongWholeInOrder) {
     EXPECT_NEAR(LoudSeconds(played, 2, 44100), expected, expected * 0.03);
 }
 
-// Entries that cannot be opened between two tracks are passed over while the first plays: the
-// tracks still join without a gap. Each entry that is passed over, and one that is no MP3, is
-// named once on stderr with its reason.
+// Entries between two tracks that cannot be opened, or open but hold no MP3 (a text named .mp3),
+// are passed over while the first plays: the tracks still join without a gap. Each entry passed
+// over is named once on stderr with its reason.
 TEST(EndToEndTest, BadEntriesBetweenTracksCostNoGapAndAreNamed) {
     const std::vector<std::string> tracks = musictest::MakeToneTracks(2, 1.0, 44100, 2, 128);
     const std::string missing = musictest::TempPath("missing.mp3"), folder = musictest::TempPath("a_folder.mp3");
@@ -251,8 +251,8 @@ TEST(EndToEndTest, BadEntriesBetweenTracksCostNoGapAndAreNamed) {
     testing::internal::CaptureStderr();
     {
         platform::SdlSoundDevice device;
-        MusicFrontEnd* frontEnd = CreateMusicFrontEnd(tracks[0] + '\0' + missing + '\0' + folder + '\0' + tracks[1] +
-                                                          '\0' + text + '\0' + '\0',
+        MusicFrontEnd* frontEnd = CreateMusicFrontEnd(tracks[0] + '\0' + missing + '\0' + folder + '\0' + text +
+                                                          '\0' + tracks[1] + '\0' + '\0',
                                                       device);
         frontEnd->player()->Playlist()->SetRepeatMode(kPlaylistMode_RepeatNone);
         musictest::UiRecorder ui(frontEnd->player());

@@ -421,4 +421,41 @@ TEST_F(MpegDecodeStageTest, FilesShorterThanTheHeadWindowPlay) {
     EXPECT_EQ(events.Count(kEvent_ErrorStop), 0);
 }
 
+// The look-ahead's probe passes over exactly the files the stage itself refuses: every kind it
+// plays, behind tags, junk or as a short file, is let through, and a text named .mp3 is not.
+TEST_F(MpegDecodeStageTest, TheLookAheadProbeRefusesWhatTheStageRefusesAndNothingElse) {
+    const std::vector<uint8_t> mp3 = musictest::ReadFile(musictest::MakeMp3(0.5, 44100, 2, 128));
+    auto join = [](std::vector<uint8_t> head, const std::vector<uint8_t>& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool plays;
+    } cases[] = {
+        {"plain", mp3, true},
+        {"ffmpeg", musictest::ReadFile(musictest::MakeToneTracks(1, 0.5, 44100, 2, 128, musictest::Encoder::Ffmpeg)[0]),
+         true},
+        {"behind_a_picture", join(musictest::TagWithPicture(3, false, 300 * 1024), mp3), true},
+        {"behind_junk", join(std::vector<uint8_t>(1000, 0x55), mp3), true},
+        {"two_frames", Repeat(musictest::ZeroFrame(1, 3, 128, 44100, false), 2), true},
+        {"text", std::vector<uint8_t>(20000, 'x'), false},
+        {"tagged_text", join(musictest::TagWithPicture(4, false, 1000), std::vector<uint8_t>(20000, 'x')), false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = musictest::TempPath(std::string("probe_") + c.name + ".mp3");
+        musictest::WriteFile(path, c.bytes);
+        EXPECT_EQ(MpegDecodeStage::MayStartStream(path), c.plays) << c.name;
+        const int errorsBefore = events.Count(kEvent_ErrorStop);
+        musictest::PcmSink sink{&test.context};
+        ASSERT_TRUE(sink.Start(path)) << c.name;
+        if (c.plays)
+            EXPECT_TRUE(sink.WaitForEnd() && events.Count(kEvent_ErrorStop) == errorsBefore) << c.name << " is refused";
+        else
+            EXPECT_TRUE(events.WaitFor(kEvent_ErrorStop, errorsBefore + 1)) << c.name << " is played";
+    }
+    EXPECT_TRUE(ErrorTextSeen(MpegDecodeStage::kNotPlayableText));
+}
+
 }  // namespace

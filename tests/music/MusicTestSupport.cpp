@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "music/prefs/Preferences.h"
+#include "platform/sound/SdlSoundDevice.h"
 #include "tests/support/TempFolder.h"
 
 extern char** environ;
@@ -351,7 +352,9 @@ bool PulseServer::SinkInputPlays() { return !OutputOf("pactl list short sink-inp
 void RecordDiskAudioTo(const std::string& path) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    // The driver waits about a period between callbacks, as a card would have it wait, and the
+    // device's pacing only makes up what those waits fall short.
+    setenv("SDL_DISKAUDIODELAY", std::to_string(platform::SdlSoundDevice::kPeriodFrames * 1000 / 44100).c_str(), 1);
 }
 
 std::vector<std::string> UiRecorder::Titles() {
