@@ -80,6 +80,11 @@ typename V::F lanesOf() {
         return V::lanes();
 }
 
+// Texel rows ahead that a group asks the cache for: a band is drawn row by row, each row's
+// texel reads missing the cache where the rows before did not touch them (a picture's tiles
+// are short rows, which the hardware's prefetch does not run ahead along).
+inline constexpr int kPrefetchRows = 4;
+
 // One group of up to V::N pixels of a row, x <= pixel < x + n. A quarter group (where V has
 // them) is up to V::N / 2 pixels in the lanes of one half, so only that half is shaded. With
 // coverage, `test` false skips the test for a group whose triangles lie inside the rectangle.
@@ -118,6 +123,8 @@ template <class V, bool select, AlphaMode alphaMode, bool specular, bool coverag
     const I ix = V::min32(V::max32(V::andBits(V::shiftRightSigned32(su, 8), wrapU), firstU), lastU);
     const I iy = V::min32(V::max32(V::andBits(V::shiftRightSigned32(sv, 8), wrapV), firstV), lastV);
     const I texel00 = V::add32(V::timesWidth(iy, stride), ix);
+    // The rows below are drawn next and, near one texel a pixel, read the texel rows below.
+    __builtin_prefetch(origin + V::first32(texel00) + kPrefetchRows * stride);
     const I wx = V::andBits(su, byte), wy = V::andBits(sv, byte);
     const I wx2 = V::orBits(wx, V::shiftLeft32(wx, 16)), wy2 = V::orBits(wy, V::shiftLeft32(wy, 16));
 

@@ -38,6 +38,7 @@ struct Avx2 {
     static __m128i quarterOf(I a) { return _mm256_castsi256_si128(_mm256_permute4x64_epi64(a, 0x08)); }
     static I spreadQuarter(__m128i a) { return _mm256_permute4x64_epi64(_mm256_castsi128_si256(a), 0x50); }
     static I round(F v) { return _mm256_cvtps_epi32(v); }
+    static int first32(I a) { return _mm_cvtsi128_si32(_mm256_castsi256_si128(a)); }
     static F fselect(I mask, F a, F b) { return _mm256_blendv_ps(b, a, _mm256_castsi256_ps(mask)); }
 
     static I zero() { return _mm256_setzero_si256(); }

@@ -21,6 +21,7 @@ struct Sse2 {
     static F lanes() { return _mm_set_ps(3, 2, 1, 0); }
     static constexpr bool kQuarters = false;
     static I round(F v) { return _mm_cvtps_epi32(v); }
+    static int first32(I a) { return _mm_cvtsi128_si32(a); }
     static F fselect(I mask, F a, F b) {
         const F m = _mm_castsi128_ps(mask);
         return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b));
