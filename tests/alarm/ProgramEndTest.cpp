@@ -12,6 +12,7 @@
 
 #include "ProfileHome.h"
 #include "alarm/core/SettingsStore.h"
+#include "tests/support/Processes.h"
 
 namespace {
 
@@ -28,21 +29,6 @@ pid_t startDawnbell() {
         ::_exit(127);
     }
     return pid;
-}
-
-// The program's status once it has ended, or -1 when it is still running after seconds.
-int waitForExit(pid_t pid, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Re-arming the stored alarm at start-up writes the minute it is due: the program is up.
@@ -73,7 +59,7 @@ TEST(ProgramEnd, ASignalFromTheSessionWritesTheSettingsAsAnExitDoes) {
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(waitUntilArmed(store, pid)) << signal;
         ASSERT_EQ(::kill(pid, signal), 0);
-        EXPECT_EQ(waitForExit(pid, 20), 0) << signal;
+        EXPECT_EQ(testsupport::waitForExit(pid, 20), 0) << signal;
 
         EXPECT_EQ(store.ReadSetting("Volume"), "2") << signal;
         EXPECT_EQ(store.ReadSetting("SnoozeLength"), "9");

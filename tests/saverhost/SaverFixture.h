@@ -7,6 +7,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "tests/support/Processes.h"
+
 namespace saverhost_test {
 
 // A picture whose every pixel differs from its neighbours, so any shift shows.
@@ -29,8 +31,6 @@ void writeSettings(const std::string& folder, const std::vector<std::string>& pi
 // output to /dev/null, the error output where the test's goes, by default); -1 on failure.
 pid_t startRillmere(const std::string& folder, std::vector<std::string> args, const std::string& output = "/dev/null",
                     const std::string& errors = "");
-// Waits for the program to end: its exit code, 128 + signal, or -1 when it had to be killed
-// after the seconds given.
-int waitForExit(pid_t pid, int seconds);
+using testsupport::waitForExit;
 
 }  // namespace saverhost_test
