@@ -142,21 +142,14 @@ Error MpegDecodeStage::CanDecode() {
 // searched as far as it goes, and there the whole frames it holds are enough.
 Error MpegDecodeStage::GetHeadInfo() {
     for (int attempt = 0;;) {
-        void* data = nullptr;
-        uint32_t length = 0;
-        if (Error result = ReadHeadWindow(&data, &length)) {
+        StreamStart start;
+        bool found = false;
+        if (Error result = FindStartInHeadWindow(start, found)) {
             if (result != kError_EndOfStream && result != kError_Interrupt) ReportError(kReadFailedText);
             return result;
         }
-        StreamStart start;
-        const bool found =
-            FindStreamStart(static_cast<const uint8_t*>(data), length, length < kHeadWindow, kFrameWindow, start);
-        input_->EndRead(0);
         if (found) {
-            header_ = start.header;
-            frameBytes_ = start.frameBytes;
-            bitRate_ = start.bitRate;
-            TakeStreamTag(std::move(start.tag));
+            TakeStreamStart(start, true);
             return kError_Success;
         }
         if (Error result = AdvanceFrame()) return result;
@@ -164,11 +157,23 @@ Error MpegDecodeStage::GetHeadInfo() {
     }
 }
 
-void MpegDecodeStage::TakeStreamTag(std::unique_ptr<VbrHeader> tag, bool fileStart) {
+void MpegDecodeStage::TakeStreamStart(StreamStart& start, bool fileStart) {
+    header_ = start.header;
+    frameBytes_ = start.frameBytes;
+    bitRate_ = start.bitRate;
     // The file's iTunes record speaks of the stream the file starts with only.
     const std::optional<ITunesGap>& itunes = inputStage_->TaggedGap();
-    trim_.TakeTag(tag.get(), fileStart && itunes ? &*itunes : nullptr);
-    vbr_ = tag && !tag->constantBitRate ? std::move(tag) : nullptr;
+    trim_.TakeTag(start.tag.get(), fileStart && itunes ? &*itunes : nullptr);
+    vbr_ = start.tag && !start.tag->constantBitRate ? std::move(start.tag) : nullptr;
+}
+
+Error MpegDecodeStage::FindStartInHeadWindow(StreamStart& start, bool& found) {
+    void* data = nullptr;
+    uint32_t length = 0;
+    if (Error result = ReadHeadWindow(&data, &length)) return result;
+    found = FindStreamStart(static_cast<const uint8_t*>(data), length, length < kHeadWindow, kFrameWindow, start);
+    input_->EndRead(0);
+    return kError_Success;
 }
 
 // The head window, or all that is left when the file ends before the window does.
@@ -315,20 +320,13 @@ bool MpegDecodeStage::AnotherStreamStarts(const void* data, uint32_t length) con
 // follow each other, the decoder starts again in their format (with their own tag, if any) and
 // the output stage hears of the new format at this point of the blocks.
 Error MpegDecodeStage::ChangeStream() {
-    void* data = nullptr;
-    uint32_t length = 0;
-    if (Error result = ReadHeadWindow(&data, &length)) return result;
     StreamStart start;
-    const bool found =
-        FindStreamStart(static_cast<const uint8_t*>(data), length, length < kHeadWindow, kFrameWindow, start);
-    input_->EndRead(0);
+    bool found = false;
+    if (Error result = FindStartInHeadWindow(start, found)) return result;
     if (!found || start.firstFrame != 0) return kError_NoSyncFound;
     Log().LogCategory(LogDecode, "Stream changes to %d Hz, %d channels.\n", SamplesPerSecond(start.header),
                       Channels(start.header));
-    header_ = start.header;
-    frameBytes_ = start.frameBytes;
-    bitRate_ = start.bitRate;
-    TakeStreamTag(std::move(start.tag), false);
+    TakeStreamStart(start, false);
     return StartStream();
 }
 

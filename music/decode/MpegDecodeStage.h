@@ -104,9 +104,12 @@ private:
     // Commits the decoded block and the input it used; false when the thread is to end.
     bool CommitFrame(Frame& frame);
     Error GetHeadInfo();
-    // Keeps the stream's first-frame tag: its VBR figures and its encoder delay and padding;
-    // for the stream the file starts with, iTunes' record in the ID3v2 tag when there is none.
-    void TakeStreamTag(std::unique_ptr<VbrHeader> tag, bool fileStart = true);
+    // Keeps the stream's header, frame size and rate, and its first-frame tag: its VBR figures
+    // and its encoder delay and padding; for the stream the file starts with, iTunes' record in
+    // the ID3v2 tag when there is none.
+    void TakeStreamStart(StreamStart& start, bool fileStart);
+    // Looks for a stream start in the head window without consuming it; found says whether one was.
+    Error FindStartInHeadWindow(StreamStart& start, bool& found);
     Error ReadHeadWindow(void** data, uint32_t* length);
     // Sets the decoder up for the stream header_ names and posts its format in-band.
     Error StartStream();
