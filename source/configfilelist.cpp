@@ -8,7 +8,8 @@ namespace source {
 namespace {
 
 constexpr size_t kEnabledAt = 16, kShowPlayButtonsAt = 20, kMaxFilesAt = 24, kPlayModeAt = 28, kRandomizeOrderAt = 32,
-                 kSelectedDirsAt = 36, kEditDirectoriesAt = 1060, kIncludeSubfoldersAt = 1064, kExtensionsAt = 1072, kReservedAt = 12;
+                 kSelectedDirsAt = 36, kEditDirectoriesAt = 1060, kIncludeSubfoldersAt = 1064, kExtensionsAt = 1072,
+                 kReservedAt = 12;
 
 }  // namespace
 

@@ -72,7 +72,7 @@ public:
     int32_t randomizeOrder = 1;           // 0/1
     // Indices into directories of the selected folders, ascending, ended by the first negative.
     std::array<int32_t, kSelectedDirsCount> selectedDirs;
-    int32_t editDirectories = 0;  // 1: the editor acts on directories, 0: on files
+    int32_t editDirectories = 0;    // 1: the editor acts on directories, 0: on files
     int32_t includeSubfolders = 0;  // nonzero: a folder's files include those of its subfolders
     std::array<std::array<char, kExtensionSize>, kExtensionCount> extensions{};
     coms::StringList files;        // single files, full or relative paths

@@ -42,8 +42,8 @@ constexpr int kClientWidthTwips = 6390;
 constexpr int kSlideSteps = 94;
 constexpr int kSlideStepTwips = 5;
 constexpr int kSoundCheckMs = 3000;
-constexpr int kLargestPixels = 10;  // the window's face
-constexpr int kSmallestPixels = 7;  // the smallest still read
+constexpr int kLargestPixels = 10;    // the window's face
+constexpr int kSmallestPixels = 7;    // the smallest still read
 constexpr int kMediaPathTwips = 465;  // two lines
 
 QLabel* greenLabel(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h) {
@@ -73,8 +73,7 @@ bool shrinkToFit(QLabel* label, const std::function<bool()>& fits, int smallest 
 void fitOneLine(QLabel* label, const QString& text, Qt::TextElideMode mode, int smallest, const QString& tip = {}) {
     label->setText(text);
     const bool whole = shrinkToFit(
-        label, [&] { return label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width(); },
-        smallest);
+        label, [&] { return label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width(); }, smallest);
     if (!whole) label->setText(label->fontMetrics().elidedText(text, mode, label->contentsRect().width()));
     label->setToolTip(!tip.isEmpty() ? tip : whole ? QString() : text);
 }

@@ -155,9 +155,9 @@ public:
     QTimer Timer1;
     QTimer Timer2;
     QTimer Timer3;
-    QTimer SoundCheck;       // once, a few seconds into the alarm: has the media made any sound?
-    QTimer Flash;            // while an alarm nobody can hear rings: the window blinks
-    QTimer Rise;             // "Rise gradually": a step up of the volume
+    QTimer SoundCheck;  // once, a few seconds into the alarm: has the media made any sound?
+    QTimer Flash;       // while an alarm nobody can hear rings: the window blinks
+    QTimer Rise;        // "Rise gradually": a step up of the volume
     platform::DesktopNotice desktopNotice{"Quillon Dawnbell"};
     double SnoozeStart = 0;  // seconds since midnight
 

@@ -102,10 +102,10 @@ bool Form1::checkSoundOutput() {
     soundless_ = now.name.empty() ||
                  (MMPlayer.openState() == platform::MediaPlayer::Open && MMPlayer.outputName().empty());
     if (soundless_) {
-        const QString text = QString("No sound can be heard: %1 (%2 tried). The alarm will only be seen.")
-                                 .arg(QString::fromStdString(now.unheard.empty() ? "the media plays to no output"
-                                                                                 : now.unheard),
-                                      platform::kAudioOutputsTried);
+        const QString text =
+            QString("No sound can be heard: %1 (%2 tried). The alarm will only be seen.")
+                .arg(QString::fromStdString(now.unheard.empty() ? "the media plays to no output" : now.unheard),
+                     platform::kAudioOutputsTried);
         // The notice row holds a short line; the whole reason is in its tip and on the desktop.
         showNotice(kNoSoundNotice, text);
         if (!wasSoundless) desktopNotice.show("Quillon Dawnbell: no sound", text, {}, true);

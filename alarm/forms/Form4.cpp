@@ -57,9 +57,9 @@ Form4::Form4(Form1& main) : main_(main) {
     Command2 = named<QPushButton>(this, "Command2", "Cancel");
 
     auto* layout = new QVBoxLayout(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Slider1, Label2, Slider2, Label3, Text1, Label4,
-                                                      RingMinutesBox, Check1, LoginStartBox, RiseBox, RiseSecondsBox,
-                                                      Command4, Command3})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Label1, Slider1, Label2, Slider2, Label3, Text1, Label4, RingMinutesBox,
+                                         Check1, LoginStartBox, RiseBox, RiseSecondsBox, Command4, Command3})
         layout->addWidget(w);
     auto* row = new QHBoxLayout;
     row->addWidget(Command1);

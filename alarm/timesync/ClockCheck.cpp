@@ -59,9 +59,11 @@ bool askToSet(QWidget* parent, std::time_t instant, std::time_t now) {
 // only when the user says so a second time, to a question that shows both dates.
 bool confirmFarDate(QWidget* parent, std::time_t instant, std::time_t now) {
     const QString question =
-        QStringLiteral("The time service's date, %1, is %2: more than a day away from this computer's date, %3. "
-                       "Set the clock to that date anyway?")
-            .arg(QString::fromStdString(formatLocalDateTime(instant)), QString::fromStdString(differenceText(instant, now)),
+        QStringLiteral(
+            "The time service's date, %1, is %2: more than a day away from this computer's date, %3. "
+            "Set the clock to that date anyway?")
+            .arg(QString::fromStdString(formatLocalDateTime(instant)),
+                 QString::fromStdString(differenceText(instant, now)),
                  QString::fromStdString(formatLocalDateTime(now)));
     return QMessageBox::warning(parent, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
@@ -131,7 +133,8 @@ ClockCheckResult RunClockCheck(QWidget* caller, ClockCheckFrom from, const std::
             fetchInto(timeService, clock, options.limits, atomicTime, atomicTimeText)) {
         if (tellFailures) focus(form7.get());
         const bool far = farFromClock(*instant, now);
-        const bool agreed = askToSet(form7.get(), *instant, now) && (!far || confirmFarDate(form7.get(), *instant, now));
+        const bool agreed = askToSet(form7.get(), *instant, now) &&
+                            (!far || confirmFarDate(form7.get(), *instant, now));
         result = agreed ? setClockToFreshTime(form7.get(), timeService, atomicTime, atomicTimeText, clock, options, far)
                         : ClockCheckResult::Declined;
     } else if (tellFailures) {

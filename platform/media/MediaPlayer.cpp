@@ -88,8 +88,8 @@ bool MediaPlayer::startEntry(size_t index, bool playing) {
     }
     g_object_set(pipeline_, "uri", uri, nullptr);
     g_free(uri);
-    bool started =
-        gst_element_set_state(pipeline_, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+    bool started = gst_element_set_state(pipeline_, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED) !=
+                   GST_STATE_CHANGE_FAILURE;
     // A sink with a volume of its own (pulsesink) comes back from NULL at full level: the
     // level and the mute are set again on every start, not only once at open.
     applyVolume();

@@ -101,7 +101,7 @@ private:
     std::atomic<bool> looping_{false};  // read by onAboutToFinish on a streaming thread
     std::mutex repeatLock_;             // guards repeatUri_
     std::string repeatUri_;             // the URI a loop queues again; empty for a play list
-    unsigned opens_ = 0;  // counts open() calls, so a failure knows whether it was replaced
+    unsigned opens_ = 0;                // counts open() calls, so a failure knows whether it was replaced
     bool mute_ = false;
     int32_t volume_ = 0;
     int playState_ = Stopped;

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-
 namespace platform {
 
 class DesktopNotice final : public QObject {
@@ -37,7 +36,7 @@ private:
     void connectSignals();
 
     QString appName_;
-    uint id_ = 0;           // the notice on screen, 0 when none
+    uint id_ = 0;  // the notice on screen, 0 when none
     bool connected_ = false;
 };
 

@@ -38,7 +38,8 @@ int showMessageEndedBySignal(const std::function<void()>& show) {
     const sigset_t awaited = awaitedSignals();
     sigset_t previousMask;
     sigprocmask(SIG_BLOCK, &awaited, &previousMask);
-    struct sigaction defaultChild {}, previousChild {};
+    struct sigaction defaultChild {
+    }, previousChild{};
     defaultChild.sa_handler = SIG_DFL;
     sigaction(SIGCHLD, &defaultChild, &previousChild);
 

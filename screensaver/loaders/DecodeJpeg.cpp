@@ -212,7 +212,8 @@ PictureResult decodeJpeg(std::span<const uint8_t> bytes, uint32_t fitWidth, uint
             return PictureResult::failure("needs more memory to decode than the show allows (" +
                                           std::to_string(d->cinfo.image_width) + " x " +
                                           std::to_string(d->cinfo.image_height) + " pixels, progressive)");
-        return PictureResult::failure(std::string("is not a JPEG picture the show can read (") + d->errors.message + ")");
+        return PictureResult::failure(std::string("is not a JPEG picture the show can read (") + d->errors.message +
+                                      ")");
     }
     jpeg_create_decompress(&d->cinfo);
     d->cinfo.mem->max_memory_to_use = kWorkingMemory;

@@ -88,7 +88,8 @@ bool enlargeToFit(Picture& picture, uint32_t width, uint32_t height) {
         for (uint32_t x = 0; x < w; ++x) {
             const Between col = columns[x];
             for (int c = 0; c < 3; ++c) {
-                const uint32_t top = pixel(col.first, r.first, c) * (256 - col.weight) + pixel(col.second, r.first, c) * col.weight;
+                const uint32_t top =
+                    pixel(col.first, r.first, c) * (256 - col.weight) + pixel(col.second, r.first, c) * col.weight;
                 const uint32_t bottom =
                     pixel(col.first, r.second, c) * (256 - col.weight) + pixel(col.second, r.second, c) * col.weight;
                 line[x * 3 + c] = static_cast<uint8_t>((top * (256 - r.weight) + bottom * r.weight + 32768) >> 16);

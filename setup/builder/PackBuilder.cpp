@@ -26,8 +26,7 @@ std::string buildSelfInstaller(const char* selfPath) {
     const std::string folder = platform::parentFolder(self);
     if (self.empty() || !platform::setCurrentDirectory(folder)) return "The program's folder cannot be entered";
     coms::PackFile pack;
-    if (pack.buildTree(nullptr) == 0)
-        return packProblem(pack, "test.exe was not written");
+    if (pack.buildTree(nullptr) == 0) return packProblem(pack, "test.exe was not written");
     // Only the program goes in, never a payload it carries itself: the first pack in a file is
     // the one an installer finds.
     const uint64_t program = programPartSize(self);

@@ -84,18 +84,18 @@ void selectLines(QListView* box, const std::vector<bool>& selected) {
 ListPickers ListPickers::system() {
     ListPickers pickers;
     pickers.folder = [](const QString& start) {
-        QString chosen = QFileDialog::getExistingDirectory(
-            nullptr, "select directory", start.isEmpty() ? rememberedFolder(Picker::Folder) : start,
-            QFileDialog::ShowDirsOnly);
+        QString chosen = QFileDialog::getExistingDirectory(nullptr, "select directory",
+                                                           start.isEmpty() ? rememberedFolder(Picker::Folder) : start,
+                                                           QFileDialog::ShowDirsOnly);
         rememberFolder(Picker::Folder, chosen);
         return chosen;
     };
     pickers.files = [](QWidget* owner, const FileFilter& filter) {
         // Qt spells a filter as "description (*.a *.b)".
         QString patterns = QString::fromStdString(filter.pattern).split(';', Qt::SkipEmptyParts).join(' ');
-        QStringList chosen = QFileDialog::getOpenFileNames(
-            owner, "Open File", rememberedFolder(Picker::Files),
-            QString::fromStdString(filter.description) + " (" + patterns + ")");
+        QStringList chosen =
+            QFileDialog::getOpenFileNames(owner, "Open File", rememberedFolder(Picker::Files),
+                                          QString::fromStdString(filter.description) + " (" + patterns + ")");
         if (!chosen.isEmpty()) rememberFolder(Picker::Files, QFileInfo(chosen.front()).absolutePath());
         return chosen;
     };
@@ -238,8 +238,9 @@ void ListDialog::removeAll() {
     ListModel* model = modelOf(activeBox());
     if (model->rowCount() == 0) return;
     // Escape keeps list edits, so a whole list would be gone for good: ask first.
-    const QString question = model->rowCount() == 1 ? QString("Remove the one entry of this list?")
-                                                    : QString("Remove all %1 entries of this list?").arg(model->rowCount());
+    const QString question = model->rowCount() == 1
+                                 ? QString("Remove the one entry of this list?")
+                                 : QString("Remove all %1 entries of this list?").arg(model->rowCount());
     QMessageBox::StandardButton answer =
         QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes) model->removeAll();

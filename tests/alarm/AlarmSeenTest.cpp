@@ -124,8 +124,7 @@ public:
     }
     // What the service (or someone else on the bus) sends when a button is pressed.
     static void press(QDBusConnection from, const QString& key) {
-        QDBusMessage signal =
-            QDBusMessage::createSignal("/org/freedesktop/Notifications", kInterface, "ActionInvoked");
+        QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/Notifications", kInterface, "ActionInvoked");
         signal << kId << key;
         from.send(signal);
     }

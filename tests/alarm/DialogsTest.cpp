@@ -64,7 +64,7 @@ TEST_F(Dialogs, ADialogAskedForJustAfterOneClosedIsANewOne) {
     storeLaterRun();
     Form1& main = start();
     QPointer<Form2> closed = main.showForm2();
-    closed->Command2->click();  // Cancel
+    closed->Command2->click();      // Cancel
     ASSERT_FALSE(closed.isNull());  // its deletion waits for the event loop
     EXPECT_EQ(main.form2(), nullptr);
     store.WriteSetting("AlarmHour", "19");

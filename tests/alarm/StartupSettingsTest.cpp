@@ -84,17 +84,13 @@ TEST(StartupSettings, LaterRunDefaultsAndRefusals) {
     EXPECT_EQ(s.fadeSpeed, kDefaultFadeSpeed);
     EXPECT_EQ(s.songPath, "");
     EXPECT_EQ(s.problems.size(), 4u);
-
 }
 
 TEST(StartupSettings, TagInfoIsOfferedForFilesNamedMp3) {
     const std::pair<const char*, bool> cases[] = {
-        {"/music/wake.mp3", true},
-        {"/music/Mozart feat. Another - Song.mp3", true},
-        {"/music/WAKE.MP3", true},
-        {"/music.mp3/wake.ogg", false},
-        {"/music/wake.mp3.txt", false},
-        {"/music/wake.mp", false},
+        {"/music/wake.mp3", true},      {"/music/Mozart feat. Another - Song.mp3", true},
+        {"/music/WAKE.MP3", true},      {"/music.mp3/wake.ogg", false},
+        {"/music/wake.mp3.txt", false}, {"/music/wake.mp", false},
         {"/music/mp3", false},
     };
     for (const auto& [path, mp3] : cases) EXPECT_EQ(isMp3File(path), mp3) << path;

@@ -160,7 +160,8 @@ TEST_F(DialogTest, RemoveAllAsksAndNoKeepsTheList) {
 TEST_F(DialogTest, EnterPressesTheFocusedButtonNotOk) {
     config settings;
     int displayOpened = 0;
-    SettingsLauncher launcher(settings, [&](QWidget*) { ++displayOpened; }, nullptr);
+    SettingsLauncher launcher(
+        settings, [&](QWidget*) { ++displayOpened; }, nullptr);
     launcher.show();
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         launcher.button("Display Settings")->setFocus();
@@ -264,8 +265,8 @@ TEST_F(DialogTest, GrowingTheListDialogGrowsTheListBoxes) {
     EXPECT_LT(dialog.directoryList()->geometry().bottom(), dialog.editFilesBox()->geometry().top());
     EXPECT_LT(dialog.editFilesBox()->geometry().bottom(), dialog.fileList()->geometry().top());
     EXPECT_EQ(dialog.button("OK")->geometry(), ok.translated(300, 200));
-    EXPECT_EQ(dialog.button("Top")->geometry().top() - dialog.fileList()->geometry().top(),
-              top.top() - files.top()) << "the move buttons stay beside the file list";
+    EXPECT_EQ(dialog.button("Top")->geometry().top() - dialog.fileList()->geometry().top(), top.top() - files.top())
+        << "the move buttons stay beside the file list";
     EXPECT_LT(dialog.fileList()->geometry().right(), dialog.button("Top")->geometry().left());
 }
 

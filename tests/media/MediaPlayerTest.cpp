@@ -37,7 +37,9 @@ protected:
         std::string command = "sox -q -n -r 22050 -c 1 '" + wav + "' synth 1.5 sine 440 && lame --quiet -b 64 '" + wav +
                               "' '" + folder_->sub("tone.mp3") + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
-        ASSERT_EQ(std::system(("sox -q -n -r 22050 -c 1 '" + folder_->sub("short.wav") + "' synth 0.5 sine 440").c_str()), 0);
+        ASSERT_EQ(std::system(
+                      ("sox -q -n -r 22050 -c 1 '" + folder_->sub("short.wav") + "' synth 0.5 sine 440").c_str()),
+                  0);
     }
     static void TearDownTestSuite() { folder_.reset(); }
 
@@ -170,7 +172,8 @@ TEST_F(MediaPlayerTest, LoopingRepeatsAtTheSameLevelWithoutAGap) {
     ::setenv("TESSALY_AUDIO_SINK", "fakesink sync=true", 1);
     std::vector<int16_t> samples = sink.samples();
     double start = 0;
-    while (start * mediatest::PulseNullSink::kRate < samples.size() && mediatest::peak(samples, start, start + 0.01) <= 200)
+    while (start * mediatest::PulseNullSink::kRate < samples.size() &&
+           mediatest::peak(samples, start, start + 0.01) <= 200)
         start += 0.01;
     const int first = mediatest::peak(samples, start, start + 0.45);
     EXPECT_GT(first, 200);
@@ -204,7 +207,8 @@ TEST_F(MediaPlayerTest, APlayerSaysWhetherItsOutputCanBeHeard) {
         mediatest::NoSoundOutput none(folder);
         if (c.alsaThroughServer)
             ::setenv("ALSA_CONFIG_PATH",
-                     folder.write("alsa-through-pulse.conf", "pcm.!default { type pulse }\nctl.!default { type pulse }\n")
+                     folder
+                         .write("alsa-through-pulse.conf", "pcm.!default { type pulse }\nctl.!default { type pulse }\n")
                          .c_str(),
                      1);
         std::optional<mediatest::PulseNullSink> sink;

@@ -22,8 +22,7 @@ public:
         set("ALSA_CONFIG_PATH", empty.c_str());
     }
     ~NoSoundOutput() {
-        for (auto& [name, value] : saved_)
-            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        for (auto& [name, value] : saved_) value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
     }
 
 private:

@@ -27,11 +27,12 @@ public:
     enum class Sink { Named, NoCard };
 
     explicit PulseNullSink(std::string folder, Sink sink = Sink::Named)
-        : folder_(std::move(folder)), server_("unix:" + folder_ + "/native"),
+        : folder_(std::move(folder)),
+          server_("unix:" + folder_ + "/native"),
           sinkName_(sink == Sink::Named ? "heard" : "auto_null") {
-        daemon_ = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                         "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + folder_ + "/native",
-                         "-L", sink == Sink::Named ? "module-null-sink sink_name=heard" : "module-always-sink"},
+        daemon_ = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-L",
+                         "module-native-protocol-unix auth-anonymous=1 socket=" + folder_ + "/native", "-L",
+                         sink == Sink::Named ? "module-null-sink sink_name=heard" : "module-always-sink"},
                         "/dev/null");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (!answers()) {
@@ -53,8 +54,8 @@ public:
     const std::string& server() const { return server_; }
 
     void startRecording() {
-        recorder_ = spawn({"parec", "--server=" + server_, "-d", sinkName_ + ".monitor", "--format=s16le", "--channels=1",
-                           "--rate=" + std::to_string(kRate), "--latency-msec=20"},
+        recorder_ = spawn({"parec", "--server=" + server_, "-d", sinkName_ + ".monitor", "--format=s16le",
+                           "--channels=1", "--rate=" + std::to_string(kRate), "--latency-msec=20"},
                           recordingPath());
     }
     void stopRecording() { end(recorder_); }
@@ -111,8 +112,8 @@ private:
 // The loudest sample between two times, in seconds from the start of the samples.
 inline int peak(const std::vector<int16_t>& samples, double from, double to) {
     int highest = 0;
-    for (size_t i = static_cast<size_t>(from * PulseNullSink::kRate); i < samples.size() && i < to * PulseNullSink::kRate;
-         ++i)
+    for (size_t i = static_cast<size_t>(from * PulseNullSink::kRate);
+         i < samples.size() && i < to * PulseNullSink::kRate; ++i)
         highest = std::max(highest, std::abs(static_cast<int>(samples[i])));
     return highest;
 }

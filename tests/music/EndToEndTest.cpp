@@ -251,8 +251,8 @@ TEST(EndToEndTest, BadEntriesBetweenTracksCostNoGapAndAreNamed) {
     testing::internal::CaptureStderr();
     {
         platform::SdlSoundDevice device;
-        MusicFrontEnd* frontEnd = CreateMusicFrontEnd(tracks[0] + '\0' + missing + '\0' + folder + '\0' + text +
-                                                          '\0' + tracks[1] + '\0' + '\0',
+        MusicFrontEnd* frontEnd = CreateMusicFrontEnd(tracks[0] + '\0' + missing + '\0' + folder + '\0' + text + '\0' +
+                                                          tracks[1] + '\0' + '\0',
                                                       device);
         frontEnd->player()->Playlist()->SetRepeatMode(kPlaylistMode_RepeatNone);
         musictest::UiRecorder ui(frontEnd->player());

@@ -100,5 +100,4 @@ pid_t startRillmere(const std::string& folder, std::vector<std::string> args, co
     return pid;
 }
 
-
 }  // namespace saverhost_test

@@ -110,8 +110,8 @@ TEST_F(SnapshotTest, TinyPicturesAreEnlargedKeepingTheirShapeAndCentred) {
         uint32_t width, height;
         int left, top;  // where the enlarged picture starts on the 128 x 96 screen
     };
-    for (const Case c : {Case{1, 1, 16, 0}, Case{3, 3, 16, 0}, Case{16, 16, 16, 0}, Case{64, 64, 16, 0},
-                         Case{64, 32, 0, 16}}) {
+    for (const Case c :
+         {Case{1, 1, 16, 0}, Case{3, 3, 16, 0}, Case{16, 16, 16, 0}, Case{64, 64, 16, 0}, Case{64, 32, 0, 16}}) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         watertest::writeBmp(folder_ + "/picture.bmp", watertest::solid(c.width, c.height, 200, 120, 40));
         writeSettings(false);

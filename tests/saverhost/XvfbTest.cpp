@@ -117,7 +117,8 @@ TEST_F(SaverOnXvfb, APreviewWithoutItsWindowShowsWhyUntilASignalEndsIt) {
     EXPECT_EQ(waitForExit(pid, 20), 128 + SIGTERM);
     const std::vector<uint8_t> said = testsupport::readBytes(errors);
     ASSERT_TRUE(boxShown) << "no message box; the saver said: " << std::string(said.begin(), said.end());
-    EXPECT_EQ(std::string(said.begin(), said.end()), std::string(kTitle) + ": The preview needs the window to draw in.\n");
+    EXPECT_EQ(std::string(said.begin(), said.end()),
+              std::string(kTitle) + ": The preview needs the window to draw in.\n");
     bool boxGone = false;
     for (int i = 0; i < 20 && !boxGone; ++i) boxGone = server_.waitForWindow(kTitle, 1) == 0;
     EXPECT_TRUE(boxGone) << "the message box outlived the saver";

@@ -156,9 +156,8 @@ TEST_F(PlayListTest, IncludeSubfoldersReadsTheFoldersBelow) {
     EXPECT_EQ(entriesOf(list.buildPlayList()), (Entries{a + "/a.jpg"})) << "off: the folder alone";
 
     list.includeSubfolders = 1;
-    EXPECT_EQ(entriesOf(list.buildPlayList()),
-              (Entries{a + "/a.jpg", a + "/again/y.jpg", a + "/dir.jpg/q.jpg", a + "/sub/deep.jpg",
-                       a + "/again/z.bmp"}));
+    EXPECT_EQ(entriesOf(list.buildPlayList()), (Entries{a + "/a.jpg", a + "/again/y.jpg", a + "/dir.jpg/q.jpg",
+                                                        a + "/sub/deep.jpg", a + "/again/z.bmp"}));
 }
 
 TEST_F(PlayListTest, MaxFilesBoundsOnlyTheRandomOrder) {

@@ -279,8 +279,9 @@ TEST_F(Pages, UninstallProgressWording) {
 
 // A failed installation has been undone: the page must not look like a finished one.
 TEST_F(Pages, FailedInstallShowsTheReasonAndNoFinish) {
-    const std::string reason = "Nothing was installed, everything written is removed again: cannot write "
-                               "/home/u/.local/opt/Tessaly/Rillmere/Rillmere.exe: No space left on device";
+    const std::string reason =
+        "Nothing was installed, everything written is removed again: cannot write "
+        "/home/u/.local/opt/Tessaly/Rillmere/Rillmere.exe: No space left on device";
     ProgressPage page("Rillmere 1.1", false, [&](const std::function<void(float)>& progress) {
         progress(0.8f);
         progress(1.1f);  // the worker reports its end whether it failed or not

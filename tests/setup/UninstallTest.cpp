@@ -89,8 +89,8 @@ TEST(UninstallerFile, ProgramPartThenOneEntryPackWhoseLogGrowsWhole) {
 TEST(LogUndo, FollowsTheLogAcrossFoldersAndOwnedTrees) {
     testsupport::TempFolder home{testsupport::Redirect::Login};
     const std::string r = home.path();
-    const std::vector<std::string> files = {"inst/d1/d2/d3/f", "inst/d1/g", "menu/m", "inst/d10/h", "inst/d1/d2/i",
-                                            "inst/j", "menu/sub/n", "inst/d1/d2/d3/k"};
+    const std::vector<std::string> files = {"inst/d1/d2/d3/f", "inst/d1/g", "menu/m",     "inst/d10/h",
+                                            "inst/d1/d2/i",    "inst/j",    "menu/sub/n", "inst/d1/d2/d3/k"};
     std::vector<std::string> lines = {"Makedir:" + r + "/inst", "Makedir:" + r + "/menu"};
     for (const char* folder : {"inst/d1", "inst/d1/d2", "inst/d1/d2/d3", "inst/d10", "menu/sub"}) {
         fs::create_directories(r + "/" + folder);

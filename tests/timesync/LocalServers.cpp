@@ -94,8 +94,8 @@ void HttpServer::answer(int client) {
     }
     const std::string& body = bodies_.empty() ? std::string()
                                               : bodies_[std::min<std::size_t>(index, bodies_.size() - 1)];
-    writeAll(client, "HTTP/1.0 " + status_ + "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
-                         "\r\nConnection: close\r\n\r\n" + body);
+    writeAll(client, "HTTP/1.0 " + status_ + "\r\nContent-Type: text/html\r\nContent-Length: " +
+                         std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
 }
 
 SilentTcpServer::SilentTcpServer() { listener_ = boundSocket(SOCK_STREAM, port_); }

@@ -403,11 +403,11 @@ TEST(DecodeJpeg, ALargePictureIsDecodedAtTheSmallestScaleThatHoldsTheScreen) {
         uint32_t fitWidth, fitHeight, width, height;
     };
     const Case cases[] = {
-        {plain, 0, 0, 1000, 400},       // no screen given: full scale
-        {plain, 300, 300, 375, 150},    // fitted 300 x 120: 3/8
-        {plain, 100, 100, 125, 50},     // 1/8, the smallest
-        {plain, 1000, 800, 1000, 400},  // as large as the screen: full scale
-        {plain, 4000, 4000, 1000, 400}, // smaller than the screen: never enlarged here
+        {plain, 0, 0, 1000, 400},           // no screen given: full scale
+        {plain, 300, 300, 375, 150},        // fitted 300 x 120: 3/8
+        {plain, 100, 100, 125, 50},         // 1/8, the smallest
+        {plain, 1000, 800, 1000, 400},      // as large as the screen: full scale
+        {plain, 4000, 4000, 1000, 400},     // smaller than the screen: never enlarged here
         {onItsSide, 400, 1000, 400, 1000},  // upright 400 x 1000 fits a 400 x 1000 screen whole
         {onItsSide, 200, 200, 100, 250},    // upright fitted 80 x 200: 2/8
     };

@@ -36,14 +36,13 @@ TEST(LoadPicture, BitmapsFallBackToTheJpegOfTheSameName) {
         const char* name;
         const char* problem;
     };
-    for (const Case& c : {Case{"photo", "is neither a .bmp nor a .jpg picture"},  // no extension
-                          Case{"bitmap.png", "is neither a .bmp nor a .jpg picture"},
-                          Case{"nothing.jpg", "does not exist"},
-                          Case{"nothing.bmp", "does not exist"},
-                          Case{"link.jpg", "is a link to a file that does not exist"},
-                          Case{"folder.jpg", "is a folder"},
-                          Case{"fake.jpg", "is not a JPEG picture"},  // a ".jpg" is decoded as JPEG only
-                          Case{"cut.jpg", "is cut short"}}) {
+    for (const Case& c :
+         {Case{"photo", "is neither a .bmp nor a .jpg picture"},  // no extension
+          Case{"bitmap.png", "is neither a .bmp nor a .jpg picture"}, Case{"nothing.jpg", "does not exist"},
+          Case{"nothing.bmp", "does not exist"}, Case{"link.jpg", "is a link to a file that does not exist"},
+          Case{"folder.jpg", "is a folder"},
+          Case{"fake.jpg", "is not a JPEG picture"},  // a ".jpg" is decoded as JPEG only
+          Case{"cut.jpg", "is cut short"}}) {
         const PictureResult result = loadPicture(dir / c.name);
         EXPECT_FALSE(result) << c.name;
         EXPECT_EQ(result.problem.substr(0, std::strlen(c.problem)), c.problem) << c.name << ": " << result.problem;

@@ -378,7 +378,8 @@ TEST_P(SceneRender, AFullScreenPictureKeepsTheScreensEdgeWhileTheWavesReachIt) {
 // desktop's own shape, bars above and below, as it shows every picture.
 TEST_P(SceneRender, AWindowOfAnotherShapeShowsTheDesktopInItsOwnShape) {
     const render::DeviceSize size{kWidth, kHeight, 640, 360};  // a 4:3 window on a 16:9 screen
-    device_ = GetParam() == DeviceKind::Gl ? render::RenderDevice::create(size) : render::SoftRenderDevice::create(size);
+    device_ = GetParam() == DeviceKind::Gl ? render::RenderDevice::create(size)
+                                           : render::SoftRenderDevice::create(size);
     ASSERT_TRUE(device_);
     prepareSceneDevice(*device_, light_);
     WaterScene scene([](Picture& desktop) {

@@ -167,8 +167,11 @@ TEST(TileMesh, EveryTileMeshReachesWhereItsNeighbourStopsDrawing) {
         int32_t screenWidth, screenHeight;
         uint32_t pictureWidth, pictureHeight;
     };
-    const MeshCase cases[] = {{1920, 1080, 640, 480}, {1920, 1080, 4000, 3000}, {1280, 800, 1024, 768},
-                              {1024, 768, 1600, 900}, {1366, 768, 800, 600}};
+    const MeshCase cases[] = {{1920, 1080, 640, 480},
+                              {1920, 1080, 4000, 3000},
+                              {1280, 800, 1024, 768},
+                              {1024, 768, 1600, 900},
+                              {1366, 768, 800, 600}};
     int seamsChecked = 0;
     for (const MeshCase& c : cases)
         for (int32_t waterSize = 60; waterSize <= 160; waterSize += 2) {
@@ -176,8 +179,8 @@ TEST(TileMesh, EveryTileMeshReachesWhereItsNeighbourStopsDrawing) {
                                             << "x" << c.screenHeight << ", water size " << waterSize);
             WaterSurface surface;
             surface.init(c.screenWidth, c.screenHeight, waterSize, 0, 0);
-            const TileLayout layout = layoutTiles(c.pictureWidth, c.pictureHeight,
-                                                  static_cast<float>(c.screenWidth) / c.screenHeight);
+            const TileLayout layout =
+                layoutTiles(c.pictureWidth, c.pictureHeight, static_cast<float>(c.screenWidth) / c.screenHeight);
             for (uint32_t i = 0; i < layout.tileRows; ++i)
                 for (uint32_t j = 0; j < layout.tileColumns; ++j) {
                     const TileMesh mesh = buildTileMesh(surface, layout, i, j);

@@ -224,8 +224,8 @@ bool SdlDisplayBackend::open(std::string& error) {
     // driver keeps SDL's default: with the hint off there, a second window's GL context compiles
     // no shader (SDL 2.26), and nothing is shown there anyway.
     const char* namedDriver = std::getenv("SDL_VIDEODRIVER");
-    const bool offscreenDriver =
-        state_->options.offscreen || (namedDriver && std::string_view(namedDriver) == "offscreen");
+    const bool offscreenDriver = state_->options.offscreen ||
+                                 (namedDriver && std::string_view(namedDriver) == "offscreen");
     if (!offscreenDriver) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // An X server named but not there: the Wayland compositor may still be.
     bool started = startVideo() == 0;
