@@ -21,16 +21,7 @@ std::vector<uint8_t> Counting(size_t n) {
 }
 
 std::vector<uint8_t> Id3v2(int version, uint32_t size) {
-    std::vector<uint8_t> tag = {'I',
-                                'D',
-                                '3',
-                                static_cast<uint8_t>(version),
-                                0,
-                                0,
-                                static_cast<uint8_t>(size >> 21 & 0x7F),
-                                static_cast<uint8_t>(size >> 14 & 0x7F),
-                                static_cast<uint8_t>(size >> 7 & 0x7F),
-                                static_cast<uint8_t>(size & 0x7F)};
+    std::vector<uint8_t> tag = musictest::Id3v2Head(version, 0, size);
     tag.resize(10 + size, 0xAA);
     return tag;
 }

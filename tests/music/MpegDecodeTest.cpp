@@ -240,16 +240,7 @@ std::vector<uint8_t> TagWithComment(int version, int encoding, const std::string
     }
     frame.insert(frame.end(), body.begin(), body.end());
     const uint32_t tagSize = static_cast<uint32_t>(frame.size());
-    std::vector<uint8_t> tag = {'I',
-                                'D',
-                                '3',
-                                static_cast<uint8_t>(version),
-                                0,
-                                0,
-                                uint8_t(tagSize >> 21 & 0x7F),
-                                uint8_t(tagSize >> 14 & 0x7F),
-                                uint8_t(tagSize >> 7 & 0x7F),
-                                uint8_t(tagSize & 0x7F)};
+    std::vector<uint8_t> tag = musictest::Id3v2Head(version, 0, tagSize);
     tag.insert(tag.end(), frame.begin(), frame.end());
     return tag;
 }

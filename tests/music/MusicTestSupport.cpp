@@ -148,6 +148,19 @@ std::vector<int16_t> DecodeWithPlayer(const std::string& path) {
     return samples;
 }
 
+std::vector<uint8_t> Id3v2Head(int version, uint8_t flags, uint32_t bodySize) {
+    return {'I',
+            'D',
+            '3',
+            static_cast<uint8_t>(version),
+            0,
+            flags,
+            static_cast<uint8_t>(bodySize >> 21 & 0x7F),
+            static_cast<uint8_t>(bodySize >> 14 & 0x7F),
+            static_cast<uint8_t>(bodySize >> 7 & 0x7F),
+            static_cast<uint8_t>(bodySize & 0x7F)};
+}
+
 // A tag of the given ID3v2 version around a "picture" of noise full of frame syncs, as a
 // tagger writes cover art; a 2.4 tag may flag a footer after its body.
 std::vector<uint8_t> TagWithPicture(int version, bool footer, size_t pictureBytes) {
@@ -160,16 +173,7 @@ std::vector<uint8_t> TagWithPicture(int version, bool footer, size_t pictureByte
     }
     for (size_t at = 0; at + 4 <= picture.size(); at += 97) memcpy(&picture[at], sync.data(), 4);
     const uint32_t size = static_cast<uint32_t>(picture.size());
-    std::vector<uint8_t> tag = {'I',
-                                'D',
-                                '3',
-                                static_cast<uint8_t>(version),
-                                0,
-                                static_cast<uint8_t>(footer ? 0x10 : 0),
-                                static_cast<uint8_t>(size >> 21 & 0x7F),
-                                static_cast<uint8_t>(size >> 14 & 0x7F),
-                                static_cast<uint8_t>(size >> 7 & 0x7F),
-                                static_cast<uint8_t>(size & 0x7F)};
+    std::vector<uint8_t> tag = Id3v2Head(version, footer ? 0x10 : 0, size);
     tag.insert(tag.end(), picture.begin(), picture.end());
     if (footer) {
         std::vector<uint8_t> closing(tag.begin(), tag.begin() + 10);

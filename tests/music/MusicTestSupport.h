@@ -45,6 +45,8 @@ std::vector<std::string> MakeToneTracks(int count, double seconds, int rate, int
 // PCM as the mpg123 program decodes the file with its gapless trimming.
 std::vector<int16_t> DecodeWithPlayer(const std::string& path);
 
+// The ten-byte head of an ID3v2 tag of the version whose body is bodySize bytes (a syncsafe size).
+std::vector<uint8_t> Id3v2Head(int version, uint8_t flags, uint32_t bodySize);
 // An ID3v2 tag of the version around a "picture" of noise full of frame syncs, as a tagger
 // writes cover art; a 2.4 tag may flag a footer after its body.
 std::vector<uint8_t> TagWithPicture(int version, bool footer, size_t pictureBytes);
