@@ -1,20 +1,15 @@
 #include "alarm/forms/LoginStart.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/shell/DesktopEntry.h"
+#include "platform/shell/SpecialFolders.h"
 
 namespace dawnbell {
 
-std::string loginStartPath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    const std::string base = config && *config ? config : std::string(home ? home : "") + "/.config";
-    return base + "/autostart/dawnbell.desktop";
-}
+std::string loginStartPath() { return platform::lookupSpecialFolders().autostart + "/dawnbell.desktop"; }
 
 bool wantsLoginStart(const SettingsStore& store, bool alarmArmed) {
     const std::string choice = store.ReadSetting(SettingKey::StartAtLogin);

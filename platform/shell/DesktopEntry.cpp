@@ -66,6 +66,28 @@ std::string execLine(const std::vector<std::string>& argv) {
     return escapeValue(line);
 }
 
+std::string execProgram(std::string_view value) {
+    std::string line;  // the value's string escapes undone, "%%" back to "%"
+    for (size_t i = 0; i < value.size(); ++i) {
+        char c = value[i];
+        if (c == '\\' && i + 1 < value.size()) {
+            const char next = value[++i];
+            c = next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next == 's' ? ' ' : next;
+        } else if (c == '%' && i + 1 < value.size() && value[i + 1] == '%') {
+            ++i;
+        }
+        line += c;
+    }
+    if (line.empty() || line[0] != '"') return line.substr(0, line.find(' '));
+    std::string program;
+    for (size_t i = 1; i < line.size(); ++i) {
+        if (line[i] == '"') return program;
+        if (line[i] == '\\' && i + 1 < line.size()) ++i;
+        program += line[i];
+    }
+    return {};
+}
+
 std::string desktopEntryText(const DesktopEntry& entry) {
     std::string text = "[Desktop Entry]\nType=Application\n";
     text += "Name=" + escapeValue(entry.name) + "\n";

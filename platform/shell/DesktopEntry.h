@@ -26,6 +26,10 @@ struct DesktopEntry {
 // value escaped as a desktop-file string.
 std::string execLine(const std::vector<std::string>& argv);
 
+// The program an Exec value written by execLine starts (its first argument, unquoted); "" when
+// the value holds none or its quoting is broken.
+std::string execProgram(std::string_view value);
+
 // The whole file text.
 std::string desktopEntryText(const DesktopEntry& entry);
 

@@ -75,6 +75,7 @@ SpecialFolders lookupSpecialFolders() {
     folders.temp = overridden("TESSALY_TEMP_DIR", cacheHome + "/tessaly/tmp");
     folders.installRoot = overridden("TESSALY_INSTALL_ROOT", home + "/.local/opt/Tessaly");
     folders.screenSavers = overridden("TESSALY_SCREENSAVER_DIR", dataHome + "/applications/screensavers");
+    folders.autostart = configHome + "/autostart";
     return folders;
 }
 

@@ -8,6 +8,7 @@
 //   temp               TESSALY_TEMP_DIR          $XDG_CACHE_HOME/tessaly/tmp (must allow exec)
 //   installRoot        TESSALY_INSTALL_ROOT      ~/.local/opt/Tessaly
 //   screenSavers       TESSALY_SCREENSAVER_DIR   $XDG_DATA_HOME/applications/screensavers
+//   autostart          (none)                    $XDG_CONFIG_HOME/autostart (programs started at login)
 // XDG_DATA_HOME defaults to ~/.local/share, XDG_CONFIG_HOME to ~/.config, XDG_CACHE_HOME to
 // ~/.cache. Paths come back without a trailing "/". Nothing is created here.
 #pragma once
@@ -23,6 +24,7 @@ struct SpecialFolders {
     std::string temp;
     std::string installRoot;
     std::string screenSavers;
+    std::string autostart;
 };
 
 SpecialFolders lookupSpecialFolders();

@@ -4,13 +4,16 @@
 #include "setup/params/InstallState.h"
 #include "setup/shell/RegistryEntries.h"
 #include "setup/uninstall/LogUndo.h"
+#include "setup/uninstall/LoginStarts.h"
 
 namespace setup {
 
 std::vector<std::string> runUninstallWorker(const InstallState& state, const std::function<void(float)>& progress) {
     coms::ProgressHook = progress;
     coms::LogHook = nullptr;
-    std::vector<std::string> skipped = undoInstallLog(state.parameterText, ownedFolders(state));
+    const OwnedFolders owned = ownedFolders(state);
+    std::vector<std::string> skipped = undoInstallLog(state.parameterText, owned);
+    removeLoginStartsInto(state.folders.autostart, owned.chosen);
     removeRegistryEntries(state);
     if (coms::ProgressHook) coms::ProgressHook(1.1f);
     coms::ProgressHook = nullptr;

@@ -21,6 +21,8 @@
 #include "tests/support/TempFolder.h"
 #include "coms/pack/PackFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/DesktopEntry.h"
+#include "platform/shell/SpecialFolders.h"
 
 using setup_test::kBareSetup;
 using setup_test::kPacktool;
@@ -241,9 +243,25 @@ TEST_F(InstalledProduct, AlarmClockIsInstalledWithItsMenuEntryAndRemoved) {
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(check.output, "");
 
+    // The clock started at login writes its own autostart entry, which no log lists; one of
+    // the user's own there names a program elsewhere.
+    const std::string autostart = platform::lookupSpecialFolders().autostart;
+    fs::create_directories(autostart);
+    platform::DesktopEntry ours, mine;
+    ours.name = "Clock";
+    ours.exec = {clock, "--minimised"};
+    mine.name = "Mine";
+    mine.exec = {"/usr/bin/true"};
+    ASSERT_TRUE(platform::writeDesktopEntry(autostart + "/dawnbell.desktop", ours));
+    ASSERT_TRUE(platform::writeDesktopEntry(autostart + "/mine.desktop", mine));
+
     ASSERT_EQ(runProgram({folder() + "/uninstall.exe", "--unattended"}).status, 0);
     EXPECT_FALSE(fs::exists(clock));
     EXPECT_FALSE(fs::exists(menu() + "/Dawnbell.desktop"));
+    EXPECT_FALSE(fs::exists(autostart + "/dawnbell.desktop"));
+    EXPECT_TRUE(fs::exists(autostart + "/mine.desktop"));
+    fs::remove(autostart + "/mine.desktop");
+    fs::remove(autostart);
     EXPECT_EQ(leftAfterUninstall(before), std::set<std::string>{});
 }
 

@@ -45,7 +45,12 @@ TEST(DesktopEntry, ExecQuotesWhatTheRulesReserve) {
         {{"/a\\b"}, "\"/a\\\\\\\\b\""},
         {{"/r", ""}, "/r \"\""},
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::execLine(c.argv), c.exec);
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::execLine(c.argv), c.exec);
+        // Read back, the line names the program it was written for, however it was quoted.
+        EXPECT_EQ(platform::execProgram(c.exec), c.argv[0]);
+    }
+    EXPECT_EQ(platform::execProgram("\"/opt/never closed"), "");
 
     testsupport::TempFolder home{testsupport::Redirect::Login};
     platform::DesktopEntry entry{"Read\nme", {"/x"}, "/opt", "About it", "/x", "Screensaver;", "MATE;"};
